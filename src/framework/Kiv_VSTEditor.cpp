@@ -27,12 +27,12 @@ constexpr int kMinEditorWidth = 64;
 
 int VstKeyToWinKey(const TVstKeyCode& keyCode) {
   if (keyCode.Character != 0)
-    return (keyCode.Modifier & kKeyModifierShift) ? keyCode.Character - 32 : keyCode.Character;
+    return (keyCode.Modifier & vkmShift) ? keyCode.Character - 32 : keyCode.Character;
   return keyCode.Virt < kWinKeyByVirt.size() ? kWinKeyByVirt[keyCode.Virt] : 0;
 }
 
 TVstKeyCode MakeVstKeyCode(std::int32_t index, std::intptr_t value, float opt) {
-  TVstKeyCode keyCode;
+  TVstKeyCode keyCode{};
   keyCode.Character = index;
   keyCode.Virt = static_cast<std::uint8_t>(value & 0xFF);
   // Rounds halves to even (the default rounding mode); values a host could
@@ -90,7 +90,7 @@ void TVSTEditorHost::SendKey(const TVstKeyCode& keyCode, bool keyDown) {
   TKeyMessageTarget* target = FForm->GetActiveControl();
   if (!target) target = FForm.get();
   std::intptr_t keyData = keyCode.Virt != 0 ? kKeyDataVirtual : 0;
-  bool alternate = (keyCode.Modifier & kKeyModifierAlternate) != 0;
+  bool alternate = (keyCode.Modifier & vkmAlternate) != 0;
   if (keyDown) {
     if (alternate)
       target->Perform(kmSysKeyDown, key, kKeyDataAltContext);

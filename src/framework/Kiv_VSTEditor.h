@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/Kiv_VSTEffect.h"
+
 namespace kiv {
 
 class TCustomVSTModule;
@@ -26,27 +28,6 @@ constexpr std::uint32_t kmSysKeyUp = 0x105;
 // Key-message data: a key that has a virtual key number, and the Alt context.
 constexpr std::intptr_t kKeyDataVirtual = 256;
 constexpr std::intptr_t kKeyDataAltContext = 0x2000;
-
-// VST 2.x key code (8 bytes).
-struct TVstKeyCode {
-  std::int32_t Character = 0;  // character code; 0 for a non-character key
-  std::uint8_t Virt = 0;       // VST virtual key number
-  std::uint8_t Modifier = 0;   // bit 0 Shift, 1 Alternate, 2 Command, 3 Control
-  std::uint8_t Reserved[2] = {0, 0};
-};
-static_assert(sizeof(TVstKeyCode) == 8);
-
-constexpr std::uint8_t kKeyModifierShift = 1;
-constexpr std::uint8_t kKeyModifierAlternate = 2;
-
-// VST 2.x editor rectangle (8 bytes).
-struct ERect {
-  std::int16_t Top = 0;
-  std::int16_t Left = 0;
-  std::int16_t Bottom = 0;
-  std::int16_t Right = 0;
-};
-static_assert(sizeof(ERect) == 8);
 
 // Anything that takes key messages: a form or one of its controls.
 class TKeyMessageTarget {
@@ -136,7 +117,7 @@ class TVSTEditorHost {
   // Forms kept by the close handler and replaced by a later opening; owned
   // until the module goes.
   std::vector<std::unique_ptr<TCustomEditorForm>> FKeptForms;
-  ERect FRect;
+  ERect FRect{};
   bool FOpen = false;
 };
 

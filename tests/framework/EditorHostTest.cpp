@@ -31,7 +31,7 @@ TEST(EditorHost, SmallFormsAreReportedAtTheMinimumSize) {
   TVSTEditorHost host;
   host.Open(nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 40, 20); },
             nullptr, 1);
-  host.GetRect() = {5, 6, 7, 8};
+  host.GetRect() = ERect{5, 6, 7, 8};
   EXPECT_TRUE(host.UpdateRect());
   EXPECT_EQ(host.GetRect().Top, 0);
   EXPECT_EQ(host.GetRect().Left, 0);

@@ -8,7 +8,7 @@ namespace kiv {
 namespace {
 
 TVstKeyCode Key(std::int32_t character, std::uint8_t virt, std::uint8_t modifier = 0) {
-  TVstKeyCode key;
+  TVstKeyCode key{};
   key.Character = character;
   key.Virt = virt;
   key.Modifier = modifier;
@@ -32,8 +32,8 @@ TEST(VstKeyToWinKey, VirtualKeyTable) {
 
 TEST(VstKeyToWinKey, CharacterWinsAndShiftLowersBy32) {
   EXPECT_EQ(VstKeyToWinKey(Key(97, 0)), 97);
-  EXPECT_EQ(VstKeyToWinKey(Key(97, 0, kKeyModifierShift)), 65);
-  EXPECT_EQ(VstKeyToWinKey(Key(97, 0, kKeyModifierAlternate)), 97);
+  EXPECT_EQ(VstKeyToWinKey(Key(97, 0, vkmShift)), 65);
+  EXPECT_EQ(VstKeyToWinKey(Key(97, 0, vkmAlternate)), 97);
   EXPECT_EQ(VstKeyToWinKey(Key(97, 15)), 97);  // a character ignores the virtual key
 }
 
