@@ -1,0 +1,26 @@
+#pragma once
+// Display texts of the equalizer's custom parameters: the band type name and
+// the frequency shown in Hz or kHz.
+
+#include <string>
+#include <string_view>
+
+namespace kiv {
+
+// Text of a Type parameter value ("Bypass", "Lopass", ...).
+std::string EqTypeDisplay(float value);
+
+// A frequency in Hz as shown: values from 1000 on in kHz, 4 significant digits.
+std::string EqFrequencyDisplay(float value);
+
+// "kHz" from 1000 on, otherwise the parameter's own unit. The switch looks at
+// the unformatted value, so 999.96 shows "1000" with "Hz".
+std::string EqFrequencyLabel(float value, std::string_view units);
+
+// The general number format: Value rounded to Precision significant digits,
+// fixed notation for 0.0001 <= |Value| < 10^Precision, else scientific with
+// "E" and at least ExponentDigits exponent digits (none added above 4). The
+// decimal separator is a point.
+std::string FormatGeneral(double value, int precision, int exponentDigits);
+
+}  // namespace kiv

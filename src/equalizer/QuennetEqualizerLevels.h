@@ -1,0 +1,47 @@
+#pragma once
+// Small numeric helpers of the engine: the fast random generator of the noise
+// floor, the peak follower and the fast dB conversion of the meter.
+
+#include <bit>
+#include <cstdint>
+
+namespace kiv {
+
+// Linear congruential generator: seed := seed * 134775813 + 1 (mod 2^32),
+// value := seed * 2^-31 - 1, in [-1, 1).
+inline double FastRandom(std::uint32_t& seed) {
+  seed = seed * 134775813u + 1u;
+  return static_cast<double>(seed) * (1.0 / 2147483648.0) - 1.0;
+}
+
+// The process-wide seed, set once at library load from the clock (a value
+// below 2^31 - 1). Engines take it at the start of a block and put it back at
+// the end, so instances on different threads never race on it.
+std::uint32_t LoadFastRandomSeed();
+void StoreFastRandomSeed(std::uint32_t seed);
+
+// Per-sample decay of a peak that is not exceeded (the Single 0.99999).
+constexpr float kPeakRelease = 0.99999f;
+
+// Holds the larger of |sample| and the decayed peak.
+inline void FollowPeak(float& peak, double magnitude) {
+  if (magnitude > peak)
+    peak = static_cast<float>(magnitude);
+  else
+    peak *= kPeakRelease;
+}
+
+// Fast base-2 logarithm of a positive Single: exponent plus a quartic in the mantissa.
+inline float FastLog2(float value) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  float mantissa = std::bit_cast<float>((bits & 0x807FFFFFu) + 0x3F800000u);
+  auto exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFFu) - 128);
+  constexpr float k4 = -0.08213435113430023f, k3 = 0.6497324705123901f, k2 = -2.1341779232025146f,
+                  k1 = 4.086421966552734f, k0 = -1.5198421478271484f;
+  return (((k4 * mantissa + k3) * mantissa + k2) * mantissa + k1) * mantissa + exponent + k0;
+}
+
+// A linear peak in dB, about 20 log10(peak).
+inline float PeakToDecibel(float peak) { return 6.0204877853393555f * FastLog2(peak); }
+
+}  // namespace kiv
