@@ -1,0 +1,23 @@
+#pragma once
+// Independent references for the filter tests.
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "dsp/Kiv_DspFilter.h"
+
+namespace kiv::test {
+
+// H(e^jw) evaluated directly from a biquad's coefficients.
+inline std::complex<double> BiquadResponse(const TCustomBiquadIIRFilter& filter, double frequency) {
+  const double w = 2.0 * std::numbers::pi * frequency / filter.GetSampleRate();
+  const std::complex<double> zi = std::polar(1.0, -w);  // z^-1
+  const auto& b = filter.Nominator();
+  const auto& a = filter.Denominator();
+  return (b[0] + zi * (b[1] + zi * b[2])) / (1.0 + zi * (a[1] + zi * a[2]));
+}
+
+inline double DecibelToAmplitude(double dB) { return std::pow(10.0, dB / 20.0); }
+
+}  // namespace kiv::test
