@@ -1,0 +1,55 @@
+#pragma once
+// Command-line arguments of the host tool: positional words and --options,
+// checked against the options a command accepts.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/Kiv_Exception.h"
+
+namespace kiv {
+
+// A wrong command line; main prints the message and exits with status 2.
+class EUsageError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The options one command accepts: those taking a value (may repeat) and plain switches.
+struct TOptionSpec {
+  std::set<std::string> Valued;
+  std::set<std::string> Switches;
+};
+
+class TArguments {
+ public:
+  // Parses Words ("--name value", "--name=value", "--switch", positional words;
+  // "--" ends the options). Unknown options and missing values are EUsageError.
+  TArguments(const std::vector<std::string>& words, const TOptionSpec& spec);
+
+  const std::vector<std::string>& Positional() const { return FPositional; }
+  // The positional word at Index, or EUsageError naming What when it is missing.
+  const std::string& Required(std::size_t index, const char* what) const;
+  void ExpectPositional(std::size_t minimum, std::size_t maximum) const;
+
+  bool Has(const std::string& name) const;
+  bool Switch(const std::string& name) const { return FSwitches.count(name) != 0; }
+  // The last value given for Name, or Fallback.
+  std::string Value(const std::string& name, const std::string& fallback = "") const;
+  std::vector<std::string> Values(const std::string& name) const;
+  long long Integer(const std::string& name, long long fallback, long long minimum, long long maximum) const;
+  double Number(const std::string& name, double fallback, double minimum, double maximum) const;
+
+ private:
+  std::vector<std::string> FPositional;
+  std::multimap<std::string, std::string> FValues;
+  std::set<std::string> FSwitches;
+};
+
+// Whole-text number parsing for option values; EUsageError names the option.
+long long ParseInteger(const std::string& text, const std::string& what);
+double ParseNumber(const std::string& text, const std::string& what);
+
+}  // namespace kiv

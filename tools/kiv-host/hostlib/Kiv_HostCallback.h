@@ -1,0 +1,109 @@
+#pragma once
+// The host side of the VST 2.x host callback: the answers a DAW gives to a
+// plug-in's requests, and a log of every request for tests and diagnostics.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/Kiv_VSTEffect.h"
+
+namespace kiv {
+
+// What the host tells a plug-in about itself and its stream.
+struct THostSettings {
+  double SampleRate = 44100.0;
+  int BlockSize = 1024;
+  std::string VendorString = "Kiv Project";
+  std::string ProductString = "kiv-host";
+  std::int32_t VendorVersion = 1000;
+  double Tempo = 120.0;
+  // Capability texts answered with 1 for amCanDo; all others get 0.
+  std::set<std::string> CanDos = {"sendVstEvents",    "sendVstMidiEvent",    "sendVstTimeInfo",
+                                  "receiveVstEvents", "receiveVstMidiEvent", "acceptIOChanges",
+                                  "startStopProcess", "sizeWindow",          "supplyIdle"};
+};
+
+// One request of the plug-in, with the host's answer. Text holds the text a
+// request carried at Ptr (amCanDo), bounded.
+struct THostCallRecord {
+  std::int32_t Opcode = 0;
+  std::int32_t Index = 0;
+  TVstIntPtr Value = 0;
+  float Opt = 0.0f;
+  TVstIntPtr Answer = 0;
+  std::string Text;
+};
+
+// An event the plug-in sent to the host (amProcessEvents).
+struct TReceivedEvent {
+  std::int32_t EventType = 0;
+  std::int32_t DeltaFrames = 0;
+  std::uint8_t MidiData[4] = {0, 0, 0, 0};
+  std::vector<std::uint8_t> SysEx;  // the dump of a SysEx event, bounded
+};
+
+// Longest capability text read from a plug-in; longer texts are cut.
+constexpr std::size_t kHostTextLimit = 256;
+
+class THostCallback {
+ public:
+  explicit THostCallback(THostSettings settings = {});
+
+  // Answers one request. Any thread; the plug-in calls it from inside its
+  // entries, processing included, so it never throws.
+  TVstIntPtr Answer(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt);
+
+  THostSettings& Settings() { return FSettings; }
+  const THostSettings& Settings() const { return FSettings; }
+
+  // The counts the host reports for pins (amPinConnected) and the plug-in's
+  // directory (amGetDirectory); set by the plug-in loader.
+  void SetPinCounts(int inputs, int outputs);
+  void SetDirectory(const std::string& directory) { FDirectory = directory; }
+
+  // Transport position of the block about to be processed (amGetTime).
+  void SetSamplePosition(double frames) { FSamplePosition = frames; }
+  // While set, amGetCurrentProcessLevel answers "real-time" (2), else "user" (1).
+  void SetProcessing(bool processing) { FProcessing = processing; }
+
+  // Logging costs a lock and a copy per request; the benchmark turns it off.
+  void SetRecording(bool recording) { FRecording = recording; }
+  std::vector<THostCallRecord> Calls() const;
+  std::size_t CountCalls(std::int32_t opcode) const;
+  void ClearCalls();
+  std::vector<TReceivedEvent> ReceivedEvents() const;
+  bool WantsMidi() const { return FWantsMidi; }
+
+ private:
+  TVstIntPtr Respond(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt,
+                     std::string& text);
+  TVstIntPtr TimeInfo(TVstIntPtr filter);
+  void ReceiveEvents(const void* ptr);
+
+  THostSettings FSettings;
+  int FInputs = 0;
+  int FOutputs = 0;
+  std::string FDirectory;
+  std::atomic<double> FSamplePosition{0.0};
+  std::atomic<bool> FProcessing{false};
+  std::atomic<bool> FRecording{true};
+  std::atomic<bool> FWantsMidi{false};
+  TVstTimeInfo FTimeInfo{};
+  std::array<std::atomic<std::size_t>, 64> FCounts{};  // per opcode, always kept
+
+  mutable std::mutex FLock;  // guards the logs below
+  std::vector<THostCallRecord> FCalls;
+  std::vector<TReceivedEvent> FReceived;
+};
+
+// Copies Text with a terminating zero into a host-provided buffer of Capacity bytes.
+void CopyTextToBuffer(const std::string& text, char* buffer, std::size_t capacity);
+// The zero-terminated text at Ptr, read up to Limit bytes (nil gives "").
+std::string ReadBoundedText(const void* ptr, std::size_t limit);
+
+}  // namespace kiv

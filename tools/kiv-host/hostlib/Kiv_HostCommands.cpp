@@ -1,0 +1,233 @@
+#include "kiv-host/hostlib/Kiv_HostCommands.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "kiv-host/hostlib/Kiv_HostAnalysis.h"
+#include "kiv-host/hostlib/Kiv_HostAudioFile.h"
+#include "kiv-host/hostlib/Kiv_HostInfo.h"
+#include "kiv-host/hostlib/Kiv_HostParameters.h"
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostSignals.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kiv-host COMMAND ...\n"
+    "  info PLUGIN                      record, names, parameters and programs\n"
+    "  run PLUGIN [options]             a generated block stream through the plug-in\n"
+    "      --signal noise|sine|sweep|square|impulse|silence  --seconds S | --frames N\n"
+    "      --amplitude A  --frequency HZ  --midi FRAME:HEX ...  --out FILE.wav\n"
+    "  process PLUGIN IN OUT [options]  an audio file (WAV, FLAC, AIFF) through the plug-in\n"
+    "      --format 16|24|32|float (default: the input's)\n"
+    "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
+    "  demo [--plugin PLUGIN] [--out FOLDER]\n"
+    "common options:\n"
+    "  --rate HZ  --block FRAMES  --entry 32|64|acc  --program N\n"
+    "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
+
+// Options every processing command accepts.
+TOptionSpec StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {}) {
+  valued.insert({"rate", "block", "entry", "program", "set", "midi"});
+  return TOptionSpec{std::move(valued), std::move(switches)};
+}
+
+int BlockOption(const TArguments& arguments, int fallback = 512) {
+  return static_cast<int>(arguments.Integer("block", fallback, 1, 1 << 20));
+}
+
+// The generated input of "run".
+std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
+                               double frequency) {
+  if (kind == "noise") return GenerateNoise(frames, amplitude);
+  if (kind == "sine") return GenerateSine(frames, rate, frequency, amplitude);
+  if (kind == "square") return GenerateSquare(frames, rate, frequency, amplitude);
+  if (kind == "sweep") return GenerateLogSweep(frames, rate, 20.0, std::min(20000.0, 0.45 * rate), amplitude);
+  if (kind == "silence") return std::vector<double>(frames, 0.0);
+  if (kind == "impulse") {
+    std::vector<double> signal(frames, 0.0);
+    if (!signal.empty()) signal[0] = amplitude;
+    return signal;
+  }
+  throw EUsageError(Format("unknown signal '%s'", kind.c_str()));
+}
+
+double Rms(const std::vector<double>& signal) {
+  double sum = 0.0;
+  for (double s : signal) sum += s * s;
+  return signal.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(signal.size()));
+}
+
+// Progress on a terminal, redrawn when the percentage changes.
+class TProgress {
+ public:
+  TProgress(std::ostream& out, bool enabled) : FOut(out), FEnabled(enabled) {}
+  ~TProgress() {
+    if (FShown) FOut << '\n' << std::flush;
+  }
+  void Update(std::size_t done, std::size_t total) {
+    if (!FEnabled || total == 0) return;
+    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+    if (percent == FLast) return;
+    FLast = percent;
+    FShown = true;
+    FOut << "\rprocessing " << percent << "%" << std::flush;
+  }
+
+ private:
+  std::ostream& FOut;
+  bool FEnabled;
+  bool FShown = false;
+  int FLast = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double rate, int block,
+                                              const TArguments& arguments, const std::string& setOption) {
+  THostSettings settings;
+  settings.SampleRate = rate;
+  settings.BlockSize = block;
+  auto plugin = TPlugin::Load(path, settings);
+  plugin->Open();
+  if (arguments.Has("program")) {
+    const auto program = arguments.Integer("program", 0, 0, 1 << 30);
+    if (program >= plugin->NumPrograms())
+      throw EHostError(Format("unknown program %lld (the plug-in has %d)", program, plugin->NumPrograms()));
+    plugin->SetProgram(static_cast<int>(program));
+  }
+  for (const std::string& text : arguments.Values(setOption))
+    ApplyParameterAssignment(*plugin, ParseParameterAssignment(text));
+  return plugin;
+}
+
+int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out) {
+  const TArguments arguments(words, StreamOptions({}));
+  arguments.ExpectPositional(1, 1);
+  auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), arguments.Number("rate", 44100, 1, 1e6),
+                                     BlockOption(arguments), arguments);
+  PrintPluginInfo(*plugin, out);
+  return kExitOk;
+}
+
+int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
+  const TArguments arguments(
+      words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out", "format"}));
+  arguments.ExpectPositional(1, 1);
+  const double rate = arguments.Number("rate", 44100, 1, 1e6);
+  const int block = BlockOption(arguments);
+  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "32"));
+  auto frames = static_cast<std::size_t>(arguments.Number("seconds", 1.0, 0, 3600) * rate);
+  frames = static_cast<std::size_t>(arguments.Integer("frames", static_cast<long long>(frames), 0, 1LL << 31));
+  auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), rate, block, arguments);
+
+  TAudioData input;
+  input.SampleRate = static_cast<int>(std::lround(rate));
+  input.Channels.assign(static_cast<std::size_t>(std::max(plugin->NumInputs(), 1)),
+                        MakeSignal(arguments.Value("signal", "noise"), frames, rate,
+                                   arguments.Number("amplitude", 0.5, 0, 1e6),
+                                   arguments.Number("frequency", 1000, 0.001, rate / 2)));
+  if (plugin->NumInputs() == 0) input.Channels.clear();
+  TStreamOptions options;
+  options.Entry = entry;
+  options.BlockSize = block;
+  for (const std::string& text : arguments.Values("midi")) options.Midi.push_back(ParseMidiMessage(text));
+  const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
+
+  out << Format("processed %zu frames in blocks of %d through the %s entry\n", frames, block,
+                ProcessEntryName(entry));
+  for (int c = 0; c < output.ChannelCount(); ++c) {
+    const auto& channel = output.Channels[static_cast<std::size_t>(c)];
+    out << Format("output %d: peak %.6g rms %.6g %s\n", c, PeakAbs(channel), Rms(channel),
+                  AllFinite(channel) ? "finite" : "NOT FINITE");
+  }
+  for (const TReceivedEvent& event : plugin->Host().ReceivedEvents())
+    out << Format("event from plug-in: type %d at %d, data %02X %02X %02X\n", event.EventType, event.DeltaFrames,
+                  event.MidiData[0], event.MidiData[1], event.MidiData[2]);
+  if (arguments.Has("out") && output.ChannelCount() > 0)
+    WriteAudioFile(arguments.Value("out"), output, ParseSampleEncoding(arguments.Value("format", "float")));
+  return kExitOk;
+}
+
+int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors) {
+  const TArguments arguments(words, StreamOptions({"format"}, {"quiet"}));
+  arguments.ExpectPositional(3, 3);
+  const std::string& inputPath = arguments.Required(1, "IN");
+  const std::string& outputPath = arguments.Required(2, "OUT");
+  const TSampleEncoding encoding =
+      arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
+  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "32"));
+  const int block = BlockOption(arguments);
+
+  TAudioFileReader reader(inputPath);
+  auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), reader.SampleRate(), block, arguments);
+  const std::vector<int> map = MatchChannels(reader.Channels(), plugin->NumInputs());
+  if (plugin->NumOutputs() <= 0) throw EHostError("the plug-in has no outputs");
+
+  TBlockProcessor processor(*plugin, entry, reader.SampleRate(), block);
+  std::vector<TMidiMessage> midi;
+  for (const std::string& text : arguments.Values("midi")) midi.push_back(ParseMidiMessage(text));
+  processor.SetMidi(std::move(midi));
+  TAudioFileWriter writer(outputPath, plugin->NumOutputs(), reader.SampleRate(), encoding, reader.FileFormat());
+
+  const auto frames = static_cast<std::size_t>(block);
+  std::vector<std::vector<double>> fileBlock(static_cast<std::size_t>(reader.Channels()), std::vector<double>(frames));
+  std::vector<std::vector<double>> outBlock(static_cast<std::size_t>(plugin->NumOutputs()), std::vector<double>(frames));
+  std::vector<double*> filePointers, outPointers;
+  std::vector<const double*> inPointers;
+  for (auto& c : fileBlock) filePointers.push_back(c.data());
+  for (auto& c : outBlock) outPointers.push_back(c.data());
+  for (int source : map) inPointers.push_back(fileBlock[static_cast<std::size_t>(source)].data());
+
+  // Long files show progress when a person is watching.
+  const bool watched = !arguments.Switch("quiet") && isatty(STDERR_FILENO) &&
+                       reader.Frames() > static_cast<std::size_t>(reader.SampleRate()) * 30;
+  TProgress progress(errors, watched);
+  std::size_t done = 0;
+  for (;;) {
+    const std::size_t got = reader.Read(filePointers.data(), frames);
+    if (got == 0) break;
+    processor.Process(inPointers.data(), outPointers.data(), static_cast<int>(got));
+    writer.Write(outPointers.data(), got);
+    done += got;
+    progress.Update(done, reader.Frames());
+  }
+  writer.Commit();
+  if (!arguments.Switch("quiet"))
+    out << Format("wrote '%s': %zu frames, %d channel(s) at %d Hz, %s entry\n", outputPath.c_str(), done,
+                  plugin->NumOutputs(), reader.SampleRate(), ProcessEntryName(entry));
+  return kExitOk;
+}
+
+int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
+                   const THostToolContext& context) {
+  try {
+    if (words.empty() || words[0] == "help" || words[0] == "--help" || words[0] == "-h") {
+      (words.empty() ? errors : out) << kUsage;
+      return words.empty() ? kExitUsage : kExitOk;
+    }
+    const std::string& command = words[0];
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (command == "info") return RunInfoCommand(rest, out);
+    if (command == "run") return RunStreamCommand(rest, out);
+    if (command == "process") return RunProcessCommand(rest, out, errors);
+    if (command == "bench") return RunBenchCommand(rest, out);
+    if (command == "demo") return RunDemoCommand(rest, out, context);
+    throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));
+  } catch (const EUsageError& error) {
+    errors << "kiv-host: " << error.what() << '\n';
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    errors << "kiv-host: " << error.what() << '\n';
+    return kExitFailure;
+  } catch (...) {
+    errors << "kiv-host: unexpected failure\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace kiv

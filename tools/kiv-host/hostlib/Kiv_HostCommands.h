@@ -1,0 +1,41 @@
+#pragma once
+// The kiv-host commands: info, run, process, bench, demo.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+namespace kiv {
+
+// Exit statuses of the tool.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // the command failed (bad file, plug-in, parameter ...)
+constexpr int kExitUsage = 2;    // the command line was wrong
+
+// What the build tells the tool.
+struct THostToolContext {
+  std::string DemoPlugin;  // the plug-in the demo runs without --plugin; may be empty
+};
+
+// Runs the command named by Words[0]; messages go to Out and Errors, errors
+// as one line. Never throws.
+int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
+                   const THostToolContext& context = {});
+
+// Loads Path and opens it at Rate and Block, then applies --program and every
+// --set of Arguments (in that order). Shared by the commands.
+std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double rate, int block,
+                                              const TArguments& arguments, const std::string& setOption = "set");
+
+// The commands, each given its own words (after the command name).
+int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors);
+int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context);
+
+}  // namespace kiv

@@ -1,0 +1,151 @@
+// "kiv-host demo": generated noise and a sweep through every factory program
+// of the plug-in and one custom setting, written as WAV files, with the gain
+// measured at octave frequencies.
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+#include "kiv-host/hostlib/Kiv_HostAnalysis.h"
+#include "kiv-host/hostlib/Kiv_HostAudioFile.h"
+#include "kiv-host/hostlib/Kiv_HostCommands.h"
+#include "kiv-host/hostlib/Kiv_HostParameters.h"
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostSignals.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr int kDemoRate = 44100;
+constexpr double kPartSeconds = 4.0;
+
+// The custom setting for the equalizer: a low-shelf lift, a cut at 1 kHz and
+// a high-shelf lift, in the parameters' own units.
+const std::vector<std::string> kEqualizerCustom = {"Band 1/Gain=6", "Band 3/Frequency=1000", "Band 3/Gain=-9",
+                                                   "Band 3/Bandwidth=1", "Band 5/Gain=4"};
+
+struct TDemoRun {
+  std::string Label;
+  std::string File;
+  std::vector<double> GainDb;
+  double Peak = 0.0;
+  bool Finite = true;
+};
+
+TAudioData MakeDemoInput(std::size_t& noiseFrames) {
+  const auto part = static_cast<std::size_t>(kPartSeconds * kDemoRate);
+  std::vector<double> signal = GenerateNoise(part, 0.25);
+  ApplyFades(signal, 441);
+  std::vector<double> sweep = GenerateLogSweep(part, kDemoRate, 20.0, 20000.0, 0.5);
+  ApplyFades(sweep, 441);
+  signal.insert(signal.end(), sweep.begin(), sweep.end());
+  noiseFrames = part;
+  TAudioData input;
+  input.SampleRate = kDemoRate;
+  input.Channels.push_back(std::move(signal));
+  return input;
+}
+
+bool IsEqualizerName(const std::string& name) { return name.rfind("Sorvel Lite", 0) == 0; }
+bool IsEqualizer(TPlugin& plugin) { return IsEqualizerName(plugin.EffectName()); }
+
+// Runs one setting on a fresh instance, so no filter state carries over.
+TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_t noiseFrames, int program,
+                    bool custom, const std::filesystem::path& folder) {
+  THostSettings settings;
+  settings.SampleRate = kDemoRate;
+  auto plugin = TPlugin::Load(path, settings);
+  plugin->Open();
+  TDemoRun run;
+  if (program >= 0) {
+    plugin->SetProgram(program);
+    run.Label = Format("program %d", program);
+    const std::string name = plugin->ProgramName(program);
+    if (!name.empty()) run.Label += " (" + name + ")";
+    run.File = Format("program-%d.wav", program);
+  }
+  if (custom) {
+    if (IsEqualizer(*plugin)) {
+      for (const auto& text : kEqualizerCustom) ApplyParameterAssignment(*plugin, ParseParameterAssignment(text));
+    } else if (plugin->NumParams() > 0) {
+      plugin->SetParameter(0, 0.75f);
+    }
+    run.Label = "custom";
+    run.File = "custom.wav";
+  }
+
+  TAudioData mono = input;
+  TStreamOptions options;
+  options.BlockSize = 512;
+  const TAudioData output = ProcessAudio(*plugin, mono, options);
+  WriteAudioFile((folder / run.File).string(), output, TSampleEncoding::Float);
+
+  const std::vector<double>& out = output.Channels.at(0);
+  run.Peak = PeakAbs(out);
+  run.Finite = AllFinite(out);
+  const std::vector<double> inNoise(input.Channels[0].begin(), input.Channels[0].begin() + static_cast<long>(noiseFrames));
+  const std::vector<double> outNoise(out.begin(), out.begin() + static_cast<long>(noiseFrames));
+  run.GainDb = MeasureGainDb(inNoise, outNoise, kDemoRate, OctaveFrequencies(kDemoRate));
+  return run;
+}
+
+std::string FrequencyHeading(double hz) {
+  return hz >= 1000.0 ? Format("%gk", hz / 1000.0) : Format("%.0f", hz);
+}
+
+}  // namespace
+
+int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context) {
+  const TArguments arguments(words, TOptionSpec{{"plugin", "out"}, {}});
+  arguments.ExpectPositional(0, 0);
+  const std::string path = arguments.Value("plugin", context.DemoPlugin);
+  if (path.empty()) throw EUsageError("no plug-in was built for the demo; give --plugin PATH");
+  const std::filesystem::path folder = arguments.Value("out", "demo-out");
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw EHostError(Format("cannot create '%s': %s", folder.c_str(), error.message().c_str()));
+
+  std::size_t noiseFrames = 0;
+  const TAudioData input = MakeDemoInput(noiseFrames);
+  WriteAudioFile((folder / "input.wav").string(), input, TSampleEncoding::Float);
+
+  int programs = 0;
+  std::string name;
+  {
+    auto probe = TPlugin::Load(path);
+    probe->Open();
+    programs = probe->NumPrograms();
+    name = probe->EffectName();
+    if (probe->NumInputs() < 1 || probe->NumOutputs() < 1)
+      throw EHostError(Format("'%s' has no audio input or output", path.c_str()));
+  }
+  out << Format("demo: %s (%s)\n", name.empty() ? "plug-in" : name.c_str(), path.c_str());
+  out << Format("input: %.0f s of white noise, then a %.0f s sine sweep 20 Hz - 20 kHz, %d Hz\n", kPartSeconds,
+                kPartSeconds, kDemoRate);
+
+  std::vector<TDemoRun> runs;
+  for (int p = 0; p < programs; ++p) runs.push_back(RunSetting(path, input, noiseFrames, p, false, folder));
+  runs.push_back(RunSetting(path, input, noiseFrames, programs > 0 ? 0 : -1, true, folder));
+
+  const std::vector<double> frequencies = OctaveFrequencies(kDemoRate);
+  out << "\ngain in dB measured from the noise (output against input):\n";
+  out << Format("%-22s", "setting");
+  for (double f : frequencies) out << Format("%7s", FrequencyHeading(f).c_str());
+  out << Format("%9s\n", "peak");
+  for (const TDemoRun& run : runs) {
+    out << Format("%-22s", run.Label.substr(0, 21).c_str());
+    for (double gain : run.GainDb) out << Format("%7.1f", gain);
+    out << Format("%9.3f%s\n", run.Peak, run.Finite ? "" : "  NOT FINITE");
+  }
+  if (IsEqualizerName(name)) {
+    out << "\ncustom:";
+    for (const auto& text : kEqualizerCustom) out << " \"" << text << '"';
+    out << '\n';
+  }
+  out << Format("\nwrote input.wav and %zu processed files to %s/\n", runs.size(), folder.c_str());
+  for (const TDemoRun& run : runs)
+    if (!run.Finite) return kExitFailure;
+  return kExitOk;
+}
+
+}  // namespace kiv

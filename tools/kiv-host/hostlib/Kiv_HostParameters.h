@@ -1,0 +1,33 @@
+#pragma once
+// Parameter settings from the command line: "INDEX=VALUE" with a normalised
+// value, or "[CATEGORY/]NAME=VALUE" in the parameter's own units.
+
+#include <string>
+
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+namespace kiv {
+
+struct TParameterAssignment {
+  int Index = -1;        // >= 0 when given by index
+  std::string Category;  // empty when not given
+  std::string Name;
+  std::string Value;
+};
+
+// Splits at the last '=' and the last '/' before it; EUsageError when malformed.
+TParameterAssignment ParseParameterAssignment(const std::string& text);
+
+// The category a plug-in reports for a parameter (empty when it reports none).
+std::string ParameterCategory(TPlugin& plugin, int index);
+
+// The parameter named by Assignment: by index, else by name (exact, then
+// ignoring letter case) within the category when one is given. An unknown or
+// ambiguous name is EHostError.
+int FindParameter(TPlugin& plugin, const TParameterAssignment& assignment);
+
+// Sets the parameter: by index as a normalised 0..1 value; by name through
+// the plug-in's text-to-value opcode, else as a normalised value.
+void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assignment);
+
+}  // namespace kiv

@@ -1,0 +1,280 @@
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+#include <dlfcn.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <shared_mutex>
+
+namespace kiv {
+
+namespace {
+
+// The plug-in names its record in every callback; the record leads to the
+// host object that answers it. While the entry runs the record is not known
+// yet, so calls from inside the entry go to the host being loaded.
+std::shared_mutex gRegistryLock;
+std::map<const TVSTEffect*, THostCallback*> gRegistry;
+thread_local THostCallback* gLoadingHost = nullptr;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect effect, std::int32_t opcode, std::int32_t index,
+                                    TVstIntPtr value, void* ptr, float opt) {
+  THostCallback* host = nullptr;
+  {
+    std::shared_lock<std::shared_mutex> guard(gRegistryLock);
+    const auto found = gRegistry.find(effect);
+    if (found != gRegistry.end()) host = found->second;
+  }
+  if (!host) host = gLoadingHost;
+  if (host) return host->Answer(opcode, index, value, ptr, opt);
+  return opcode == amVersion ? kVstVersion : 0;  // a record we never saw
+}
+
+void Register(const TVSTEffect* effect, THostCallback* host) {
+  std::unique_lock<std::shared_mutex> guard(gRegistryLock);
+  if (host)
+    gRegistry[effect] = host;
+  else
+    gRegistry.erase(effect);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Bytes of a pattern-filled buffer that differ from the pattern, from the start.
+std::size_t ChangedPrefix(const std::vector<char>& buffer, char pattern) {
+  std::size_t last = buffer.size();
+  while (last > 0 && buffer[last - 1] == pattern) --last;
+  return last;
+}
+
+}  // namespace
+
+TPluginLibrary::TPluginLibrary(const std::string& path) : FPath(path) {
+  FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!FHandle) {
+    const char* reason = dlerror();
+    throw EHostError(Format("cannot load '%s': %s", path.c_str(), reason ? reason : "unknown error"));
+  }
+}
+
+TPluginLibrary::~TPluginLibrary() {
+  if (FHandle) dlclose(FHandle);
+}
+
+TVstPluginMainFunc TPluginLibrary::Entry() const {
+  for (const char* name : {"VSTPluginMain", "main"}) {
+    if (void* symbol = dlsym(FHandle, name)) return reinterpret_cast<TVstPluginMainFunc>(symbol);
+  }
+  throw EHostError(Format("'%s' is not a VST 2.x plug-in (no VSTPluginMain or main)", FPath.c_str()));
+}
+
+TPlugin::TPlugin(std::unique_ptr<TPluginLibrary> library, std::unique_ptr<THostCallback> host)
+    : FLibrary(std::move(library)), FHost(std::move(host)) {}
+
+std::unique_ptr<TPlugin> TPlugin::Load(const std::string& path, THostSettings settings) {
+  auto library = std::make_unique<TPluginLibrary>(path);
+  const TVstPluginMainFunc entry = library->Entry();
+  auto host = std::make_unique<THostCallback>(std::move(settings));
+  host->SetDirectory(DirectoryOf(path));
+
+  gLoadingHost = host.get();
+  TVSTEffect* effect = nullptr;
+  try {
+    effect = entry(&HostCallback);
+  } catch (...) {
+    gLoadingHost = nullptr;
+    throw EHostError(Format("'%s': the plug-in entry failed", path.c_str()));
+  }
+  gLoadingHost = nullptr;
+
+  if (!effect) throw EHostError(Format("'%s': the plug-in entry returned no effect", path.c_str()));
+  if (effect->Magic != kEffectMagic)
+    throw EHostError(Format("'%s': the effect record has a wrong magic number", path.c_str()));
+  if (!effect->Dispatcher)
+    throw EHostError(Format("'%s': the effect record has no dispatcher", path.c_str()));
+  // Checked before anything trusts the counts; such a record is not closed
+  // (its dispatcher is as doubtful as its counts) and is left to the library.
+  const auto absurd = [](std::int32_t count, std::int32_t limit) { return count < 0 || count > limit; };
+  if (absurd(effect->numInputs, kMaxPluginChannels) || absurd(effect->numOutputs, kMaxPluginChannels) ||
+      absurd(effect->numParams, kMaxPluginParameters) || absurd(effect->numPrograms, kMaxPluginPrograms))
+    throw EHostError(Format("'%s': the effect record has impossible counts (%d in, %d out, %d parameters, "
+                            "%d programs)",
+                            path.c_str(), effect->numInputs, effect->numOutputs, effect->numParams,
+                            effect->numPrograms));
+
+  std::unique_ptr<TPlugin> plugin(new TPlugin(std::move(library), std::move(host)));
+  plugin->FEffect = effect;
+  plugin->FHost->SetPinCounts(effect->numInputs, effect->numOutputs);
+  Register(effect, plugin->FHost.get());
+  return plugin;
+}
+
+TPlugin::~TPlugin() {
+  try {
+    Close();
+  } catch (...) {
+  }
+  if (FEffect) Register(FEffect, nullptr);
+}
+
+void TPlugin::Check() const {
+  if (!FEffect) throw EHostError("the plug-in is closed");
+}
+
+std::string TPlugin::UniqueIdText() const {
+  const auto id = static_cast<std::uint32_t>(FEffect->UniqueID);
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const auto c = static_cast<unsigned char>(id >> shift);
+    text += std::isprint(c) ? static_cast<char>(c) : '.';
+  }
+  return text;
+}
+
+TVstIntPtr TPlugin::Dispatch(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
+                             float opt) {
+  Check();
+  return FEffect->Dispatcher(FEffect, opcode, index, value, ptr, opt);
+}
+
+TTextAnswer TPlugin::QueryText(std::int32_t opcode, std::int32_t index, TVstIntPtr value) {
+  // Filled with a pattern to see how far the plug-in wrote; the text starts empty.
+  constexpr char kPattern = static_cast<char>(0xA5);
+  std::vector<char> buffer(kPluginTextBuffer, kPattern);
+  buffer[0] = '\0';
+  TTextAnswer answer;
+  answer.Result = Dispatch(opcode, index, value, buffer.data());
+  answer.BytesWritten = ChangedPrefix(buffer, kPattern);
+  buffer.back() = '\0';
+  answer.Text = ReadBoundedText(buffer.data(), buffer.size());
+  // A text without its zero runs into the pattern: keep what the plug-in wrote.
+  answer.Text = answer.Text.substr(0, answer.Text.find(kPattern));
+  return answer;
+}
+
+float TPlugin::GetParameter(std::int32_t index) {
+  Check();
+  return FEffect->GetParameter ? FEffect->GetParameter(FEffect, index) : 0.0f;
+}
+
+void TPlugin::SetParameter(std::int32_t index, float value) {
+  Check();
+  if (FEffect->SetParameter) FEffect->SetParameter(FEffect, index, value);
+}
+
+std::string TPlugin::EffectName() { return QueryText(effGetEffectName).Text; }
+std::string TPlugin::VendorString() { return QueryText(effGetVendorString).Text; }
+std::string TPlugin::ProductString() { return QueryText(effGetProductString).Text; }
+std::string TPlugin::ParameterName(std::int32_t index) { return QueryText(effGetParamName, index).Text; }
+std::string TPlugin::ParameterLabel(std::int32_t index) { return QueryText(effGetParamLabel, index).Text; }
+std::string TPlugin::ParameterDisplay(std::int32_t index) {
+  return QueryText(effGetParamDisplay, index).Text;
+}
+
+std::string TPlugin::ProgramName(std::int32_t index) {
+  TTextAnswer indexed = QueryText(effGetProgramNameIndexed, index);
+  if (indexed.Result == 1) return indexed.Text;
+  // Plug-ins without the indexed query name only their current program.
+  const auto current = static_cast<std::int32_t>(Dispatch(effGetProgram));
+  if (current == index) return QueryText(effGetProgramName).Text;
+  Dispatch(effSetProgram, 0, index);
+  std::string name = QueryText(effGetProgramName).Text;
+  Dispatch(effSetProgram, 0, current);
+  return name;
+}
+
+bool TPlugin::ParameterProperties(std::int32_t index, TVstParameterPropertiesRecord& properties) {
+  properties = TVstParameterPropertiesRecord{};
+  const bool answered = Dispatch(effGetParameterProperties, index, 0, &properties) == 1;
+  properties.Caption[sizeof(properties.Caption) - 1] = '\0';
+  properties.ShortLabel[sizeof(properties.ShortLabel) - 1] = '\0';
+  properties.CategoryLabel[sizeof(properties.CategoryLabel) - 1] = '\0';
+  return answered;
+}
+
+bool TPlugin::StringToParameter(std::int32_t index, const std::string& text) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  return Dispatch(effString2Parameter, index, 0, buffer.data()) != 0;
+}
+
+void TPlugin::Open() {
+  Check();
+  if (FOpen) return;
+  Dispatch(effOpen);
+  FOpen = true;
+  SetSampleRate(FHost->Settings().SampleRate);
+  SetBlockSize(FHost->Settings().BlockSize);
+}
+
+void TPlugin::SetSampleRate(double rate) {
+  FHost->Settings().SampleRate = rate;
+  Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+}
+
+void TPlugin::SetBlockSize(int frames) {
+  FHost->Settings().BlockSize = frames;
+  Dispatch(effSetBlockSize, 0, frames);
+}
+
+void TPlugin::SetProgram(int program) {
+  Dispatch(effBeginSetProgram);
+  Dispatch(effSetProgram, 0, program);
+  Dispatch(effEndSetProgram);
+}
+
+void TPlugin::Resume() {
+  if (FRunning) return;
+  Dispatch(effMainsChanged, 0, 1);
+  Dispatch(effStartProcess);
+  FRunning = true;
+}
+
+void TPlugin::Suspend() {
+  if (!FRunning) return;
+  Dispatch(effStopProcess);
+  Dispatch(effMainsChanged, 0, 0);
+  FRunning = false;
+}
+
+void TPlugin::Close() {
+  if (!FEffect) return;
+  Suspend();
+  FOpen = false;
+  TVSTEffect* effect = FEffect;
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  Register(effect, nullptr);
+  FEffect = nullptr;
+}
+
+TVstIntPtr TPlugin::SendEvents(TVstEvents& events) { return Dispatch(effProcessEvents, 0, 0, &events); }
+
+void TPlugin::ProcessAccumulating(float** inputs, float** outputs, std::int32_t frames) {
+  Check();
+  if (!FEffect->Process) throw EHostError("the plug-in has no accumulating entry");
+  FHost->SetProcessing(true);
+  FEffect->Process(FEffect, inputs, outputs, frames);
+  FHost->SetProcessing(false);
+}
+
+void TPlugin::Process32(float** inputs, float** outputs, std::int32_t frames) {
+  Check();
+  if (!FEffect->Process32Replacing) throw EHostError("the plug-in has no 32-bit replacing entry");
+  FHost->SetProcessing(true);
+  FEffect->Process32Replacing(FEffect, inputs, outputs, frames);
+  FHost->SetProcessing(false);
+}
+
+void TPlugin::Process64(double** inputs, double** outputs, std::int32_t frames) {
+  Check();
+  if (!FEffect->Process64Replacing) throw EHostError("the plug-in has no 64-bit replacing entry");
+  FHost->SetProcessing(true);
+  FEffect->Process64Replacing(FEffect, inputs, outputs, frames);
+  FHost->SetProcessing(false);
+}
+
+}  // namespace kiv

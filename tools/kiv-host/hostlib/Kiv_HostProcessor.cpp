@@ -1,0 +1,181 @@
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
+
+namespace kiv {
+
+TProcessEntry ParseProcessEntry(const std::string& text) {
+  if (text == "acc" || text == "accumulating") return TProcessEntry::Accumulating;
+  if (text == "32") return TProcessEntry::Replacing32;
+  if (text == "64") return TProcessEntry::Replacing64;
+  throw EUsageError(Format("unknown processing entry '%s' (use 32, 64 or acc)", text.c_str()));
+}
+
+const char* ProcessEntryName(TProcessEntry entry) {
+  switch (entry) {
+    case TProcessEntry::Accumulating: return "accumulating 32-bit";
+    case TProcessEntry::Replacing32: return "replacing 32-bit";
+    case TProcessEntry::Replacing64: return "replacing 64-bit";
+  }
+  return "";
+}
+
+TMidiMessage ParseMidiMessage(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos)
+    throw EUsageError(Format("MIDI event '%s' is not FRAME:BYTES", text.c_str()));
+  TMidiMessage message;
+  message.Frame = ParseInteger(text.substr(0, colon), "a MIDI event's frame");
+  if (message.Frame < 0) throw EUsageError(Format("MIDI event '%s' has a negative frame", text.c_str()));
+  std::string hex;
+  for (char c : text.substr(colon + 1))
+    if (c != ' ') hex += c;
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 8 ||
+      !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
+    throw EUsageError(Format("MIDI event '%s' needs 1 to 4 bytes in hex", text.c_str()));
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    message.Data[i / 2] = static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return message;
+}
+
+std::vector<int> MatchChannels(int fileChannels, int pluginInputs) {
+  if (fileChannels == pluginInputs) {
+    std::vector<int> map(static_cast<std::size_t>(pluginInputs));
+    for (int c = 0; c < pluginInputs; ++c) map[c] = c;
+    return map;
+  }
+  if (fileChannels == 1 && pluginInputs > 1) return std::vector<int>(static_cast<std::size_t>(pluginInputs), 0);
+  throw EHostError(Format("unsupported channel count: the audio has %d channel(s), the plug-in takes %d",
+                          fileChannels, pluginInputs));
+}
+
+TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize)
+    : FPlugin(plugin), FEntry(entry), FBlockSize(blockSize) {
+  if (blockSize <= 0) throw EHostError("the block size must be positive");
+  const auto ins = static_cast<std::size_t>(plugin.NumInputs());
+  const auto outs = static_cast<std::size_t>(plugin.NumOutputs());
+  const auto frames = static_cast<std::size_t>(blockSize);
+  if (entry == TProcessEntry::Replacing64) {
+    FIn64.assign(ins, std::vector<double>(frames));
+    FOut64.assign(outs, std::vector<double>(frames));
+    for (auto& c : FIn64) FIn64Ptr.push_back(c.data());
+    for (auto& c : FOut64) FOut64Ptr.push_back(c.data());
+  } else {
+    FIn32.assign(ins, std::vector<float>(frames));
+    FOut32.assign(outs, std::vector<float>(frames));
+    for (auto& c : FIn32) FIn32Ptr.push_back(c.data());
+    for (auto& c : FOut32) FOut32Ptr.push_back(c.data());
+  }
+  // Plug-ins may index their arrays without looking at the counts; never hand out nil.
+  if (FIn32Ptr.empty()) FIn32Ptr.push_back(nullptr);
+  if (FOut32Ptr.empty()) FOut32Ptr.push_back(nullptr);
+  if (FIn64Ptr.empty()) FIn64Ptr.push_back(nullptr);
+  if (FOut64Ptr.empty()) FOut64Ptr.push_back(nullptr);
+  FEvents.resize(kVstEventsCapacity);
+  FEventList = std::make_unique<TVstEvents>();
+
+  plugin.Suspend();
+  plugin.Open();
+  plugin.SetSampleRate(sampleRate);
+  plugin.SetBlockSize(blockSize);
+  plugin.Dispatch(effSetProcessPrecision, 0, entry == TProcessEntry::Replacing64 ? pp64 : pp32);
+  plugin.Host().SetSamplePosition(0.0);
+  plugin.Resume();
+}
+
+TBlockProcessor::~TBlockProcessor() {
+  try {
+    FPlugin.Suspend();
+  } catch (...) {
+  }
+}
+
+void TBlockProcessor::SetMidi(std::vector<TMidiMessage> messages) {
+  std::stable_sort(messages.begin(), messages.end(),
+                   [](const TMidiMessage& a, const TMidiMessage& b) { return a.Frame < b.Frame; });
+  FMidi = std::move(messages);
+  FNextMidi = 0;
+  while (FNextMidi < FMidi.size() && FMidi[FNextMidi].Frame < FPosition) ++FNextMidi;
+}
+
+void TBlockProcessor::SendMidi(int frames) {
+  int count = 0;
+  while (FNextMidi < FMidi.size() && FMidi[FNextMidi].Frame < FPosition + frames &&
+         count < kVstEventsCapacity) {
+    const TMidiMessage& message = FMidi[FNextMidi++];
+    TVstMidiEvent& event = FEvents[static_cast<std::size_t>(count)];
+    event = TVstMidiEvent{};
+    event.EventType = etMidi;
+    event.ByteSize = sizeof(TVstMidiEvent);
+    event.DeltaFrames = static_cast<std::int32_t>(message.Frame - FPosition);
+    std::memcpy(event.MidiData, message.Data.data(), 4);
+    FEventList->Events[count++] = reinterpret_cast<TVstEvent*>(&event);
+  }
+  if (count == 0) return;
+  FEventList->NumEvents = count;
+  FEventList->Reserved = 0;
+  FPlugin.SendEvents(*FEventList);
+}
+
+void TBlockProcessor::Process(const double* const* inputs, double* const* outputs, int frames) {
+  KIV_ASSERT(frames >= 0 && frames <= FBlockSize);
+  if (frames == 0) return;
+  const std::size_t n = static_cast<std::size_t>(frames);
+  FPlugin.Host().SetSamplePosition(static_cast<double>(FPosition));
+  SendMidi(frames);
+  if (FEntry == TProcessEntry::Replacing64) {
+    for (std::size_t c = 0; c < FIn64.size(); ++c) std::copy_n(inputs[c], n, FIn64[c].data());
+    for (auto& c : FOut64) std::fill_n(c.data(), n, 0.0);
+    CallEntry(frames);
+    for (std::size_t c = 0; c < FOut64.size(); ++c) std::copy_n(FOut64[c].data(), n, outputs[c]);
+  } else {
+    for (std::size_t c = 0; c < FIn32.size(); ++c)
+      std::transform(inputs[c], inputs[c] + n, FIn32[c].data(), [](double s) { return static_cast<float>(s); });
+    // The accumulating entry adds to what the outputs hold: start from silence.
+    for (auto& c : FOut32) std::fill_n(c.data(), n, 0.0f);
+    CallEntry(frames);
+    for (std::size_t c = 0; c < FOut32.size(); ++c) std::copy_n(FOut32[c].data(), n, outputs[c]);
+  }
+  FPosition += frames;
+}
+
+void TBlockProcessor::CallEntry(int frames) {
+  const auto start = FTiming ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  switch (FEntry) {
+    case TProcessEntry::Accumulating: FPlugin.ProcessAccumulating(FIn32Ptr.data(), FOut32Ptr.data(), frames); break;
+    case TProcessEntry::Replacing32: FPlugin.Process32(FIn32Ptr.data(), FOut32Ptr.data(), frames); break;
+    case TProcessEntry::Replacing64: FPlugin.Process64(FIn64Ptr.data(), FOut64Ptr.data(), frames); break;
+  }
+  if (FTiming)
+    FPluginSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamOptions& options) {
+  const std::vector<int> map = MatchChannels(input.ChannelCount(), plugin.NumInputs());
+  TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize);
+  processor.SetMidi(options.Midi);
+
+  const std::size_t total = input.FrameCount();
+  TAudioData output;
+  output.SampleRate = input.SampleRate;
+  output.SourceFormat = input.SourceFormat;
+  output.Resize(plugin.NumOutputs(), total);
+
+  std::vector<const double*> ins(map.size());
+  std::vector<double*> outs(static_cast<std::size_t>(plugin.NumOutputs()));
+  for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(options.BlockSize)) {
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(options.BlockSize), total - start);
+    for (std::size_t c = 0; c < map.size(); ++c) ins[c] = input.Channels[map[c]].data() + start;
+    for (std::size_t c = 0; c < outs.size(); ++c) outs[c] = output.Channels[c].data() + start;
+    processor.Process(ins.data(), outs.data(), static_cast<int>(count));
+    if (options.Progress) options.Progress(start + count, total);
+  }
+  return output;
+}
+
+}  // namespace kiv

@@ -1,0 +1,94 @@
+#pragma once
+// Streams audio through a plug-in in blocks, in any of its three processing
+// entries, with MIDI events delivered before the block they fall in.
+//
+// Buffers are made once per stream; processing a block allocates nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kiv-host/hostlib/Kiv_HostAudioFile.h"
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+namespace kiv {
+
+enum class TProcessEntry { Accumulating, Replacing32, Replacing64 };
+
+// "acc" (or "accumulating"), "32", "64"; anything else is EUsageError.
+TProcessEntry ParseProcessEntry(const std::string& text);
+const char* ProcessEntryName(TProcessEntry entry);
+
+// A short MIDI message at an absolute frame of the stream.
+struct TMidiMessage {
+  std::int64_t Frame = 0;
+  std::array<std::uint8_t, 4> Data{};
+};
+
+// "FRAME:BYTES" with two hex digits per byte, spaces allowed: "0:90 3c 64".
+TMidiMessage ParseMidiMessage(const std::string& text);
+
+// Which file channel feeds each plug-in input: equal counts map one to one,
+// a mono file feeds every input; anything else is an EHostError.
+std::vector<int> MatchChannels(int fileChannels, int pluginInputs);
+
+class TBlockProcessor {
+ public:
+  // Prepares Plugin for a stream (open, rate, block size, precision, resume).
+  TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize);
+  ~TBlockProcessor();  // suspends the plug-in
+  TBlockProcessor(const TBlockProcessor&) = delete;
+  TBlockProcessor& operator=(const TBlockProcessor&) = delete;
+
+  // Messages to send, in any order; those before the current position are dropped.
+  void SetMidi(std::vector<TMidiMessage> messages);
+
+  // Processes Frames (at most the block size) planar samples: NumInputs
+  // input channels, NumOutputs output channels.
+  void Process(const double* const* inputs, double* const* outputs, int frames);
+
+  // When on, the time spent inside the plug-in's entry is summed (the benchmark).
+  void SetTiming(bool timing) { FTiming = timing; }
+  double PluginSeconds() const { return FPluginSeconds; }
+  void ResetPluginSeconds() { FPluginSeconds = 0.0; }
+
+  int BlockSize() const { return FBlockSize; }
+  std::int64_t Position() const { return FPosition; }
+  TPlugin& Plugin() { return FPlugin; }
+
+ private:
+  void SendMidi(int frames);
+  void CallEntry(int frames);
+
+  TPlugin& FPlugin;
+  TProcessEntry FEntry;
+  int FBlockSize;
+  std::int64_t FPosition = 0;
+  bool FTiming = false;
+  double FPluginSeconds = 0.0;
+  std::vector<std::vector<float>> FIn32, FOut32;
+  std::vector<std::vector<double>> FIn64, FOut64;
+  std::vector<float*> FIn32Ptr, FOut32Ptr;
+  std::vector<double*> FIn64Ptr, FOut64Ptr;
+  std::vector<TMidiMessage> FMidi;
+  std::size_t FNextMidi = 0;
+  std::vector<TVstMidiEvent> FEvents;
+  std::unique_ptr<TVstEvents> FEventList;
+};
+
+struct TStreamOptions {
+  TProcessEntry Entry = TProcessEntry::Replacing32;
+  int BlockSize = 512;
+  std::vector<TMidiMessage> Midi;
+  // Called after each block with frames done and frames in all.
+  std::function<void(std::size_t, std::size_t)> Progress;
+};
+
+// Runs all of Input through Plugin (channels matched as above) and returns
+// the plug-in's outputs, as long as the input.
+TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamOptions& options);
+
+}  // namespace kiv
