@@ -1,0 +1,367 @@
+#include "png/Kiv_GuiPng.h"
+
+#include <cstring>
+
+#include "common/Kiv_ByteOrder.h"
+#include "png/Kiv_GuiPngResourceStrings.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr std::uint8_t CPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::uint8_t CIendCrc[4] = {0xAE, 0x42, 0x60, 0x82};
+constexpr std::uint32_t CMaxChunkLength = 0x7FFFFFFFu;
+
+bool IsChunk(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Loads an optional chunk that may appear once.
+template <class T>
+void LoadSingle(std::unique_ptr<T>& slot, TChunkPngImageHeader& header, const std::vector<std::uint8_t>& buffer,
+                const char* twiceMessage) {
+  if (slot) throw EPngError(twiceMessage);
+  auto chunk = std::make_unique<T>(&header);
+  TChunkReader reader(buffer);
+  chunk->LoadFromStream(reader);
+  slot = std::move(chunk);
+}
+
+template <class T>
+void CopyOptional(std::unique_ptr<T>& slot, const T* source, TChunkPngImageHeader& header) {
+  if (!source) {
+    slot.reset();
+    return;
+  }
+  auto copy = std::make_unique<T>(&header);
+  copy->Assign(*source);
+  slot = std::move(copy);
+}
+
+}  // namespace
+
+const std::array<std::uint32_t, 256>& CRCTable() {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::uint32_t CalculateCRC(const std::uint8_t* data, std::size_t size) {
+  const auto& table = CRCTable();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& buffer) {
+  KIV_ASSERT(buffer.size() >= 4);
+  return CalculateCRC(buffer.data() + 4, buffer.size() - 4);
+}
+
+std::unique_ptr<TCustomChunk> TUnknownPngChunk::Clone() const {
+  auto copy = std::make_unique<TUnknownPngChunk>();
+  copy->Assign(*this);
+  return copy;
+}
+
+TPortableNetworkGraphic::TPortableNetworkGraphic() : FImageHeader(std::make_unique<TChunkPngImageHeader>()) {}
+
+TPortableNetworkGraphic::~TPortableNetworkGraphic() {
+  // The chunks refer to the header; free them first.
+  FDataChunkList.Clear();
+  FAdditionalChunkList.Clear();
+}
+
+bool TPortableNetworkGraphic::CanLoad(const std::uint8_t* data, std::size_t size) {
+  return size >= 4 && std::memcmp(data, CPngSignature, 4) == 0;
+}
+
+bool TPortableNetworkGraphic::CanLoadFile(const std::string& fileName) {
+  std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+  return CanLoad(bytes.data(), bytes.size());
+}
+
+bool TPortableNetworkGraphic::CanHandleExtension(const std::string& extension) {
+  return extension.find("png") != std::string::npos;
+}
+
+void TPortableNetworkGraphic::Clear() {
+  FDataChunkList.Clear();
+  FAdditionalChunkList.Clear();
+  FImageHeader->ResetToDefault();
+  FPaletteChunk.reset();
+  FGammaChunk.reset();
+  FChromaChunk.reset();
+  FTimeChunk.reset();
+  FSignificantBits.reset();
+  FPhysicalDimensions.reset();
+}
+
+std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
+  Clear();
+  if (size < 8 || std::memcmp(data, CPngSignature, 8) != 0) throw EPngError(RCStrNotAValidPNGFile);
+  std::size_t position = 8;
+  std::vector<std::uint8_t> buffer;
+  bool first = true;
+  while (position < size) {
+    if (size - position < 8) throw EPngError(RCStrNotAValidPNGFile);
+    const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(data + position));
+    const std::uint8_t* type = data + position + 4;
+    // Length, type, data and CRC must all lie inside the stream.
+    if (length > CMaxChunkLength || length > size - position - 12) throw EPngError(RCStrNotAValidPNGFile);
+    if (first && !IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
+    if (IsChunk(type, "IEND")) {
+      if (std::memcmp(data + position + 8 + length, CIendCrc, 4) != 0) throw EPngError(RCStrCRCError);
+      return position + 12 + length;
+    }
+    buffer.assign(data + position, data + position + 8 + length);
+    const std::uint32_t crc = ReadBigEndian32(static_cast<const void*>(data + position + 8 + length));
+    if (first) {
+      TChunkReader reader(buffer);
+      FImageHeader->LoadFromStream(reader);
+      first = false;
+    } else {
+      ReadChunk(buffer);
+    }
+    if (crc != CalculateChunkCRC(buffer)) throw EPngError(RCStrCRCError);
+    position += 12 + length;
+  }
+  return position;
+}
+
+void TPortableNetworkGraphic::ReadChunk(const std::vector<std::uint8_t>& buffer) {
+  const std::uint8_t* type = buffer.data() + 4;
+  TChunkPngImageHeader& header = *FImageHeader;
+  if (IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
+  if (IsChunk(type, "IDAT")) {
+    auto chunk = std::make_unique<TChunkPngImageData>(&header);
+    TChunkReader reader(buffer);
+    chunk->LoadFromStream(reader);
+    FDataChunkList.Add(std::move(chunk));
+  } else if (IsChunk(type, "gAMA")) {
+    LoadSingle(FGammaChunk, header, buffer, RCStrSeveralGammaChunks);
+  } else if (IsChunk(type, "cHRM")) {
+    LoadSingle(FChromaChunk, header, buffer, RCStrSeveralChromaChunks);
+  } else if (IsChunk(type, "tIME")) {
+    LoadSingle(FTimeChunk, header, buffer, RCStrSeveralTimeChunks);
+  } else if (IsChunk(type, "sBIT")) {
+    LoadSingle(FSignificantBits, header, buffer, RCStrSeveralSignificantBitsChunks);
+  } else if (IsChunk(type, "pHYs")) {
+    LoadSingle(FPhysicalDimensions, header, buffer, RCStrSeveralPhysicalChunks);
+  } else if (IsChunk(type, "PLTE")) {
+    LoadSingle(FPaletteChunk, header, buffer, RCStrSeveralPaletteChunks);
+  } else {
+    TChunkName name;
+    std::memcpy(name.data(), type, 4);
+    TChunkReader reader(buffer);
+    if (auto chunkClass = FindPngChunkByChunkName(name)) {
+      auto chunk = chunkClass->Create(&header);
+      chunk->LoadFromStream(reader);
+      FAdditionalChunkList.Add(std::move(chunk));
+      return;
+    }
+    // A type of non-letters is no PNG chunk; an unknown critical chunk
+    // (upper-case first letter) means the image cannot be understood.
+    if (type[0] & 0x80) throw EPngError(RCStrUnknownAncillaryChunk);
+    for (int i = 0; i < 4; ++i)
+      if (!IsLetter(type[i])) throw EPngError(RCStrNotAValidPNGFile);
+    if (!(type[0] & 0x20)) throw EPngError(RCStrUnknownCriticalChunk);
+    auto chunk = std::make_unique<TUnknownPngChunk>();
+    chunk->LoadFromStream(reader);
+    FAdditionalChunkList.Add(std::move(chunk));
+  }
+}
+
+void TPortableNetworkGraphic::LoadFromFile(const std::string& fileName) {
+  std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+  LoadFromMemory(bytes.data(), bytes.size());
+}
+
+void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
+  stream.Write(CPngSignature, 8);
+  auto writeChunk = [&stream](TCustomChunk& chunk) {
+    TChunkWriter buffer;
+    chunk.SaveToStream(buffer);
+    stream.Write(buffer.Bytes().data(), buffer.Size());
+    std::uint8_t crc[4];
+    WriteBigEndian32(static_cast<void*>(crc), CalculateChunkCRC(buffer.Bytes()));
+    stream.Write(crc, 4);
+  };
+  writeChunk(*FImageHeader);
+  if (FPhysicalDimensions) writeChunk(*FPhysicalDimensions);
+  if (FSignificantBits) writeChunk(*FSignificantBits);
+  if (FGammaChunk) writeChunk(*FGammaChunk);
+  if (FChromaChunk) writeChunk(*FChromaChunk);
+  if (FPaletteChunk) writeChunk(*FPaletteChunk);
+  for (std::int32_t i = 0; i < FAdditionalChunkList.GetCount(); ++i) writeChunk(FAdditionalChunkList.GetItem(i));
+  for (std::int32_t i = 0; i < FDataChunkList.GetCount(); ++i) writeChunk(FDataChunkList.GetItem(i));
+  const std::uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  stream.Write(iend, 12);
+}
+
+void TPortableNetworkGraphic::SaveToFile(const std::string& fileName) {
+  TChunkWriter writer;
+  SaveToStream(writer);
+  WriteWholeFile(fileName, writer.Bytes());
+}
+
+void TPortableNetworkGraphic::Assign(const TPortableNetworkGraphic& source) {
+  if (&source == this) return;
+  FDataChunkList.Clear();
+  FAdditionalChunkList.Clear();
+  FImageHeader->Assign(*source.FImageHeader);
+  TChunkPngImageHeader& header = *FImageHeader;
+  CopyOptional(FPaletteChunk, source.FPaletteChunk.get(), header);
+  CopyOptional(FGammaChunk, source.FGammaChunk.get(), header);
+  CopyOptional(FTimeChunk, source.FTimeChunk.get(), header);
+  CopyOptional(FSignificantBits, source.FSignificantBits.get(), header);
+  CopyOptional(FPhysicalDimensions, source.FPhysicalDimensions.get(), header);
+  CopyOptional(FChromaChunk, source.FChromaChunk.get(), header);
+  // The copies interpret their data with this object's header, not the source's.
+  source.FDataChunkList.AssignTo(FDataChunkList, &header);
+  source.FAdditionalChunkList.AssignTo(FAdditionalChunkList, &header);
+  FCompressionLevel = source.FCompressionLevel;
+}
+
+// ---- properties
+
+void TPortableNetworkGraphic::SetWidth(std::int32_t) { throw EPngError(RCStrNewWidthNotSupported); }
+void TPortableNetworkGraphic::SetHeight(std::int32_t) { throw EPngError(RCStrNewHeightNotSupported); }
+void TPortableNetworkGraphic::SetBitDepth(std::uint8_t) { throw EPngError(RCStrBitDepthTranscodingError); }
+void TPortableNetworkGraphic::SetCompressionMethod(std::uint8_t) {
+  throw EPngError(RCStrDirectCompressionMethodSetError);
+}
+void TPortableNetworkGraphic::SetFilterMethod(TFilterMethod) { throw EPngError(RCStrDirectFilterMethodSetError); }
+void TPortableNetworkGraphic::SetInterlaceMethod(TInterlaceMethod) {
+  throw EPngError(RCStrDirectInterlaceMethodSetError);
+}
+void TPortableNetworkGraphic::SetGamma(float) { throw EPngError(RCStrDirectGammaSetError); }
+
+void TPortableNetworkGraphic::SetCompressionLevel(std::uint8_t value) {
+  if (value == 0 || value > 9) throw EPngError(RCStrInvalidCompressionLevel);
+  if (value == FCompressionLevel) return;
+  FCompressionLevel = value;
+  Recompress();
+}
+
+void TPortableNetworkGraphic::SetModifiedTime(TDateTime value) {
+  if (FTimeChunk) FTimeChunk->SetModifiedDateTime(value);
+}
+
+std::uint32_t TPortableNetworkGraphic::GetPixelsPerUnitX() const {
+  return FPhysicalDimensions ? FPhysicalDimensions->GetPixelsPerUnitX() : 1;
+}
+
+std::uint32_t TPortableNetworkGraphic::GetPixelsPerUnitY() const {
+  return FPhysicalDimensions ? FPhysicalDimensions->GetPixelsPerUnitY() : 1;
+}
+
+std::uint8_t TPortableNetworkGraphic::GetPixelUnit() const {
+  return FPhysicalDimensions ? FPhysicalDimensions->GetPixelUnit() : 0;
+}
+
+TChunkPngPhysicalPixelDimensions& TPortableNetworkGraphic::PhysicalDimensions() {
+  if (!FPhysicalDimensions) FPhysicalDimensions = std::make_unique<TChunkPngPhysicalPixelDimensions>(FImageHeader.get());
+  return *FPhysicalDimensions;
+}
+
+void TPortableNetworkGraphic::SetPixelsPerUnitX(std::uint32_t value) {
+  if (value == 0) throw EPngError(RCStrPixelsPerUnitZero);
+  PhysicalDimensions().SetPixelsPerUnitX(value);
+}
+
+void TPortableNetworkGraphic::SetPixelsPerUnitY(std::uint32_t value) {
+  if (value == 0) throw EPngError(RCStrPixelsPerUnitZero);
+  PhysicalDimensions().SetPixelsPerUnitY(value);
+}
+
+void TPortableNetworkGraphic::SetPixelUnit(std::uint8_t value) {
+  if (value > 1) throw EPngError(RCStrUnspecifiedPixelUnit);
+  PhysicalDimensions().SetPixelUnit(value);
+}
+
+void TPortableNetworkGraphic::SetSignificantBitsChunk(const TChunkPngSignificantBits* value) {
+  CopyOptional(FSignificantBits, value, *FImageHeader);
+}
+
+void TPortableNetworkGraphic::SetPrimaryChromaticitiesChunk(const TChunkPngPrimaryChromaticities* value) {
+  CopyOptional(FChromaChunk, value, *FImageHeader);
+}
+
+// ---- image data
+
+void TPortableNetworkGraphic::CheckImageSize() const {
+  const std::int64_t width = FImageHeader->GetWidth();
+  const std::int64_t height = FImageHeader->GetHeight();
+  if (width < 0 || height < 0) throw EPngError(RCStrImageTooLarge);
+  if (width != 0 && height > CPngMaxPixelCount / width) throw EPngError(RCStrImageTooLarge);
+}
+
+std::size_t TPortableNetworkGraphic::RawImageDataSize() const {
+  CheckImageSize();
+  const TChunkPngImageHeader& h = *FImageHeader;
+  const std::int64_t width = h.GetWidth();
+  const std::int64_t height = h.GetHeight();
+  if (PngRowBytes(h.GetColorType(), h.GetBitDepth(), width) < 0) throw EPngError(RCStrUnsupportedFormat);
+  // Within the pixel limit all products below fit in 64 bits.
+  if (h.GetInterlaceMethod() == TInterlaceMethod::imNone)
+    return static_cast<std::size_t>(height * (PngRowBytes(h.GetColorType(), h.GetBitDepth(), width) + 1));
+  std::int64_t total = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const std::int64_t passWidth =
+        (width - Adam7ColumnStart[pass] + Adam7ColumnIncrement[pass] - 1) / Adam7ColumnIncrement[pass];
+    const std::int64_t passHeight =
+        (height - Adam7RowStart[pass] + Adam7RowIncrement[pass] - 1) / Adam7RowIncrement[pass];
+    if (passWidth <= 0 || passHeight <= 0) continue;
+    total += passHeight * (PngRowBytes(h.GetColorType(), h.GetBitDepth(), passWidth) + 1);
+  }
+  return static_cast<std::size_t>(total);
+}
+
+std::vector<std::uint8_t> TPortableNetworkGraphic::DecompressImageDataToStream() const {
+  if (FImageHeader->GetCompressionMethod() != 0) throw EPngError(RCStrCompressionMethodNotSupported);
+  const std::size_t needed = RawImageDataSize();
+  std::vector<std::uint8_t> gathered;
+  const std::vector<std::uint8_t>* compressed = &gathered;
+  if (FDataChunkList.GetCount() == 1) {
+    compressed = &static_cast<const TChunkPngImageData&>(FDataChunkList.GetItem(0)).GetData();
+  } else {
+    for (std::int32_t i = 0; i < FDataChunkList.GetCount(); ++i) {
+      const auto* chunk = dynamic_cast<const TChunkPngImageData*>(&FDataChunkList.GetItem(i));
+      KIV_ASSERT(chunk != nullptr);
+      gathered.insert(gathered.end(), chunk->GetData().begin(), chunk->GetData().end());
+    }
+  }
+  // Deflate expands at most about 1032:1; less data cannot hold the image, so
+  // the output is never allocated for it.
+  if (needed / 1032 > compressed->size() + 1) throw Exception(RCStrDataIncomplete);
+  // Inflation stops once the image is complete: a compressed bomb produces
+  // no more than the image needs.
+  std::vector<std::uint8_t> output(needed);
+  output.resize(needed == 0 ? 0 : InflateInto(compressed->data(), compressed->size(), output.data(), needed));
+  return output;
+}
+
+void TPortableNetworkGraphic::CompressImageDataFromStream(const std::vector<std::uint8_t>& stream) {
+  FImageHeader->SetCompressionMethod(0);
+  auto chunk = std::make_unique<TChunkPngImageData>(FImageHeader.get());
+  DeflateMemory(stream.data(), stream.size(), chunk->GetData(), FCompressionLevel);
+  FDataChunkList.Clear();
+  if (!chunk->GetData().empty()) FDataChunkList.Add(std::move(chunk));
+}
+
+void TPortableNetworkGraphic::Recompress() {
+  // Nothing to recompress before an image was read or encoded.
+  if (FDataChunkList.GetCount() == 0) return;
+  CompressImageDataFromStream(DecompressImageDataToStream());
+}
+
+}  // namespace kiv

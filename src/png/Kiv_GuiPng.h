@@ -1,0 +1,159 @@
+#pragma once
+// The PNG image: its chunks as read from or written to a file, decoding of
+// the image data into 32-bit pixel rows and encoding of such rows.
+// An object is used by one thread at a time.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "png/Kiv_GuiPngChunks.h"
+#include "png/Kiv_GuiPngCoder.h"
+
+namespace kiv {
+
+// Documented limits of the decoder: images beyond them raise EPngError
+// before anything is allocated for their pixels.
+inline constexpr std::int64_t CPngMaxPixelCount = std::int64_t{1} << 26;  // e.g. 8192 x 8192
+
+// The 256-entry table of the standard CRC-32 (reflected polynomial 0xEDB88320).
+const std::array<std::uint32_t, 256>& CRCTable();
+// CRC-32 of a block (start value 0xFFFFFFFF, final complement).
+std::uint32_t CalculateCRC(const std::uint8_t* data, std::size_t size);
+// CRC of a chunk buffer (length, type, data): the bytes from offset 4 on.
+std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& buffer);
+
+// A chunk of a type without a registered class, kept as bytes.
+class TUnknownPngChunk : public TUnknownChunk {
+ public:
+  TUnknownPngChunk() { FChunkFlags = cfSizeFirst | cfReversedByteOrder; }
+  std::unique_ptr<TCustomChunk> Clone() const override;
+};
+
+class TPortableNetworkGraphic {
+ public:
+  TPortableNetworkGraphic();
+  virtual ~TPortableNetworkGraphic();
+  TPortableNetworkGraphic(const TPortableNetworkGraphic&) = delete;
+  TPortableNetworkGraphic& operator=(const TPortableNetworkGraphic&) = delete;
+
+  // True when the data starts with 0x89 "PNG".
+  static bool CanLoad(const std::uint8_t* data, std::size_t size);
+  static bool CanLoadFile(const std::string& fileName);
+  // True when Extension (with its dot) contains "png".
+  static bool CanHandleExtension(const std::string& extension);
+
+  // Reads a PNG file from the start of Data and answers how many bytes it
+  // used (up to the end of IEND's CRC). Raises EPngError on malformed input;
+  // the chunks read before the failure stay.
+  std::size_t LoadFromMemory(const std::uint8_t* data, std::size_t size);
+  void LoadFromFile(const std::string& fileName);
+  // Writes the PNG file: signature, IHDR, pHYs, sBIT, gAMA, cHRM, PLTE, the
+  // additional chunks, the image data, IEND.
+  void SaveToStream(TChunkWriter& stream);
+  void SaveToFile(const std::string& fileName);
+
+  // Copies header, optional chunks and both chunk lists.
+  virtual void Assign(const TPortableNetworkGraphic& source);
+  virtual void Clear();
+  // Inflates the image data and deflates it anew at CompressionLevel.
+  virtual void Recompress();
+
+  std::int32_t GetWidth() const { return FImageHeader->GetWidth(); }
+  std::int32_t GetHeight() const { return FImageHeader->GetHeight(); }
+  std::uint8_t GetBitDepth() const { return FImageHeader->GetBitDepth(); }
+  std::uint8_t GetColorType() const { return FImageHeader->GetColorType(); }
+  std::uint8_t GetCompressionMethod() const { return FImageHeader->GetCompressionMethod(); }
+  TFilterMethod GetFilterMethod() const { return FImageHeader->GetFilterMethod(); }
+  TInterlaceMethod GetInterlaceMethod() const { return FImageHeader->GetInterlaceMethod(); }
+  // These always raise EPngError: the header follows from the image data.
+  void SetWidth(std::int32_t value);
+  void SetHeight(std::int32_t value);
+  void SetBitDepth(std::uint8_t value);
+  void SetCompressionMethod(std::uint8_t value);
+  void SetFilterMethod(TFilterMethod value);
+  void SetInterlaceMethod(TInterlaceMethod value);
+  void SetGamma(float value);
+
+  std::uint8_t GetCompressionLevel() const { return FCompressionLevel; }
+  // 1 to 9; other values raise "Invalid compression level".
+  void SetCompressionLevel(std::uint8_t value);
+  std::int32_t GetPaletteEntryCount() const { return FPaletteChunk ? FPaletteChunk->GetCount() : 0; }
+  float GetGamma() const { return FGammaChunk ? FGammaChunk->GetGammaAsSingle() : 1.0f; }
+  TDateTime GetModifiedTime() const { return FTimeChunk ? FTimeChunk->GetModifiedDateTime() : 0; }
+  // Changes an existing time chunk only.
+  void SetModifiedTime(TDateTime value);
+  std::uint32_t GetPixelsPerUnitX() const;
+  std::uint32_t GetPixelsPerUnitY() const;
+  std::uint8_t GetPixelUnit() const;
+  void SetPixelsPerUnitX(std::uint32_t value);
+  void SetPixelsPerUnitY(std::uint32_t value);
+  void SetPixelUnit(std::uint8_t value);
+  const TChunkPngSignificantBits* GetSignificantBitsChunk() const { return FSignificantBits.get(); }
+  void SetSignificantBitsChunk(const TChunkPngSignificantBits* value);
+  const TChunkPngPrimaryChromaticities* GetPrimaryChromaticitiesChunk() const { return FChromaChunk.get(); }
+  void SetPrimaryChromaticitiesChunk(const TChunkPngPrimaryChromaticities* value);
+
+  bool HasGammaInformation() const { return FGammaChunk != nullptr; }
+  bool HasModifiedTimeInformation() const { return FTimeChunk != nullptr; }
+  bool HasPhysicalPixelDimensionsInformation() const { return FPhysicalDimensions != nullptr; }
+  void RemoveGammaInformation() { FGammaChunk.reset(); }
+  void RemoveModifiedTimeInformation() { FTimeChunk.reset(); }
+  void RemovePhysicalPixelDimensionsInformation() { FPhysicalDimensions.reset(); }
+
+  const TChunkPngImageHeader& GetImageHeader() const { return *FImageHeader; }
+  const TChunkPngPalette* GetPaletteChunk() const { return FPaletteChunk.get(); }
+  const TChunkPngGamma* GetGammaChunk() const { return FGammaChunk.get(); }
+  const TChunkPngTime* GetTimeChunk() const { return FTimeChunk.get(); }
+  const TChunkPngPhysicalPixelDimensions* GetPhysicalDimensionsChunk() const { return FPhysicalDimensions.get(); }
+  const TPngChunkList& GetDataChunkList() const { return FDataChunkList; }
+  const TPngChunkList& GetAdditionalChunkList() const { return FAdditionalChunkList; }
+
+ protected:
+  // The inflated image data, at most as long as the image needs (hostile
+  // sizes and bad methods raise before anything is allocated).
+  std::vector<std::uint8_t> DecompressImageDataToStream() const;
+  void CompressImageDataFromStream(const std::vector<std::uint8_t>& stream);
+  // Bytes of filtered rows the image needs (all Adam7 passes included);
+  // raises EPngError beyond the documented limits.
+  std::size_t RawImageDataSize() const;
+  void CheckImageSize() const;
+  TChunkPngPhysicalPixelDimensions& PhysicalDimensions();
+
+  std::uint8_t FCompressionLevel = 0;
+  std::unique_ptr<TChunkPngImageHeader> FImageHeader;
+  std::unique_ptr<TChunkPngPalette> FPaletteChunk;
+  std::unique_ptr<TChunkPngGamma> FGammaChunk;
+  std::unique_ptr<TChunkPngTime> FTimeChunk;
+  std::unique_ptr<TChunkPngSignificantBits> FSignificantBits;
+  std::unique_ptr<TChunkPngPhysicalPixelDimensions> FPhysicalDimensions;
+  std::unique_ptr<TChunkPngPrimaryChromaticities> FChromaChunk;
+  TPngChunkList FDataChunkList;
+  TPngChunkList FAdditionalChunkList;
+
+ private:
+  void ReadChunk(const std::vector<std::uint8_t>& buffer);
+};
+
+// The PNG image as 32-bit pixels (bytes B, G, R, A, rows from the top).
+class TPortableNetworkGraphicPixel32 : public TPortableNetworkGraphic {
+ public:
+  // Decodes the image into the rows the callback gives (each Width pixels).
+  // Raises EPngError for unsupported formats and damaged data; rows written
+  // before a failure stay.
+  void DrawToScanline(void* bitmap, const TScanLineCallback& scanLine);
+  // Encodes Width x Height pixels read through the callback, choosing the
+  // smallest colour type that keeps every colour and the alpha.
+  void AssignFromScanline(std::int32_t width, std::int32_t height, void* bitmap, const TScanLineCallback& scanLine);
+
+  // Conveniences over a contiguous block of Width x Height pixels.
+  void DrawToBuffer(std::uint8_t* bgra);
+  void AssignFromBuffer(std::int32_t width, std::int32_t height, const std::uint8_t* bgra);
+
+  using TPortableNetworkGraphic::Assign;
+};
+
+}  // namespace kiv

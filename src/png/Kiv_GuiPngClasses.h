@@ -1,0 +1,43 @@
+#pragma once
+// The codec's error class, big-endian stream routines and zlib compression.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/Kiv_Exception.h"
+#include "png/Kiv_ChunkClasses.h"
+
+namespace kiv {
+
+class EPngError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+std::uint16_t ReadBigEndian16(TChunkReader& stream);
+std::uint32_t ReadBigEndian32(TChunkReader& stream);
+void WriteBigEndian16(TChunkWriter& stream, std::uint16_t value);
+void WriteBigEndian32(TChunkWriter& stream, std::uint32_t value);
+
+// Largest amount a text or profile inflation may produce; protects against
+// compressed bombs in ancillary chunks.
+inline constexpr std::size_t CPngMaxInflatedTextSize = std::size_t{8} << 20;
+
+// Inflates a zlib stream and appends the result to Output, producing at most
+// Limit bytes (the rest of the stream is then left unread). A damaged or
+// truncated stream raises EPngError.
+void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output,
+                   std::size_t limit = CPngMaxInflatedTextSize);
+void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
+                         std::size_t limit = CPngMaxInflatedTextSize);
+
+// Inflates into a caller's block of Capacity bytes and returns how many were
+// produced; stops when the block is full or the zlib stream ends.
+std::size_t InflateInto(const void* data, std::size_t size, std::uint8_t* output, std::size_t capacity);
+
+// Deflates at Level (0 to 9) and appends the zlib stream to Output.
+void DeflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, int level);
+void DeflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output, int level);
+
+}  // namespace kiv
