@@ -1,0 +1,128 @@
+// Loading plug-ins and answering them as a DAW would, against fixture
+// plug-ins written here against the raw record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kiv-host/hostlib/Kiv_HostInfo.h"
+#include "kiv-host/hostlib/Kiv_HostParameters.h"
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+namespace kiv {
+namespace {
+
+std::string LoadError(const std::string& path) {
+  try {
+    TPlugin::Load(path);
+  } catch (const EHostError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(HostPlugin, RefusesWhatIsNotAUsableRecord) {
+  struct TCase {
+    std::string Path;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"/no/such/plugin.so", "cannot load"},
+      {KIV_TEST_DATA_DIR "/pngsuite/basn0g01.png", "cannot load"},
+      {KIV_FIXTURE_NULL_RECORD, "returned no effect"},
+      {KIV_FIXTURE_BAD_MAGIC, "wrong magic"},
+      {KIV_FIXTURE_ABSURD_COUNTS, "impossible counts"},
+  };
+  for (const TCase& c : cases) {
+    const std::string message = LoadError(c.Path);
+    EXPECT_NE(message.find(c.Message), std::string::npos) << c.Path << ": " << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST(HostPlugin, ReadsTheRecordAndTheTexts) {
+  auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+  plugin->Open();
+  EXPECT_EQ(plugin->UniqueIdText(), "KhFx");
+  EXPECT_EQ(plugin->NumInputs(), 2);
+  EXPECT_EQ(plugin->EffectName(), "Host Fixture");
+  EXPECT_EQ(plugin->VendorString(), "Kiv Tests");
+  EXPECT_EQ(plugin->ParameterName(1), "Width");
+  EXPECT_EQ(plugin->ParameterDisplay(0), "1.00");
+  EXPECT_EQ(plugin->ProgramName(1), "Loud");
+  EXPECT_EQ(ParameterCategory(*plugin, 1), "Space");
+  EXPECT_EQ(EffectFlagNames(plugin->Effect().EffectFlags), "CanReplacing CanDoubleReplacing");
+  EXPECT_TRUE(plugin->HasFlag(effFlagsCanReplacing));
+}
+
+TEST(HostPlugin, KeepsOnlyWhatAPluginWroteWhenItsTextHasNoZero) {
+  auto plugin = TPlugin::Load(KIV_FIXTURE_LONG_TEXT);
+  const TTextAnswer answer = plugin->QueryText(effGetEffectName);
+  EXPECT_EQ(answer.Text, std::string(300, 'x'));
+  EXPECT_EQ(answer.BytesWritten, 300u);
+  EXPECT_LE(plugin->QueryText(effGetVendorString).BytesWritten, std::size_t{kVstMaxProgNameLen});
+}
+
+TEST(HostPlugin, AnswersTheCallbackLikeADaw) {
+  THostSettings settings;
+  settings.SampleRate = 48000;
+  settings.BlockSize = 256;
+  THostCallback host(settings);
+  host.SetPinCounts(1, 2);
+  char buffer[kVstMaxVendorStrLen];
+  char canDo[] = "sendVstEvents";
+  char cannot[] = "sendVstEvents but longer";
+  struct TCase {
+    std::int32_t Opcode;
+    std::int32_t Index;
+    TVstIntPtr Value;
+    void* Ptr;
+    TVstIntPtr Answer;
+  };
+  const TCase cases[] = {
+      {amVersion, 0, 0, nullptr, 2400},
+      {amGetSampleRate, 0, 0, nullptr, 48000},
+      {amGetBlockSize, 0, 0, nullptr, 256},
+      {amPinConnected, 0, 0, nullptr, 0},  // input 0 is connected (0 means yes)
+      {amPinConnected, 1, 0, nullptr, 1},
+      {amPinConnected, 1, 1, nullptr, 0},  // output 1
+      {amCanDo, 0, 0, canDo, 1},
+      {amCanDo, 0, 0, cannot, 0},
+      {amCanDo, 0, 0, nullptr, 0},
+      {amGetVendorString, 0, 0, buffer, 1},
+      {amGetCurrentProcessLevel, 0, 0, nullptr, 1},
+      {amWantMidi, 0, 1, nullptr, 1},
+      {12345, 0, 0, nullptr, 0},
+      {-1, 0, 0, nullptr, 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(host.Answer(c.Opcode, c.Index, c.Value, c.Ptr, 0.0f), c.Answer) << c.Opcode;
+  EXPECT_STREQ(buffer, "Kiv Project");
+  EXPECT_TRUE(host.WantsMidi());
+
+  const auto* time = reinterpret_cast<const TVstTimeInfo*>(host.Answer(amGetTime, 0, 0, nullptr, 0.0f));
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->SampleRate, 48000.0);
+  EXPECT_EQ(time->Tempo, 120.0);
+
+  const auto calls = host.Calls();
+  ASSERT_EQ(calls.size(), std::size(cases) + 1);
+  EXPECT_EQ(calls[6].Text, "sendVstEvents");
+  EXPECT_EQ(host.CountCalls(amPinConnected), 3u);
+}
+
+TEST(HostPlugin, SetsParametersByIndexOrByName) {
+  auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+  plugin->Open();
+  ApplyParameterAssignment(*plugin, ParseParameterAssignment("1=0.75"));
+  EXPECT_EQ(plugin->GetParameter(1), 0.75f);
+  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Level/Gain=1.5"));  // through the text opcode
+  EXPECT_EQ(plugin->GetParameter(0), 0.75f);
+  ApplyParameterAssignment(*plugin, ParseParameterAssignment("width=0.5"));  // no text parser: normalised
+  EXPECT_EQ(plugin->GetParameter(1), 0.5f);
+  for (const char* text : {"Space/Gain=1", "Volume=1", "7=0.5"})
+    EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)), EHostError) << text;
+  EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment("Width=2")), Exception);
+}
+
+}  // namespace
+}  // namespace kiv

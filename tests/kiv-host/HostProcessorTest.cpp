@@ -1,0 +1,79 @@
+// Block streams through the fixture plug-in: the three entries, block
+// boundaries, transport position, MIDI in and out.
+#include <gtest/gtest.h>
+
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostSignals.h"
+
+namespace kiv {
+namespace {
+
+// The fixture's answers to effVendorSpecific.
+enum { kAskLastFrames = 1, kAskLastSamplePos = 2, kAskEventsReceived = 3, kAskBlockSize = 4, kAskPrecision = 5,
+       kAskSampleRate = 6, kAskRunning = 7 };
+
+TAudioData Mono(std::size_t frames) {
+  TAudioData data;
+  data.SampleRate = 48000;
+  data.Channels = {GenerateNoise(frames, 0.5)};
+  return data;
+}
+
+TEST(HostProcessor, EveryEntryProcessesTheWholeStream) {
+  const TAudioData input = Mono(1000);
+  for (TProcessEntry entry : {TProcessEntry::Accumulating, TProcessEntry::Replacing32, TProcessEntry::Replacing64}) {
+    auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+    plugin->Open();
+    plugin->SetProgram(1);  // gain 2
+    TStreamOptions options;
+    options.Entry = entry;
+    options.BlockSize = 300;  // the last block is short
+    std::vector<std::size_t> progress;
+    options.Progress = [&](std::size_t done, std::size_t) { progress.push_back(done); };
+    const TAudioData output = ProcessAudio(*plugin, input, options);
+    ASSERT_EQ(output.ChannelCount(), 2);
+    const double tolerance = entry == TProcessEntry::Replacing64 ? 0.0 : 1e-7;
+    for (int c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < 1000; ++i)
+        ASSERT_NEAR(output.Channels[c][i], 2 * input.Channels[0][i], tolerance) << ProcessEntryName(entry) << i;
+    EXPECT_EQ(progress, (std::vector<std::size_t>{300, 600, 900, 1000}));
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskLastFrames), 100);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskLastSamplePos), 900);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskBlockSize), 300);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskSampleRate), 48000);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskPrecision), entry == TProcessEntry::Replacing64 ? pp64 : pp32);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskRunning), 0);  // suspended after the stream
+  }
+}
+
+TEST(HostProcessor, DeliversMidiBeforeItsBlockAndCollectsTheEcho) {
+  auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+  TStreamOptions options;
+  options.BlockSize = 64;
+  options.Midi = {ParseMidiMessage("130:80 3c 00"), ParseMidiMessage("5:90 3c 64"), ParseMidiMessage("70:b0 07 7f"),
+                  ParseMidiMessage("5000:90 40 40")};  // beyond the stream: never sent
+  ProcessAudio(*plugin, Mono(200), options);
+  EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskEventsReceived), 3);
+  const std::vector<TReceivedEvent> echo = plugin->Host().ReceivedEvents();
+  ASSERT_EQ(echo.size(), 3u);
+  // Offsets are relative to the block each event falls in.
+  EXPECT_EQ(echo[0].DeltaFrames, 5);
+  EXPECT_EQ(echo[0].MidiData[0], 0x90);
+  EXPECT_EQ(echo[1].DeltaFrames, 70 - 64);
+  EXPECT_EQ(echo[1].MidiData[1], 0x07);
+  EXPECT_EQ(echo[2].DeltaFrames, 130 - 128);
+  EXPECT_EQ(echo[2].MidiData[0], 0x80);
+}
+
+TEST(HostProcessor, RefusesChannelCountsItCannotMatch) {
+  auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+  TAudioData three = Mono(10);
+  three.Channels.resize(3, three.Channels[0]);
+  EXPECT_THROW(ProcessAudio(*plugin, three, {}), EHostError);
+  TStreamOptions options;
+  options.BlockSize = 0;
+  EXPECT_THROW(ProcessAudio(*plugin, Mono(10), options), EHostError);
+}
+
+}  // namespace
+}  // namespace kiv
