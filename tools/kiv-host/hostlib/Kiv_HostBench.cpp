@@ -70,7 +70,7 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
   const double rate = arguments.Number("rate", 48000, 1, 1e6);
   const int block = static_cast<int>(arguments.Integer("block", 512, 1, 1 << 20));
   const int rounds = static_cast<int>(arguments.Integer("rounds", 5, 1, 1000));
-  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "32"));
+  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
   const auto frames = static_cast<std::size_t>(arguments.Number("seconds", 10, 0.01, 3600) * rate);
   const TBenchSignal signal = MakeBenchSignal(frames, rate);
 
@@ -98,17 +98,17 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
 
   const double audioSeconds = static_cast<double>(frames) / rate;
   const auto silentFrames = static_cast<double>(frames - signal.SilenceStart);
-  out << Format("%.2f s of audio at %.0f Hz in blocks of %d, %s entry, best of %d rounds\n", audioSeconds, rate,
-                block, ProcessEntryName(entry), rounds);
-  out << Format("%-32s %8s %14s %12s %16s\n", "plug-in", "channels", "ns/ch-sample", "RT factor",
-                "silence ns/ch-s");
+  out << Format("%.2f s of audio at %.0f Hz in blocks of %d, best of %d rounds\n", audioSeconds, rate, block,
+                rounds);
+  out << Format("%-32s %8s %14s %12s %16s  %s\n", "plug-in", "channels", "ns/ch-sample", "RT factor",
+                "silence ns/ch-s", "entry");
   std::vector<double> perSample;
   for (const auto& subject : subjects) {
     const double ns = subject.BestSeconds * 1e9 / (static_cast<double>(frames) * subject.Channels);
     const double silence = subject.BestSilenceSeconds * 1e9 / (silentFrames * subject.Channels);
     perSample.push_back(ns);
-    out << Format("%-32s %8d %14.2f %11.0fx %16.2f\n", subject.Name.c_str(), subject.Channels, ns,
-                  audioSeconds / subject.BestSeconds, silence);
+    out << Format("%-32s %8d %14.2f %11.0fx %16.2f  %s\n", subject.Name.c_str(), subject.Channels, ns,
+                  audioSeconds / subject.BestSeconds, silence, ProcessEntryName(subject.Processor->Entry()));
   }
   if (subjects.size() == 2)
     out << Format("ratio %s / %s: %.3f\n", subjects[0].Name.c_str(), subjects[1].Name.c_str(),

@@ -120,10 +120,11 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   arguments.ExpectPositional(1, 1);
   const double rate = arguments.Number("rate", 44100, 1, 1e6);
   const int block = BlockOption(arguments);
-  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "32"));
+  TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
   auto frames = static_cast<std::size_t>(arguments.Number("seconds", 1.0, 0, 3600) * rate);
   frames = static_cast<std::size_t>(arguments.Integer("frames", static_cast<long long>(frames), 0, 1LL << 31));
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), rate, block, arguments);
+  if (entry == TProcessEntry::Auto) entry = PreferredProcessEntry(*plugin);
 
   TAudioData input;
   input.SampleRate = static_cast<int>(std::lround(rate));
@@ -160,7 +161,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   const std::string& outputPath = arguments.Required(2, "OUT");
   const TSampleEncoding encoding =
       arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
-  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "32"));
+  const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
   const int block = BlockOption(arguments);
 
   TAudioFileReader reader(inputPath);
@@ -199,7 +200,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   writer.Commit();
   if (!arguments.Switch("quiet"))
     out << Format("wrote '%s': %zu frames, %d channel(s) at %d Hz, %s entry\n", outputPath.c_str(), done,
-                  plugin->NumOutputs(), reader.SampleRate(), ProcessEntryName(entry));
+                  plugin->NumOutputs(), reader.SampleRate(), ProcessEntryName(processor.Entry()));
   return kExitOk;
 }
 

@@ -10,14 +10,24 @@
 namespace kiv {
 
 TProcessEntry ParseProcessEntry(const std::string& text) {
+  if (text == "auto") return TProcessEntry::Auto;
   if (text == "acc" || text == "accumulating") return TProcessEntry::Accumulating;
   if (text == "32") return TProcessEntry::Replacing32;
   if (text == "64") return TProcessEntry::Replacing64;
-  throw EUsageError(Format("unknown processing entry '%s' (use 32, 64 or acc)", text.c_str()));
+  throw EUsageError(Format("unknown processing entry '%s' (use auto, 32, 64 or acc)", text.c_str()));
+}
+
+TProcessEntry PreferredProcessEntry(const TPlugin& plugin) {
+  const TVSTEffect& effect = plugin.Effect();
+  if (effect.Process32Replacing) return TProcessEntry::Replacing32;
+  if (effect.Process) return TProcessEntry::Accumulating;
+  if (effect.Process64Replacing) return TProcessEntry::Replacing64;
+  throw EHostError("the plug-in has no processing entry");
 }
 
 const char* ProcessEntryName(TProcessEntry entry) {
   switch (entry) {
+    case TProcessEntry::Auto: return "preferred";
     case TProcessEntry::Accumulating: return "accumulating 32-bit";
     case TProcessEntry::Replacing32: return "replacing 32-bit";
     case TProcessEntry::Replacing64: return "replacing 64-bit";
@@ -55,12 +65,14 @@ std::vector<int> MatchChannels(int fileChannels, int pluginInputs) {
 }
 
 TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize)
-    : FPlugin(plugin), FEntry(entry), FBlockSize(blockSize) {
+    : FPlugin(plugin),
+      FEntry(entry == TProcessEntry::Auto ? PreferredProcessEntry(plugin) : entry),
+      FBlockSize(blockSize) {
   if (blockSize <= 0) throw EHostError("the block size must be positive");
   const auto ins = static_cast<std::size_t>(plugin.NumInputs());
   const auto outs = static_cast<std::size_t>(plugin.NumOutputs());
   const auto frames = static_cast<std::size_t>(blockSize);
-  if (entry == TProcessEntry::Replacing64) {
+  if (FEntry == TProcessEntry::Replacing64) {
     FIn64.assign(ins, std::vector<double>(frames));
     FOut64.assign(outs, std::vector<double>(frames));
     for (auto& c : FIn64) FIn64Ptr.push_back(c.data());
@@ -83,7 +95,7 @@ TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sa
   plugin.Open();
   plugin.SetSampleRate(sampleRate);
   plugin.SetBlockSize(blockSize);
-  plugin.Dispatch(effSetProcessPrecision, 0, entry == TProcessEntry::Replacing64 ? pp64 : pp32);
+  plugin.Dispatch(effSetProcessPrecision, 0, FEntry == TProcessEntry::Replacing64 ? pp64 : pp32);
   plugin.Host().SetSamplePosition(0.0);
   plugin.Resume();
 }
@@ -147,6 +159,7 @@ void TBlockProcessor::Process(const double* const* inputs, double* const* output
 void TBlockProcessor::CallEntry(int frames) {
   const auto start = FTiming ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   switch (FEntry) {
+    case TProcessEntry::Auto: break;
     case TProcessEntry::Accumulating: FPlugin.ProcessAccumulating(FIn32Ptr.data(), FOut32Ptr.data(), frames); break;
     case TProcessEntry::Replacing32: FPlugin.Process32(FIn32Ptr.data(), FOut32Ptr.data(), frames); break;
     case TProcessEntry::Replacing64: FPlugin.Process64(FIn64Ptr.data(), FOut64Ptr.data(), frames); break;

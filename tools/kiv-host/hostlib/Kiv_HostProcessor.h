@@ -16,11 +16,15 @@
 
 namespace kiv {
 
-enum class TProcessEntry { Accumulating, Replacing32, Replacing64 };
+// Auto picks, when the stream starts, the 32-bit replacing entry, else the
+// accumulating one, else the 64-bit one (the first the plug-in has).
+enum class TProcessEntry { Auto, Accumulating, Replacing32, Replacing64 };
 
-// "acc" (or "accumulating"), "32", "64"; anything else is EUsageError.
+// "auto", "acc" (or "accumulating"), "32", "64"; anything else is EUsageError.
 TProcessEntry ParseProcessEntry(const std::string& text);
 const char* ProcessEntryName(TProcessEntry entry);
+// The entry Auto stands for; EHostError when the plug-in has none.
+TProcessEntry PreferredProcessEntry(const TPlugin& plugin);
 
 // A short MIDI message at an absolute frame of the stream.
 struct TMidiMessage {
@@ -56,6 +60,7 @@ class TBlockProcessor {
   void ResetPluginSeconds() { FPluginSeconds = 0.0; }
 
   int BlockSize() const { return FBlockSize; }
+  TProcessEntry Entry() const { return FEntry; }  // never Auto
   std::int64_t Position() const { return FPosition; }
   TPlugin& Plugin() { return FPlugin; }
 
@@ -80,7 +85,7 @@ class TBlockProcessor {
 };
 
 struct TStreamOptions {
-  TProcessEntry Entry = TProcessEntry::Replacing32;
+  TProcessEntry Entry = TProcessEntry::Auto;
   int BlockSize = 512;
   std::vector<TMidiMessage> Midi;
   // Called after each block with frames done and frames in all.
