@@ -20,11 +20,12 @@ std::string Describe(const TParameterAssignment& assignment) {
   return assignment.Category.empty() ? assignment.Name : assignment.Category + "/" + assignment.Name;
 }
 
-float NormalisedValue(const TParameterAssignment& assignment) {
-  const double value = ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'");
+// Hint names why a value had to be normalised.
+float NormalisedValue(const TParameterAssignment& assignment, const char* hint = "") {
+  const double value = ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'" + hint);
   if (value < 0.0 || value > 1.0)
-    throw EUsageError(Format("normalised value of parameter '%s' must be between 0 and 1",
-                             Describe(assignment).c_str()));
+    throw EUsageError(Format("normalised value of parameter '%s' must be between 0 and 1%s",
+                             Describe(assignment).c_str(), hint));
   return static_cast<float>(value);
 }
 
@@ -94,7 +95,7 @@ void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assig
     return;
   }
   if (plugin.StringToParameter(index, assignment.Value)) return;
-  plugin.SetParameter(index, NormalisedValue(assignment));
+  plugin.SetParameter(index, NormalisedValue(assignment, " (the plug-in reads no text for it)"));
 }
 
 }  // namespace kiv

@@ -1,0 +1,144 @@
+// The project's own plug-ins, driven from outside through the host library
+// exactly as a DAW loads them. Each part runs only when its plug-in is built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kiv-host/hostlib/Kiv_HostAnalysis.h"
+#include "kiv-host/hostlib/Kiv_HostParameters.h"
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostSignals.h"
+
+namespace kiv {
+namespace {
+
+TAudioData Noise(int channels, std::size_t frames) {
+  TAudioData data;
+  data.SampleRate = 44100;
+  data.Channels.assign(static_cast<std::size_t>(channels), GenerateNoise(frames, 0.25));
+  return data;
+}
+
+#ifdef KIV_PLUGIN_KIV_TEST_PLUGIN
+TEST(ProjectPlugins, TheTestPluginLoadsAndStreams) {
+  auto plugin = TPlugin::Load(KIV_PLUGIN_KIV_TEST_PLUGIN);
+  plugin->Open();
+  EXPECT_EQ(plugin->Dispatch(effGetVstVersion), 2400);
+  EXPECT_GE(plugin->Host().CountCalls(amVersion), 1u);
+  const TVSTEffect& effect = plugin->Effect();
+  if (!effect.Process && !effect.Process32Replacing && !effect.Process64Replacing) return;
+  const TAudioData output = ProcessAudio(*plugin, Noise(plugin->NumInputs(), 4096), {});
+  for (const auto& channel : output.Channels) EXPECT_TRUE(AllFinite(channel));
+}
+#endif
+
+#ifdef KIV_PLUGIN_SORVEL_LITE
+class SorvelLite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPlugin = TPlugin::Load(KIV_PLUGIN_SORVEL_LITE);
+    FPlugin->Open();
+  }
+  void Set(const char* text) { ApplyParameterAssignment(*FPlugin, ParseParameterAssignment(text)); }
+  std::vector<double> GainsDb(TProcessEntry entry) {
+    const TAudioData input = Noise(1, 3 * 44100);
+    TStreamOptions options;
+    options.Entry = entry;
+    const TAudioData output = ProcessAudio(*FPlugin, input, options);
+    EXPECT_TRUE(AllFinite(output.Channels[0]));
+    return MeasureGainDb(input.Channels[0], output.Channels[0], 44100, OctaveFrequencies(44100));
+  }
+  std::unique_ptr<TPlugin> FPlugin;
+};
+
+TEST_F(SorvelLite, ShowsTheMonoRecordNamesAndTables) {
+  const TVSTEffect& effect = FPlugin->Effect();
+  EXPECT_EQ(effect.numInputs, 1);
+  EXPECT_EQ(effect.numOutputs, 1);
+  EXPECT_EQ(FPlugin->UniqueIdText(), "Zmb1");
+  EXPECT_EQ(effect.Version, 1000);
+  EXPECT_EQ(effect.EffectFlags, static_cast<std::int32_t>(KIV_VST_BIT(effFlagsHasEditor) | KIV_VST_BIT(effFlagsCanReplacing)));
+  EXPECT_EQ(effect.IORatio, 1.0f);
+  EXPECT_EQ(effect.InitialDelay, 0);
+  EXPECT_EQ(FPlugin->EffectName(), "Sorvel Lite");
+  EXPECT_EQ(FPlugin->VendorString(), "Kiv Project");
+  EXPECT_EQ(FPlugin->ProductString(), "Kiv Filter Examples");
+  ASSERT_EQ(FPlugin->NumParams(), 27);
+  ASSERT_EQ(FPlugin->NumPrograms(), 4);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(FPlugin->ProgramName(p), "Default");
+  EXPECT_EQ(FPlugin->ParameterName(9), "Gain");
+  EXPECT_EQ(ParameterCategory(*FPlugin, 9), "Band 2");
+  EXPECT_EQ(FPlugin->ParameterDisplay(5), "LoShelf");
+  EXPECT_EQ(FPlugin->ParameterDisplay(22), "12");
+  EXPECT_EQ(FPlugin->ParameterLabel(22), "kHz");
+  EXPECT_EQ(FindParameter(*FPlugin, ParseParameterAssignment("I/O/Output=0")), 26);
+}
+
+TEST_F(SorvelLite, FactoryProgramsAreFlatInBothPrecisions) {
+  for (TProcessEntry entry : {TProcessEntry::Replacing32, TProcessEntry::Replacing64, TProcessEntry::Accumulating})
+    for (double gain : GainsDb(entry)) EXPECT_NEAR(gain, 0.0, 0.3) << ProcessEntryName(entry);
+}
+
+TEST_F(SorvelLite, ABandSetInItsUnitsShapesTheResponse) {
+  Set("Band 3/Frequency=1000");
+  Set("Band 3/Gain=12");
+  Set("Band 3/Bandwidth=1");
+  const std::vector<double> frequencies = OctaveFrequencies(44100);
+  const std::vector<double> gains = GainsDb(TProcessEntry::Replacing64);
+  for (std::size_t k = 0; k < frequencies.size(); ++k) {
+    if (frequencies[k] == 1000.0) EXPECT_NEAR(gains[k], 12.0, 1.0);
+    if (frequencies[k] <= 125.0 || frequencies[k] >= 8000.0) EXPECT_NEAR(gains[k], 0.0, 1.0) << frequencies[k];
+  }
+}
+
+TEST_F(SorvelLite, ProcessesABlockLongerThanTheBlockSizeWhole) {
+  FPlugin->SetBlockSize(64);
+  FPlugin->Resume();
+  std::vector<float> input = [] {
+    const auto noise = GenerateNoise(1024, 0.5);
+    return std::vector<float>(noise.begin(), noise.end());
+  }();
+  std::vector<float> output(1024, NAN);
+  float* ins[] = {input.data()};
+  float* outs[] = {output.data()};
+  FPlugin->Process32(ins, outs, 1024);
+  for (std::size_t i = 0; i < output.size(); ++i) ASSERT_TRUE(std::isfinite(output[i])) << i;
+  EXPECT_GT(std::fabs(output[1000]), 0.0f);
+}
+
+TEST_F(SorvelLite, HostileInputStaysFinite) {
+  TAudioData input;
+  input.SampleRate = 44100;
+  std::vector<double> samples = GenerateSquare(8192, 44100, 100, 1.0);
+  samples[100] = NAN;
+  samples[200] = INFINITY;
+  samples[300] = 1e-310;  // a denormal
+  input.Channels = {samples};
+  for (const char* text : {"0=1", "1=0", "4=1", "26=1"}) Set(text);
+  TStreamOptions options;
+  options.Entry = TProcessEntry::Replacing64;
+  const TAudioData output = ProcessAudio(*FPlugin, input, options);
+  for (std::size_t i = 0; i < 8192; ++i)
+    if (i < 200 || i > 400) ASSERT_TRUE(std::isfinite(output.Channels[0][i])) << i;
+}
+#endif
+
+#ifdef KIV_PLUGIN_SORVEL_LITE_STEREO
+TEST(SorvelLiteStereo, ShowsTheStereoRecordAndProcessesBothChannels) {
+  auto plugin = TPlugin::Load(KIV_PLUGIN_SORVEL_LITE_STEREO);
+  plugin->Open();
+  EXPECT_EQ(plugin->NumInputs(), 2);
+  EXPECT_EQ(plugin->NumOutputs(), 2);
+  EXPECT_EQ(plugin->UniqueIdText(), "Zmbt");
+  EXPECT_EQ(plugin->EffectName(), "Sorvel Lite Stereo");
+  TAudioData input = Noise(2, 44100);
+  input.Channels[1] = GenerateNoise(44100, 0.25, 99);
+  const TAudioData output = ProcessAudio(*plugin, input, {});
+  for (int c = 0; c < 2; ++c)
+    for (double gain : MeasureGainDb(input.Channels[c], output.Channels[c], 44100, {250.0, 4000.0}))
+      EXPECT_NEAR(gain, 0.0, 0.3) << c;
+}
+#endif
+
+}  // namespace
+}  // namespace kiv
