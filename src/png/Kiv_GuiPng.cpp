@@ -1,5 +1,7 @@
 #include "png/Kiv_GuiPng.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 #include "common/Kiv_ByteOrder.h"
@@ -19,11 +21,10 @@ bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 
 // Loads an optional chunk that may appear once.
 template <class T>
-void LoadSingle(std::unique_ptr<T>& slot, TChunkPngImageHeader& header, const std::vector<std::uint8_t>& buffer,
+void LoadSingle(std::unique_ptr<T>& slot, TChunkPngImageHeader& header, TChunkReader& reader,
                 const char* twiceMessage) {
   if (slot) throw EPngError(twiceMessage);
   auto chunk = std::make_unique<T>(&header);
-  TChunkReader reader(buffer);
   chunk->LoadFromStream(reader);
   slot = std::move(chunk);
 }
@@ -55,15 +56,17 @@ const std::array<std::uint32_t, 256>& CRCTable() {
 }
 
 std::uint32_t CalculateCRC(const std::uint8_t* data, std::size_t size) {
-  const auto& table = CRCTable();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  // zlib's CRC-32 is the same function as the table walk, several bytes at a time.
+  return static_cast<std::uint32_t>(crc32_z(0, data, size));
+}
+
+std::uint32_t CalculateChunkCRC(const std::uint8_t* chunk, std::size_t size) {
+  KIV_ASSERT(size >= 4);
+  return CalculateCRC(chunk + 4, size - 4);
 }
 
 std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& buffer) {
-  KIV_ASSERT(buffer.size() >= 4);
-  return CalculateCRC(buffer.data() + 4, buffer.size() - 4);
+  return CalculateChunkCRC(buffer.data(), buffer.size());
 }
 
 std::unique_ptr<TCustomChunk> TUnknownPngChunk::Clone() const {
@@ -109,7 +112,6 @@ std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, st
   Clear();
   if (size < 8 || std::memcmp(data, CPngSignature, 8) != 0) throw EPngError(RCStrNotAValidPNGFile);
   std::size_t position = 8;
-  std::vector<std::uint8_t> buffer;
   bool first = true;
   while (position < size) {
     if (size - position < 8) throw EPngError(RCStrNotAValidPNGFile);
@@ -122,46 +124,44 @@ std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, st
       if (std::memcmp(data + position + 8 + length, CIendCrc, 4) != 0) throw EPngError(RCStrCRCError);
       return position + 12 + length;
     }
-    buffer.assign(data + position, data + position + 8 + length);
+    // The chunk (length, type, data) is read in place, without a copy.
+    TChunkReader chunk(data + position, 8 + std::size_t{length});
     const std::uint32_t crc = ReadBigEndian32(static_cast<const void*>(data + position + 8 + length));
     if (first) {
-      TChunkReader reader(buffer);
-      FImageHeader->LoadFromStream(reader);
+      FImageHeader->LoadFromStream(chunk);
       first = false;
     } else {
-      ReadChunk(buffer);
+      ReadChunk(chunk);
     }
-    if (crc != CalculateChunkCRC(buffer)) throw EPngError(RCStrCRCError);
+    if (crc != CalculateChunkCRC(data + position, 8 + std::size_t{length})) throw EPngError(RCStrCRCError);
     position += 12 + length;
   }
   return position;
 }
 
-void TPortableNetworkGraphic::ReadChunk(const std::vector<std::uint8_t>& buffer) {
-  const std::uint8_t* type = buffer.data() + 4;
+void TPortableNetworkGraphic::ReadChunk(TChunkReader& reader) {
+  const std::uint8_t* type = reader.Current() + 4;
   TChunkPngImageHeader& header = *FImageHeader;
   if (IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
   if (IsChunk(type, "IDAT")) {
     auto chunk = std::make_unique<TChunkPngImageData>(&header);
-    TChunkReader reader(buffer);
     chunk->LoadFromStream(reader);
     FDataChunkList.Add(std::move(chunk));
   } else if (IsChunk(type, "gAMA")) {
-    LoadSingle(FGammaChunk, header, buffer, RCStrSeveralGammaChunks);
+    LoadSingle(FGammaChunk, header, reader, RCStrSeveralGammaChunks);
   } else if (IsChunk(type, "cHRM")) {
-    LoadSingle(FChromaChunk, header, buffer, RCStrSeveralChromaChunks);
+    LoadSingle(FChromaChunk, header, reader, RCStrSeveralChromaChunks);
   } else if (IsChunk(type, "tIME")) {
-    LoadSingle(FTimeChunk, header, buffer, RCStrSeveralTimeChunks);
+    LoadSingle(FTimeChunk, header, reader, RCStrSeveralTimeChunks);
   } else if (IsChunk(type, "sBIT")) {
-    LoadSingle(FSignificantBits, header, buffer, RCStrSeveralSignificantBitsChunks);
+    LoadSingle(FSignificantBits, header, reader, RCStrSeveralSignificantBitsChunks);
   } else if (IsChunk(type, "pHYs")) {
-    LoadSingle(FPhysicalDimensions, header, buffer, RCStrSeveralPhysicalChunks);
+    LoadSingle(FPhysicalDimensions, header, reader, RCStrSeveralPhysicalChunks);
   } else if (IsChunk(type, "PLTE")) {
-    LoadSingle(FPaletteChunk, header, buffer, RCStrSeveralPaletteChunks);
+    LoadSingle(FPaletteChunk, header, reader, RCStrSeveralPaletteChunks);
   } else {
     TChunkName name;
     std::memcpy(name.data(), type, 4);
-    TChunkReader reader(buffer);
     if (auto chunkClass = FindPngChunkByChunkName(name)) {
       auto chunk = chunkClass->Create(&header);
       chunk->LoadFromStream(reader);
@@ -326,34 +326,38 @@ std::size_t TPortableNetworkGraphic::RawImageDataSize() const {
   return static_cast<std::size_t>(total);
 }
 
-std::vector<std::uint8_t> TPortableNetworkGraphic::DecompressImageDataToStream() const {
+const std::vector<std::uint8_t>& TPortableNetworkGraphic::GatherImageData(std::vector<std::uint8_t>& joined) const {
   if (FImageHeader->GetCompressionMethod() != 0) throw EPngError(RCStrCompressionMethodNotSupported);
   const std::size_t needed = RawImageDataSize();
-  std::vector<std::uint8_t> gathered;
-  const std::vector<std::uint8_t>* compressed = &gathered;
+  const std::vector<std::uint8_t>* compressed = &joined;
   if (FDataChunkList.GetCount() == 1) {
     compressed = &static_cast<const TChunkPngImageData&>(FDataChunkList.GetItem(0)).GetData();
   } else {
     for (std::int32_t i = 0; i < FDataChunkList.GetCount(); ++i) {
       const auto* chunk = dynamic_cast<const TChunkPngImageData*>(&FDataChunkList.GetItem(i));
       KIV_ASSERT(chunk != nullptr);
-      gathered.insert(gathered.end(), chunk->GetData().begin(), chunk->GetData().end());
+      joined.insert(joined.end(), chunk->GetData().begin(), chunk->GetData().end());
     }
   }
-  // Deflate expands at most about 1032:1; less data cannot hold the image, so
-  // the output is never allocated for it.
+  // Deflate expands at most about 1032:1; less data cannot hold the image.
   if (needed / 1032 > compressed->size() + 1) throw Exception(RCStrDataIncomplete);
+  return *compressed;
+}
+
+TRawImageData TPortableNetworkGraphic::DecompressImageDataToStream() const {
+  std::vector<std::uint8_t> joined;
+  const std::vector<std::uint8_t>& compressed = GatherImageData(joined);
   // Inflation stops once the image is complete: a compressed bomb produces
   // no more than the image needs.
-  std::vector<std::uint8_t> output(needed);
-  output.resize(needed == 0 ? 0 : InflateInto(compressed->data(), compressed->size(), output.data(), needed));
+  TRawImageData output(RawImageDataSize());
+  if (!output.empty()) output.resize(InflateInto(compressed.data(), compressed.size(), output.data(), output.size()));
   return output;
 }
 
-void TPortableNetworkGraphic::CompressImageDataFromStream(const std::vector<std::uint8_t>& stream) {
+void TPortableNetworkGraphic::CompressImageDataFromStream(const std::uint8_t* data, std::size_t size) {
   FImageHeader->SetCompressionMethod(0);
   auto chunk = std::make_unique<TChunkPngImageData>(FImageHeader.get());
-  DeflateMemory(stream.data(), stream.size(), chunk->GetData(), FCompressionLevel);
+  DeflateMemory(data, size, chunk->GetData(), FCompressionLevel);
   FDataChunkList.Clear();
   if (!chunk->GetData().empty()) FDataChunkList.Add(std::move(chunk));
 }
@@ -361,7 +365,8 @@ void TPortableNetworkGraphic::CompressImageDataFromStream(const std::vector<std:
 void TPortableNetworkGraphic::Recompress() {
   // Nothing to recompress before an image was read or encoded.
   if (FDataChunkList.GetCount() == 0) return;
-  CompressImageDataFromStream(DecompressImageDataToStream());
+  const TRawImageData raw = DecompressImageDataToStream();
+  CompressImageDataFromStream(raw.data(), raw.size());
 }
 
 }  // namespace kiv

@@ -25,6 +25,25 @@ const std::array<std::uint32_t, 256>& CRCTable();
 std::uint32_t CalculateCRC(const std::uint8_t* data, std::size_t size);
 // CRC of a chunk buffer (length, type, data): the bytes from offset 4 on.
 std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& buffer);
+std::uint32_t CalculateChunkCRC(const std::uint8_t* chunk, std::size_t size);
+
+// A byte block whose growth leaves new bytes uninitialised (they are written at once).
+template <class T>
+struct TUninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUninitialisedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TRawImageData = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
 
 // A chunk of a type without a registered class, kept as bytes.
 class TUnknownPngChunk : public TUnknownChunk {
@@ -113,10 +132,13 @@ class TPortableNetworkGraphic {
   const TPngChunkList& GetAdditionalChunkList() const { return FAdditionalChunkList; }
 
  protected:
-  // The inflated image data, at most as long as the image needs (hostile
-  // sizes and bad methods raise before anything is allocated).
-  std::vector<std::uint8_t> DecompressImageDataToStream() const;
-  void CompressImageDataFromStream(const std::vector<std::uint8_t>& stream);
+  // The compressed image data of all IDAT chunks in file order, after the
+  // checks that come before anything is allocated for the image: compression
+  // method, hostile sizes, data too short to hold the image.
+  const std::vector<std::uint8_t>& GatherImageData(std::vector<std::uint8_t>& joined) const;
+  // The inflated image data, at most as long as the image needs.
+  TRawImageData DecompressImageDataToStream() const;
+  void CompressImageDataFromStream(const std::uint8_t* data, std::size_t size);
   // Bytes of filtered rows the image needs (all Adam7 passes included);
   // raises EPngError beyond the documented limits.
   std::size_t RawImageDataSize() const;
@@ -135,7 +157,8 @@ class TPortableNetworkGraphic {
   TPngChunkList FAdditionalChunkList;
 
  private:
-  void ReadChunk(const std::vector<std::uint8_t>& buffer);
+  // Reads one chunk after IHDR from a reader over exactly that chunk.
+  void ReadChunk(TChunkReader& reader);
 };
 
 // The PNG image as 32-bit pixels (bytes B, G, R, A, rows from the top).

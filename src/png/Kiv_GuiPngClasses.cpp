@@ -39,60 +39,49 @@ namespace {
 // zlib counts in 32-bit units; larger blocks are fed in pieces.
 constexpr std::size_t CZlibStep = UINT_MAX;
 
-class TInflater {
- public:
-  TInflater(const void* data, std::size_t size) : FInput(static_cast<const std::uint8_t*>(data)), FLeft(size) {
-    if (inflateInit(&FStream) != Z_OK) throw EPngError(RCStrInflateError);
-  }
-  ~TInflater() { inflateEnd(&FStream); }
-  TInflater(const TInflater&) = delete;
-  TInflater& operator=(const TInflater&) = delete;
-
-  // Produces into [output, output + capacity) until it is full or the stream
-  // ends; returns the bytes produced. Input that runs out first is an error.
-  std::size_t Run(std::uint8_t* output, std::size_t capacity) {
-    std::size_t produced = 0;
-    while (produced < capacity && !FEnded) {
-      if (FStream.avail_in == 0) {
-        if (FLeft == 0) throw EPngError(RCStrInflateError);
-        FStream.next_in = const_cast<Bytef*>(FInput);
-        FStream.avail_in = static_cast<uInt>(std::min(FLeft, CZlibStep));
-        FInput += FStream.avail_in;
-        FLeft -= FStream.avail_in;
-      }
-      std::size_t room = std::min(capacity - produced, CZlibStep);
-      FStream.next_out = output + produced;
-      FStream.avail_out = static_cast<uInt>(room);
-      int result = inflate(&FStream, Z_NO_FLUSH);
-      produced += room - FStream.avail_out;
-      if (result == Z_STREAM_END) {
-        FEnded = true;
-      } else if (result != Z_OK) {
-        throw EPngError(RCStrInflateError);
-      }
-    }
-    return produced;
-  }
-
-  bool Ended() const { return FEnded; }
-
- private:
-  z_stream FStream{};
-  const std::uint8_t* FInput;
-  std::size_t FLeft;
-  bool FEnded = false;
-};
-
 }  // namespace
 
+TPngInflater::TPngInflater(const void* data, std::size_t size)
+    : FInput(static_cast<const std::uint8_t*>(data)), FLeft(size) {
+  if (inflateInit(&FStream) != Z_OK) throw EPngError(RCStrInflateError);
+}
+
+TPngInflater::~TPngInflater() { inflateEnd(&FStream); }
+
+std::size_t TPngInflater::Run(std::uint8_t* output, std::size_t capacity) {
+  std::size_t produced = 0;
+  while (produced < capacity && !FEnded) {
+    if (FStream.avail_in == 0 && FLeft > 0) {
+      FStream.next_in = const_cast<Bytef*>(FInput);
+      FStream.avail_in = static_cast<uInt>(std::min(FLeft, CZlibStep));
+      FInput += FStream.avail_in;
+      FLeft -= FStream.avail_in;
+    }
+    const std::size_t room = std::min(capacity - produced, CZlibStep);
+    FStream.next_out = output + produced;
+    FStream.avail_out = static_cast<uInt>(room);
+    const int result = inflate(&FStream, Z_NO_FLUSH);
+    produced += room - FStream.avail_out;
+    if (result == Z_STREAM_END) {
+      FEnded = true;
+    } else if (result == Z_BUF_ERROR) {
+      // No progress possible: the input ended inside the stream.
+      if (FStream.avail_in == 0 && FLeft == 0) throw EPngError(RCStrInflateError);
+    } else if (result != Z_OK) {
+      throw EPngError(RCStrInflateError);
+    }
+  }
+  return produced;
+}
+
 std::size_t InflateInto(const void* data, std::size_t size, std::uint8_t* output, std::size_t capacity) {
-  TInflater inflater(data, size);
+  TPngInflater inflater(data, size);
   return inflater.Run(output, capacity);
 }
 
 void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, std::size_t limit) {
   constexpr std::size_t CBufferSize = 32768;
-  TInflater inflater(data, size);
+  TPngInflater inflater(data, size);
   std::size_t produced = 0;
   while (produced < limit && !inflater.Ended()) {
     std::size_t start = output.size();

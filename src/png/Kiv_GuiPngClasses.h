@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <zlib.h>
+
 #include "common/Kiv_Exception.h"
 #include "png/Kiv_ChunkClasses.h"
 
@@ -19,6 +21,26 @@ std::uint16_t ReadBigEndian16(TChunkReader& stream);
 std::uint32_t ReadBigEndian32(TChunkReader& stream);
 void WriteBigEndian16(TChunkWriter& stream, std::uint16_t value);
 void WriteBigEndian32(TChunkWriter& stream, std::uint32_t value);
+
+// An inflation in progress over a block of compressed data it does not own.
+class TPngInflater {
+ public:
+  TPngInflater(const void* data, std::size_t size);
+  ~TPngInflater();
+  TPngInflater(const TPngInflater&) = delete;
+  TPngInflater& operator=(const TPngInflater&) = delete;
+  // Produces up to Capacity bytes into Output and answers how many; fewer
+  // only when the zlib stream has ended. Damaged or truncated data raises
+  // EPngError "Error during decompression".
+  std::size_t Run(std::uint8_t* output, std::size_t capacity);
+  bool Ended() const { return FEnded; }
+
+ private:
+  z_stream FStream{};
+  const std::uint8_t* FInput;
+  std::size_t FLeft;
+  bool FEnded = false;
+};
 
 // Largest amount a text or profile inflation may produce; protects against
 // compressed bombs in ancillary chunks.

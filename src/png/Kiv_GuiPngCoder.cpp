@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "png/Kiv_GuiPngResourceStrings.h"
 
 namespace kiv {
@@ -96,14 +100,73 @@ void UnfilterPaeth(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
     x[i] = static_cast<std::uint8_t>(x[i] + PaethPredictor(x[i - Bpp], b[i], b[i - Bpp]));
 }
 
+#if defined(__SSE2__)
+// Pixel-serial forms for 3- and 4-byte pixels: one pixel per 16-bit lane set.
+template <std::size_t Bpp>
+inline __m128i LoadPixel(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, p, Bpp);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+}
+
+template <std::size_t Bpp>
+inline void StorePixel(std::uint8_t* p, __m128i v) {
+  const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+  std::memcpy(p, &packed, Bpp);
+}
+
+inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+inline __m128i Select(__m128i mask, __m128i ifTrue, __m128i ifFalse) {
+  return _mm_or_si128(_mm_and_si128(mask, ifTrue), _mm_andnot_si128(mask, ifFalse));
+}
+
+template <std::size_t Bpp>
+void UnfilterPaethPixels(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
+  const __m128i mask = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+  for (std::size_t i = 0; i < n; i += Bpp) {
+    const __m128i up = LoadPixel<Bpp>(b + i);
+    const __m128i pa = Abs16(_mm_sub_epi16(up, c));      // |p - a|
+    const __m128i pb = Abs16(_mm_sub_epi16(a, c));       // |p - b|
+    const __m128i pc = Abs16(_mm_add_epi16(_mm_sub_epi16(up, c), _mm_sub_epi16(a, c)));  // |p - c|
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    // Ties favour a over b over c.
+    const __m128i nearest = Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), up, c));
+    a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(x + i), nearest), mask);
+    StorePixel<Bpp>(x + i, a);
+    c = up;
+  }
+}
+
+template <std::size_t Bpp>
+void UnfilterAveragePixels(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
+  const __m128i mask = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128();
+  for (std::size_t i = 0; i < n; i += Bpp) {
+    const __m128i average = _mm_srli_epi16(_mm_add_epi16(a, LoadPixel<Bpp>(b + i)), 1);
+    a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(x + i), average), mask);
+    StorePixel<Bpp>(x + i, a);
+  }
+}
+#endif
+
 template <std::size_t Bpp>
 void Unfilter(std::uint8_t filterType, std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
   switch (filterType) {
     case 0: return;
     case 1: return UnfilterSub<Bpp>(x, n);
     case 2: return UnfilterUp(x, b, n);
-    case 3: return UnfilterAverage<Bpp>(x, b, n);
-    case 4: return UnfilterPaeth<Bpp>(x, b, n);
+    case 3:
+#if defined(__SSE2__)
+      if constexpr (Bpp == 3 || Bpp == 4) return UnfilterAveragePixels<Bpp>(x, b, n);
+#endif
+      return UnfilterAverage<Bpp>(x, b, n);
+    case 4:
+#if defined(__SSE2__)
+      if constexpr (Bpp == 3 || Bpp == 4) return UnfilterPaethPixels<Bpp>(x, b, n);
+#endif
+      return UnfilterPaeth<Bpp>(x, b, n);
     default: throw Exception(RCStrUnsupportedFilter);
   }
 }
@@ -129,12 +192,11 @@ void DecodeFilterRow(std::uint8_t filterType, std::uint8_t* current, const std::
 // ---- decoding drivers
 
 void TCustomPngDecoder::ReadRow(std::uint8_t* buffer, const std::uint8_t* previous, std::size_t rowBytes) {
-  if (FStream.Remaining() < rowBytes + 1) throw Exception(RCStrDataIncomplete);
-  FStream.Read(buffer, rowBytes + 1);
+  if (FStream.Run(buffer, rowBytes + 1) < rowBytes + 1) throw Exception(RCStrDataIncomplete);
   DecodeFilterRow(buffer[0], buffer, previous, rowBytes, FHeader.PixelByteSize());
 }
 
-TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder(TChunkReader& stream, TChunkPngImageHeader& header,
+TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder(TPngInflater& stream, TChunkPngImageHeader& header,
                                                                const TChunkPngGamma* gamma,
                                                                const TChunkPngPalette* palette)
     : TCustomPngDecoder(stream, header, gamma, palette),
@@ -155,7 +217,7 @@ void TCustomPngNonInterlacedDecoder::DecodeToScanline(void* bitmap, const TScanL
   }
 }
 
-TCustomPngAdam7Decoder::TCustomPngAdam7Decoder(TChunkReader& stream, TChunkPngImageHeader& header,
+TCustomPngAdam7Decoder::TCustomPngAdam7Decoder(TPngInflater& stream, TChunkPngImageHeader& header,
                                                const TChunkPngGamma* gamma, const TChunkPngPalette* palette)
     : TCustomPngDecoder(stream, header, gamma, palette) {
   const std::size_t size = static_cast<std::size_t>(header.BytesPerRow()) + 1;
@@ -169,9 +231,9 @@ void TCustomPngAdam7Decoder::DecodeToScanline(void* bitmap, const TScanLineCallb
     const std::int64_t passWidth =
         (width - Adam7ColumnStart[pass] + Adam7ColumnIncrement[pass] - 1) / Adam7ColumnIncrement[pass];
     const std::int64_t rowBytes = passWidth > 0 ? PngRowBytes(FHeader.GetColorType(), FHeader.GetBitDepth(), passWidth) : 0;
+    if (rowBytes <= 0) continue;
     std::uint8_t* current = FRowBuffer[0].data();
     std::uint8_t* previous = FRowBuffer[1].data();
-    if (rowBytes <= 0) continue;
     std::memset(previous, 0, static_cast<std::size_t>(rowBytes) + 1);
     for (std::int32_t y = Adam7RowStart[pass]; y < FHeader.GetHeight(); y += Adam7RowIncrement[pass]) {
       ReadRow(current, previous, static_cast<std::size_t>(rowBytes));

@@ -47,22 +47,22 @@ class TCustomPngCoder {
 
 class TCustomPngDecoder : public TCustomPngCoder {
  public:
-  TCustomPngDecoder(TChunkReader& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngDecoder(TPngInflater& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                     const TChunkPngPalette* palette)
       : TCustomPngCoder(header, gamma, palette), FStream(stream) {}
   virtual void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) = 0;
 
  protected:
-  // Reads the next filtered row into Buffer (filter byte first) and unfilters it
+  // Inflates the next row into Buffer (filter byte first) and unfilters it
   // against Previous; raises "Data not complete" or "Unsupported Filter".
   void ReadRow(std::uint8_t* buffer, const std::uint8_t* previous, std::size_t rowBytes);
 
-  TChunkReader& FStream;
+  TPngInflater& FStream;
 };
 
 class TCustomPngNonInterlacedDecoder : public TCustomPngDecoder {
  public:
-  TCustomPngNonInterlacedDecoder(TChunkReader& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngNonInterlacedDecoder(TPngInflater& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                                  const TChunkPngPalette* palette);
   void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) override;
 
@@ -74,7 +74,7 @@ class TCustomPngNonInterlacedDecoder : public TCustomPngDecoder {
 
 class TCustomPngAdam7Decoder : public TCustomPngDecoder {
  public:
-  TCustomPngAdam7Decoder(TChunkReader& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngAdam7Decoder(TPngInflater& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                          const TChunkPngPalette* palette);
   void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) override;
 
@@ -90,7 +90,7 @@ void DecodeFilterRow(std::uint8_t filterType, std::uint8_t* current, const std::
 
 // Creates the decoder for the header's interlace method, colour type and bit
 // depth; any other combination raises EPngError "Unsupported Format".
-std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TChunkReader& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, TChunkPngImageHeader& header,
                                                     const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
 
 class TCustomPngEncoder : public TCustomPngCoder {

@@ -24,7 +24,7 @@ void TPngTrueColorAlpha8bitBGRADecoder::TransferData(const std::uint8_t* source,
 namespace {
 
 template <class TNonInterlaced, class TAdam7>
-std::unique_ptr<TCustomPngDecoder> MakeDecoder(bool adam7, TChunkReader& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngDecoder> MakeDecoder(bool adam7, TPngInflater& stream, TChunkPngImageHeader& header,
                                                const TChunkPngGamma* gamma, const TChunkPngPalette* palette) {
   if (adam7) return std::make_unique<TAdam7>(stream, header, gamma, palette);
   return std::make_unique<TNonInterlaced>(stream, header, gamma, palette);
@@ -32,7 +32,7 @@ std::unique_ptr<TCustomPngDecoder> MakeDecoder(bool adam7, TChunkReader& stream,
 
 }  // namespace
 
-std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TChunkReader& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, TChunkPngImageHeader& header,
                                                     const TChunkPngGamma* gamma, const TChunkPngPalette* palette) {
   const auto interlace = static_cast<std::uint8_t>(header.GetInterlaceMethod());
   if (interlace > 1) throw EPngError(RCStrUnsupportedFormat);

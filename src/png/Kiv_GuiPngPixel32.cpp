@@ -7,13 +7,11 @@
 namespace kiv {
 
 void TPortableNetworkGraphicPixel32::DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) {
-  // The format is judged before any data is inflated.
-  {
-    TChunkReader none(nullptr, 0);
-    CreatePngDecoder(none, *FImageHeader, nullptr, nullptr);
-  }
-  std::vector<std::uint8_t> data = DecompressImageDataToStream();
-  TChunkReader stream(data);
+  std::vector<std::uint8_t> joined;
+  const std::vector<std::uint8_t>& compressed = GatherImageData(joined);
+  // Rows are inflated one at a time into the decoder's two row buffers, so
+  // the data stays in cache and never grows beyond what the image needs.
+  TPngInflater stream(compressed.data(), compressed.size());
   auto decoder = CreatePngDecoder(stream, *FImageHeader, FGammaChunk.get(), FPaletteChunk.get());
   decoder->DecodeToScanline(bitmap, scanLine);
 }
@@ -108,7 +106,7 @@ void TPortableNetworkGraphicPixel32::AssignFromScanline(std::int32_t width, std:
   auto encoder = CreatePngEncoder(raw, header, nullptr, FPaletteChunk.get());
   encoder->EncodeFromScanline(bitmap, scanLine);
   encoder.reset();
-  CompressImageDataFromStream(raw.Bytes());
+  CompressImageDataFromStream(raw.Bytes().data(), raw.Size());
 }
 
 void TPortableNetworkGraphicPixel32::AssignFromBuffer(std::int32_t width, std::int32_t height,
