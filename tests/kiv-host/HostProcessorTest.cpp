@@ -10,7 +10,7 @@ namespace {
 
 // The fixture's answers to effVendorSpecific.
 enum { kAskLastFrames = 1, kAskLastSamplePos = 2, kAskEventsReceived = 3, kAskBlockSize = 4, kAskPrecision = 5,
-       kAskSampleRate = 6, kAskRunning = 7 };
+       kAskSampleRate = 6, kAskRunning = 7, kAskInPlace = 8 };
 
 TAudioData Mono(std::size_t frames) {
   TAudioData data;
@@ -21,13 +21,19 @@ TAudioData Mono(std::size_t frames) {
 
 TEST(HostProcessor, EveryEntryProcessesTheWholeStream) {
   const TAudioData input = Mono(1000);
-  for (TProcessEntry entry : {TProcessEntry::Accumulating, TProcessEntry::Replacing32, TProcessEntry::Replacing64}) {
+  const std::pair<TProcessEntry, bool> runs[] = {{TProcessEntry::Accumulating, false},
+                                                 {TProcessEntry::Replacing32, false},
+                                                 {TProcessEntry::Replacing64, false},
+                                                 {TProcessEntry::Replacing32, true},
+                                                 {TProcessEntry::Replacing64, true}};
+  for (const auto& [entry, inPlace] : runs) {
     auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
     plugin->Open();
     plugin->SetProgram(1);  // gain 2
     TStreamOptions options;
     options.Entry = entry;
     options.BlockSize = 300;  // the last block is short
+    options.InPlace = inPlace;
     std::vector<std::size_t> progress;
     options.Progress = [&](std::size_t done, std::size_t) { progress.push_back(done); };
     const TAudioData output = ProcessAudio(*plugin, input, options);
@@ -43,6 +49,7 @@ TEST(HostProcessor, EveryEntryProcessesTheWholeStream) {
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskSampleRate), 48000);
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskPrecision), entry == TProcessEntry::Replacing64 ? pp64 : pp32);
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskRunning), 0);  // suspended after the stream
+    if (entry != TProcessEntry::Accumulating) EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskInPlace), inPlace);
   }
 }
 
@@ -72,6 +79,10 @@ TEST(HostProcessor, RefusesChannelCountsItCannotMatch) {
   EXPECT_THROW(ProcessAudio(*plugin, three, {}), EHostError);
   TStreamOptions options;
   options.BlockSize = 0;
+  EXPECT_THROW(ProcessAudio(*plugin, Mono(10), options), EHostError);
+  options.BlockSize = 16;
+  options.Entry = TProcessEntry::Accumulating;
+  options.InPlace = true;
   EXPECT_THROW(ProcessAudio(*plugin, Mono(10), options), EHostError);
 }
 

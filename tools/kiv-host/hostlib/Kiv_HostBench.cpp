@@ -91,8 +91,10 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
   add(arguments.Required(0, "PLUGIN"), "set");
   if (arguments.Has("vs")) add(arguments.Value("vs"), "vs-set");
 
-  RunRound(subjects.front(), signal, block);  // warm-up, not counted
-  subjects.front().BestSeconds = subjects.front().BestSilenceSeconds = INFINITY;
+  for (auto& subject : subjects) {  // warm-up, not counted
+    RunRound(subject, signal, block);
+    subject.BestSeconds = subject.BestSilenceSeconds = INFINITY;
+  }
   for (int round = 0; round < rounds; ++round)
     for (auto& subject : subjects) RunRound(subject, signal, block);
 

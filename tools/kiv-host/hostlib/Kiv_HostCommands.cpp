@@ -27,12 +27,13 @@ constexpr const char* kUsage =
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
     "common options:\n"
-    "  --rate HZ  --block FRAMES  --entry 32|64|acc  --program N\n"
+    "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --in-place  --program N\n"
     "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
 
 // Options every processing command accepts.
 TOptionSpec StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {}) {
   valued.insert({"rate", "block", "entry", "program", "set", "midi"});
+  switches.insert("in-place");
   return TOptionSpec{std::move(valued), std::move(switches)};
 }
 
@@ -136,6 +137,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   TStreamOptions options;
   options.Entry = entry;
   options.BlockSize = block;
+  options.InPlace = arguments.Switch("in-place");
   for (const std::string& text : arguments.Values("midi")) options.Midi.push_back(ParseMidiMessage(text));
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 
@@ -173,6 +175,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   std::vector<TMidiMessage> midi;
   for (const std::string& text : arguments.Values("midi")) midi.push_back(ParseMidiMessage(text));
   processor.SetMidi(std::move(midi));
+  processor.SetInPlace(arguments.Switch("in-place"));
   TAudioFileWriter writer(outputPath, plugin->NumOutputs(), reader.SampleRate(), encoding, reader.FileFormat());
 
   const auto frames = static_cast<std::size_t>(block);

@@ -88,6 +88,11 @@ TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sa
   if (FOut32Ptr.empty()) FOut32Ptr.push_back(nullptr);
   if (FIn64Ptr.empty()) FIn64Ptr.push_back(nullptr);
   if (FOut64Ptr.empty()) FOut64Ptr.push_back(nullptr);
+  // The in-place inputs: the output buffers where both exist.
+  FInPlace32Ptr = FIn32Ptr;
+  FInPlace64Ptr = FIn64Ptr;
+  for (std::size_t c = 0; c < std::min(FIn32.size(), FOut32.size()); ++c) FInPlace32Ptr[c] = FOut32Ptr[c];
+  for (std::size_t c = 0; c < std::min(FIn64.size(), FOut64.size()); ++c) FInPlace64Ptr[c] = FOut64Ptr[c];
   FEvents.resize(kVstEventsCapacity);
   FEventList = std::make_unique<TVstEvents>();
 
@@ -105,6 +110,12 @@ TBlockProcessor::~TBlockProcessor() {
     FPlugin.Suspend();
   } catch (...) {
   }
+}
+
+void TBlockProcessor::SetInPlace(bool inPlace) {
+  if (inPlace && FEntry == TProcessEntry::Accumulating)
+    throw EHostError("the accumulating entry cannot process in place");
+  FInPlace = inPlace;
 }
 
 void TBlockProcessor::SetMidi(std::vector<TMidiMessage> messages) {
@@ -141,15 +152,17 @@ void TBlockProcessor::Process(const double* const* inputs, double* const* output
   FPlugin.Host().SetSamplePosition(static_cast<double>(FPosition));
   SendMidi(frames);
   if (FEntry == TProcessEntry::Replacing64) {
-    for (std::size_t c = 0; c < FIn64.size(); ++c) std::copy_n(inputs[c], n, FIn64[c].data());
     for (auto& c : FOut64) std::fill_n(c.data(), n, 0.0);
+    const std::vector<double*>& targets = FInPlace ? FInPlace64Ptr : FIn64Ptr;
+    for (std::size_t c = 0; c < FIn64.size(); ++c) std::copy_n(inputs[c], n, targets[c]);
     CallEntry(frames);
     for (std::size_t c = 0; c < FOut64.size(); ++c) std::copy_n(FOut64[c].data(), n, outputs[c]);
   } else {
-    for (std::size_t c = 0; c < FIn32.size(); ++c)
-      std::transform(inputs[c], inputs[c] + n, FIn32[c].data(), [](double s) { return static_cast<float>(s); });
     // The accumulating entry adds to what the outputs hold: start from silence.
     for (auto& c : FOut32) std::fill_n(c.data(), n, 0.0f);
+    const std::vector<float*>& targets = FInPlace ? FInPlace32Ptr : FIn32Ptr;
+    for (std::size_t c = 0; c < FIn32.size(); ++c)
+      std::transform(inputs[c], inputs[c] + n, targets[c], [](double s) { return static_cast<float>(s); });
     CallEntry(frames);
     for (std::size_t c = 0; c < FOut32.size(); ++c) std::copy_n(FOut32[c].data(), n, outputs[c]);
   }
@@ -161,8 +174,12 @@ void TBlockProcessor::CallEntry(int frames) {
   switch (FEntry) {
     case TProcessEntry::Auto: break;
     case TProcessEntry::Accumulating: FPlugin.ProcessAccumulating(FIn32Ptr.data(), FOut32Ptr.data(), frames); break;
-    case TProcessEntry::Replacing32: FPlugin.Process32(FIn32Ptr.data(), FOut32Ptr.data(), frames); break;
-    case TProcessEntry::Replacing64: FPlugin.Process64(FIn64Ptr.data(), FOut64Ptr.data(), frames); break;
+    case TProcessEntry::Replacing32:
+      FPlugin.Process32((FInPlace ? FInPlace32Ptr : FIn32Ptr).data(), FOut32Ptr.data(), frames);
+      break;
+    case TProcessEntry::Replacing64:
+      FPlugin.Process64((FInPlace ? FInPlace64Ptr : FIn64Ptr).data(), FOut64Ptr.data(), frames);
+      break;
   }
   if (FTiming)
     FPluginSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -172,6 +189,7 @@ TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamO
   const std::vector<int> map = MatchChannels(input.ChannelCount(), plugin.NumInputs());
   TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize);
   processor.SetMidi(options.Midi);
+  processor.SetInPlace(options.InPlace);
 
   const std::size_t total = input.FrameCount();
   TAudioData output;

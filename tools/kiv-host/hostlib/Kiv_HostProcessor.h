@@ -47,6 +47,10 @@ class TBlockProcessor {
   TBlockProcessor(const TBlockProcessor&) = delete;
   TBlockProcessor& operator=(const TBlockProcessor&) = delete;
 
+  // In place, the plug-in gets the same buffers as inputs and outputs (for
+  // the channels both have), as many hosts do. Not with the accumulating entry.
+  void SetInPlace(bool inPlace);
+
   // Messages to send, in any order; those before the current position are dropped.
   void SetMidi(std::vector<TMidiMessage> messages);
 
@@ -76,8 +80,9 @@ class TBlockProcessor {
   double FPluginSeconds = 0.0;
   std::vector<std::vector<float>> FIn32, FOut32;
   std::vector<std::vector<double>> FIn64, FOut64;
-  std::vector<float*> FIn32Ptr, FOut32Ptr;
-  std::vector<double*> FIn64Ptr, FOut64Ptr;
+  std::vector<float*> FIn32Ptr, FOut32Ptr, FInPlace32Ptr;
+  std::vector<double*> FIn64Ptr, FOut64Ptr, FInPlace64Ptr;
+  bool FInPlace = false;
   std::vector<TMidiMessage> FMidi;
   std::size_t FNextMidi = 0;
   std::vector<TVstMidiEvent> FEvents;
@@ -88,6 +93,7 @@ struct TStreamOptions {
   TProcessEntry Entry = TProcessEntry::Auto;
   int BlockSize = 512;
   std::vector<TMidiMessage> Midi;
+  bool InPlace = false;
   // Called after each block with frames done and frames in all.
   std::function<void(std::size_t, std::size_t)> Progress;
 };
