@@ -49,7 +49,9 @@ TEST(HostProcessor, EveryEntryProcessesTheWholeStream) {
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskSampleRate), 48000);
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskPrecision), entry == TProcessEntry::Replacing64 ? pp64 : pp32);
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskRunning), 0);  // suspended after the stream
-    if (entry != TProcessEntry::Accumulating) EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskInPlace), inPlace);
+    if (entry != TProcessEntry::Accumulating) {
+      EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskInPlace), inPlace);
+    }
   }
 }
 
