@@ -20,6 +20,19 @@ inline double FastRandom(std::uint32_t& seed) {
 std::uint32_t LoadFastRandomSeed();
 void StoreFastRandomSeed(std::uint32_t seed);
 
+// Rounds to Single and back. The empty asm keeps the value a Single in a
+// register: GCC 12's SLP vectorizer otherwise drops the rounding of
+// (double)(float)x in some loops, which changes the 32-bit results.
+inline double RoundToSingle(double value) {
+  float single = static_cast<float>(value);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm("" : "+x"(single));
+#elif defined(__GNUC__)
+  asm("" : "+r"(single));
+#endif
+  return static_cast<double>(single);
+}
+
 // Per-sample decay of a peak that is not exceeded (the Single 0.99999).
 constexpr float kPeakRelease = 0.99999f;
 
@@ -32,7 +45,7 @@ inline void FollowPeak(float& peak, double magnitude) {
 }
 
 // Fast base-2 logarithm of a positive Single: exponent plus a quartic in the mantissa.
-inline float FastLog2(float value) {
+inline float FastLog2Single(float value) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   float mantissa = std::bit_cast<float>((bits & 0x807FFFFFu) + 0x3F800000u);
   auto exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFFu) - 128);
@@ -42,6 +55,6 @@ inline float FastLog2(float value) {
 }
 
 // A linear peak in dB, about 20 log10(peak).
-inline float PeakToDecibel(float peak) { return 6.0204877853393555f * FastLog2(peak); }
+inline float PeakToDecibel(float peak) { return 6.0204877853393555f * FastLog2Single(peak); }
 
 }  // namespace kiv

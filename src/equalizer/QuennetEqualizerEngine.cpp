@@ -1,0 +1,363 @@
+#include "equalizer/QuennetEqualizerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/Kiv_Exception.h"
+#include "dsp/Kiv_DspFilterBasics.h"
+#include "dsp/Kiv_DspUpDownsampling.h"
+#include "dsp/Kiv_DspWaveshaper.h"
+#include "equalizer/QuennetEqualizerCascade.h"
+#include "equalizer/QuennetEqualizerLevels.h"
+
+namespace kiv {
+
+struct TQuennetEqualizerEngine::TChannel {
+  std::array<std::unique_ptr<TCustomBiquadIIRFilter>, kEqBandCount> Filters;
+  std::unique_ptr<TKivUpDownsampling> Resampler;
+  float Peaks[2] = {0.0f, 0.0f};
+};
+
+namespace {
+
+// ln(10)/20: 10^(dB/20) = exp(dB * this).
+constexpr double kDecibelToLn = 0.1151292546497022842;
+// Inputs beyond this magnitude (infinities included) are held at it, so the
+// cubic and the filters stay finite; it is 120 dB above full scale.
+constexpr double kInputLimit = 1e6;
+// Band filters stay below this fraction of their configured rate (real
+// frequencies below 0.98 of the host rate's Nyquist frequency... of the
+// doubled rate), where every design is still stable.
+constexpr double kMaxFrequencyRatio = 0.49;
+
+float DecibelToGain(float decibel) {
+  return decibel > -400.0f ? static_cast<float>(std::exp(decibel * kDecibelToLn)) : 0.0f;
+}
+
+// NaN becomes the minimum; everything else is held in [lo, hi].
+float Bound(float value, float lo, float hi) {
+  if (std::isnan(value)) return lo;
+  return std::clamp(value, lo, hi);
+}
+
+const TEqParameterRow& BandRow(int band, TEqParameterKind kind) {
+  return EqParameterRows()[static_cast<std::size_t>(EqBandParameterIndex(band, kind))];
+}
+
+TDspPersistentClass DesignClass(TEqBandType type) {
+  switch (type) {
+    case TEqBandType::Lowpass: return TBasicLowpassFilter::Class();
+    case TEqBandType::Highpass: return TBasicHighpassFilter::Class();
+    case TEqBandType::LowShelf: return TBasicLowShelfFilter::Class();
+    case TEqBandType::HighShelf: return TBasicHighShelfFilter::Class();
+    case TEqBandType::Peak: return TBasicPeakFilter::Class();
+    case TEqBandType::PeakA: return TBasicPeakAFilter::Class();
+    case TEqBandType::LowShelfA: return TBasicLowShelfAFilter::Class();
+    case TEqBandType::LowShelfB: return TBasicLowShelfBFilter::Class();
+    case TEqBandType::HighShelfA: return TBasicHighShelfAFilter::Class();
+    case TEqBandType::HighShelfB: return TBasicHighShelfBFilter::Class();
+    case TEqBandType::Bandpass: return TBasicBandpassFilter::Class();
+    case TEqBandType::Notch: return TBasicNotchFilter::Class();
+    case TEqBandType::Allpass: return TBasicAllpassFilter::Class();
+    case TEqBandType::Gain: break;
+  }
+  return TBasicGainFilter::Class();
+}
+
+}  // namespace
+
+TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(2 * kChunk, 0.0) {}
+
+TQuennetEqualizerEngine::~TQuennetEqualizerEngine() = default;
+
+void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
+  if (channels != 1 && channels != 2) throw Exception("Unsupported Channel!");
+  double rate = std::isfinite(sampleRate) && sampleRate != 0.0 ? std::fabs(sampleRate) : 44100.0;
+
+  // The saturation polynomial: x + 1e-4 (2x^2 - 1) - 1e-5 (4x^3 - 3x),
+  // normalised so that 1 maps to about 1.
+  TChebyshevWaveshaper waveshaper;
+  waveshaper.SetOrder(3);
+  waveshaper.SetHarmonicGain(0, 1.0);
+  waveshaper.SetHarmonicGain(1, 1e-4);
+  waveshaper.SetHarmonicGain(2, 1e-5);
+  waveshaper.SetInverted(2, true);
+  double a = 1.0 / waveshaper.ProcessSample64(1.0);
+  std::array<float, 3> coefficients = {static_cast<float>(a * waveshaper.GetChebyshevCoefficient(1)),
+                                       static_cast<float>(a * a * waveshaper.GetChebyshevCoefficient(2)),
+                                       static_cast<float>(a * a * a * waveshaper.GetChebyshevCoefficient(3))};
+
+  std::vector<std::unique_ptr<TChannel>> built;
+  for (int c = 0; c < channels; ++c) {
+    auto channel = std::make_unique<TChannel>();
+    channel->Resampler = std::make_unique<TKivUpDownsampling>();
+    channel->Resampler->SetOrder(4);
+    channel->Resampler->SetFactor(2);
+    channel->Resampler->SetTransitionBandwidth(0.98);
+    channel->Resampler->SetSampleRate(rate);
+    for (auto& filter : channel->Filters) {
+      filter = std::make_unique<TBasicGainFilter>();
+      filter->SetSampleRate(rate);
+      filter->SetFrequency(1000.0);
+      filter->SetGain(0.0);
+    }
+    built.push_back(std::move(channel));
+  }
+
+  std::lock_guard lock(FCriticalSection);
+  FGains = {1.0f, 1.0f};
+  FWSCoeffs = coefficients;
+  FNoiseAmplitude = 1e-8f;
+  FSampleRate = rate;
+  for (TBandSettings& band : FBands) band = TBandSettings{};
+  FChannels.swap(built);
+  // Peaks keep what a previous open left (the arrays keep their contents).
+  for (std::size_t c = 0; c < FChannels.size(); ++c)
+    for (int k = 0; k < 2; ++k) FChannels[c]->Peaks[k] = FPeaks[c][k].load(std::memory_order_relaxed);
+}
+
+void TQuennetEqualizerEngine::Close() {
+  std::vector<std::unique_ptr<TChannel>> released;
+  {
+    std::lock_guard lock(FCriticalSection);
+    released.swap(FChannels);
+  }
+}
+
+void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
+  if (!(std::fabs(sampleRate) > 0.0) || !std::isfinite(sampleRate)) return;
+  double rate = std::fabs(sampleRate);
+  std::lock_guard lock(FCriticalSection);
+  FSampleRate = rate;
+  for (auto& channel : FChannels) {
+    channel->Resampler->SetSampleRate(rate);
+    for (auto& filter : channel->Filters) filter->SetSampleRate(rate);
+  }
+  for (int band = 0; band < kEqBandCount; ++band) ApplyBandFrequency(band);
+}
+
+float TQuennetEqualizerEngine::SetInputGain(float decibel) {
+  const TEqParameterRow& row = EqParameterRows()[kEqInputIndex];
+  float applied = Bound(decibel, row.Min, row.Max);
+  std::lock_guard lock(FCriticalSection);
+  FGains[0] = DecibelToGain(applied);
+  return applied;
+}
+
+float TQuennetEqualizerEngine::SetOutputGain(float decibel) {
+  const TEqParameterRow& row = EqParameterRows()[kEqOutputIndex];
+  float applied = Bound(decibel, row.Min, row.Max);
+  std::lock_guard lock(FCriticalSection);
+  FGains[1] = DecibelToGain(applied);
+  return applied;
+}
+
+void TQuennetEqualizerEngine::SetBandEnabled(int band, bool enabled) {
+  CheckBand(band);
+  std::lock_guard lock(FCriticalSection);
+  FEnabled[static_cast<std::size_t>(band)] = enabled;
+}
+
+float TQuennetEqualizerEngine::SetBandFrequency(int band, float hertz) {
+  CheckBand(band);
+  const TEqParameterRow& row = BandRow(band, TEqParameterKind::Frequency);
+  float applied = Bound(hertz, row.Min, row.Max);
+  std::lock_guard lock(FCriticalSection);
+  FBands[static_cast<std::size_t>(band)].Frequency = static_cast<double>(applied) * 0.5;
+  ApplyBandFrequency(band);
+  return applied;
+}
+
+void TQuennetEqualizerEngine::ApplyBandFrequency(int band) {
+  double frequency = std::min(FBands[static_cast<std::size_t>(band)].Frequency, kMaxFrequencyRatio * FSampleRate);
+  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetFrequency(frequency);
+}
+
+float TQuennetEqualizerEngine::SetBandBandwidth(int band, float octaves) {
+  CheckBand(band);
+  const TEqParameterRow& row = BandRow(band, TEqParameterKind::Bandwidth);
+  float applied = Bound(octaves, row.Min, row.Max);
+  std::lock_guard lock(FCriticalSection);
+  FBands[static_cast<std::size_t>(band)].Bandwidth = applied;
+  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetBandWidth(applied);
+  return applied;
+}
+
+float TQuennetEqualizerEngine::SetBandGain(int band, float decibel) {
+  CheckBand(band);
+  const TEqParameterRow& row = BandRow(band, TEqParameterKind::Gain);
+  float applied = Bound(decibel, row.Min, row.Max);
+  std::lock_guard lock(FCriticalSection);
+  FBands[static_cast<std::size_t>(band)].Gain = applied;
+  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetGain(applied);
+  return applied;
+}
+
+void TQuennetEqualizerEngine::SetBandType(int band, float value) {
+  CheckBand(band);
+  TEqBandType type = EqBandTypeOf(value);
+  TDspPersistentClass design = DesignClass(type);
+  auto slot = static_cast<std::size_t>(band);
+
+  // New filters are made before the lock and old ones freed after it (the
+  // swapped-out filters die with Fresh, after the lock guard), so the audio
+  // thread never waits on the allocator.
+  for (;;) {
+    std::size_t channels;
+    {
+      std::lock_guard lock(FCriticalSection);
+      channels = FChannels.size();
+    }
+    std::vector<std::unique_ptr<TCustomBiquadIIRFilter>> fresh;
+    for (std::size_t c = 0; c < channels; ++c) fresh.push_back(CreateDspObject<TCustomBiquadIIRFilter>(design));
+
+    std::lock_guard lock(FCriticalSection);
+    if (FChannels.size() > fresh.size()) continue;  // reopened meanwhile with more channels
+    FBands[slot].Type = type;
+    for (std::size_t c = 0; c < FChannels.size(); ++c) {
+      auto& filter = FChannels[c]->Filters[slot];
+      if (filter->ClassType() == design) continue;
+      // Assign copies the settings; the recalculation makes the new design's
+      // coefficients current even when the bandwidth did not change.
+      fresh[c]->Assign(*filter);
+      fresh[c]->RecalculateCoefficients();
+      fresh[c]->ResetStates();
+      filter.swap(fresh[c]);
+    }
+    break;
+  }
+}
+
+void TQuennetEqualizerEngine::CheckBand(int band) const {
+  if (static_cast<unsigned>(band) >= static_cast<unsigned>(kEqBandCount))
+    throw Exception(Format("Index out of bounds (%d)", band));
+}
+
+TCustomBiquadIIRFilter* TQuennetEqualizerEngine::BandFilter(int band) const {
+  CheckBand(band);
+  std::lock_guard lock(FCriticalSection);
+  return FChannels.empty() ? nullptr : FChannels[0]->Filters[static_cast<std::size_t>(band)].get();
+}
+
+bool TQuennetEqualizerEngine::BandEnabled(int band) const {
+  CheckBand(band);
+  std::lock_guard lock(FCriticalSection);
+  return FEnabled[static_cast<std::size_t>(band)];
+}
+
+TEqBandType TQuennetEqualizerEngine::BandType(int band) const {
+  CheckBand(band);
+  std::lock_guard lock(FCriticalSection);
+  return FBands[static_cast<std::size_t>(band)].Type;
+}
+
+float TQuennetEqualizerEngine::InputPeakLevel() const {
+  float p = std::max(FPeaks[0][0].load(std::memory_order_relaxed), FPeaks[1][0].load(std::memory_order_relaxed));
+  return PeakToDecibel(p);
+}
+
+float TQuennetEqualizerEngine::OutputPeakLevel() const {
+  float p = std::max(FPeaks[0][1].load(std::memory_order_relaxed), FPeaks[1][1].load(std::memory_order_relaxed));
+  return PeakToDecibel(p);
+}
+
+void TQuennetEqualizerEngine::Process32(const float* const* inputs, float* const* outputs, int channels,
+                                        int frames) {
+  Process(inputs, outputs, channels, frames);
+}
+
+void TQuennetEqualizerEngine::Process64(const double* const* inputs, double* const* outputs, int channels,
+                                        int frames) {
+  Process(inputs, outputs, channels, frames);
+}
+
+template <class T>
+void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs, int channels, int frames) {
+  if (!inputs || !outputs || frames <= 0) return;
+  std::lock_guard lock(FCriticalSection);
+  if (channels > static_cast<int>(FChannels.size())) return;
+  std::uint32_t seed = LoadFastRandomSeed();
+  for (int c = 0; c < channels; ++c) {
+    const T* input = inputs[c];
+    T* output = outputs[c];
+    if (!input || !output) continue;
+    TChannel& channel = *FChannels[static_cast<std::size_t>(c)];
+    for (int done = 0; done < frames; done += kChunk)
+      ProcessChunk(channel, input + done, output + done, std::min(kChunk, frames - done), seed);
+    FPeaks[static_cast<std::size_t>(c)][0].store(channel.Peaks[0], std::memory_order_relaxed);
+    FPeaks[static_cast<std::size_t>(c)][1].store(channel.Peaks[1], std::memory_order_relaxed);
+  }
+  StoreFastRandomSeed(seed);
+}
+
+template <class T>
+void TQuennetEqualizerEngine::ProcessChunk(TChannel& channel, const T* input, T* output, int count,
+                                           std::uint32_t& seed) {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  double* up = FScratch.data();
+  const double inputGain = FGains[0];
+  const double noiseAmplitude = FNoiseAmplitude;
+  const double c1 = FWSCoeffs[0], c2 = FWSCoeffs[1], c3 = FWSCoeffs[2];
+  TKivUpDownsampling& resampler = *channel.Resampler;
+  float inputPeak = channel.Peaks[0];
+
+  // Input gain with the noise floor, then up-sampling and the saturation.
+  for (int i = 0; i < count; ++i) {
+    T noise = static_cast<T>(FastRandom(seed) * noiseAmplitude);
+    double x = input[i];
+    T v;
+    if (std::isnan(x)) {
+      v = noise;
+    } else {
+      x = std::clamp(x, -kInputLimit, kInputLimit);
+      v = static_cast<T>(x * inputGain + static_cast<double>(noise));
+    }
+    FollowPeak(inputPeak, std::fabs(static_cast<double>(v)));
+    double* pair = up + 2 * i;
+    if constexpr (kSingle) {
+      float sub[2];
+      resampler.Upsample32(v, sub);
+      pair[0] = RoundToSingle(sub[0]);
+      pair[1] = RoundToSingle(sub[1]);
+    } else {
+      resampler.Upsample64(v, pair);
+    }
+    for (int k = 0; k < 2; ++k) {
+      double u = pair[k];
+      u = ((c3 * u + c2) * u + c1) * u;
+      pair[k] = kSingle ? RoundToSingle(u) : u;
+    }
+  }
+  channel.Peaks[0] = inputPeak;
+
+  // The enabled bands in order, as one cascade over the oversampled run.
+  TCascadeBand bands[kEqBandCount];
+  TCustomBiquadIIRFilter* owners[kEqBandCount];
+  int active = 0;
+  for (int band = 0; band < kEqBandCount; ++band) {
+    if (!FEnabled[static_cast<std::size_t>(band)]) continue;  // a disabled band keeps its state
+    TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
+    owners[active] = &filter;
+    bands[active++] = LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
+  }
+  RunCascade<kSingle>(up, 2 * count, bands, active);
+  for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
+
+  // Down-sampling, output gain, output peak.
+  const T outputGain = static_cast<T>(FGains[1]);
+  float outputPeak = channel.Peaks[1];
+  for (int i = 0; i < count; ++i) {
+    T y;
+    if constexpr (kSingle) {
+      float pair[2] = {static_cast<float>(up[2 * i]), static_cast<float>(up[2 * i + 1])};
+      y = resampler.Downsample32(pair) * outputGain;
+    } else {
+      y = resampler.Downsample64(up + 2 * i) * outputGain;
+    }
+    output[i] = y;
+    FollowPeak(outputPeak, std::fabs(static_cast<double>(y)));
+  }
+  channel.Peaks[1] = outputPeak;
+}
+
+}  // namespace kiv

@@ -1,0 +1,109 @@
+#pragma once
+// The equalizer's processing engine: per channel input gain with a noise
+// floor, up-sampling by two, a cubic saturation, five band filters at the
+// doubled rate, down-sampling and output gain, plus the meter's peaks.
+//
+// Threads: Open, Close and SetSampleRate come from the host's dispatcher
+// thread; the parameter setters from any thread; Process32/Process64 from the
+// audio thread. One lock serialises them: processing holds it for a whole
+// block, setters only while they change DSP objects. The peak levels are read
+// without the lock.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "dsp/Kiv_DspFilter.h"
+#include "equalizer/QuennetEqualizerParameters.h"
+
+namespace kiv {
+
+class TKivUpDownsampling;
+
+class TQuennetEqualizerEngine {
+ public:
+  TQuennetEqualizerEngine();
+  ~TQuennetEqualizerEngine();
+  TQuennetEqualizerEngine(const TQuennetEqualizerEngine&) = delete;
+  TQuennetEqualizerEngine& operator=(const TQuennetEqualizerEngine&) = delete;
+
+  // Builds the DSP objects for Channels (1 or 2, else "Unsupported Channel!").
+  // A rate that is not a positive finite number falls back to 44100 Hz.
+  // Allocates; dispatcher thread.
+  void Open(int channels, double sampleRate);
+  // Frees the DSP objects; the setters then only remember their values.
+  void Close();
+  bool IsOpen() const { return !FChannels.empty(); }
+  int ChannelCount() const { return static_cast<int>(FChannels.size()); }
+
+  // Rates of 0 (and NaN) are ignored, negative ones taken as their magnitude.
+  void SetSampleRate(double sampleRate);
+
+  // Parameter handlers. Each answers the value it applied: values are kept in
+  // their parameter's range (NaN becomes the minimum), so no setting can make
+  // the filters blow up. Any thread.
+  float SetInputGain(float decibel);
+  float SetOutputGain(float decibel);
+  void SetBandEnabled(int band, bool enabled);
+  // The parameter's frequency in Hz (the filter runs at twice the host rate
+  // and is set to half of it).
+  float SetBandFrequency(int band, float hertz);
+  float SetBandBandwidth(int band, float octaves);
+  float SetBandGain(int band, float decibel);
+  // The design of the rounded Value; outside 1..13 the plain gain design.
+  void SetBandType(int band, float value);
+
+  // Audio thread; no allocation, one lock per call. Processes Channels
+  // channels (one for the mono handlers) of Frames samples each, in place or
+  // not. Does nothing while closed or for Channels above the open count.
+  void Process32(const float* const* inputs, float* const* outputs, int channels, int frames);
+  void Process64(const double* const* inputs, double* const* outputs, int channels, int frames);
+
+  // Meter levels in dB of the larger channel peak; any thread.
+  float InputPeakLevel() const;
+  float OutputPeakLevel() const;
+
+  // The channel-0 filter of Band (null while closed) and its switch; a band
+  // outside 0..4 raises "Index out of bounds (%d)". User-interface thread.
+  TCustomBiquadIIRFilter* BandFilter(int band) const;
+  bool BandEnabled(int band) const;
+  TEqBandType BandType(int band) const;
+
+  // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
+  const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
+
+  // Samples processed per inner pass; longer blocks run in several passes.
+  static constexpr int kChunk = 256;
+
+ private:
+  struct TChannel;
+  struct TBandSettings {
+    double Frequency = 1000.0;  // filter units (half the parameter value)
+    double Bandwidth = 1.0;
+    double Gain = 0.0;
+    TEqBandType Type = TEqBandType::Gain;
+  };
+
+  template <class T>
+  void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
+  template <class T>
+  void ProcessChunk(TChannel& channel, const T* input, T* output, int count, std::uint32_t& seed);
+  void ApplyBandFrequency(int band);
+  void CheckBand(int band) const;
+
+  mutable std::mutex FCriticalSection;
+  std::vector<std::unique_ptr<TChannel>> FChannels;
+  std::array<float, 2> FGains{1.0f, 1.0f};
+  std::array<bool, kEqBandCount> FEnabled{};
+  std::array<TBandSettings, kEqBandCount> FBands{};
+  std::array<float, 3> FWSCoeffs{1.0f, 0.0f, 0.0f};
+  float FNoiseAmplitude = 1e-8f;
+  double FSampleRate = 44100.0;
+  // Per channel [input, output] peak; written once per block, read by the meter.
+  std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
+  std::vector<double> FScratch;  // 2 * kChunk oversampled samples
+};
+
+}  // namespace kiv

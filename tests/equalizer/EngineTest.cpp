@@ -1,0 +1,318 @@
+// The processing engine: signal path, band settings, type switch, peaks and
+// bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "common/Kiv_Exception.h"
+#include "dsp/Kiv_DspFilterBasics.h"
+#include "equalizer/QuennetEqualizerEngine.h"
+#include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/QuennetEqualizerPresets.h"
+#include "EngineReference.h"
+
+namespace kiv {
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// An open engine with program 0's settings (what the module writes at open).
+void ApplyProgram(TQuennetEqualizerEngine& engine, const TEqProgramValues& values) {
+  engine.SetInputGain(values[kEqInputIndex]);
+  for (int band = 0; band < kEqBandCount; ++band) {
+    auto at = [&](TEqParameterKind kind) { return values[static_cast<std::size_t>(EqBandParameterIndex(band, kind))]; };
+    engine.SetBandEnabled(band, at(TEqParameterKind::Enabled) > 0.5f);
+    engine.SetBandFrequency(band, at(TEqParameterKind::Frequency));
+    engine.SetBandBandwidth(band, at(TEqParameterKind::Bandwidth));
+    engine.SetBandGain(band, at(TEqParameterKind::Gain));
+    engine.SetBandType(band, at(TEqParameterKind::Type));
+  }
+  engine.SetOutputGain(values[kEqOutputIndex]);
+}
+
+template <class T>
+std::vector<T> Sine(double hertz, int frames, double amplitude = 0.5) {
+  std::vector<T> data(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+    data[static_cast<std::size_t>(i)] = static_cast<T>(amplitude * std::sin(2 * std::numbers::pi * hertz * i / kRate));
+  return data;
+}
+
+template <class T>
+std::vector<T> RunMono(TQuennetEqualizerEngine& engine, std::vector<T> data, int block = 512) {
+  for (int done = 0; done < static_cast<int>(data.size()); done += block) {
+    T* channel = data.data() + done;
+    int count = std::min(block, static_cast<int>(data.size()) - done);
+    if constexpr (std::is_same_v<T, float>)
+      engine.Process32(&channel, &channel, 1, count);
+    else
+      engine.Process64(&channel, &channel, 1, count);
+  }
+  return data;
+}
+
+double Rms(const std::vector<double>& data, std::size_t from) {
+  double sum = 0;
+  for (std::size_t i = from; i < data.size(); ++i) sum += data[i] * data[i];
+  return std::sqrt(sum / static_cast<double>(data.size() - from));
+}
+
+bool AllFinite(const auto& data) {
+  for (auto v : data)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+TEST(EqEngine, OpenDerivesTheSaturationAndRejectsOtherChannelCounts) {
+  TQuennetEqualizerEngine engine;
+  EXPECT_THROW(engine.Open(0, kRate), Exception);
+  EXPECT_THROW(engine.Open(3, kRate), Exception);
+  try {
+    engine.Open(3, kRate);
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Unsupported Channel!");
+  }
+  EXPECT_FALSE(engine.IsOpen());
+  engine.Open(1, kRate);
+  const auto& c = engine.SaturationCoefficients();
+  EXPECT_NEAR(c[0], 0.99994f, 1e-5);
+  EXPECT_NEAR(c[1], 1.99964e-4f, 1e-8);
+  EXPECT_NEAR(c[2], -3.99892e-5f, 1e-9);
+  EXPECT_EQ(engine.BandType(0), TEqBandType::Gain);
+}
+
+TEST(EqEngine, FlatPathPassesNoiseFloorAndSettlesAtThePolynomial) {
+  TQuennetEqualizerEngine engine;
+  engine.Open(1, kRate);
+  auto silent = RunMono(engine, std::vector<double>(4096, 0.0));
+  for (double v : silent) ASSERT_LT(std::fabs(v), 3e-8);  // 1e-8 noise, filter overshoot
+  auto ones = RunMono(engine, std::vector<double>(4096, 1.0));
+  EXPECT_NEAR(ones.back(), 1.0001, 2e-5);
+  auto onesSingle = RunMono(engine, std::vector<float>(4096, 1.0f));
+  EXPECT_NEAR(onesSingle.back(), 1.0001f, 2e-5);
+}
+
+TEST(EqEngine, BandGainMatchesTheFilterResponseAtHalfFrequency) {
+  struct Case {
+    float type, gain, bandwidth, probe;
+  } cases[] = {{5, 6, 1, 1000}, {5, -9, 0.5f, 1000}, {3, 12, 2, 100}, {0, -6, 1, 3000}, {1, 3, 1, 300}};
+  for (const Case& c : cases) {
+    TQuennetEqualizerEngine engine;
+    engine.Open(1, kRate);
+    engine.SetBandEnabled(2, true);
+    engine.SetBandFrequency(2, 1000);
+    engine.SetBandGain(2, c.gain);
+    engine.SetBandBandwidth(2, c.bandwidth);
+    engine.SetBandType(2, c.type);
+    TCustomBiquadIIRFilter* filter = engine.BandFilter(2);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_DOUBLE_EQ(filter->GetFrequency(), 500.0);
+    auto out = RunMono(engine, Sine<double>(c.probe, 44100, 0.1));
+    double measured = 20 * std::log10(Rms(out, 22050) / (0.1 / std::sqrt(2.0)));
+    EXPECT_NEAR(measured, filter->MagnitudeLog10(c.probe * 0.5), 0.05) << c.type << " " << c.gain;
+  }
+}
+
+TEST(EqEngine, TypeSwitchKeepsSettingsAndTakesTheNewDesign) {
+  TQuennetEqualizerEngine engine;
+  engine.Open(2, kRate);
+  engine.SetBandFrequency(1, 2000);
+  engine.SetBandGain(1, 7);
+  engine.SetBandBandwidth(1, 1);  // the bandwidth the filters already have
+  engine.SetBandType(1, 5);       // Peak
+  engine.SetBandType(1, 6);       // PeakA: same bandwidth, new coefficients
+  TCustomBiquadIIRFilter* filter = engine.BandFilter(1);
+  EXPECT_EQ(filter->ClassType(), TBasicPeakAFilter::Class());
+  TBasicPeakAFilter expected;
+  expected.SetSampleRate(kRate);
+  expected.SetFrequency(1000);
+  expected.SetGain(7);
+  expected.SetBandwidth(1);
+  EXPECT_EQ(filter->Nominator(), expected.Nominator());
+  EXPECT_EQ(filter->Denominator(), expected.Denominator());
+  EXPECT_DOUBLE_EQ(filter->GetGain(), 7);
+  EXPECT_EQ(engine.BandType(1), TEqBandType::PeakA);
+
+  engine.SetBandType(1, 2.5f);  // ties to even: Hipass
+  EXPECT_EQ(engine.BandFilter(1)->ClassType(), TBasicHighpassFilter::Class());
+  for (float outside : {-1.0f, 14.0f, 15.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
+    engine.SetBandType(1, outside);
+    EXPECT_EQ(engine.BandFilter(1)->ClassType(), TBasicGainFilter::Class()) << outside;
+  }
+  EXPECT_NEAR(engine.BandFilter(1)->MagnitudeLog10(300), 7.0, 1e-9);
+}
+
+TEST(EqEngine, PeaksFollowDecayAndReadAsDecibels) {
+  TQuennetEqualizerEngine engine;
+  engine.Open(1, kRate);
+  std::vector<double> burst(1, 1.0);
+  RunMono(engine, burst);
+  EXPECT_NEAR(engine.InputPeakLevel(), 0.0f, 1e-3);
+  RunMono(engine, std::vector<double>(1000, 0.0));
+  EXPECT_NEAR(engine.InputPeakLevel(), -1000 * 0.0000868, 2e-3);
+
+  TQuennetEqualizerEngine stereo;
+  stereo.Open(2, kRate);
+  auto left = Sine<float>(50, 2048, 0.25), right = Sine<float>(50, 2048, 0.5);
+  float* in[2] = {left.data(), right.data()};
+  stereo.Process32(in, in, 2, 2048);
+  EXPECT_NEAR(stereo.InputPeakLevel(), -6.02f, 0.01);  // the louder channel
+  EXPECT_NEAR(stereo.OutputPeakLevel(), -6.02f, 0.01);
+}
+
+TEST(EqEngine, BandAccessRejectsBandsOutsideTheFive) {
+  TQuennetEqualizerEngine engine;
+  EXPECT_EQ(engine.BandFilter(0), nullptr);  // not open
+  for (int band : {-1, 5}) {
+    try {
+      engine.BandFilter(band);
+      ADD_FAILURE() << band;
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), Format("Index out of bounds (%d)", band));
+    }
+    EXPECT_THROW(engine.BandEnabled(band), Exception);
+  }
+}
+
+TEST(EqEngine, BlockSplitDoesNotChangeTheOutput) {
+  auto input = Sine<double>(440, 3000, 0.8);
+  std::vector<std::vector<double>> outputs;
+  for (int block : {3000, 1, 7, 256, 300, 1024}) {
+    TQuennetEqualizerEngine engine;
+    engine.Open(1, kRate);
+    ApplyProgram(engine, EqFactoryPrograms()[2]);
+    engine.SetBandGain(2, 9);
+    StoreFastRandomSeed(12345);
+    outputs.push_back(RunMono(engine, input, block));
+  }
+  for (std::size_t k = 1; k < outputs.size(); ++k) EXPECT_EQ(outputs[k], outputs[0]) << k;
+}
+
+// The engine's block-wise path against the literal per-sample order.
+TEST(EqEngine, MatchesThePerSampleReferenceInBothPrecisions) {
+  TEqProgramValues settings = EqFactoryPrograms()[1];
+  settings[kEqInputIndex] = 4;
+  settings[static_cast<std::size_t>(EqBandParameterIndex(0, TEqParameterKind::Gain))] = 8;
+  settings[static_cast<std::size_t>(EqBandParameterIndex(1, TEqParameterKind::Gain))] = -6;
+  settings[static_cast<std::size_t>(EqBandParameterIndex(2, TEqParameterKind::Type))] = 0;
+  settings[static_cast<std::size_t>(EqBandParameterIndex(2, TEqParameterKind::Gain))] = 3;
+  settings[static_cast<std::size_t>(EqBandParameterIndex(3, TEqParameterKind::Enabled))] = 0;
+  settings[static_cast<std::size_t>(EqBandParameterIndex(4, TEqParameterKind::Type))] = 12;
+
+  auto left = Sine<double>(97, 2000, 0.9), right = Sine<double>(5003, 2000, 0.3);
+  left[100] = std::numeric_limits<double>::quiet_NaN();
+  for (bool single : {false, true}) {
+    TQuennetEqualizerEngine engine;
+    engine.Open(2, kRate);
+    ApplyProgram(engine, settings);
+    test::TEngineReference reference(2, kRate, settings, engine.SaturationCoefficients());
+    StoreFastRandomSeed(777);
+    std::vector<double> got[2] = {left, right};
+    std::vector<float> gotSingle[2] = {std::vector<float>(left.begin(), left.end()),
+                                       std::vector<float>(right.begin(), right.end())};
+    if (single) {
+      float* io[2] = {gotSingle[0].data(), gotSingle[1].data()};
+      engine.Process32(io, io, 2, 2000);
+    } else {
+      double* io[2] = {got[0].data(), got[1].data()};
+      engine.Process64(io, io, 2, 2000);
+    }
+    std::uint32_t seed = 777;
+    for (int c = 0; c < 2; ++c) {
+      const auto& in = c == 0 ? left : right;
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        if (single) {
+          float expected = reference.Sample32(c, static_cast<float>(in[i]), seed);
+          ASSERT_EQ(gotSingle[c][i], expected) << "channel " << c << " sample " << i << " diff " << (gotSingle[c][i] - expected);
+        } else {
+          double expected = reference.Sample64(c, in[i], seed);
+          ASSERT_EQ(got[c][i], expected) << "channel " << c << " sample " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(EqEngine, BadInputStaysFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<double> input;
+  for (int i = 0; i < 8192; ++i) input.push_back((i / 50) % 2 ? 1.0 : -1.0);  // full-scale square
+  input[10] = nan;
+  input[20] = inf;
+  input[30] = -inf;
+  input[40] = 1e-310;
+  input[50] = std::numeric_limits<double>::max();
+  TQuennetEqualizerEngine engine;
+  engine.Open(1, kRate);
+  ApplyProgram(engine, EqStartValues());
+  engine.SetInputGain(15);
+  for (int band = 0; band < kEqBandCount; ++band) {
+    engine.SetBandGain(band, 15);
+    engine.SetBandBandwidth(band, 0.1f);
+    engine.SetBandType(band, 5);
+  }
+  auto out = RunMono(engine, input);
+  EXPECT_TRUE(AllFinite(out));
+  auto outSingle = RunMono(engine, std::vector<float>(input.begin(), input.end()));
+  EXPECT_TRUE(AllFinite(outSingle));
+  // After the NaN the noise-only sample keeps the filters running.
+  auto after = RunMono(engine, Sine<double>(1000, 4096));
+  EXPECT_TRUE(AllFinite(after));
+  EXPECT_GT(Rms(after, 2048), 0.1);
+}
+
+TEST(EqEngine, OutOfRangeSettingsAndRatesStayFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, 1.0f, -1.0f, 1e30f, -1e30f, inf, -inf, nan, 40000.0f, 0.1f};
+  const double rates[] = {0.0, -44100.0, 8000.0, 384000.0, 1e-3, nan};
+  for (float value : values) {
+    for (double rate : rates) {
+      TQuennetEqualizerEngine engine;
+      engine.Open(1, rate);
+      ApplyProgram(engine, EqStartValues());
+      engine.SetSampleRate(rate);
+      EXPECT_TRUE(std::isfinite(engine.SetInputGain(value)));
+      engine.SetOutputGain(value);
+      for (int band = 0; band < kEqBandCount; ++band) {
+        engine.SetBandEnabled(band, true);
+        engine.SetBandFrequency(band, value);
+        engine.SetBandBandwidth(band, value);
+        engine.SetBandGain(band, value);
+        engine.SetBandType(band, static_cast<float>(band * 3));
+      }
+      engine.SetBandType(4, value);
+      auto out = RunMono(engine, Sine<double>(2000, 2048, 1.0));
+      ASSERT_TRUE(AllFinite(out)) << value << " at " << rate;
+    }
+  }
+  TQuennetEqualizerEngine engine;
+  engine.Open(1, kRate);
+  EXPECT_EQ(engine.SetBandFrequency(0, 1e9f), 20000.0f);
+  EXPECT_EQ(engine.SetBandGain(0, -100.0f), -15.0f);
+  EXPECT_EQ(engine.SetBandBandwidth(0, nan), 0.1f);
+  engine.SetBandFrequency(0, 20000);
+  engine.SetSampleRate(8000);  // 20 kHz lies above the doubled rate's Nyquist
+  EXPECT_LT(engine.BandFilter(0)->GetFrequency(), 4000.0);
+  engine.SetSampleRate(96000);
+  EXPECT_DOUBLE_EQ(engine.BandFilter(0)->GetFrequency(), 10000.0);
+}
+
+TEST(EqEngine, ClosedEngineIgnoresProcessingAndKeepsSettingsForReopen) {
+  TQuennetEqualizerEngine engine;
+  engine.Open(1, kRate);
+  RunMono(engine, std::vector<double>(16, 0.5));
+  engine.Close();
+  engine.SetBandGain(0, 3);
+  engine.SetBandType(0, 5);
+  std::vector<double> data(16, 0.25);
+  EXPECT_EQ(RunMono(engine, data), data);
+  engine.Open(1, kRate);
+  EXPECT_NEAR(engine.InputPeakLevel(), PeakToDecibel(0.5f), 2e-3);  // the peak survives the reopen
+  RunMono(engine, data);
+}
+
+}  // namespace
+}  // namespace kiv
