@@ -39,6 +39,39 @@ std::string Entries(const TVSTEffect& effect) {
 
 std::string Line(const char* format, auto... values) { return Format(format, values...); }
 
+// Capability texts a host commonly asks a plug-in about.
+constexpr const char* kCanDoQueries[] = {"sendVstEvents",  "sendVstMidiEvent", "receiveVstEvents",
+                                         "receiveVstMidiEvent", "receiveVstTimeInfo", "offline",
+                                         "plugAsChannelInsert", "plugAsSend", "mixDryWet", "noRealTime",
+                                         "1in1out", "1in2out", "2in1out", "2in2out", "bypass",
+                                         "hasCockosExtensions"};
+
+void PrintCapabilities(TPlugin& plugin, std::ostream& out) {
+  std::string yes, no;
+  for (const char* text : kCanDoQueries) {
+    std::string query = text;
+    const TVstIntPtr answer = plugin.Dispatch(effCanDo, 0, 0, query.data());
+    if (answer == 0) continue;  // no opinion
+    std::string& list = answer > 0 ? yes : no;
+    list += list.empty() ? "" : " ";
+    list += text;
+  }
+  out << "can do:       " << (yes.empty() ? "-" : yes) << '\n'
+      << "cannot do:    " << (no.empty() ? "-" : no) << '\n';
+}
+
+void PrintPins(TPlugin& plugin, std::ostream& out, bool inputs) {
+  const int count = inputs ? plugin.NumInputs() : plugin.NumOutputs();
+  for (int i = 0; i < count; ++i) {
+    TVstPinProperties pin{};
+    if (plugin.Dispatch(inputs ? effGetInputProperties : effGetOutputProperties, i, 0, &pin) != 1) continue;
+    pin.Caption[sizeof pin.Caption - 1] = '\0';
+    pin.ShortLabel[sizeof pin.ShortLabel - 1] = '\0';
+    out << Line("  %-6s %d: %s (%s)%s\n", inputs ? "input" : "output", i, pin.Caption, pin.ShortLabel,
+                (pin.Flags & KIV_VST_BIT(vppIsStereo)) ? " stereo" : "");
+  }
+}
+
 }  // namespace
 
 std::string EffectFlagNames(std::int32_t flags) {
@@ -68,6 +101,9 @@ void PrintPluginInfo(TPlugin& plugin, std::ostream& out) {
       << Line("tail:         %lld samples\n", static_cast<long long>(plugin.Dispatch(effGetTailSize)))
       << "flags:        " << EffectFlagNames(effect.EffectFlags) << '\n'
       << "entries:      " << Entries(effect) << '\n';
+  PrintCapabilities(plugin, out);
+  PrintPins(plugin, out, true);
+  PrintPins(plugin, out, false);
 
   out << Line("parameters:   %d\n", effect.numParams);
   if (effect.numParams > 0)

@@ -138,7 +138,11 @@ std::string TPlugin::UniqueIdText() const {
 TVstIntPtr TPlugin::Dispatch(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
                              float opt) {
   Check();
-  return FEffect->Dispatcher(FEffect, opcode, index, value, ptr, opt);
+  try {
+    return FEffect->Dispatcher(FEffect, opcode, index, value, ptr, opt);
+  } catch (...) {
+    throw EHostError(Format("the plug-in failed in opcode %d", opcode));
+  }
 }
 
 TTextAnswer TPlugin::QueryText(std::int32_t opcode, std::int32_t index, TVstIntPtr value) {
