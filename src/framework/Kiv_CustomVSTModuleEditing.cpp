@@ -1,0 +1,40 @@
+// Editor hosting opcodes of the described module (user-interface thread).
+#include "framework/Kiv_CustomVSTModule.h"
+
+namespace kiv {
+
+TVstIntPtr TCustomVSTModule::HostCallEditGetRect(std::int32_t, TVstIntPtr, void* Ptr, float) {
+  if (!Ptr) return 0;
+  *static_cast<ERect**>(Ptr) = &FEditorHost.GetRect();
+  return FEditorHost.UpdateRect() ? 1 : 0;
+}
+
+TVstIntPtr TCustomVSTModule::HostCallEditOpen(std::int32_t, TVstIntPtr, void* Ptr, float) {
+  if (!GetFlags().Contains(effFlagsHasEditor) || !Ptr) return 0;
+  return FEditorHost.Open(this, FEditorFormClass, OnEditOpen, reinterpret_cast<TPlatformWindow>(Ptr))
+             ? 1
+             : 0;
+}
+
+TVstIntPtr TCustomVSTModule::HostCallEditClose(std::int32_t, TVstIntPtr, void*, float) {
+  if (GetFlags().Contains(effFlagsHasEditor)) FEditorHost.Close(this, OnEditClose);
+  return 0;
+}
+
+TVstIntPtr TCustomVSTModule::HostCallEditIdle(std::int32_t, TVstIntPtr, void*, float) {
+  if (GetFlags().Contains(effFlagsHasEditor) && GetEditorNeedUpdate() && GetEditorForm()) {
+    if (OnEditIdle) OnEditIdle(this);
+    SetEditorNeedUpdate(false);
+  }
+  return 0;
+}
+
+TVstIntPtr TCustomVSTModule::HostCallEditKeyDown(std::int32_t, TVstIntPtr, void*, float) {
+  return GetKeysRequired() ? 0 : -1;
+}
+
+TVstIntPtr TCustomVSTModule::HostCallEditKeyUp(std::int32_t, TVstIntPtr, void*, float) {
+  return GetKeysRequired() ? 0 : -1;
+}
+
+}  // namespace kiv

@@ -1,0 +1,98 @@
+#pragma once
+// Programs (presets): a name and either one value per parameter or, with
+// program chunks, a chunk of bytes the plug-in fills itself.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+class TCustomVSTModule;
+class TVSTModuleWithPrograms;
+class TCustomVstProgram;
+
+using TChunkEvent =
+    std::function<void(TCustomVstProgram* Sender, std::int32_t Index, bool IsPreset)>;
+using TProgramNotifyEvent = std::function<void(TCustomVstProgram* Sender)>;
+
+// A growable byte stream with a position, the program's chunk.
+class TVstChunk {
+ public:
+  std::vector<std::uint8_t>& Bytes() { return FBytes; }
+  const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
+  std::size_t Size() const { return FBytes.size(); }
+  std::size_t GetPosition() const { return FPosition; }
+  void SetPosition(std::size_t Value) { FPosition = Value; }
+  void Rewind() { FPosition = 0; }
+  void Clear() {
+    FBytes.clear();
+    FPosition = 0;
+  }
+  // Writes at the position, growing the stream as needed.
+  void Write(const void* Data, std::size_t Count);
+
+ private:
+  std::vector<std::uint8_t> FBytes;
+  std::size_t FPosition = 0;
+};
+
+class TCustomVstProgram {
+ public:
+  static constexpr std::size_t kMaxNameLength = 50;
+
+  explicit TCustomVstProgram(TVSTModuleWithPrograms* Module);
+
+  const std::string& GetDisplayName() const { return FDisplayName; }
+  // Cut to 50 characters.
+  void SetDisplayName(const std::string& Value);
+  TVSTModuleWithPrograms* GetVSTModule() const { return FModule; }
+
+  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(FParameters.size()); }
+  void SetParameterCount(std::int32_t Value);
+  // 0 for an index outside the values.
+  float GetParameter(std::int32_t Index) const;
+  // Ignored for an index outside the values and with program chunks.
+  void SetParameter(std::int32_t Index, float Value);
+  const std::vector<float>& Parameters() const { return FParameters; }
+  // Stores Values from index 0; "Parameter mismatch (%d)" when the program
+  // holds fewer values than given.
+  void SetParameters(const std::vector<float>& Values);
+  void CopyParameters(std::int32_t ProgramNr);
+  // Values, chunk, events and name of another program.
+  void Assign(const TCustomVstProgram& Source);
+
+  TVstChunk& Chunk() { return FChunk; }
+
+  TProgramNotifyEvent OnInitialize;
+  TChunkEvent OnStoreChunk;
+  TChunkEvent OnLoadChunk;
+
+ private:
+  std::string FDisplayName = "Init";
+  TVSTModuleWithPrograms* FModule;
+  std::vector<float> FParameters;
+  TVstChunk FChunk;
+};
+
+using TVstProgram = TCustomVstProgram;
+
+// The module's programs; creating one raises the module's numPrograms.
+class TCustomVstPrograms {
+ public:
+  explicit TCustomVstPrograms(TVSTModuleWithPrograms* Module) : FModule(Module) {}
+  TCustomVstProgram& Add();
+  // Removing a program leaves numPrograms as it was (the host was told the count).
+  void Delete(std::size_t Index);
+  std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+  TCustomVstProgram& operator[](std::size_t Index) { return *FItems.at(Index); }
+  const TCustomVstProgram& operator[](std::size_t Index) const { return *FItems.at(Index); }
+
+ private:
+  TVSTModuleWithPrograms* FModule;
+  std::vector<std::unique_ptr<TCustomVstProgram>> FItems;
+};
+
+}  // namespace kiv

@@ -1,0 +1,89 @@
+#include "plugin/TestModule.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Kiv_VSTParameterText.h"
+
+namespace kiv::test {
+
+const TVSTModuleDescription<TTestModule>& TTestModule::Description() {
+  using P = TVstParameterDescription<TTestModule>;
+  static const TVSTModuleDescription<TTestModule> description{
+      .Flags = {effFlagsCanReplacing, effFlagsCanDoubleReplacing},
+      .Version = "1.2",
+      .VersionMajor = 1,
+      .VersionMinor = 2,
+      .VersionRelease = 3,
+      .EffectName = "Kiv Test Plugin",
+      .ProductName = "Kiv Framework Tests",
+      .VendorName = "Kiv Project",
+      .UniqueID = "KvTs",
+      .PlugCategory = vpcEffect,
+      .Programs = {{"Init", {0.0f, 1000.0f, 1.0f}},
+                   {"Bright", {6.0f, 8000.0f, 0.5f}},
+                   {"Dark", {-6.0f, 200.0f, 0.25f}}},
+      .ParameterCategories = {"Main", "Output"},
+      .ParameterProperties =
+          {
+              P{.DisplayName = "Gain",
+                .Units = "dB",
+                .Category = "Main",
+                .Min = -15.0f,
+                .Max = 15.0f,
+                .UseDefaultString2ParameterHandler = true,
+                .OnParameterChange = &TTestModule::GainChange},
+              P{.DisplayName = "Frequency",
+                .ShortLabel = "Freq",
+                .Units = "Hz",
+                .Category = "Main",
+                .Min = 20.0f,
+                .Max = 20000.0f,
+                .Curve = ctLogarithmic,
+                .CurveFactor = 1000.0f,
+                .ReportVST2Properties = true,
+                .Flags = {ppfParameterUsesFloatStep, ppfParameterSupportsDisplayIndex,
+                          ppfParameterSupportsDisplayCategory},
+                .UseDefaultString2ParameterHandler = true,
+                .OnParameterChange = &TTestModule::FrequencyChange,
+                .OnCustomParameterDisplay = &TTestModule::FrequencyDisplay},
+              P{.DisplayName = "Mix", .Category = "Output", .CanBeAutomated = false},
+          },
+      .OnOpen = &TTestModule::ModuleOpen,
+  };
+  return description;
+}
+
+TTestModule::TTestModule() { LoadDescription(Description(), this); }
+
+void TTestModule::ModuleOpen(TCustomVSTModule*) {
+  SetOnProcessReplacing([this](TKivArrayOfSingleDynArray inputs, TKivArrayOfSingleDynArray outputs,
+                               std::int32_t frames) {
+    std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
+    for (std::int32_t c = 0; c < channels; ++c)
+      for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
+  });
+  SetOnProcessDoubleReplacing([this](TKivArrayOfDoubleDynArray inputs,
+                                     TKivArrayOfDoubleDynArray outputs, std::int32_t frames) {
+    std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
+    for (std::int32_t c = 0; c < channels; ++c)
+      for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
+  });
+}
+
+void TTestModule::GainChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  if (ReplaceGain) Value = ReplacementGain;
+  Changes.push_back({Index, Value});
+  FGain = static_cast<float>(std::pow(10.0, Value / 20.0));
+}
+
+void TTestModule::FrequencyChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  Changes.push_back({Index, Value});
+}
+
+void TTestModule::FrequencyDisplay(TCustomVSTModule*, std::int32_t Index, std::string& PreDefined) {
+  float value = GetParameter(Index);
+  if (value >= 1000.0f) PreDefined = FormatGeneral(value * 0.001, 4, 4) + "k";
+}
+
+}  // namespace kiv::test
