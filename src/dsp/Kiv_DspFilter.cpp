@@ -287,20 +287,39 @@ std::int64_t TCustomBiquadIIRFilter::ProcessSample64(std::int64_t Input) {
   return y;
 }
 
-// The recurrence of ProcessSample64 with coefficients and state in registers.
+// The same filter over a block. After the first two samples the state holds
+// nothing but past inputs and outputs, so the loop switches to the direct
+// form y = (x*b0 + x1*b1 + x2*b2 - y2*a2) - y1*a1, whose loop-carried path from
+// one output to the next is a single multiply and subtract (the transposed
+// form needs one more addition). The transposed state is rebuilt at the end:
+// s1 = x*b2 - y*a2, s0 = (x*b1 + x1*b2 - y1*a2) - y*a1. Results agree with
+// ProcessSample64 to rounding.
 template <typename TSample>
 static void RunBiquadBlock(TSample* data, std::int32_t count, const std::array<double, 3>& b,
                            const std::array<double, 3>& a, std::array<double, 2>& state) {
   const double b0 = b[0], b1 = b[1], b2 = b[2], a1 = a[1], a2 = a[2];
   double s0 = state[0], s1 = state[1];
-  for (std::int32_t i = 0; i < count; ++i) {
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  const std::int32_t head = count < 2 ? count : 2;
+  for (std::int32_t i = 0; i < head; ++i) {
     const double x = static_cast<double>(data[i]);
     const double y = x * b0 + s0;
     s0 = (x * b1 + s1) - y * a1;
     s1 = x * b2 - y * a2;
     data[i] = static_cast<TSample>(y);
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
   }
-  state = {s0, s1};
+  if (count <= 2) {
+    if (count > 0) state = {s0, s1};
+    return;
+  }
+  for (std::int32_t i = 2; i < count; ++i) {
+    const double x = static_cast<double>(data[i]);
+    const double y = ((x * b0 + x1 * b1) + (x2 * b2 - y2 * a2)) - y1 * a1;
+    data[i] = static_cast<TSample>(y);
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+  }
+  state = {(x1 * b1 + (x2 * b2 - y2 * a2)) - y1 * a1, x1 * b2 - y1 * a2};
 }
 
 void TCustomBiquadIIRFilter::ProcessBlock32(float* Data, std::int32_t SampleCount) {

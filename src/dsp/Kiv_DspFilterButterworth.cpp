@@ -60,17 +60,92 @@ inline double GuardedInput(double x) {
     return x + kLowPassGuard;
 }
 
+// A block through a cascade of S second-order sections (plus one first-order
+// section when Odd) with the states in registers. After two samples a
+// section's state is nothing but its last two inputs and outputs, so the loop
+// switches to the direct form
+//   out = ((x +- 2 x1) + (x2 + c1 out2)) + c0 out1   (first order: (x +- x1) + c out1),
+// whose loop-carried path is one multiply and one add per section; the
+// transposed states are rebuilt at the end. Agrees with the per-sample form
+// to rounding.
+template <bool HighPass, int S, bool Odd, typename TSample>
+void RunFixedCascadeBlock(TSample* data, std::int32_t count, double gain, const double* c,
+                          double* state) {
+  constexpr double sign = HighPass ? -1.0 : 1.0;
+  constexpr int kOrder = 2 * S + (Odd ? 1 : 0);
+  constexpr int kSections = S + (Odd ? 1 : 0);
+  double s[kOrder];
+  for (int i = 0; i < kOrder; ++i) s[i] = state[i];
+  double x1[kSections] = {}, x2[kSections] = {}, out1[kSections] = {}, out2[kSections] = {};
+  auto remember = [&](int k, double x, double out) {
+    x2[k] = x1[k], x1[k] = x, out2[k] = out1[k], out1[k] = out;
+  };
+  const std::int32_t head = count < 2 ? count : 2;
+  for (std::int32_t i = 0; i < head; ++i) {
+    double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
+#pragma GCC unroll 8
+    for (int k = S - 1; k >= 0; --k) {
+      const double out = y + s[2 * k];
+      s[2 * k] = out * c[2 * k] + (s[2 * k + 1] + sign * 2.0 * y);
+      s[2 * k + 1] = y + out * c[2 * k + 1];
+      remember(k, y, out);
+      y = out;
+    }
+    if constexpr (Odd) {
+      const double out = y + s[kOrder - 1];
+      s[kOrder - 1] = out * c[kOrder - 1] + sign * y;
+      remember(S, y, out);
+      y = out;
+    }
+    data[i] = static_cast<TSample>(y);
+  }
+  if (count <= 2) {
+    for (int i = 0; i < kOrder && count > 0; ++i) state[i] = s[i];
+    return;
+  }
+  for (std::int32_t i = 2; i < count; ++i) {
+    double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
+#pragma GCC unroll 8
+    for (int k = S - 1; k >= 0; --k) {
+      const double out =
+          ((y + sign * 2.0 * x1[k]) + (x2[k] + c[2 * k + 1] * out2[k])) + c[2 * k] * out1[k];
+      remember(k, y, out);
+      y = out;
+    }
+    if constexpr (Odd) {
+      const double out = (y + sign * x1[S]) + c[kOrder - 1] * out1[S];
+      remember(S, y, out);
+      y = out;
+    }
+    data[i] = static_cast<TSample>(y);
+  }
+#pragma GCC unroll 8
+  for (int k = 0; k < S; ++k) {
+    const double c0 = c[2 * k], c1 = c[2 * k + 1];
+    state[2 * k] = out1[k] * c0 + ((x2[k] + out2[k] * c1) + sign * 2.0 * x1[k]);
+    state[2 * k + 1] = x1[k] + out1[k] * c1;
+  }
+  if constexpr (Odd) state[kOrder - 1] = out1[S] * c[kOrder - 1] + sign * x1[S];
+}
+
 template <bool HighPass, typename TSample>
 void RunCascadeBlock(TSample* data, std::int32_t count, double gain, std::uint32_t order,
                      const double* c, double* state) {
-  // Local copy: the compiler need not assume the samples alias the states.
-  double s[TCustomButterworthFilter::kMaximumOrder];
-  for (std::uint32_t i = 0; i < order; ++i) s[i] = state[i];
+  switch (order) {
+    case 1: return RunFixedCascadeBlock<HighPass, 0, true>(data, count, gain, c, state);
+    case 2: return RunFixedCascadeBlock<HighPass, 1, false>(data, count, gain, c, state);
+    case 3: return RunFixedCascadeBlock<HighPass, 1, true>(data, count, gain, c, state);
+    case 4: return RunFixedCascadeBlock<HighPass, 2, false>(data, count, gain, c, state);
+    case 5: return RunFixedCascadeBlock<HighPass, 2, true>(data, count, gain, c, state);
+    case 6: return RunFixedCascadeBlock<HighPass, 3, false>(data, count, gain, c, state);
+    case 7: return RunFixedCascadeBlock<HighPass, 3, true>(data, count, gain, c, state);
+    case 8: return RunFixedCascadeBlock<HighPass, 4, false>(data, count, gain, c, state);
+    default: break;
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     const double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
-    data[i] = static_cast<TSample>(RunCascade<HighPass>(y, order, c, s));
+    data[i] = static_cast<TSample>(RunCascade<HighPass>(y, order, c, state));
   }
-  for (std::uint32_t i = 0; i < order; ++i) state[i] = s[i];
 }
 
 // |gain * prod H_k(e^jw)|^2 + 1e-34 with k = 2 cos w; the numerators are

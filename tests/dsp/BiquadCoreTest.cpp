@@ -128,33 +128,33 @@ TEST(BiquadCore, ResponseFollowsEveryChange) {
   expectConsistent("sample rate");
 }
 
-TEST(BiquadCore, ProcessingEntriesAgree) {
-  TBasicPeakFilter a, b, c, d;
-  for (auto* f : {&a, &b, &c, &d}) {
+// Blocks of every length, one after another, continue the per-sample output.
+TEST(BiquadCore, BlocksOfAnyLengthContinueTheSampleOutput) {
+  TBasicPeakFilter bySample, byBlock64, byBlock32, bySample32;
+  for (auto* f : {&bySample, &byBlock64, &byBlock32, &bySample32}) {
     f->SetFrequency(3000.0);
     f->SetGain(-7.0);
     f->SetBandWidth(0.7);
   }
-  std::vector<double> block(257);
-  std::vector<float> block32(257);
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    block[i] = std::sin(0.37 * i) + 0.5 * std::cos(0.011 * i * i);
-    block32[i] = static_cast<float>(block[i]);
+  auto signal = [](int i) { return std::sin(0.37 * i) + 0.5 * std::cos(0.011 * i * i); };
+  int n = 0;
+  for (int length : {1, 2, 3, 0, 1, 5, 2, 64, 3, -3, 130}) {
+    std::vector<double> block;
+    std::vector<float> block32;
+    for (int i = 0; i < length; ++i) {
+      block.push_back(signal(n + i));
+      block32.push_back(static_cast<float>(signal(n + i)));
+    }
+    byBlock64.ProcessBlock64(block.data(), length);
+    byBlock32.ProcessBlock32(block32.data(), length);
+    for (int i = 0; i < length; ++i, ++n) {
+      const double expected = bySample.ProcessSample64(signal(n));
+      EXPECT_NEAR(block[i], expected, 1e-12) << n;
+      EXPECT_NEAR(block32[i], bySample32.ProcessSample32(static_cast<float>(signal(n))), 1e-6) << n;
+    }
   }
-  std::vector<double> expected(block.size());
-  for (std::size_t i = 0; i < block.size(); ++i) expected[i] = a.ProcessSample64(block[i]);
-  b.ProcessBlock64(block.data(), static_cast<std::int32_t>(block.size()));
-  for (std::size_t i = 0; i < block.size(); ++i) EXPECT_EQ(block[i], expected[i]) << i;
-  c.ProcessBlock32(block32.data(), static_cast<std::int32_t>(block32.size()));
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    const float single = d.ProcessSample32(static_cast<float>(std::sin(0.37 * i) + 0.5 * std::cos(0.011 * i * i)));
-    EXPECT_EQ(block32[i], single) << i;
-    EXPECT_NEAR(single, expected[i], 1e-5);
-  }
-  EXPECT_EQ(a.State(), b.State());
-  b.ProcessBlock64(block.data(), 0);
-  b.ProcessBlock64(block.data(), -3);
-  EXPECT_EQ(a.State(), b.State());
+  EXPECT_NEAR(byBlock64.State()[0], bySample.State()[0], 1e-12);
+  EXPECT_NEAR(byBlock64.State()[1], bySample.State()[1], 1e-12);
 }
 
 TEST(BiquadCore, ProcessingIsInPlaceDifferenceEquation) {

@@ -125,21 +125,37 @@ TEST(Butterworth, StatesSurviveSettingChangesAndStack) {
   EXPECT_EQ(filter.State(), state);
 }
 
-TEST(Butterworth, BlockAndSampleProcessingAgree) {
-  TButterworthLowPassFilter a(4), b(4);
-  TButterworthLowPassFilter c(4);
-  std::vector<double> block(100);
-  std::vector<float> block32(100);
-  for (std::size_t i = 0; i < block.size(); ++i) block32[i] = static_cast<float>(block[i] = std::cos(0.2 * i));
-  std::vector<double> expected(block.size());
-  for (std::size_t i = 0; i < block.size(); ++i) expected[i] = a.ProcessSample64(block[i]);
-  b.ProcessBlock64(block.data(), 100);
-  c.ProcessBlock32(block32.data(), 100);
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    EXPECT_EQ(block[i], expected[i]);
-    EXPECT_NEAR(block32[i], expected[i], 1e-6);  // float inputs
+// Blocks of every length, one after another, continue the per-sample output,
+// for the orders with a register-state block loop and one beyond them.
+TEST(Butterworth, BlocksOfAnyLengthContinueTheSampleOutput) {
+  for (std::uint32_t order : {1u, 2u, 3u, 4u, 5u, 8u, 9u}) {
+    TButterworthLowPassFilter bySample(order), byBlock(order), byBlock32(order);
+    TButterworthHighPassFilter highBySample(order), highByBlock(order);
+    for (TCustomButterworthFilter* f : std::initializer_list<TCustomButterworthFilter*>{
+             &bySample, &byBlock, &byBlock32, &highBySample, &highByBlock})
+      f->SetFrequency(4000.0);
+    auto signal = [](int i) { return std::cos(0.2 * i) + (i % 7 == 0 ? 0.5 : 0.0); };
+    int n = 0;
+    for (int length : {1, 2, 0, 3, 1, 40, 2, 5, 90}) {
+      std::vector<double> block, high;
+      std::vector<float> block32;
+      for (int i = 0; i < length; ++i) {
+        block.push_back(signal(n + i));
+        high.push_back(signal(n + i));
+        block32.push_back(static_cast<float>(signal(n + i)));
+      }
+      byBlock.ProcessBlock64(block.data(), length);
+      highByBlock.ProcessBlock64(high.data(), length);
+      byBlock32.ProcessBlock32(block32.data(), length);
+      for (int i = 0; i < length; ++i, ++n) {
+        const double expected = bySample.ProcessSample64(signal(n));
+        ASSERT_NEAR(block[i], expected, 1e-12) << "order " << order << " sample " << n;
+        ASSERT_NEAR(block32[i], expected, 1e-6) << "order " << order << " sample " << n;
+        ASSERT_NEAR(high[i], highBySample.ProcessSample64(signal(n)), 1e-12) << "order " << order;
+      }
+    }
+    for (std::uint32_t i = 0; i < order; ++i) EXPECT_NEAR(byBlock.State()[i], bySample.State()[i], 1e-12);
   }
-  EXPECT_EQ(a.State(), b.State());
 }
 
 TEST(Butterworth, HighPassRejectsDcAndPassesNyquist) {
