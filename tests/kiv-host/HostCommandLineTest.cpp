@@ -81,6 +81,11 @@ TEST_F(HostCommandLine, ProcessWritesTheFileThroughEitherPrecision) {
     for (std::size_t i = 0; i < input.FrameCount(); i += 97)
       ASSERT_NEAR(output.Channels[1][i], 2 * input.Channels[0][i], 1e-4) << entry << " " << i;
   }
+  const TRun tail = Run("process " + kGood + " " + Path("mono.wav") + " " + Path("tail.wav") + " --tail 0.1");
+  ASSERT_EQ(tail.Status, 0) << tail.Errors;
+  const TAudioData output = ReadAudioFile(Path("tail.wav"));
+  ASSERT_EQ(output.FrameCount(), input.FrameCount() + 4410);
+  EXPECT_EQ(output.Channels[0].back(), 0.0);
 }
 
 TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {

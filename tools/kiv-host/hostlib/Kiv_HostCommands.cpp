@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -23,7 +24,7 @@ constexpr const char* kUsage =
     "      --signal noise|sine|sweep|square|impulse|silence  --seconds S | --frames N\n"
     "      --amplitude A  --frequency HZ  --midi FRAME:HEX ...  --out FILE.wav\n"
     "  process PLUGIN IN OUT [options]  an audio file (WAV, FLAC, AIFF) through the plug-in\n"
-    "      --format 16|24|32|float (default: the input's)\n"
+    "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
     "common options:\n"
@@ -157,7 +158,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
 }
 
 int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors) {
-  const TArguments arguments(words, StreamOptions({"format"}, {"quiet"}));
+  const TArguments arguments(words, StreamOptions({"format", "tail"}, {"quiet"}));
   arguments.ExpectPositional(3, 3);
   const std::string& inputPath = arguments.Required(1, "IN");
   const std::string& outputPath = arguments.Required(2, "OUT");
@@ -199,6 +200,16 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
     writer.Write(outPointers.data(), got);
     done += got;
     progress.Update(done, reader.Frames());
+  }
+  // The plug-in's tail (a reverb's decay, a filter's ring) after the input ends.
+  auto tail = static_cast<std::size_t>(arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
+  for (auto& c : fileBlock) std::fill(c.begin(), c.end(), 0.0);
+  while (tail > 0) {
+    const std::size_t count = std::min(tail, frames);
+    processor.Process(inPointers.data(), outPointers.data(), static_cast<int>(count));
+    writer.Write(outPointers.data(), count);
+    done += count;
+    tail -= count;
   }
   writer.Commit();
   if (!arguments.Switch("quiet"))
