@@ -23,8 +23,9 @@ TRegistries& Registries() {
   return registries;
 }
 
-TProcessorFeatures DetectFeatures() {
-  const TProcessorInfo& info = ProcessorInfo();
+}  // namespace
+
+TProcessorFeatures ProcessorFeaturesOf(const TProcessorInfo& info) {
   TProcessorFeatures features;
   if (info.HasMMX()) features.Include(pfMMX);
   if (info.HasExMMX()) features.Include(pfEMMX);
@@ -38,10 +39,8 @@ TProcessorFeatures DetectFeatures() {
   return features;
 }
 
-}  // namespace
-
 TProcessorFeatures ProcessorFeatures() {
-  static const TProcessorFeatures features = DetectFeatures();
+  static const TProcessorFeatures features = ProcessorFeaturesOf(ProcessorInfo());
   return features;
 }
 

@@ -18,8 +18,12 @@ enum TProcessorFeature : std::uint8_t {
 };
 using TProcessorFeatures = TEnumSet<TProcessorFeature, std::uint16_t>;
 
+class TProcessorInfo;
+
 // The features of the running processor, computed once from ProcessorInfo().
 TProcessorFeatures ProcessorFeatures();
+// The feature set a processor description gives.
+TProcessorFeatures ProcessorFeaturesOf(const TProcessorInfo& Info);
 
 // Any routine address, type-erased; bindings convert back to the variable's type.
 using TBindingProc = void (*)();
