@@ -90,7 +90,7 @@ TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_
 }
 
 std::string FrequencyHeading(double hz) {
-  return hz >= 1000.0 ? Format("%gk", hz / 1000.0) : Format("%.0f", hz);
+  return hz >= 1000.0 ? Format("%gk", hz / 1000.0) : Format("%ld", std::lround(hz));
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, con
   out << Format("%9s\n", "peak");
   for (const TDemoRun& run : runs) {
     out << Format("%-22s", run.Label.substr(0, 21).c_str());
-    for (double gain : run.GainDb) out << Format("%7.1f", gain);
+    for (double gain : run.GainDb) out << Format("%7.1f", std::fabs(gain) < 0.05 ? 0.0 : gain);  // no "-0.0"
     out << Format("%9.3f%s\n", run.Peak, run.Finite ? "" : "  NOT FINITE");
   }
   if (IsEqualizerName(name)) {
