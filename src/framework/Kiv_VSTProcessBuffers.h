@@ -1,14 +1,44 @@
 #pragma once
-// Sample buffers of the processing dispatch: a scratch area that grows only
-// when a block is larger than any before, and the overlap-save block
-// buffers that cut the host's blocks into blocks of a fixed length.
+// Sample buffers of the processing dispatch: a scratch area that grows only when a block is larger than any before, the
+// overlap-save block buffers that cut the host's blocks into blocks of a
+// fixed length, and the plain copy, silence and accumulate steps.
+// Everything but the Prepare/Clear calls runs on the audio thread and
+// allocates nothing. Input and output arrays may be the same memory.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace kiv {
+
+// True when the first `count` channel pointers exist.
+template <typename T>
+bool ChannelsPresent(const T* const* channels, int count) {
+  for (int c = 0; c < count; ++c)
+    if (!channels[c]) return false;
+  return true;
+}
+
+// Copies the first min(numInputs, numOutputs) channels; further outputs stay.
+template <typename T>
+void CopyChannels(const T* const* inputs, T* const* outputs, int numInputs, int numOutputs, int frames) {
+  for (int c = 0; c < std::min(numInputs, numOutputs); ++c)
+    if (inputs[c] != outputs[c]) std::memmove(outputs[c], inputs[c], sizeof(T) * static_cast<std::size_t>(frames));
+}
+
+template <typename T>
+void SilenceChannels(T* const* outputs, int numOutputs, int frames) {
+  for (int c = 0; c < numOutputs; ++c) std::fill_n(outputs[c], frames, T(0));
+}
+
+template <typename T>
+void AddChannels(const T* const* from, T* const* to, int channels, int frames) {
+  for (int c = 0; c < channels; ++c)
+    for (int i = 0; i < frames; ++i) to[c][i] += from[c][i];
+}
 
 // Channels x frames of samples with a stable channel-pointer array.
 // Prepare may allocate; the audio thread only calls it with sizes it has
