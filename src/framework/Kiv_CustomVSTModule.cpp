@@ -134,7 +134,7 @@ void TCustomVSTModule::SetInitialDelay(std::int32_t Value) {
 }
 
 void TCustomVSTModule::InitialDelayChanged() {
-  FHolder.Effect.InitialDelay = FInitialDelay;
+  FHolder.Effect.InitialDelay = ReportedInitialDelay();
   if (!FLoading && GetHostProduct() != "energyXT") IOChanged();
 }
 

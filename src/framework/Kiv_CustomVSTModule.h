@@ -17,6 +17,7 @@
 #include "common/Kiv_Types.h"
 #include "framework/Kiv_BasicVSTModule.h"
 #include "framework/Kiv_VSTEditor.h"
+#include "framework/Kiv_VSTProcessBuffers.h"
 #include "framework/Kiv_VSTSet.h"
 
 namespace kiv {
@@ -261,6 +262,8 @@ class TCustomVSTModule : public TBasicVSTModule {
   virtual void OnProcessChanged() {}
   virtual void OnProcessReplacingChanged() {}
   virtual void InitialDelayChanged();
+  // The latency the record reports: InitialDelay, or more where a layer adds its own.
+  virtual std::int32_t ReportedInitialDelay() const { return FInitialDelay; }
   virtual bool GetSpeakerArrangement(PVstSpeakerArrangement Input, PVstSpeakerArrangement Output);
   virtual void BeginLoading() { FLoading = true; }
   virtual void EndLoading() { FLoading = false; }
@@ -273,6 +276,10 @@ class TCustomVSTModule : public TBasicVSTModule {
   TVSTEditorHost FEditorHost;
 
  private:
+  // Processing arrays a handler can trust: every announced channel present.
+  template <typename T>
+  bool ProcessArraysUsable(T** Inputs, T** Outputs, std::int32_t SampleFrames) const;
+  TVstIntPtr EditorKey(std::int32_t Index, TVstIntPtr Value, float Opt, bool KeyDown);
   void UpdateVersion();
   TVstIntPtr PinProperties(bool Output, std::int32_t Index, void* Ptr);
   std::string CachedHostText(std::string& Cache, bool (TBasicVSTModule::*Ask)(char*));
@@ -297,6 +304,7 @@ class TCustomVSTModule : public TBasicVSTModule {
   std::atomic<bool> FEditorNeedUpdate{false};
   TProcessAudioEvent FOnProcess, FOnProcessReplacing;
   TProcessDoubleEvent FOnProcessDoubleReplacing;
+  TSampleScratch<float> FAccumulateScratch;
   bool FLoading = false;
 };
 

@@ -11,9 +11,7 @@ TVstIntPtr TCustomVSTModule::HostCallEditGetRect(std::int32_t, TVstIntPtr, void*
 
 TVstIntPtr TCustomVSTModule::HostCallEditOpen(std::int32_t, TVstIntPtr, void* Ptr, float) {
   if (!GetFlags().Contains(effFlagsHasEditor) || !Ptr) return 0;
-  return FEditorHost.Open(this, FEditorFormClass, OnEditOpen, reinterpret_cast<TPlatformWindow>(Ptr))
-             ? 1
-             : 0;
+  return FEditorHost.Open(this, FEditorFormClass, OnEditOpen, reinterpret_cast<TPlatformWindow>(Ptr)) ? 1 : 0;
 }
 
 TVstIntPtr TCustomVSTModule::HostCallEditClose(std::int32_t, TVstIntPtr, void*, float) {
@@ -29,12 +27,26 @@ TVstIntPtr TCustomVSTModule::HostCallEditIdle(std::int32_t, TVstIntPtr, void*, f
   return 0;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallEditKeyDown(std::int32_t, TVstIntPtr, void*, float) {
-  return GetKeysRequired() ? 0 : -1;
+TVstIntPtr TCustomVSTModule::EditorKey(std::int32_t Index, TVstIntPtr Value, float Opt, bool KeyDown) {
+  if (!GetKeysRequired()) return -1;
+  TVstKeyCode keyCode = MakeVstKeyCode(Index, Value, Opt);
+  if (!GetEditorForm()) return 0;
+  try {
+    FEditorHost.SendKey(keyCode, KeyDown);
+    const TEditorKeyEvent& handler = KeyDown ? OnEditorKeyDown : OnEditorKeyUp;
+    if (handler) handler(this, keyCode);
+    if (OnCheckKey) return OnCheckKey(this, VstKeyToWinKey(keyCode)) ? 1 : -1;
+  } catch (...) {
+  }
+  return -1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallEditKeyUp(std::int32_t, TVstIntPtr, void*, float) {
-  return GetKeysRequired() ? 0 : -1;
+TVstIntPtr TCustomVSTModule::HostCallEditKeyDown(std::int32_t Index, TVstIntPtr Value, void*, float Opt) {
+  return EditorKey(Index, Value, Opt, true);
+}
+
+TVstIntPtr TCustomVSTModule::HostCallEditKeyUp(std::int32_t Index, TVstIntPtr Value, void*, float Opt) {
+  return EditorKey(Index, Value, Opt, false);
 }
 
 }  // namespace kiv

@@ -1,7 +1,8 @@
 #pragma once
-// Sample buffers of the processing dispatch: a scratch area that grows only when a block is larger than any before, the
-// overlap-save block buffers that cut the host's blocks into blocks of a
-// fixed length, and the plain copy, silence and accumulate steps.
+// Sample buffers of the processing dispatch: a scratch area that grows only
+// when a block is larger than any before, the overlap-save block buffers
+// that cut the host's blocks into blocks of a fixed length, and the plain
+// copy, silence and accumulate steps.
 // Everything but the Prepare/Clear calls runs on the audio thread and
 // allocates nothing. Input and output arrays may be the same memory.
 
