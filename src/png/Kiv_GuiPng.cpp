@@ -118,7 +118,7 @@ std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, st
     const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(data + position));
     const std::uint8_t* type = data + position + 4;
     // Length, type, data and CRC must all lie inside the stream.
-    if (length > CMaxChunkLength || length > size - position - 12) throw EPngError(RCStrNotAValidPNGFile);
+    if (length > CMaxChunkLength || std::size_t{length} + 12 > size - position) throw EPngError(RCStrNotAValidPNGFile);
     if (first && !IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
     if (IsChunk(type, "IEND")) {
       if (std::memcmp(data + position + 8 + length, CIendCrc, 4) != 0) throw EPngError(RCStrCRCError);

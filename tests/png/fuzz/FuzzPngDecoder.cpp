@@ -1,0 +1,34 @@
+// libFuzzer target: arbitrary bytes into the PNG reader and decoder, and the
+// decoded pixels back through the encoder. Any failure other than the
+// codec's own exceptions is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "png/Kiv_GuiPng.h"
+
+namespace {
+
+// Larger images are only read, not drawn, to keep each run short.
+constexpr std::int64_t CMaxDrawnPixels = std::int64_t{1} << 22;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    kiv::TPortableNetworkGraphicPixel32 png;
+    png.LoadFromMemory(data, size);
+    const std::int64_t width = png.GetWidth(), height = png.GetHeight();
+    if (width <= 0 || height <= 0 || width * height > CMaxDrawnPixels) return 0;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
+    png.DrawToBuffer(pixels.data());
+    kiv::TPortableNetworkGraphicPixel32 copy;
+    copy.SetCompressionLevel(1);
+    copy.AssignFromBuffer(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), pixels.data());
+    kiv::TChunkWriter out;
+    copy.SaveToStream(out);
+  } catch (const kiv::Exception&) {
+  }
+  return 0;
+}
