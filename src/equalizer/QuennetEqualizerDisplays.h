@@ -17,10 +17,4 @@ std::string EqFrequencyDisplay(float value);
 // the unformatted value, so 999.96 shows "1000" with "Hz".
 std::string EqFrequencyLabel(float value, std::string_view units);
 
-// The general number format: Value rounded to Precision significant digits,
-// fixed notation for 0.0001 <= |Value| < 10^Precision, else scientific with
-// "E" and at least ExponentDigits exponent digits (none added above 4). The
-// decimal separator is a point.
-std::string FormatGeneral(double value, int precision, int exponentDigits);
-
 }  // namespace kiv

@@ -73,16 +73,6 @@ TEST(EqFrequencyDisplay, SwitchesToKilohertzAtTheRawValue) {
   }
 }
 
-TEST(EqFormatGeneral, FixedAndScientificForms) {
-  struct Case {
-    double value;
-    const char* text;
-  } cases[] = {{-15, "-15"},         {0.5, "0.5"},         {1000, "1000"},   {20000, "2E0004"},
-               {0.00001, "1E-0005"}, {0, "0"},             {0.0001, "0.0001"}, {9999.6, "1E0004"},
-               {0.012345, "0.01235"}, {123456789.0, "1.235E0008"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatGeneral(c.value, 4, 4), c.text) << c.value;
-}
-
 TEST(EqFactoryPresets, ProgramsShareAllButTheFrequencies) {
   const TEqProgramValues expected2 = {0, 1, 63,   2, 0, 3, 1, 400,   2, 0, 6, 1, 1600, 2,
                                       0, 6, 1, 5000, 2, 0, 6, 1, 12500, 2, 0, 4, 0};

@@ -1,0 +1,255 @@
+#include "equalizer/QuennetEqualizerDM.h"
+
+#include "common/Kiv_Exception.h"
+#include "equalizer/QuennetEqualizerDisplays.h"
+#include "equalizer/QuennetEqualizerPresets.h"
+
+namespace kiv {
+namespace {
+
+using TModule = TQuennetEqualizerDataModule;
+using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
+
+std::vector<TVstParameterDescription<TModule>> ParameterDescriptions(
+    const std::array<TRowHandler, 7>& handlers,
+    void (TModule::*typeDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
+    void (TModule::*frequencyDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
+    void (TModule::*frequencyLabel)(TCustomVSTModule*, std::int32_t, std::string&)) {
+  std::vector<TVstParameterDescription<TModule>> result;
+  for (const TEqParameterRow& row : EqParameterRows()) {
+    TVstParameterDescription<TModule> p;
+    // The table's texts are static string literals: data() is zero-terminated.
+    p.DisplayName = row.DisplayName.data();
+    p.ShortLabel = row.ShortLabel.data();
+    p.Units = row.Units.data();
+    p.Category = row.Category.data();
+    p.Min = row.Min;
+    p.Max = row.Max;
+    p.CurveFactor = row.CurveFactor;
+    p.ReportVST2Properties = row.ReportVST2Properties;
+    p.StepFloat = row.StepFloat;
+    p.SmallStepFloat = row.SmallStepFloat;
+    p.LargeStepFloat = row.LargeStepFloat;
+    p.Flags = TVstParameterPropertiesFlags::FromBits(row.Flags);
+    p.MinInteger = row.MinInteger;
+    p.MaxInteger = row.MaxInteger;
+    p.StepInteger = row.StepInteger;
+    p.LargeStepInteger = row.LargeStepInteger;
+    p.UseDefaultString2ParameterHandler = row.UseDefaultString2ParameterHandler;
+    p.OnParameterChange = handlers[static_cast<std::size_t>(row.Kind)];
+    if (row.Kind == TEqParameterKind::Type) p.OnCustomParameterDisplay = typeDisplay;
+    if (row.Kind == TEqParameterKind::Frequency) {
+      p.OnCustomParameterDisplay = frequencyDisplay;
+      p.OnCustomParameterLabel = frequencyLabel;
+    }
+    result.push_back(p);
+  }
+  return result;
+}
+
+void AdjustMono(TVSTEffect& effect) {
+  // Written into the record directly, so no change notification goes out.
+  effect.numInputs = 1;
+  effect.numOutputs = 1;
+  effect.UniqueID = static_cast<TChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
+}
+
+// The stereo build: the same module under its own name, two channels.
+class TQuennetEqualizerStereoModule : public TQuennetEqualizerDataModule {
+ public:
+  TQuennetEqualizerStereoModule() { SetEffectName("Sorvel Lite Stereo"); }
+};
+
+}  // namespace
+
+const TVSTModuleDescription<TModule>& TModule::Description() {
+  static const TVSTModuleDescription<TModule> description{
+      .Flags = {effFlagsHasEditor, effFlagsCanReplacing},
+      .Version = "1.0",
+      .EffectName = "Sorvel Lite",
+      .ProductName = "Kiv Filter Examples",
+      .VendorName = "Kiv Project",
+      .UniqueID = "Zmbt",
+      .PlugCategory = vpcEffect,
+      .SampleRate = 44100.0f,
+      .IORatio = 1.0f,
+      .KeysRequired = true,
+      .Programs = {{"Default", {}}, {"Default", {}}, {"Default", {}}, {"Default", {}}},
+      .CurrentProgramName = "Default",
+      .ParameterCategories = {EqCategoryNames()[0].data(), EqCategoryNames()[1].data(),
+                              EqCategoryNames()[2].data(), EqCategoryNames()[3].data(),
+                              EqCategoryNames()[4].data(), EqCategoryNames()[5].data(),
+                              EqCategoryNames()[6].data(), EqCategoryNames()[7].data(),
+                              EqCategoryNames()[8].data()},
+      .ParameterProperties = ParameterDescriptions(
+          {&TModule::ParameterInputChange, &TModule::ParameterEnabledChange,
+           &TModule::ParameterFrequencyChange, &TModule::ParameterBandwidthChange,
+           &TModule::ParameterGainChange, &TModule::ParameterTypeChange, &TModule::ParameterOutputChange},
+          &TModule::ParameterTypeDisplay, &TModule::ParameterFrequencyDisplay, &TModule::ParameterFrequencyLabel),
+      .OnCreate = &TModule::VSTModuleCreate,
+      .OnDestroy = &TModule::VSTModuleDestroy,
+      .OnOpen = &TModule::VSTModuleOpen,
+      .OnClose = &TModule::VSTModuleClose,
+      .OnSampleRateChange = &TModule::VSTModuleSampleRateChange,
+  };
+  return description;
+}
+
+TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() { LoadDescription(Description(), this); }
+
+TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() = default;
+
+void TQuennetEqualizerDataModule::VSTModuleCreate(TCustomVSTModule*) {
+  FAddPrograms = CollectPresetResources();
+  int wanted = ProgramCountForPresets(FAddPrograms, GetNumPrograms());
+  while (Programs().Count() < wanted) Programs().Add().SetDisplayName(std::string(kEqProgramName));
+}
+
+void TQuennetEqualizerDataModule::VSTModuleDestroy(TCustomVSTModule*) { FAddPrograms.clear(); }
+
+void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
+  KIV_ASSERT(GetNumInputs() == GetNumOutputs());
+  KIV_ASSERT(GetNumInputs() >= 1);
+  FEngine.Open(GetNumInputs(), GetSampleRate());
+  ChooseProcess();
+  // No editor form yet: the editor opcode answers 0.
+  LoadFactoryPresets();
+  LoadPresetResources();
+}
+
+void TQuennetEqualizerDataModule::VSTModuleClose(TCustomVSTModule*) { FEngine.Close(); }
+
+void TQuennetEqualizerDataModule::VSTModuleSampleRateChange(TCustomVSTModule*, float SampleRate) {
+  FEngine.SetSampleRate(SampleRate);
+}
+
+void TQuennetEqualizerDataModule::ChooseProcess() {
+  int channels = GetNumInputs();
+  if (channels != 1 && channels != 2) throw Exception("Unsupported Channel!");
+  // The mono handlers process channel 0, the stereo ones both channels.
+  SetOnProcess([this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs,
+                                std::int32_t SampleFrames) {
+    FEngine.Process32(Inputs, Outputs, channels, SampleFrames);
+  });
+  SetOnProcessDoubleReplacing([this, channels](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs,
+                                               std::int32_t SampleFrames) {
+    FEngine.Process64(Inputs, Outputs, channels, SampleFrames);
+  });
+  SetOnProcessReplacing(GetOnProcess());
+}
+
+void TQuennetEqualizerDataModule::LoadFactoryPresets() {
+  const TEqProgramValues& start = EqStartValues();
+  for (int i = 0; i < kEqParameterCount; ++i) SetParameterAutomated(i, start[static_cast<std::size_t>(i)]);
+  std::vector<float> current(static_cast<std::size_t>(kEqParameterCount));
+  for (int i = 0; i < kEqParameterCount; ++i) current[static_cast<std::size_t>(i)] = GetParameter(i);
+  SetProgramParameters(0, current);
+  const auto& factory = EqFactoryPrograms();
+  for (int program = 1; program < Programs().Count(); ++program) {
+    // Programs beyond the table (only through preset resources) start as program 0.
+    if (program - 1 < static_cast<int>(factory.size())) {
+      const TEqProgramValues& row = factory[static_cast<std::size_t>(program - 1)];
+      SetProgramParameters(program, std::vector<float>(row.begin(), row.end()));
+    } else {
+      SetProgramParameters(program, current);
+    }
+  }
+}
+
+void TQuennetEqualizerDataModule::LoadPresetResources() {
+  for (std::size_t position = 0; position < FAddPrograms.size(); ++position) {
+    const TResourceName& name = FAddPrograms[position];
+    try {
+      TResourceStream stream(kFxpResourceType, name);
+      try {
+        std::optional<int> id = name.AsInteger();
+        if (!id) throw Exception(Format("Invalid program ID (%s)", name.Text().c_str()));
+        LoadFromFXPStream(stream, *id);
+      } catch (const std::exception&) {
+        SetCurrentProgram(static_cast<std::int32_t>(position));
+        LoadFromFXPStream(stream, -1);
+      }
+    } catch (const std::exception&) {
+      // A preset that cannot be read at all leaves the programs as they are.
+    }
+  }
+}
+
+void TQuennetEqualizerDataModule::LoadFromFXPStream(TResourceStream& Stream, int Program) {
+  std::optional<TFxpProgram> preset = ReadFxpProgram(Stream, GetNumParams());
+  if (!preset) return;
+  if (Program >= 0) {
+    if (Program >= Programs().Count()) throw Exception(Format("Index out of bounds (%d)", Program));
+    Programs()[static_cast<std::size_t>(Program)].SetDisplayName(preset->Name);
+    SetProgramParameters(Program, preset->Values);
+    return;
+  }
+  for (std::size_t i = 0; i < preset->Values.size(); ++i)
+    SetParameterAutomated(static_cast<std::int32_t>(i), preset->Values[i]);
+}
+
+IQuennetEqualizerView* TQuennetEqualizerDataModule::View() const {
+  return dynamic_cast<IQuennetEqualizerView*>(GetEditorForm());
+}
+
+void TQuennetEqualizerDataModule::ParameterInputChange(TCustomVSTModule*, std::int32_t, float& Value) {
+  Value = FEngine.SetInputGain(Value);
+  if (IQuennetEqualizerView* view = View()) view->UpdateInputGain();
+}
+
+void TQuennetEqualizerDataModule::ParameterOutputChange(TCustomVSTModule*, std::int32_t, float& Value) {
+  Value = FEngine.SetOutputGain(Value);
+  if (IQuennetEqualizerView* view = View()) view->UpdateOutputGain();
+}
+
+void TQuennetEqualizerDataModule::ParameterEnabledChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  int band = EqBandOfIndex(Index);
+  FEngine.SetBandEnabled(band, Value > 0.5f);
+  if (IQuennetEqualizerView* view = View()) view->UpdateEnabled(band);
+}
+
+void TQuennetEqualizerDataModule::ParameterFrequencyChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  int band = EqBandOfIndex(Index);
+  Value = FEngine.SetBandFrequency(band, Value);
+  if (IQuennetEqualizerView* view = View()) view->UpdateFrequency(band);
+}
+
+void TQuennetEqualizerDataModule::ParameterBandwidthChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  int band = EqBandOfIndex(Index);
+  Value = FEngine.SetBandBandwidth(band, Value);
+  if (IQuennetEqualizerView* view = View()) view->UpdateBandwidth(band);
+}
+
+void TQuennetEqualizerDataModule::ParameterGainChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  int band = EqBandOfIndex(Index);
+  Value = FEngine.SetBandGain(band, Value);
+  if (IQuennetEqualizerView* view = View()) view->UpdateGain(band);
+}
+
+void TQuennetEqualizerDataModule::ParameterTypeChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  int band = EqBandOfIndex(Index);
+  FEngine.SetBandType(band, Value);
+  if (IQuennetEqualizerView* view = View()) view->UpdateFilterType(band);
+}
+
+void TQuennetEqualizerDataModule::ParameterTypeDisplay(TCustomVSTModule*, std::int32_t Index,
+                                                       std::string& PreDefined) {
+  PreDefined = EqTypeDisplay(GetParameter(Index));
+}
+
+void TQuennetEqualizerDataModule::ParameterFrequencyDisplay(TCustomVSTModule*, std::int32_t Index,
+                                                            std::string& PreDefined) {
+  PreDefined = EqFrequencyDisplay(GetParameter(Index));
+}
+
+void TQuennetEqualizerDataModule::ParameterFrequencyLabel(TCustomVSTModule*, std::int32_t Index,
+                                                          std::string& PreDefined) {
+  PreDefined = EqFrequencyLabel(GetParameter(Index), PreDefined);
+}
+
+PVSTEffect CreateSorvelLiteEffect(TAudioMasterCallbackFunc AudioMaster, int Channels) noexcept {
+  if (Channels == 2) return CreateVstPluginEffect<TQuennetEqualizerStereoModule>(AudioMaster);
+  return CreateVstPluginEffect<TQuennetEqualizerDataModule>(AudioMaster, AdjustMono);
+}
+
+}  // namespace kiv

@@ -1,0 +1,92 @@
+#pragma once
+// Sorvel Lite's module: its stored description (27 parameters, 9 categories,
+// 4 programs), the parameter handlers that drive the engine, the factory
+// presets and "FXP" preset resources, and the processing handlers.
+//
+// Threads: the dispatcher and parameter handlers run on host threads (user
+// interface or automation); the processing handlers on the audio thread. The
+// engine's lock serialises them; the editor is told about a change only
+// after the lock is released.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "equalizer/QuennetEqualizerEngine.h"
+#include "framework/Kiv_VSTModule.h"
+#include "platform/Kiv_Resources.h"
+
+namespace kiv {
+
+// What an editor form of this plug-in redraws when a parameter changes; the
+// module calls it when its editor form implements it. User-interface thread.
+class IQuennetEqualizerView {
+ public:
+  virtual void UpdateInputGain() = 0;
+  virtual void UpdateOutputGain() = 0;
+  virtual void UpdateEnabled(int Band) = 0;
+  virtual void UpdateFrequency(int Band) = 0;
+  virtual void UpdateBandwidth(int Band) = 0;
+  virtual void UpdateGain(int Band) = 0;
+  virtual void UpdateFilterType(int Band) = 0;
+
+ protected:
+  ~IQuennetEqualizerView() = default;
+};
+
+class TQuennetEqualizerDataModule : public TVSTModule {
+ public:
+  TQuennetEqualizerDataModule();
+  ~TQuennetEqualizerDataModule() override;
+
+  static const TVSTModuleDescription<TQuennetEqualizerDataModule>& Description();
+
+  // Meter levels in dB; any thread, without the lock.
+  float GetInputPeakLevel() const { return FEngine.InputPeakLevel(); }
+  float GetOutputPeakLevel() const { return FEngine.OutputPeakLevel(); }
+  // Channel 0's filter of Band (null while closed) and its switch; a band
+  // outside 0..4 raises "Index out of bounds (%d)".
+  TCustomBiquadIIRFilter* BandFilter(int Band) const { return FEngine.BandFilter(Band); }
+  bool BandEnabled(int Band) const { return FEngine.BandEnabled(Band); }
+  const TQuennetEqualizerEngine& Engine() const { return FEngine; }
+
+  // The "FXP" resource names found at creation, in enumeration order.
+  const std::vector<TResourceName>& PresetResources() const { return FAddPrograms; }
+  // Fills Program from an fxProgram stream, or with Program < 0 writes the
+  // values to the current parameters with host notification.
+  void LoadFromFXPStream(TResourceStream& Stream, int Program);
+
+ private:
+  void VSTModuleCreate(TCustomVSTModule* Sender);
+  void VSTModuleDestroy(TCustomVSTModule* Sender);
+  void VSTModuleOpen(TCustomVSTModule* Sender);
+  void VSTModuleClose(TCustomVSTModule* Sender);
+  void VSTModuleSampleRateChange(TCustomVSTModule* Sender, float SampleRate);
+
+  void ChooseProcess();
+  void LoadFactoryPresets();
+  void LoadPresetResources();
+
+  void ParameterInputChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterOutputChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterEnabledChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterFrequencyChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterBandwidthChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterGainChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterTypeChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  void ParameterTypeDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
+  void ParameterFrequencyDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
+  void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
+
+  IQuennetEqualizerView* View() const;
+
+  TQuennetEqualizerEngine FEngine;
+  std::vector<TResourceName> FAddPrograms;
+};
+
+// Creates Sorvel Lite for a host with Channels inputs and outputs (1: the
+// mono build, unique ID "Zmb1"; 2: the stereo build "Sorvel Lite Stereo",
+// unique ID "Zmbt"). Nil on failure; never throws.
+PVSTEffect CreateSorvelLiteEffect(TAudioMasterCallbackFunc AudioMaster, int Channels) noexcept;
+
+}  // namespace kiv
