@@ -86,8 +86,12 @@ TEST_F(SorvelLite, ABandSetInItsUnitsShapesTheResponse) {
   const std::vector<double> frequencies = OctaveFrequencies(44100);
   const std::vector<double> gains = GainsDb(TProcessEntry::Replacing64);
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
-    if (frequencies[k] == 1000.0) EXPECT_NEAR(gains[k], 12.0, 1.0);
-    if (frequencies[k] <= 125.0 || frequencies[k] >= 8000.0) EXPECT_NEAR(gains[k], 0.0, 1.0) << frequencies[k];
+    if (frequencies[k] == 1000.0) {
+      EXPECT_NEAR(gains[k], 12.0, 1.0);
+    }
+    if (frequencies[k] <= 125.0 || frequencies[k] >= 8000.0) {
+      EXPECT_NEAR(gains[k], 0.0, 1.0) << frequencies[k];
+    }
   }
 }
 
@@ -119,7 +123,9 @@ TEST_F(SorvelLite, HostileInputStaysFinite) {
   options.Entry = TProcessEntry::Replacing64;
   const TAudioData output = ProcessAudio(*FPlugin, input, options);
   for (std::size_t i = 0; i < 8192; ++i)
-    if (i < 200 || i > 400) ASSERT_TRUE(std::isfinite(output.Channels[0][i])) << i;
+    if (i < 200 || i > 400) {
+      ASSERT_TRUE(std::isfinite(output.Channels[0][i])) << i;
+    }
 }
 #endif
 
