@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "rendering/Kiv_GuiFileFormats.h"
 #include "rendering/Kiv_GuiGeometry.h"
 #include "rendering/Kiv_MemoryUtils.h"
 #include "rendering/Kiv_Streams.h"
@@ -14,16 +13,6 @@ namespace kiv {
 TGuiCustomByteMap::TGuiCustomByteMap() {
   FBitmapInfo.biBitCount = 8;
   for (std::uint32_t i = 0; i < 256; ++i) FPalette[i] = i | (i << 8) | (i << 16);
-}
-
-void TGuiCustomByteMap::HeightChanged(bool UpdateSize) {
-  FBitmapInfo.biHeight = -FHeight;
-  if (UpdateSize) Resized();
-}
-
-void TGuiCustomByteMap::WidthChanged(bool UpdateSize) {
-  FBitmapInfo.biWidth = FWidth;
-  if (UpdateSize) Resized();
 }
 
 void TGuiCustomByteMap::Clear() { Clear(0); }
@@ -71,28 +60,10 @@ void TGuiCustomByteMap::VerticalLine(int X, int FromY, int ToY, std::uint8_t Dat
   TraceVerticalLine(X, FromY, ToY, [&](int x, int y) { StoreAt(x, y, Data); });
 }
 
-void TGuiCustomByteMap::Assign(const TGuiCustomMap& Source) {
-  const auto* map = dynamic_cast<const TGuiCustomByteMap*>(&Source);
-  if (!map) throw EConvertError("Cannot assign a pixel map to a byte map");
-  if (map == this) return;
-  SetSize(map->Width(), map->Height());
-  FBitmapInfo = map->FBitmapInfo;
-  KIV_ASSERT(FDataSize == map->FDataSize);
-  if (FDataSize) std::memcpy(FDataPointer, map->FDataPointer, static_cast<std::size_t>(FDataSize));
-  OnChange = map->OnChange;
-  OnResize = map->OnResize;
-}
-
 void TGuiCustomByteMap::Assign(const TGuiBitmap& Source) {
   SetSize(Source.Width(), Source.Height());
   CopyGreyLevels(Source);
   Changed();
-}
-
-void TGuiCustomByteMap::AssignTo(TGuiCustomMap& Dest) const {
-  auto* map = dynamic_cast<TGuiCustomByteMap*>(&Dest);
-  if (!map) throw EConvertError("Cannot assign a byte map to a pixel map");
-  map->Assign(*this);
 }
 
 void TGuiCustomByteMap::CopyGreyLevels(const TGuiBitmap& Bitmap) {
@@ -116,16 +87,6 @@ void TGuiCustomByteMap::PaintTo(TGuiCanvas& Canvas, const TRect& Rect, int X, in
                   PixelPointer(area.Left, area.Top), FWidth);
 }
 
-void TGuiCustomByteMap::LoadFromStream(TStream& Stream) {
-  if (TGuiCustomFileFormatClass format = FindFileFormatByStream(Stream)) {
-    auto instance = format->Create();
-    instance->LoadFromStream(Stream);
-    instance->AssignTo(*this);
-    return;
-  }
-  Assign(ReadBitmapFile(Stream));
-}
-
 // An 8-bit grey-palette BMP file, rows top-down and padded to 4 bytes.
 void TGuiCustomByteMap::SaveToStream(TStream& Stream) {
   const std::size_t stride = (static_cast<std::size_t>(FWidth) + 3) / 4 * 4;
@@ -141,54 +102,9 @@ void TGuiCustomByteMap::SaveToStream(TStream& Stream) {
   }
 }
 
-void TGuiCustomByteMap::ReadData(TStream& Stream) {
-  try {
-    std::int32_t size[2];
-    Stream.ReadBuffer(size, sizeof size);
-    SetSize(size[0], size[1]);
-    KIV_ASSERT(FDataSize == FWidth * FHeight);
-    if (FDataSize) Stream.ReadBuffer(FDataPointer, static_cast<std::size_t>(FDataSize));
-  } catch (...) {
-    Changed();
-    throw;
-  }
-  Changed();
-}
-
-void TGuiCustomByteMap::WriteData(TStream& Stream) {
-  const std::int32_t size[2] = {FWidth, FHeight};
-  KIV_ASSERT(FDataSize == FWidth * FHeight);
-  Stream.WriteBuffer(size, sizeof size);
-  if (FDataSize) Stream.WriteBuffer(FDataPointer, static_cast<std::size_t>(FDataSize));
-}
-
 // ---------------------------------------------------------------------------
 
 TGuiByteMapMemory::~TGuiByteMapMemory() { FreeAlignedMemory(FDataPointer); }
-
-void TGuiByteMapMemory::SizeChanged() {
-  TGuiCustomByteMap::SizeChanged();
-  AllocateStorage();
-}
-
-void TGuiByteMapMemory::HeightChanged(bool UpdateSize) {
-  TGuiCustomByteMap::HeightChanged(UpdateSize);
-  if (UpdateSize) AllocateStorage();
-}
-
-void TGuiByteMapMemory::WidthChanged(bool UpdateSize) {
-  TGuiCustomByteMap::WidthChanged(UpdateSize);
-  if (UpdateSize) AllocateStorage();
-}
-
-void TGuiByteMapMemory::AllocateStorage() {
-  const std::int64_t size = std::int64_t{FWidth} * FHeight;
-  if (size == FDataSize) return;
-  KIV_ASSERT(size >= 0 && size <= INT32_MAX);
-  ReallocateAlignedMemory(FDataPointer, static_cast<std::size_t>(size));
-  FDataSize = static_cast<int>(size);
-  Clear();
-}
 
 void TGuiByteMapMemory::Draw(const TGuiBitmap& Bitmap, int, int) { CopyGreyLevels(Bitmap); }
 
@@ -196,22 +112,7 @@ void TGuiByteMapMemory::Draw(const TGuiBitmap& Bitmap, int, int) { CopyGreyLevel
 
 TGuiByteMapDIB::~TGuiByteMapDIB() { ReleaseDIB(); }
 
-void TGuiByteMapDIB::SizeChanged() {
-  TGuiCustomByteMap::SizeChanged();
-  ReleaseDIB();
-  if (FWidth != 0 && FHeight != 0) AllocateDIB();
-}
-
-void TGuiByteMapDIB::HeightChanged(bool UpdateSize) {
-  TGuiCustomByteMap::HeightChanged(UpdateSize);
-  if (!UpdateSize) return;
-  ReleaseDIB();
-  if (FWidth != 0 && FHeight != 0) AllocateDIB();
-}
-
-void TGuiByteMapDIB::WidthChanged(bool UpdateSize) {
-  TGuiCustomByteMap::WidthChanged(UpdateSize);
-  if (!UpdateSize) return;
+void TGuiByteMapDIB::UpdateStorage() {
   ReleaseDIB();
   if (FWidth != 0 && FHeight != 0) AllocateDIB();
 }

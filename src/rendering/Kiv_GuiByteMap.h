@@ -41,25 +41,19 @@ class TGuiCustomByteMap : public TGuiCustomMap {
   std::uint8_t* DataPointer() const { return FDataPointer; }
   std::uint8_t* PixelPointer(int X, int Y) const { return FDataPointer + (static_cast<std::ptrdiff_t>(Y) * FWidth + X); }
   std::uint8_t* ScanLine(int Y) const { return FDataPointer + static_cast<std::ptrdiff_t>(Y) * FWidth; }
-  // The 8-bit top-down description with its grey palette (entry i: i, i, i, 0).
-  const TBitmapInfoHeader& BitmapInfo() const { return FBitmapInfo; }
+  // The grey palette of the 8-bit description (entry i: i, i, i, 0).
   const std::array<std::uint32_t, 256>& Palette() const { return FPalette; }
 
-  virtual void Assign(const TGuiCustomMap& Source);
-  virtual void Assign(const TGuiBitmap& Source);
-  virtual void AssignTo(TGuiCustomMap& Dest) const;
+  using TGuiCustomMap::Assign;
+  void Assign(const TGuiBitmap& Source) override;
 
   void PaintTo(TGuiCanvas& Canvas, int X, int Y) override;
   void PaintTo(TGuiCanvas& Canvas, const TRect& Rect, int X, int Y) override;
   using TGuiCustomMap::PaintTo;
-  void LoadFromStream(TStream& Stream) override;
   void SaveToStream(TStream& Stream) override;
-  void ReadData(TStream& Stream) override;
-  void WriteData(TStream& Stream) override;
 
  protected:
-  void HeightChanged(bool UpdateSize) override;
-  void WidthChanged(bool UpdateSize) override;
+  std::uint8_t* StorageBytes() const override { return FDataPointer; }
   void StoreAt(int X, int Y, std::uint8_t Data) {
     if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) *PixelPointer(X, Y) = Data;
   }
@@ -67,7 +61,6 @@ class TGuiCustomByteMap : public TGuiCustomMap {
   void CopyGreyLevels(const TGuiBitmap& Bitmap);
 
   std::uint8_t* FDataPointer = nullptr;
-  TBitmapInfoHeader FBitmapInfo;
   std::array<std::uint32_t, 256> FPalette;
 };
 
@@ -80,10 +73,8 @@ class TGuiByteMapMemory : public TGuiCustomByteMap {
   void Draw(const TGuiBitmap& Bitmap, int X, int Y) override;
 
  protected:
-  void SizeChanged() override;
-  void HeightChanged(bool UpdateSize) override;
-  void WidthChanged(bool UpdateSize) override;
-  virtual void AllocateStorage();
+  void UpdateStorage() override { AllocateStorage(); }
+  virtual void AllocateStorage() { ResizeStorage(FDataPointer); }
 };
 
 // Keep Width a multiple of 4 when a platform renderer draws into it (its
@@ -97,9 +88,7 @@ class TGuiByteMapDIB : public TGuiCustomByteMap {
   void Draw(const TGuiBitmap&, int, int) override {}
 
  protected:
-  void SizeChanged() override;
-  void HeightChanged(bool UpdateSize) override;
-  void WidthChanged(bool UpdateSize) override;
+  void UpdateStorage() override;
   void AllocateDIB();
   void ReleaseDIB();
 };

@@ -1,6 +1,7 @@
 #include "rendering/Kiv_GuiCustomMap.h"
 
 #include <climits>
+#include <cstring>
 
 #include "rendering/Kiv_GuiFileFormats.h"
 #include "rendering/Kiv_Streams.h"
@@ -19,6 +20,7 @@ void TGuiCustomMap::SetWidth(int Value) {
   if (Value == FWidth) return;
   FWidth = Value;
   WidthChanged(true);
+  UpdateStorage();
 }
 
 void TGuiCustomMap::SetHeight(int Value) {
@@ -26,6 +28,7 @@ void TGuiCustomMap::SetHeight(int Value) {
   if (Value == FHeight) return;
   FHeight = Value;
   HeightChanged(true);
+  UpdateStorage();
 }
 
 void TGuiCustomMap::SetSize(int Width, int Height) {
@@ -34,6 +37,70 @@ void TGuiCustomMap::SetSize(int Width, int Height) {
   FWidth = Width;
   FHeight = Height;
   SizeChanged();
+  UpdateStorage();
+}
+
+void TGuiCustomMap::HeightChanged(bool UpdateSize) {
+  FBitmapInfo.biHeight = -FHeight;
+  if (UpdateSize) Resized();
+}
+
+void TGuiCustomMap::WidthChanged(bool UpdateSize) {
+  FBitmapInfo.biWidth = FWidth;
+  if (UpdateSize) Resized();
+}
+
+bool TGuiCustomMap::ResizeStorageBytes(void*& Pointer) {
+  const std::int64_t size = std::int64_t{FWidth} * FHeight * BytesPerPixel();
+  if (size == FDataSize) return false;
+  KIV_ASSERT(size >= 0 && size <= INT_MAX);
+  ReallocateAlignedMemory(Pointer, static_cast<std::size_t>(size));
+  FDataSize = static_cast<int>(size);
+  return true;
+}
+
+void TGuiCustomMap::Assign(const TGuiCustomMap& Source) {
+  if (Source.BytesPerPixel() != BytesPerPixel())
+    throw EConvertError(BytesPerPixel() == 4 ? "Cannot assign a byte map to a pixel map"
+                                             : "Cannot assign a pixel map to a byte map");
+  if (&Source == this) return;
+  SetSize(Source.Width(), Source.Height());
+  FBitmapInfo = Source.FBitmapInfo;
+  KIV_ASSERT(FDataSize == Source.FDataSize);
+  if (FDataSize) std::memcpy(StorageBytes(), Source.StorageBytes(), static_cast<std::size_t>(FDataSize));
+  OnChange = Source.OnChange;
+  OnResize = Source.OnResize;
+}
+
+void TGuiCustomMap::LoadFromStream(TStream& Stream) {
+  if (TGuiCustomFileFormatClass format = FindFileFormatByStream(Stream)) {
+    auto instance = format->Create();
+    instance->LoadFromStream(Stream);
+    instance->AssignTo(*this);
+    return;
+  }
+  Assign(ReadBitmapFile(Stream));
+}
+
+void TGuiCustomMap::ReadData(TStream& Stream) {
+  try {
+    std::int32_t size[2];
+    Stream.ReadBuffer(size, sizeof size);
+    SetSize(size[0], size[1]);
+    KIV_ASSERT(FDataSize == FWidth * FHeight * BytesPerPixel());
+    if (FDataSize) Stream.ReadBuffer(StorageBytes(), static_cast<std::size_t>(FDataSize));
+  } catch (...) {
+    Changed();
+    throw;
+  }
+  Changed();
+}
+
+void TGuiCustomMap::WriteData(TStream& Stream) {
+  const std::int32_t size[2] = {FWidth, FHeight};
+  KIV_ASSERT(FDataSize == FWidth * FHeight * BytesPerPixel());
+  Stream.WriteBuffer(size, sizeof size);
+  if (FDataSize) Stream.WriteBuffer(StorageBytes(), static_cast<std::size_t>(FDataSize));
 }
 
 void TGuiCustomMap::Changed() {

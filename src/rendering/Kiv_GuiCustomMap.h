@@ -16,7 +16,9 @@
 #include <string>
 
 #include "common/Kiv_Exception.h"
+#include "rendering/Kiv_GuiBitmap.h"
 #include "rendering/Kiv_GuiTypes.h"
+#include "rendering/Kiv_MemoryUtils.h"
 
 namespace kiv {
 
@@ -64,29 +66,56 @@ class TGuiCustomMap {
   virtual void PaintTo(TGuiCanvas& Canvas, const TRect& Rect, int X, int Y) = 0;
 
   // Through a registered file format that recognises the content or the
-  // extension, else as a BMP file.
+  // extension, else as a BMP file (any depth; 32-bit files keep alpha).
   virtual void LoadFromFile(const std::string& FileName);
   virtual void SaveToFile(const std::string& FileName);
-  virtual void LoadFromStream(TStream& Stream) = 0;
+  virtual void LoadFromStream(TStream& Stream);
   virtual void SaveToStream(TStream& Stream) = 0;
 
   // The streamed "Data" property: Width and Height (32-bit little-endian),
-  // then the storage bytes.
-  virtual void ReadData(TStream& Stream) = 0;
-  virtual void WriteData(TStream& Stream) = 0;
+  // then the storage bytes. ReadData raises OnChange also when it fails.
+  virtual void ReadData(TStream& Stream);
+  virtual void WriteData(TStream& Stream);
+
+  // From a map of the same kind: size, header, pixels and both handlers;
+  // another kind throws EConvertError.
+  virtual void Assign(const TGuiCustomMap& Source);
+  // From a platform bitmap: its size and pixels, then OnChange.
+  virtual void Assign(const TGuiBitmap& Source) = 0;
+  virtual void AssignTo(TGuiCustomMap& Dest) const { Dest.Assign(*this); }
+
+  // The description handed to devices: 32 or 8 bits, top-down.
+  const TBitmapInfoHeader& BitmapInfo() const { return FBitmapInfo; }
 
  protected:
   virtual void SizeChanged();
   // Flag true: a single dimension changed and the change is complete
   // (events follow); false: part of SizeChanged.
-  virtual void HeightChanged(bool UpdateSize) = 0;
-  virtual void WidthChanged(bool UpdateSize) = 0;
+  virtual void HeightChanged(bool UpdateSize);
+  virtual void WidthChanged(bool UpdateSize);
+  // Runs after every completed size change, once the events are raised:
+  // memory-backed maps make their storage follow the size here.
+  virtual void UpdateStorage() {}
+  // Reallocates Pointer to Width * Height * BytesPerPixel bytes and zeroes
+  // it, unless the byte count is unchanged.
+  template <typename T>
+  void ResizeStorage(T*& Pointer) {
+    void* raw = Pointer;
+    const bool resized = ResizeStorageBytes(raw);
+    Pointer = static_cast<T*>(raw);
+    if (resized) Clear();
+  }
+  virtual std::uint8_t* StorageBytes() const = 0;
   // Throws when a size is negative or too large for 32-bit byte counts.
   void CheckSize(int Width, int Height) const;
 
   int FDataSize = 0;
   int FWidth = 0;
   int FHeight = 0;
+  TBitmapInfoHeader FBitmapInfo;
+
+ private:
+  bool ResizeStorageBytes(void*& Pointer);
 };
 
 }  // namespace kiv

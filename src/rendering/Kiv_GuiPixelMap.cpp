@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "rendering/Kiv_GuiByteMap.h"
-#include "rendering/Kiv_GuiFileFormats.h"
 #include "rendering/Kiv_GuiGeometry.h"
 #include "rendering/Kiv_MemoryUtils.h"
 #include "rendering/Kiv_Streams.h"
@@ -20,16 +19,6 @@ struct TEndBlendGuard {
 }  // namespace
 
 TGuiCustomPixelMap::TGuiCustomPixelMap() { FBitmapInfo.biBitCount = 32; }
-
-void TGuiCustomPixelMap::HeightChanged(bool UpdateSize) {
-  FBitmapInfo.biHeight = -FHeight;
-  if (UpdateSize) Resized();
-}
-
-void TGuiCustomPixelMap::WidthChanged(bool UpdateSize) {
-  FBitmapInfo.biWidth = FWidth;
-  if (UpdateSize) Resized();
-}
 
 void TGuiCustomPixelMap::Clear() {
   if (FDataPointer) std::memset(FDataPointer, 0, static_cast<std::size_t>(FDataSize));
@@ -146,97 +135,23 @@ void TGuiCustomPixelMap::CopyParentImage(TGuiParentImageSource& Control) {
     std::memcpy(FDataPointer, image.DataPointer(), static_cast<std::size_t>(FDataSize));
 }
 
-void TGuiCustomPixelMap::Assign(const TGuiCustomMap& Source) {
-  const auto* map = dynamic_cast<const TGuiCustomPixelMap*>(&Source);
-  if (!map) throw EConvertError("Cannot assign a byte map to a pixel map");
-  if (map == this) return;
-  SetSize(map->Width(), map->Height());
-  FBitmapInfo = map->FBitmapInfo;
-  KIV_ASSERT(FDataSize == map->FDataSize);
-  if (FDataSize) std::memcpy(FDataPointer, map->FDataPointer, static_cast<std::size_t>(FDataSize));
-  OnChange = map->OnChange;
-  OnResize = map->OnResize;
-}
-
 void TGuiCustomPixelMap::Assign(const TGuiBitmap& Source) {
   SetSize(Source.Width(), Source.Height());
   Draw(Source);
   Changed();
 }
 
-void TGuiCustomPixelMap::AssignTo(TGuiCustomMap& Dest) const {
-  auto* map = dynamic_cast<TGuiCustomPixelMap*>(&Dest);
-  if (!map) throw EConvertError("Cannot assign a pixel map to a byte map");
-  map->Assign(*this);
-}
-
-void TGuiCustomPixelMap::LoadFromStream(TStream& Stream) {
-  if (TGuiCustomFileFormatClass format = FindFileFormatByStream(Stream)) {
-    auto instance = format->Create();
-    instance->LoadFromStream(Stream);
-    instance->AssignTo(*this);
-    return;
-  }
-  // Any BMP file, including the 32-bit kind SaveToStream writes (its alpha
-  // bytes are kept).
-  Assign(ReadBitmapFile(Stream));
-}
-
 void TGuiCustomPixelMap::SaveToStream(TStream& Stream) {
   const std::uint32_t pixelBytes = static_cast<std::uint32_t>(FWidth) * static_cast<std::uint32_t>(FHeight) * 4;
   WriteBitmapHeaders(Stream, FBitmapInfo, 4, pixelBytes);
-  Stream.WriteBuffer(&FBitmapInfoColor, 4);
+  const std::uint32_t colourEntry = 0;
+  Stream.WriteBuffer(&colourEntry, 4);
   if (FDataPointer) Stream.WriteBuffer(FDataPointer, pixelBytes);
-}
-
-void TGuiCustomPixelMap::ReadData(TStream& Stream) {
-  try {
-    std::int32_t size[2];
-    Stream.ReadBuffer(size, sizeof size);
-    SetSize(size[0], size[1]);
-    KIV_ASSERT(FDataSize == FWidth * FHeight * 4);
-    if (FDataSize) Stream.ReadBuffer(FDataPointer, static_cast<std::size_t>(FDataSize));
-  } catch (...) {
-    Changed();
-    throw;
-  }
-  Changed();
-}
-
-void TGuiCustomPixelMap::WriteData(TStream& Stream) {
-  const std::int32_t size[2] = {FWidth, FHeight};
-  KIV_ASSERT(FDataSize == FWidth * FHeight * 4);
-  Stream.WriteBuffer(size, sizeof size);
-  if (FDataSize) Stream.WriteBuffer(FDataPointer, static_cast<std::size_t>(FDataSize));
 }
 
 // ---------------------------------------------------------------------------
 
 TGuiPixelMapMemory::~TGuiPixelMapMemory() { FreeAlignedMemory(FDataPointer); }
-
-void TGuiPixelMapMemory::SizeChanged() {
-  TGuiCustomPixelMap::SizeChanged();
-  AllocateStorage();
-}
-
-void TGuiPixelMapMemory::HeightChanged(bool UpdateSize) {
-  TGuiCustomPixelMap::HeightChanged(UpdateSize);
-  if (UpdateSize) AllocateStorage();
-}
-
-void TGuiPixelMapMemory::WidthChanged(bool UpdateSize) {
-  TGuiCustomPixelMap::WidthChanged(UpdateSize);
-  if (UpdateSize) AllocateStorage();
-}
-
-void TGuiPixelMapMemory::AllocateStorage() {
-  const std::int64_t size = std::int64_t{FWidth} * FHeight * 4;
-  if (size == FDataSize) return;
-  KIV_ASSERT(size >= 0 && size <= INT32_MAX);
-  ReallocateAlignedMemory(FDataPointer, static_cast<std::size_t>(size));
-  FDataSize = static_cast<int>(size);
-  Clear();
-}
 
 void TGuiPixelMapMemory::Draw(const TGuiBitmap& Bitmap, int X, int Y) {
   if (Bitmap.Height() == 0 || !FDataPointer) return;

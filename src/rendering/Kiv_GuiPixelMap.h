@@ -79,32 +79,20 @@ class TGuiCustomPixelMap : public TGuiCustomMap {
   TPixel32* DataPointer() const { return FDataPointer; }
   TPixel32* PixelPointer(int X, int Y) const { return FDataPointer + (static_cast<std::ptrdiff_t>(Y) * FWidth + X); }
   TPixel32* ScanLine(int Y) const { return FDataPointer + static_cast<std::ptrdiff_t>(Y) * FWidth; }
-  // The 32-bit top-down description handed to devices (and written to BMP
-  // files): header plus one zero colour entry.
-  const TBitmapInfoHeader& BitmapInfo() const { return FBitmapInfo; }
 
-  // From another pixel map: size, pixels and both handlers. From a bitmap:
-  // its size and pixels, then OnChange. Other maps: EConvertError.
-  virtual void Assign(const TGuiCustomMap& Source);
-  virtual void Assign(const TGuiBitmap& Source);
-  virtual void AssignTo(TGuiCustomMap& Dest) const;
-
-  void LoadFromStream(TStream& Stream) override;
+  using TGuiCustomMap::Assign;
+  void Assign(const TGuiBitmap& Source) override;
+  // A 32-bit top-down BMP file: the header, one zero colour entry, the pixels.
   void SaveToStream(TStream& Stream) override;
-  void ReadData(TStream& Stream) override;
-  void WriteData(TStream& Stream) override;
 
  protected:
-  void HeightChanged(bool UpdateSize) override;
-  void WidthChanged(bool UpdateSize) override;
+  std::uint8_t* StorageBytes() const override { return reinterpret_cast<std::uint8_t*>(FDataPointer); }
   // One pixel if it lies in the map.
   void BlendAt(int X, int Y, TPixel32 Color) {
     if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) BlendPixelInPlace(Color, PixelPointer(X, Y));
   }
 
   TPixel32* FDataPointer = nullptr;
-  TBitmapInfoHeader FBitmapInfo;
-  std::uint32_t FBitmapInfoColor = 0;
 };
 
 class TGuiPixelMapMemory : public TGuiCustomPixelMap {
@@ -119,10 +107,8 @@ class TGuiPixelMapMemory : public TGuiCustomPixelMap {
   using TGuiCustomMap::PaintTo;
 
  protected:
-  void SizeChanged() override;
-  void HeightChanged(bool UpdateSize) override;
-  void WidthChanged(bool UpdateSize) override;
-  virtual void AllocateStorage();
+  void UpdateStorage() override { AllocateStorage(); }
+  virtual void AllocateStorage() { ResizeStorage(FDataPointer); }
 };
 
 }  // namespace kiv

@@ -286,6 +286,15 @@ std::uint32_t TCustomProcessorExtendedFeatures::ExtendedLeafCount(const TCpuidSo
   return Cpuid.ExecuteCPUID(kExtendedBase, 0).EAX;
 }
 
+TCpuidResult TCustomProcessorExtendedFeatures::ReadExtendedSignature(const TCpuidSource& Cpuid, unsigned TypeBits) {
+  TCpuidResult leaf = Cpuid.ExecuteCPUID(0x80000001u, 0);
+  FProcessorType = static_cast<std::uint8_t>(Bits(leaf.EAX, 12, TypeBits));
+  FFamily = static_cast<std::uint8_t>(Bits(leaf.EAX, 8, 4));
+  FModel = static_cast<std::uint8_t>(Bits(leaf.EAX, 4, 4));
+  FStepping = static_cast<std::uint8_t>(Bits(leaf.EAX, 0, 4));
+  return leaf;
+}
+
 // Intel ----------------------------------------------------------------------
 
 TProcessorFeaturesIntel::TProcessorFeaturesIntel(const TCpuidSource& Cpuid, std::uint32_t FeatureID) {
@@ -420,12 +429,7 @@ TProcessorFeaturesCyrix::TProcessorFeaturesCyrix(const TCpuidSource& Cpuid, std:
   std::uint32_t ext = ExtendedLeafCount(Cpuid);
   if (ext != 0) {
     if (ext >= 0x80000001u) {
-      TCpuidResult leaf = Cpuid.ExecuteCPUID(0x80000001u, 0);
-      FProcessorType = static_cast<std::uint8_t>(Bits(leaf.EAX, 12, 4));
-      FFamily = static_cast<std::uint8_t>(Bits(leaf.EAX, 8, 4));
-      FModel = static_cast<std::uint8_t>(Bits(leaf.EAX, 4, 4));
-      FStepping = static_cast<std::uint8_t>(Bits(leaf.EAX, 0, 4));
-      FFeatures = leaf.EDX;
+      FFeatures = ReadExtendedSignature(Cpuid, 4).EDX;
     }
     ReadBrandString(Cpuid, ext);
   } else {
@@ -454,12 +458,7 @@ TProcessorFeaturesVIA::TProcessorFeaturesVIA(const TCpuidSource& Cpuid, std::uin
   StandardDecode(Cpuid, FeatureID);
   if (ext != 0) {
     if (ext >= 0x80000001u) {
-      TCpuidResult leaf = Cpuid.ExecuteCPUID(0x80000001u, 0);
-      FProcessorType = static_cast<std::uint8_t>(Bits(leaf.EAX, 12, 2));
-      FFamily = static_cast<std::uint8_t>(Bits(leaf.EAX, 8, 4));
-      FModel = static_cast<std::uint8_t>(Bits(leaf.EAX, 4, 4));
-      FStepping = static_cast<std::uint8_t>(Bits(leaf.EAX, 0, 4));
-      FExFeatures = leaf.EDX;
+      FExFeatures = ReadExtendedSignature(Cpuid, 2).EDX;
     }
     ReadBrandString(Cpuid, ext);
     if (Cpuid.ExecuteCPUID(0xC0000000u, 0).EAX >= 0xC0000001u) FExFeatures = Cpuid.ExecuteCPUID(0xC0000001u, 0).EDX;

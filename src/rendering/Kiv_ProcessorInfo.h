@@ -197,6 +197,8 @@ class TCustomProcessorExtendedFeatures : public TCustomProcessorFeatures {
 
  protected:
   std::uint32_t ExtendedLeafCount(const TCpuidSource& Cpuid) const;
+  // Leaf 80000001h: processor type (TypeBits wide), family, model, stepping.
+  TCpuidResult ReadExtendedSignature(const TCpuidSource& Cpuid, unsigned TypeBits);
   bool FHasExtendedInfo = false, FHas3DNow = false, FHasEx3DNow = false, FHasExMMX = false;
   TSSESupports FSupportsSSE;
 };
