@@ -44,7 +44,7 @@ struct TVstParameterDescription {
   float StepFloat = 1.0f;
   float SmallStepFloat = 0.5f;
   float LargeStepFloat = 2.0f;
-  TVstParameterPropertiesFlags Flags{};
+  TVstParameterPropertiesFlags Flags = TVstParameterPropertiesFlags();
   std::int32_t MinInteger = 0;
   std::int32_t MaxInteger = 100;
   std::int32_t StepInteger = 1;
@@ -63,7 +63,7 @@ struct TVstParameterDescription {
 struct TVstProgramDescription {
   const char* DisplayName = nullptr;
   // Values in parameter units from index 0; empty leaves zeros.
-  std::vector<float> Parameters;
+  std::vector<float> Parameters = {};
 };
 
 // The module's stored description. Unset fields keep the framework's defaults.
@@ -72,7 +72,7 @@ struct TVSTModuleDescription {
   using TNotifyHandler = void (M::*)(TCustomVSTModule* Sender);
 
   bool TruncateStrings = false;
-  TEffFlags Flags{effFlagsCanReplacing};
+  TEffFlags Flags = TEffFlags{effFlagsCanReplacing};
   const char* Version = nullptr;
   std::int32_t VersionMajor = 1;
   std::int32_t VersionMinor = 0;
@@ -91,14 +91,14 @@ struct TVSTModuleDescription {
   std::int32_t OffQualities = 0;
   float IORatio = 1.0f;
   bool KeysRequired = false;
-  TVstCanDos CanDos{vcdPlugAsChannelInsert, vcdPlugAsSend, vcd2in2out};
+  TVstCanDos CanDos = TVstCanDos{vcdPlugAsChannelInsert, vcdPlugAsSend, vcd2in2out};
   std::int32_t TailSize = 0;
   TProcessPrecision ProcessPrecisition = pp32;
   std::int32_t numCategories = 1;
-  std::vector<TVstProgramDescription> Programs;
+  std::vector<TVstProgramDescription> Programs = {};
   const char* CurrentProgramName = nullptr;
-  std::vector<const char*> ParameterCategories;
-  std::vector<TVstParameterDescription<M>> ParameterProperties;
+  std::vector<const char*> ParameterCategories = {};
+  std::vector<TVstParameterDescription<M>> ParameterProperties = {};
 
   TNotifyHandler OnCreate = nullptr;
   TNotifyHandler OnDestroy = nullptr;
