@@ -119,9 +119,17 @@ TEST(HostPlugin, SetsParametersByIndexOrByName) {
   EXPECT_EQ(plugin->GetParameter(0), 0.75f);
   ApplyParameterAssignment(*plugin, ParseParameterAssignment("width=0.5"));  // no text parser: normalised
   EXPECT_EQ(plugin->GetParameter(1), 0.5f);
-  for (const char* text : {"Space/Gain=1", "Volume=1", "7=0.5"})
+  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Mode=3"));  // within its integer range 0..4
+  EXPECT_EQ(plugin->GetParameter(2), 0.75f);
+  // The switch reports no category: it counts in the next parameter's.
+  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Motion/Active=0"));
+  EXPECT_EQ(plugin->GetParameter(3), 0.0f);
+  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Active=1"));  // a switch: 0 or 1, not 0..100
+  EXPECT_EQ(plugin->GetParameter(3), 1.0f);
+  for (const char* text : {"Space/Gain=1", "Level/Active=1", "Volume=1", "7=0.5"})
     EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)), EHostError) << text;
-  EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment("Width=2")), Exception);
+  for (const char* text : {"Width=2", "Mode=5", "Mode=two"})
+    EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)), Exception) << text;
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ TEST_F(SorvelLite, ABandSetInItsUnitsShapesTheResponse) {
   Set("Band 3/Frequency=1000");
   Set("Band 3/Gain=12");
   Set("Band 3/Bandwidth=1");
+  Set("Band 3/Type=5");     // "Peak", in the type's integer range
+  Set("Band 1/Enabled=0");  // a switch without a reported category
+  EXPECT_EQ(FPlugin->ParameterDisplay(15), "Peak");
+  EXPECT_EQ(FPlugin->GetParameter(1), 0.0f);
   const std::vector<double> frequencies = OctaveFrequencies(44100);
   const std::vector<double> gains = GainsDb(TProcessEntry::Replacing64);
   for (std::size_t k = 0; k < frequencies.size(); ++k) {

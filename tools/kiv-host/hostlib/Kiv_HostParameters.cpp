@@ -62,25 +62,47 @@ std::string ParameterCategory(TPlugin& plugin, int index) {
   return properties.CategoryLabel;
 }
 
+namespace {
+
+// Indexes of the parameters named Name within the category Categories give
+// (any category when Category is empty): exact matches, else letter case ignored.
+std::vector<int> Matches(const std::vector<std::string>& names, const std::vector<std::string>& categories,
+                         const TParameterAssignment& assignment) {
+  std::vector<int> exact, loose;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    const std::string& name = names[static_cast<std::size_t>(i)];
+    const std::string& category = categories[static_cast<std::size_t>(i)];
+    if (!SameIgnoringCase(name, assignment.Name)) continue;
+    if (!assignment.Category.empty() && !SameIgnoringCase(category, assignment.Category)) continue;
+    const bool same = name == assignment.Name && (assignment.Category.empty() || category == assignment.Category);
+    (same ? exact : loose).push_back(i);
+  }
+  return exact.empty() ? loose : exact;
+}
+
+}  // namespace
+
 int FindParameter(TPlugin& plugin, const TParameterAssignment& assignment) {
   if (assignment.Index >= 0) {
     if (assignment.Index >= plugin.NumParams())
       throw EHostError(Format("unknown parameter %d (the plug-in has %d)", assignment.Index, plugin.NumParams()));
     return assignment.Index;
   }
-  std::vector<int> exact, loose;
-  for (int i = 0; i < plugin.NumParams(); ++i) {
-    const std::string name = plugin.ParameterName(i);
-    if (!SameIgnoringCase(name, assignment.Name)) continue;
-    if (!assignment.Category.empty()) {
-      const std::string category = ParameterCategory(plugin, i);
-      if (!SameIgnoringCase(category, assignment.Category)) continue;
-      (category == assignment.Category && name == assignment.Name ? exact : loose).push_back(i);
-    } else {
-      (name == assignment.Name ? exact : loose).push_back(i);
-    }
+  const auto count = static_cast<std::size_t>(plugin.NumParams());
+  std::vector<std::string> names(count), reported(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    names[i] = plugin.ParameterName(static_cast<int>(i));
+    if (!assignment.Category.empty()) reported[i] = ParameterCategory(plugin, static_cast<int>(i));
   }
-  const std::vector<int>& found = exact.empty() ? loose : exact;
+  std::vector<int> found = Matches(names, reported, assignment);
+  if (found.empty() && !assignment.Category.empty()) {
+    // Plug-ins often report no category for a group's switch: such a
+    // parameter counts in the category of the next one that reports one.
+    std::vector<std::string> inferred(reported);
+    for (std::size_t i = count; i-- > 1;)
+      if (inferred[i - 1].empty()) inferred[i - 1] = inferred[i];
+    found = Matches(names, inferred, assignment);
+  }
   if (found.empty()) throw EHostError(Format("unknown parameter '%s'", Describe(assignment).c_str()));
   if (found.size() > 1)
     throw EHostError(Format("parameter name '%s' is ambiguous (%zu parameters; give CATEGORY/NAME or the index)",
@@ -95,6 +117,21 @@ void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assig
     return;
   }
   if (plugin.StringToParameter(index, assignment.Value)) return;
+  // A stepped parameter that reports its integer range takes a value in that range.
+  TVstParameterPropertiesRecord properties{};
+  const bool stepped = plugin.ParameterProperties(index, properties) &&
+                       (properties.Flags & KIV_VST_BIT(ppfParameterUsesIntegerMinMax)) &&
+                       !(properties.Flags & KIV_VST_BIT(ppfParameterIsSwitch)) &&
+                       properties.MaxInteger > properties.MinInteger;
+  if (stepped) {
+    const double value = ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'");
+    if (value < properties.MinInteger || value > properties.MaxInteger)
+      throw EUsageError(Format("parameter '%s' must be between %d and %d", Describe(assignment).c_str(),
+                               properties.MinInteger, properties.MaxInteger));
+    plugin.SetParameter(index, static_cast<float>((value - properties.MinInteger) /
+                                                  (properties.MaxInteger - properties.MinInteger)));
+    return;
+  }
   plugin.SetParameter(index, NormalisedValue(assignment, " (the plug-in reads no text for it)"));
 }
 

@@ -22,12 +22,14 @@ TParameterAssignment ParseParameterAssignment(const std::string& text);
 std::string ParameterCategory(TPlugin& plugin, int index);
 
 // The parameter named by Assignment: by index, else by name (exact, then
-// ignoring letter case) within the category when one is given. An unknown or
-// ambiguous name is EHostError.
+// ignoring letter case) within the category when one is given; a parameter
+// that reports no category counts in that of the next one that does. An
+// unknown or ambiguous name is EHostError.
 int FindParameter(TPlugin& plugin, const TParameterAssignment& assignment);
 
 // Sets the parameter: by index as a normalised 0..1 value; by name through
-// the plug-in's text-to-value opcode, else as a normalised value.
+// the plug-in's text-to-value opcode, else within the integer range it
+// reports (stepped parameters), else as a normalised value.
 void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assignment);
 
 }  // namespace kiv
