@@ -274,14 +274,18 @@ float TCustomBiquadIIRFilter::ProcessSample32(float Input) {
 
 // The same recurrence on integer state: y = R(x*b0) + s0;
 // s0' = R(x*b1) - R(y*a1) + s1;  s1' = R(x*b2) - R(y*a2), R rounding to nearest.
+// The sums wrap around in two's complement instead of overflowing.
 std::int64_t TCustomBiquadIIRFilter::ProcessSample64(std::int64_t Input) {
+  const auto wrap = [](std::uint64_t v) { return static_cast<std::int64_t>(v); };
+  const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
   const double x = static_cast<double>(Input);
   const std::int64_t s0 = std::bit_cast<std::int64_t>(FState[0]);
   const std::int64_t s1 = std::bit_cast<std::int64_t>(FState[1]);
-  const std::int64_t y = RoundProduct(x * FNominator[0]) + s0;
+  const std::int64_t y = wrap(u(RoundProduct(x * FNominator[0])) + u(s0));
   const double yd = static_cast<double>(y);
-  const std::int64_t n0 = RoundProduct(x * FNominator[1]) - RoundProduct(yd * FDenominator[1]) + s1;
-  const std::int64_t n1 = RoundProduct(x * FNominator[2]) - RoundProduct(yd * FDenominator[2]);
+  const std::int64_t n0 =
+      wrap(u(RoundProduct(x * FNominator[1])) - u(RoundProduct(yd * FDenominator[1])) + u(s1));
+  const std::int64_t n1 = wrap(u(RoundProduct(x * FNominator[2])) - u(RoundProduct(yd * FDenominator[2])));
   FState[0] = std::bit_cast<double>(n0);
   FState[1] = std::bit_cast<double>(n1);
   return y;

@@ -63,8 +63,8 @@ class TKivUpDownsampling : public TKivResampling {
   double Downsample64(const double* Input);
 
   // 0: the up-sampling (anti-imaging) filter, 1: the down-sampling one.
-  TCustomOrderFilter& Filter(std::size_t Index) { return *FFilter[Index & 1]; }
-  const TCustomOrderFilter& Filter(std::size_t Index) const { return *FFilter[Index & 1]; }
+  TCustomOrderFilter& Filter(std::size_t Index) { return *FFilter.at(Index); }
+  const TCustomOrderFilter& Filter(std::size_t Index) const { return *FFilter.at(Index); }
 
   void AssignTo(TNotifiablePersistent& Dest) const override;
 
