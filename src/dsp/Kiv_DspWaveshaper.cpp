@@ -86,15 +86,27 @@ void TChebyshevWaveshaper::OrderChanged() {
   Changed();
 }
 
-double TChebyshevWaveshaper::ProcessSample64(double Input) {
-  const std::size_t order = FGains.size();
-  double r = FChebyshevCoeffs[order];
-  for (std::size_t k = order; k-- > 0;) r = r * Input + FChebyshevCoeffs[k];
+namespace {
+
+// r = c[n]; r = r*x + c[k] for k = n-1 ... 0.
+inline double Horner(const double* c, std::size_t order, double x) {
+  double r = c[order];
+  for (std::size_t k = order; k-- > 0;) r = r * x + c[k];
   return r;
 }
 
+}  // namespace
+
+double TChebyshevWaveshaper::ProcessSample64(double Input) {
+  return Horner(FChebyshevCoeffs.data(), FGains.size(), Input);
+}
+
 void TChebyshevWaveshaper::ProcessBlock64(double* Data, std::int32_t SampleCount) {
-  for (std::int32_t i = 0; i < SampleCount; ++i) Data[i] = ProcessSample64(Data[i]);
+  // A local copy: the samples cannot alias the coefficients then.
+  double c[kMaximumOrder + 1];
+  const std::size_t order = FGains.size();
+  for (std::size_t k = 0; k <= order; ++k) c[k] = FChebyshevCoeffs[k];
+  for (std::int32_t i = 0; i < SampleCount; ++i) Data[i] = Horner(c, order, Data[i]);
 }
 
 void TChebyshevWaveshaper::AssignTo(TNotifiablePersistent& Dest) const {
