@@ -126,16 +126,17 @@ void TQuennetEqualizerDataModule::VSTModuleSampleRateChange(TCustomVSTModule*, f
 void TQuennetEqualizerDataModule::ChooseProcess() {
   int channels = GetNumInputs();
   if (channels != 1 && channels != 2) throw Exception("Unsupported Channel!");
-  // The mono handlers process channel 0, the stereo ones both channels.
-  SetOnProcess([this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs,
-                                std::int32_t SampleFrames) {
+  // The mono handlers process channel 0, the stereo ones both channels. No
+  // accumulating handler: the framework then runs the replacing one and adds
+  // its output to the host's buffers, as the accumulating entry must.
+  SetOnProcessReplacing([this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs,
+                                         std::int32_t SampleFrames) {
     FEngine.Process32(Inputs, Outputs, channels, SampleFrames);
   });
   SetOnProcessDoubleReplacing([this, channels](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs,
                                                std::int32_t SampleFrames) {
     FEngine.Process64(Inputs, Outputs, channels, SampleFrames);
   });
-  SetOnProcessReplacing(GetOnProcess());
 }
 
 void TQuennetEqualizerDataModule::LoadFactoryPresets() {
