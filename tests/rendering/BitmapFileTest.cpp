@@ -152,6 +152,37 @@ TEST(BitmapFile, BadStreamsGiveClearErrors) {
   }
 }
 
+// Every truncation and every header byte set to extreme values: the load
+// either succeeds or throws, and (under the sanitizers) never reads outside
+// the stream or writes outside the map.
+TEST(BitmapFile, MutatedFilesNeverReadOutOfBounds) {
+  const TBytes palette(16 * 4, 0x7F);
+  const TBytes files[] = {
+      MakeBmp(3, 2, 24, {}, TBytes(2 * 12, 0x11)),
+      MakeBmp(5, -2, 4, palette, TBytes(2 * 4, 0x5A)),
+      MakeBmp(2, 2, 32, {}, TBytes(16, 0x22)),
+  };
+  for (const TBytes& file : files) {
+    std::vector<TBytes> variants;
+    for (std::size_t length = 0; length < file.size(); ++length) variants.emplace_back(file.begin(), file.begin() + length);
+    for (std::size_t at = 0; at < 54 + 8; ++at)
+      for (std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+        TBytes b = file;
+        b[at] = value;
+        variants.push_back(b);
+      }
+    for (const TBytes& bytes : variants) {
+      TBytesStream stream(bytes);
+      TGuiPixelMapMemory map;
+      try {
+        map.LoadFromStream(stream);
+        ASSERT_LE(std::int64_t{map.Width()} * map.Height(), static_cast<std::int64_t>(bytes.size()) * 8);
+      } catch (const Exception&) {
+      }
+    }
+  }
+}
+
 TEST(BitmapFile, ByteMapsWriteGreyAndReadAnyDepth) {
   TGuiByteMapMemory bytes;
   bytes.SetSize(3, 2);

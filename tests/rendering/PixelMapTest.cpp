@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "rendering/Kiv_GuiByteMap.h"
@@ -279,6 +280,65 @@ TEST(PixelMap, PaintTo) {
   EXPECT_EQ(part.Pixel(0, 0), kBlue);
   EXPECT_EQ(part.Pixel(1, 0), kClear);
   EXPECT_EQ(part.Pixel(0, 1), kClear);
+}
+
+// A bitmap the platform cannot convert.
+class TUnconvertibleBitmap : public TGuiBitmap {
+ public:
+  int Width() const override { return 1; }
+  int Height() const override { return 1; }
+  int BitsPerPixel() const override { return 8; }
+  const std::uint8_t* ScanLine(int) const override { return nullptr; }
+  bool ConvertTo32(TPixel32*, int) const override { return false; }
+  bool ConvertToGrey8(std::uint8_t*, int) const override { return false; }
+};
+
+TEST(PixelMap, DrawBitmapByDepthAndClipped) {
+  TGuiMemoryBitmap rgb(2, 1, 24), argb(2, 1, 32), indexed(2, 1, 8);
+  const std::uint8_t rgbRow[6] = {1, 2, 3, 4, 5, 6};
+  std::memcpy(rgb.ScanLine(0), rgbRow, 6);
+  const std::uint32_t argbRow[2] = {0x10203040u, 0x50607080u};
+  std::memcpy(argb.ScanLine(0), argbRow, 8);
+  indexed.Palette()[1] = TPixel32(0x00AABBCCu);
+  indexed.ScanLine(0)[1] = 1;
+
+  TGuiPixelMapMemory map;
+  map.SetSize(3, 2);
+  map.Draw(rgb, 1, 0);
+  EXPECT_EQ(map.ScanLine(0)[1].ARGB, 0xFF030201u);
+  EXPECT_EQ(map.ScanLine(0)[2].ARGB, 0xFF060504u);
+  map.Draw(argb, -1, 1);  // alpha kept, left pixel clipped away
+  EXPECT_EQ(map.ScanLine(1)[0].ARGB, 0x50607080u);
+  map.Draw(indexed, 2, 1);
+  EXPECT_EQ(map.ScanLine(1)[2].ARGB, 0xFF000000u);
+  map.Draw(indexed, 1, 1);
+  EXPECT_EQ(map.ScanLine(1)[2].ARGB, 0xFFAABBCCu);
+  map.Draw(rgb, 5, 5);
+  map.Draw(rgb, INT_MIN, 0);
+  try {
+    map.Draw(TUnconvertibleBitmap(), 0, 0);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Error");
+  }
+}
+
+TEST(PixelMap, CopyParentImage) {
+  struct TControl : TGuiParentImageSource {
+    bool Parent = false;
+    bool HasParent() const override { return Parent; }
+    void PaintParentImage(TGuiCustomPixelMap& Target) override {
+      EXPECT_EQ(Target.Width(), 2);
+      Target.Clear(kBlue);
+    }
+  } control;
+  TGuiPixelMapMemory map;
+  Fill(map, 2, 2, kRed);
+  map.CopyParentImage(control);
+  EXPECT_EQ(*map.PixelPointer(1, 1), kRed) << "no parent: nothing happens";
+  control.Parent = true;
+  map.CopyParentImage(control);
+  EXPECT_EQ(*map.PixelPointer(1, 1), kBlue);
 }
 
 }  // namespace
