@@ -30,7 +30,26 @@ struct TDemoRun {
   std::vector<double> GainDb;
   double Peak = 0.0;
   bool Finite = true;
+  std::string Settings;  // the displays of the frequency and gain parameters
 };
+
+// "Frequency 60 Hz, 350 Hz; Gain 0 dB, 0 dB": what a reader needs to read the table.
+std::string DescribeSettings(TPlugin& plugin) {
+  std::string text;
+  for (const char* name : {"Frequency", "Gain"}) {
+    std::string values;
+    for (int i = 0; i < plugin.NumParams(); ++i) {
+      if (plugin.ParameterName(i) != name) continue;
+      values += values.empty() ? "" : ", ";
+      values += plugin.ParameterDisplay(i);
+      const std::string label = plugin.ParameterLabel(i);
+      if (!label.empty()) values += " " + label;
+    }
+    if (values.empty()) continue;
+    text += (text.empty() ? "" : "; ") + std::string(name) + " " + values;
+  }
+  return text;
+}
 
 TAudioData MakeDemoInput(std::size_t& noiseFrames) {
   const auto part = static_cast<std::size_t>(kPartSeconds * kDemoRate);
@@ -74,10 +93,10 @@ TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_
     run.File = "custom.wav";
   }
 
-  TAudioData mono = input;
+  run.Settings = DescribeSettings(*plugin);
   TStreamOptions options;
   options.BlockSize = 512;
-  const TAudioData output = ProcessAudio(*plugin, mono, options);
+  const TAudioData output = ProcessAudio(*plugin, input, options);
   WriteAudioFile((folder / run.File).string(), output, TSampleEncoding::Float);
 
   const std::vector<double>& out = output.Channels.at(0);
@@ -137,9 +156,12 @@ int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, con
     for (double gain : run.GainDb) out << Format("%7.1f", std::fabs(gain) < 0.05 ? 0.0 : gain);  // no "-0.0"
     out << Format("%9.3f%s\n", run.Peak, run.Finite ? "" : "  NOT FINITE");
   }
+  out << '\n';
+  for (const TDemoRun& run : runs)
+    if (!run.Settings.empty()) out << Format("%-22s%s\n", run.Label.substr(0, 21).c_str(), run.Settings.c_str());
   if (IsEqualizerName(name)) {
-    out << "\ncustom:";
-    for (const auto& text : kEqualizerCustom) out << " \"" << text << '"';
+    out << "custom:";
+    for (const auto& text : kEqualizerCustom) out << " --set \"" << text << '"';
     out << '\n';
   }
   out << Format("\nwrote input.wav and %zu processed files to %s/\n", runs.size(), folder.c_str());
