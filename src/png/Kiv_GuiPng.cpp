@@ -87,9 +87,17 @@ bool TPortableNetworkGraphic::CanLoad(const std::uint8_t* data, std::size_t size
   return size >= 4 && std::memcmp(data, CPngSignature, 4) == 0;
 }
 
-bool TPortableNetworkGraphic::CanLoadFile(const std::string& fileName) {
-  std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
-  return CanLoad(bytes.data(), bytes.size());
+bool TPortableNetworkGraphic::CanLoad(TStream& stream) {
+  if (stream.Remaining() < 4) return false;
+  std::uint8_t bytes[4];
+  stream.ReadBuffer(bytes, 4);
+  stream.Seek(-4, TSeekOrigin::soCurrent);
+  return CanLoad(bytes, 4);
+}
+
+bool TPortableNetworkGraphic::CanLoad(const std::string& fileName) {
+  TFileStream file(fileName, TFileStream::TMode::fmOpenRead);
+  return CanLoad(file);
 }
 
 bool TPortableNetworkGraphic::CanHandleExtension(const std::string& extension) {
@@ -180,9 +188,19 @@ void TPortableNetworkGraphic::ReadChunk(TChunkReader& reader) {
   }
 }
 
-void TPortableNetworkGraphic::LoadFromFile(const std::string& fileName) {
-  std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
-  LoadFromMemory(bytes.data(), bytes.size());
+void TPortableNetworkGraphic::LoadFromStream(TStream& stream) {
+  // The file is parsed in memory; the stream is then left right behind it.
+  const std::int64_t start = stream.Position();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Remaining()));
+  stream.ReadBuffer(bytes.data(), bytes.size());
+  std::size_t used = bytes.size();
+  try {
+    used = LoadFromMemory(bytes.data(), bytes.size());
+  } catch (...) {
+    stream.SetPosition(start + static_cast<std::int64_t>(used));
+    throw;
+  }
+  stream.SetPosition(start + static_cast<std::int64_t>(used));
 }
 
 void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
@@ -207,10 +225,10 @@ void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
   stream.Write(iend, 12);
 }
 
-void TPortableNetworkGraphic::SaveToFile(const std::string& fileName) {
+void TPortableNetworkGraphic::SaveToStream(TStream& stream) {
   TChunkWriter writer;
   SaveToStream(writer);
-  WriteWholeFile(fileName, writer.Bytes());
+  stream.WriteBuffer(writer.Bytes().data(), writer.Size());
 }
 
 void TPortableNetworkGraphic::Assign(const TPortableNetworkGraphic& source) {
@@ -233,8 +251,8 @@ void TPortableNetworkGraphic::Assign(const TPortableNetworkGraphic& source) {
 
 // ---- properties
 
-void TPortableNetworkGraphic::SetWidth(std::int32_t) { throw EPngError(RCStrNewWidthNotSupported); }
-void TPortableNetworkGraphic::SetHeight(std::int32_t) { throw EPngError(RCStrNewHeightNotSupported); }
+void TPortableNetworkGraphic::SetWidth(int) { throw EPngError(RCStrNewWidthNotSupported); }
+void TPortableNetworkGraphic::SetHeight(int) { throw EPngError(RCStrNewHeightNotSupported); }
 void TPortableNetworkGraphic::SetBitDepth(std::uint8_t) { throw EPngError(RCStrBitDepthTranscodingError); }
 void TPortableNetworkGraphic::SetCompressionMethod(std::uint8_t) {
   throw EPngError(RCStrDirectCompressionMethodSetError);

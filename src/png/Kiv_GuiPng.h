@@ -12,6 +12,9 @@
 
 #include "png/Kiv_GuiPngChunks.h"
 #include "png/Kiv_GuiPngCoder.h"
+#include "rendering/Kiv_GuiFileFormats.h"
+#include "rendering/Kiv_GuiPixelMap.h"
+#include "rendering/Kiv_Streams.h"
 
 namespace kiv {
 
@@ -52,16 +55,18 @@ class TUnknownPngChunk : public TUnknownChunk {
   std::unique_ptr<TCustomChunk> Clone() const override;
 };
 
-class TPortableNetworkGraphic {
+class TPortableNetworkGraphic : public TGuiCustomFileFormat {
  public:
   TPortableNetworkGraphic();
-  virtual ~TPortableNetworkGraphic();
+  ~TPortableNetworkGraphic() override;
   TPortableNetworkGraphic(const TPortableNetworkGraphic&) = delete;
   TPortableNetworkGraphic& operator=(const TPortableNetworkGraphic&) = delete;
 
-  // True when the data starts with 0x89 "PNG".
+  // True when the data starts with 0x89 "PNG"; the stream form reads four
+  // bytes and moves back.
   static bool CanLoad(const std::uint8_t* data, std::size_t size);
-  static bool CanLoadFile(const std::string& fileName);
+  static bool CanLoad(TStream& stream);
+  static bool CanLoad(const std::string& fileName);
   // True when Extension (with its dot) contains "png".
   static bool CanHandleExtension(const std::string& extension);
 
@@ -69,28 +74,35 @@ class TPortableNetworkGraphic {
   // used (up to the end of IEND's CRC). Raises EPngError on malformed input;
   // the chunks read before the failure stay.
   std::size_t LoadFromMemory(const std::uint8_t* data, std::size_t size);
-  void LoadFromFile(const std::string& fileName);
+  // The same from the stream's position, which ends right behind IEND's CRC.
+  void LoadFromStream(TStream& stream) override;
   // Writes the PNG file: signature, IHDR, pHYs, sBIT, gAMA, cHRM, PLTE, the
   // additional chunks, the image data, IEND.
   void SaveToStream(TChunkWriter& stream);
-  void SaveToFile(const std::string& fileName);
+  void SaveToStream(TStream& stream) override;
+  // The streamed "Data" property holds the complete PNG file.
+  void ReadData(TStream& stream) { LoadFromStream(stream); }
+  void WriteData(TStream& stream) { SaveToStream(stream); }
 
   // Copies header, optional chunks and both chunk lists.
   virtual void Assign(const TPortableNetworkGraphic& source);
+  void AssignTo(TPortableNetworkGraphic& dest) const { dest.Assign(*this); }
+  using TGuiCustomFileFormat::Assign;
+  using TGuiCustomFileFormat::AssignTo;
   virtual void Clear();
   // Inflates the image data and deflates it anew at CompressionLevel.
   virtual void Recompress();
 
-  std::int32_t GetWidth() const { return FImageHeader->GetWidth(); }
-  std::int32_t GetHeight() const { return FImageHeader->GetHeight(); }
+  int GetWidth() const override { return FImageHeader->GetWidth(); }
+  int GetHeight() const override { return FImageHeader->GetHeight(); }
   std::uint8_t GetBitDepth() const { return FImageHeader->GetBitDepth(); }
   std::uint8_t GetColorType() const { return FImageHeader->GetColorType(); }
   std::uint8_t GetCompressionMethod() const { return FImageHeader->GetCompressionMethod(); }
   TFilterMethod GetFilterMethod() const { return FImageHeader->GetFilterMethod(); }
   TInterlaceMethod GetInterlaceMethod() const { return FImageHeader->GetInterlaceMethod(); }
   // These always raise EPngError: the header follows from the image data.
-  void SetWidth(std::int32_t value);
-  void SetHeight(std::int32_t value);
+  void SetWidth(int value) override;
+  void SetHeight(int value) override;
   void SetBitDepth(std::uint8_t value);
   void SetCompressionMethod(std::uint8_t value);
   void SetFilterMethod(TFilterMethod value);
@@ -161,22 +173,39 @@ class TPortableNetworkGraphic {
   void ReadChunk(TChunkReader& reader);
 };
 
-// The PNG image as 32-bit pixels (bytes B, G, R, A, rows from the top).
+// The PNG image as 32-bit pixels (bytes B, G, R, A, rows from the top): the
+// registered image file format of the pixel maps.
 class TPortableNetworkGraphicPixel32 : public TPortableNetworkGraphic {
  public:
   // Decodes the image into the rows the callback gives (each Width pixels).
   // Raises EPngError for unsupported formats and damaged data; rows written
   // before a failure stay.
-  void DrawToScanline(void* bitmap, const TScanLineCallback& scanLine);
+  void DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) const;
+  // Decodes into a pixel map that already has the image's size.
+  void DrawToPixelMap(TGuiCustomPixelMap& pixelMap) const;
+  // Row Y of a pixel map; nothing for any other object.
+  static void* GetScanLine(void* bitmap, std::int32_t y);
+
+  // From a pixel map: encodes it. Any other map raises EConvertError.
+  void Assign(const TGuiCustomMap& source) override;
+  // To a pixel map: sizes it to the image (the size is checked against the
+  // limits first) and draws the image into it.
+  void AssignTo(TGuiCustomMap& dest) const override;
   // Encodes Width x Height pixels read through the callback, choosing the
   // smallest colour type that keeps every colour and the alpha.
   void AssignFromScanline(std::int32_t width, std::int32_t height, void* bitmap, const TScanLineCallback& scanLine);
 
   // Conveniences over a contiguous block of Width x Height pixels.
-  void DrawToBuffer(std::uint8_t* bgra);
+  void DrawToBuffer(std::uint8_t* bgra) const;
   void AssignFromBuffer(std::int32_t width, std::int32_t height, const std::uint8_t* bgra);
 
   using TPortableNetworkGraphic::Assign;
+  using TPortableNetworkGraphic::AssignTo;
 };
+
+// Makes sure the PNG format is in the file-format registry (it registers
+// itself at start-up when this unit is linked; programs that reach PNG files
+// only through maps call this once to be sure it is).
+void RegisterPngFileFormat();
 
 }  // namespace kiv

@@ -13,6 +13,7 @@
 #include "png/Kiv_ChunkClasses.h"
 #include "png/Kiv_GuiPngClasses.h"
 #include "png/Kiv_GuiPngTypes.h"
+#include "rendering/Kiv_GuiBlend.h"
 
 namespace kiv {
 

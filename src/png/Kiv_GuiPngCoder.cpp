@@ -13,7 +13,7 @@ namespace kiv {
 
 // ---- colour mapping
 
-TCustomPngCoder::TCustomPngCoder(TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+TCustomPngCoder::TCustomPngCoder(const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                                  const TChunkPngPalette* palette)
     : FHeader(header), FGamma(gamma), FPalette(palette) {
   BuildMappingTable();
@@ -196,7 +196,7 @@ void TCustomPngDecoder::ReadRow(std::uint8_t* buffer, const std::uint8_t* previo
   DecodeFilterRow(buffer[0], buffer, previous, rowBytes, FHeader.PixelByteSize());
 }
 
-TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder(TPngInflater& stream, TChunkPngImageHeader& header,
+TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder(TPngInflater& stream, const TChunkPngImageHeader& header,
                                                                const TChunkPngGamma* gamma,
                                                                const TChunkPngPalette* palette)
     : TCustomPngDecoder(stream, header, gamma, palette),
@@ -217,7 +217,7 @@ void TCustomPngNonInterlacedDecoder::DecodeToScanline(void* bitmap, const TScanL
   }
 }
 
-TCustomPngAdam7Decoder::TCustomPngAdam7Decoder(TPngInflater& stream, TChunkPngImageHeader& header,
+TCustomPngAdam7Decoder::TCustomPngAdam7Decoder(TPngInflater& stream, const TChunkPngImageHeader& header,
                                                const TChunkPngGamma* gamma, const TChunkPngPalette* palette)
     : TCustomPngDecoder(stream, header, gamma, palette) {
   const std::size_t size = static_cast<std::size_t>(header.BytesPerRow()) + 1;
@@ -245,7 +245,7 @@ void TCustomPngAdam7Decoder::DecodeToScanline(void* bitmap, const TScanLineCallb
 
 // ---- encoding driver
 
-TCustomPngNonInterlacedEncoder::TCustomPngNonInterlacedEncoder(TChunkWriter& stream, TChunkPngImageHeader& header,
+TCustomPngNonInterlacedEncoder::TCustomPngNonInterlacedEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header,
                                                                const TChunkPngGamma* gamma,
                                                                const TChunkPngPalette* palette)
     : TCustomPngEncoder(stream, header, gamma, palette),

@@ -25,7 +25,7 @@ inline constexpr std::int32_t Adam7RowIncrement[7] = {8, 8, 8, 4, 4, 2, 2};
 
 class TCustomPngCoder {
  public:
-  TCustomPngCoder(TChunkPngImageHeader& header, const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
+  TCustomPngCoder(const TChunkPngImageHeader& header, const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
   virtual ~TCustomPngCoder() = default;
   TCustomPngCoder(const TCustomPngCoder&) = delete;
   TCustomPngCoder& operator=(const TCustomPngCoder&) = delete;
@@ -37,7 +37,7 @@ class TCustomPngCoder {
   // indexed images (always 256 entries, so every index reads inside it).
   void BuildMappingTable();
 
-  TChunkPngImageHeader& FHeader;
+  const TChunkPngImageHeader& FHeader;
   const TChunkPngGamma* FGamma;
   const TChunkPngPalette* FPalette;
   std::vector<std::uint8_t> FRowBuffer[2];
@@ -47,7 +47,7 @@ class TCustomPngCoder {
 
 class TCustomPngDecoder : public TCustomPngCoder {
  public:
-  TCustomPngDecoder(TPngInflater& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngDecoder(TPngInflater& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                     const TChunkPngPalette* palette)
       : TCustomPngCoder(header, gamma, palette), FStream(stream) {}
   virtual void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) = 0;
@@ -62,7 +62,7 @@ class TCustomPngDecoder : public TCustomPngCoder {
 
 class TCustomPngNonInterlacedDecoder : public TCustomPngDecoder {
  public:
-  TCustomPngNonInterlacedDecoder(TPngInflater& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngNonInterlacedDecoder(TPngInflater& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                                  const TChunkPngPalette* palette);
   void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) override;
 
@@ -74,7 +74,7 @@ class TCustomPngNonInterlacedDecoder : public TCustomPngDecoder {
 
 class TCustomPngAdam7Decoder : public TCustomPngDecoder {
  public:
-  TCustomPngAdam7Decoder(TPngInflater& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngAdam7Decoder(TPngInflater& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                          const TChunkPngPalette* palette);
   void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) override;
 
@@ -90,12 +90,12 @@ void DecodeFilterRow(std::uint8_t filterType, std::uint8_t* current, const std::
 
 // Creates the decoder for the header's interlace method, colour type and bit
 // depth; any other combination raises EPngError "Unsupported Format".
-std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, const TChunkPngImageHeader& header,
                                                     const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
 
 class TCustomPngEncoder : public TCustomPngCoder {
  public:
-  TCustomPngEncoder(TChunkWriter& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                     const TChunkPngPalette* palette)
       : TCustomPngCoder(header, gamma, palette), FStream(stream) {}
   virtual void EncodeFromScanline(void* bitmap, const TScanLineCallback& scanLine) = 0;
@@ -106,7 +106,7 @@ class TCustomPngEncoder : public TCustomPngCoder {
 
 class TCustomPngNonInterlacedEncoder : public TCustomPngEncoder {
  public:
-  TCustomPngNonInterlacedEncoder(TChunkWriter& stream, TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
+  TCustomPngNonInterlacedEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
                                  const TChunkPngPalette* palette);
   void EncodeFromScanline(void* bitmap, const TScanLineCallback& scanLine) override;
 
@@ -123,7 +123,7 @@ class TCustomPngNonInterlacedEncoder : public TCustomPngEncoder {
 
 // Creates the encoder for the header's colour type and bit depth; any other
 // combination raises EPngError "Unsupported Format".
-std::unique_ptr<TCustomPngEncoder> CreatePngEncoder(TChunkWriter& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngEncoder> CreatePngEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header,
                                                     const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
 
 }  // namespace kiv

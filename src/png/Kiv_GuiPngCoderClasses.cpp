@@ -24,7 +24,7 @@ void TPngTrueColorAlpha8bitBGRADecoder::TransferData(const std::uint8_t* source,
 namespace {
 
 template <class TNonInterlaced, class TAdam7>
-std::unique_ptr<TCustomPngDecoder> MakeDecoder(bool adam7, TPngInflater& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngDecoder> MakeDecoder(bool adam7, TPngInflater& stream, const TChunkPngImageHeader& header,
                                                const TChunkPngGamma* gamma, const TChunkPngPalette* palette) {
   if (adam7) return std::make_unique<TAdam7>(stream, header, gamma, palette);
   return std::make_unique<TNonInterlaced>(stream, header, gamma, palette);
@@ -32,13 +32,13 @@ std::unique_ptr<TCustomPngDecoder> MakeDecoder(bool adam7, TPngInflater& stream,
 
 }  // namespace
 
-std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, const TChunkPngImageHeader& header,
                                                     const TChunkPngGamma* gamma, const TChunkPngPalette* palette) {
   const auto interlace = static_cast<std::uint8_t>(header.GetInterlaceMethod());
   if (interlace > 1) throw EPngError(RCStrUnsupportedFormat);
   const bool a = interlace == 1;
   auto& s = stream;
-  auto& h = header;
+  const auto& h = header;
   switch (header.GetColorType() * 100 + header.GetBitDepth()) {
     case 1: return MakeDecoder<TPngGrayscale1bitRGBADecoder, TPngAdam7Grayscale1bitRGBADecoder>(a, s, h, gamma, palette);
     case 2: return MakeDecoder<TPngGrayscale2bitRGBADecoder, TPngAdam7Grayscale2bitRGBADecoder>(a, s, h, gamma, palette);
@@ -59,10 +59,10 @@ std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, TChunk
   }
 }
 
-std::unique_ptr<TCustomPngEncoder> CreatePngEncoder(TChunkWriter& stream, TChunkPngImageHeader& header,
+std::unique_ptr<TCustomPngEncoder> CreatePngEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header,
                                                     const TChunkPngGamma* gamma, const TChunkPngPalette* palette) {
   auto& s = stream;
-  auto& h = header;
+  const auto& h = header;
   switch (header.GetColorType() * 100 + header.GetBitDepth()) {
     case 1: return std::make_unique<TPngRGBAGrayscale1bitEncoder>(s, h, gamma, palette);
     case 2: return std::make_unique<TPngRGBAGrayscale2bitEncoder>(s, h, gamma, palette);

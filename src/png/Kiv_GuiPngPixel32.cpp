@@ -3,10 +3,11 @@
 
 #include "png/Kiv_GuiPng.h"
 #include "png/Kiv_GuiPngResourceStrings.h"
+#include "rendering/Kiv_GuiFileFormats.h"
 
 namespace kiv {
 
-void TPortableNetworkGraphicPixel32::DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) {
+void TPortableNetworkGraphicPixel32::DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) const {
   std::vector<std::uint8_t> joined;
   const std::vector<std::uint8_t>& compressed = GatherImageData(joined);
   // Rows are inflated one at a time into the decoder's two row buffers, so
@@ -16,11 +17,38 @@ void TPortableNetworkGraphicPixel32::DrawToScanline(void* bitmap, const TScanLin
   decoder->DecodeToScanline(bitmap, scanLine);
 }
 
-void TPortableNetworkGraphicPixel32::DrawToBuffer(std::uint8_t* bgra) {
+void TPortableNetworkGraphicPixel32::DrawToBuffer(std::uint8_t* bgra) const {
   const std::size_t rowSize = static_cast<std::size_t>(GetWidth()) * 4;
   DrawToScanline(bgra, [rowSize](void* bitmap, std::int32_t y) -> void* {
     return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
   });
+}
+
+void* TPortableNetworkGraphicPixel32::GetScanLine(void* bitmap, std::int32_t y) {
+  auto* map = dynamic_cast<TGuiCustomPixelMap*>(static_cast<TGuiCustomMap*>(bitmap));
+  return map ? map->ScanLine(y) : nullptr;
+}
+
+void TPortableNetworkGraphicPixel32::DrawToPixelMap(TGuiCustomPixelMap& pixelMap) const {
+  // Rows of another size would be written past the map's storage.
+  KIV_ASSERT(pixelMap.Width() == GetWidth() && pixelMap.Height() == GetHeight());
+  DrawToScanline(static_cast<TGuiCustomMap*>(&pixelMap), GetScanLine);
+}
+
+void TPortableNetworkGraphicPixel32::AssignTo(TGuiCustomMap& dest) const {
+  auto* map = dynamic_cast<TGuiCustomPixelMap*>(&dest);
+  if (!map) return TPortableNetworkGraphic::AssignTo(dest);
+  CheckImageSize();  // hostile sizes never reach the map's allocation
+  map->SetWidth(GetWidth());
+  map->SetHeight(GetHeight());
+  if (GetWidth() != 0 && GetHeight() != 0) DrawToPixelMap(*map);
+}
+
+void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& source) {
+  const auto* map = dynamic_cast<const TGuiCustomPixelMap*>(&source);
+  if (!map) return TPortableNetworkGraphic::Assign(source);
+  AssignFromScanline(map->Width(), map->Height(), const_cast<TGuiCustomPixelMap*>(map),
+                     [](void* bitmap, std::int32_t y) -> void* { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); });
 }
 
 namespace {
@@ -116,5 +144,21 @@ void TPortableNetworkGraphicPixel32::AssignFromBuffer(std::int32_t width, std::i
     return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
   });
 }
+
+}  // namespace kiv
+
+namespace kiv {
+
+void RegisterPngFileFormat() {
+  const TGuiCustomFileFormatClass format = FileFormatClassOf<TPortableNetworkGraphicPixel32>("PNG");
+  if (!IsFileFormatRegistered(format)) RegisterFileFormat(format);
+}
+
+namespace {
+
+// Joins the registry when the library loads.
+const bool CPngFormatRegistered = (RegisterPngFileFormat(), true);
+
+}  // namespace
 
 }  // namespace kiv

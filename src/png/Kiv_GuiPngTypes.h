@@ -22,16 +22,3 @@ enum class TAdaptiveFilterMethod : std::uint8_t { afmNone = 0, afmSub = 1, afmUp
 
 }  // namespace kiv
 
-namespace kiv {
-
-#ifndef KIV_HAS_RGB24
-// Three bytes R, G, B (palette entries).
-struct TRGB24 {
-  std::uint8_t R = 0;
-  std::uint8_t G = 0;
-  std::uint8_t B = 0;
-  friend bool operator==(const TRGB24&, const TRGB24&) = default;
-};
-#endif
-
-}  // namespace kiv

@@ -13,8 +13,8 @@ namespace {
 using namespace kiv;
 
 std::vector<std::uint8_t> Grey8Rows(const std::vector<std::uint8_t>& samples) {
-  std::vector<std::uint8_t> rows{0};
-  rows.insert(rows.end(), samples.begin(), samples.end());
+  std::vector<std::uint8_t> rows(samples.size() + 1, 0);
+  std::copy(samples.begin(), samples.end(), rows.begin() + 1);
   return rows;
 }
 

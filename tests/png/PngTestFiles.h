@@ -2,29 +2,40 @@
 // Builds small PNG files chunk by chunk for the tests.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/Kiv_ByteOrder.h"
 #include "png/Kiv_GuiPng.h"
 
+namespace kiv {
+inline bool operator==(const TRGB24& a, const TRGB24& b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
+}  // namespace kiv
+
 class TPngFileBuilder {
  public:
-  TPngFileBuilder() { Bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}; }
+  TPngFileBuilder() {
+    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Append(signature, 8);
+  }
+
+  void Append(const std::uint8_t* data, std::size_t size) {
+    const std::size_t at = Bytes.size();
+    Bytes.resize(at + size);
+    if (size) std::memcpy(Bytes.data() + at, data, size);
+  }
 
   TPngFileBuilder& Chunk(const std::string& type, const std::vector<std::uint8_t>& data, bool goodCrc = true) {
-    std::vector<std::uint8_t> chunk(8);
+    std::vector<std::uint8_t> chunk(8 + data.size());
     kiv::WriteBigEndian32(chunk.data(), static_cast<std::uint32_t>(data.size()));
-    chunk[4] = static_cast<std::uint8_t>(type[0]);
-    chunk[5] = static_cast<std::uint8_t>(type[1]);
-    chunk[6] = static_cast<std::uint8_t>(type[2]);
-    chunk[7] = static_cast<std::uint8_t>(type[3]);
-    chunk.insert(chunk.end(), data.begin(), data.end());
+    std::memcpy(chunk.data() + 4, type.data(), 4);
+    if (!data.empty()) std::memcpy(chunk.data() + 8, data.data(), data.size());
     std::uint32_t crc = kiv::CalculateChunkCRC(chunk) ^ (goodCrc ? 0u : 1u);
-    Bytes.insert(Bytes.end(), chunk.begin(), chunk.end());
+    Append(chunk.data(), chunk.size());
     std::uint8_t crcBytes[4];
     kiv::WriteBigEndian32(crcBytes, crc);
-    Bytes.insert(Bytes.end(), crcBytes, crcBytes + 4);
+    Append(crcBytes, 4);
     return *this;
   }
 
@@ -48,7 +59,7 @@ class TPngFileBuilder {
 
   TPngFileBuilder& End() {
     const std::uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    Bytes.insert(Bytes.end(), iend, iend + 12);
+    Append(iend, 12);
     return *this;
   }
 
