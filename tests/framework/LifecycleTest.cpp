@@ -1,0 +1,149 @@
+// Creation order, host identity, closing, and handlers that fail.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ModuleFixture.h"
+
+namespace kiv::test {
+namespace {
+
+std::vector<std::string> gOrder;
+
+class TOrderModule : public TVSTModule {
+ public:
+  TOrderModule();
+  void Initialize(TCustomVSTModule*) { gOrder.push_back("initialize " + std::to_string(GetNumParams())); }
+  void Create(TCustomVSTModule*) { gOrder.push_back("create"); }
+  void Destroy(TCustomVSTModule*) { gOrder.push_back("destroy"); }
+  void RateChange(TCustomVSTModule*, float) { gOrder.push_back("rate"); }
+};
+
+TOrderModule::TOrderModule() {
+  static const TVSTModuleDescription<TOrderModule> description{
+      .SampleRate = 96000.0f,
+      .numInputs = 1,
+      .ParameterProperties = {TVstParameterDescription<TOrderModule>{.DisplayName = "One"}},
+      .OnCreate = &TOrderModule::Create,
+      .OnDestroy = &TOrderModule::Destroy,
+      .OnInitialize = &TOrderModule::Initialize,
+      .OnSampleRateChange = &TOrderModule::RateChange,
+  };
+  gOrder.push_back("constructing");
+  LoadDescription(description, this);
+  gOrder.push_back("constructed");
+}
+
+TEST(Creation, LoadingAnnouncesNothingAndCreateFollowsConstruction) {
+  gOrder.clear();
+  TTestHost host;
+  PVSTEffect effect = CreateVstPluginEffect<TOrderModule>(TTestHost::Callback());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(gOrder, (std::vector<std::string>{"constructing", "initialize 1", "constructed", "create"}));
+  EXPECT_EQ(effect->numInputs, 1);
+  EXPECT_EQ(host.Count(amIOChanged), 0);
+  effect->Dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+  EXPECT_EQ(gOrder.back(), "create");
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(gOrder.back(), "destroy");
+}
+
+TEST(Creation, FailedCreationFreesTheModule) {
+  gOrder.clear();
+  TTestHost host;
+  host.VersionAnswer = 0;
+  EXPECT_EQ(CreateVstPluginEffect<TOrderModule>(TTestHost::Callback()), nullptr);
+  EXPECT_EQ(gOrder.back(), "destroy");
+}
+
+using Connected = ModuleFixture;
+
+TEST_F(Connected, HostIdentityIsCachedButUnknownIsAskedAgain) {
+  EXPECT_EQ(Module->GetHostVendor(), "Kiv Project");
+  EXPECT_EQ(Module->GetHostVendor(), "Kiv Project");
+  EXPECT_EQ(Host.Count(amGetVendorString), 1);
+  EXPECT_EQ(Module->GetHostProduct(), "KivTestHost");
+  EXPECT_EQ(Host.Count(amGetProductString), 0);  // cached when the host was connected
+
+  Close();
+  Host.Answer = [](const THostCall& call) -> TVstIntPtr { return call.Opcode == amVersion ? 2400 : 0; };
+  Create();
+  EXPECT_EQ(Module->GetHostProduct(), "Unknown");
+  EXPECT_EQ(Module->GetHostProduct(), "Unknown");
+  EXPECT_EQ(Host.Count(amGetProductString), 2);
+}
+
+TEST_F(Connected, EnergyXtGetsNoIoNotificationForLatency) {
+  Close();
+  Host.Product = "energyXT";
+  Create();
+  Module->SetInitialDelay(128);
+  EXPECT_EQ(Effect->InitialDelay, 128);
+  EXPECT_EQ(Host.Count(amIOChanged), 0);
+}
+
+TEST_F(Connected, KeysRequiredAsksForADisplayUpdate) {
+  Module->SetKeysRequired(true);
+  EXPECT_EQ(Dispatch(effKeysRequired), 0);
+  EXPECT_EQ(Host.Count(amUpdateDisplay), 1);
+}
+
+TEST_F(Connected, HandlerErrorsNeverReachTheHost) {
+  Module->OnOpen = [](TCustomVSTModule*) { throw std::runtime_error("open"); };
+  EXPECT_EQ(Dispatch(effOpen), 0);
+  Module->ReplaceGain = true;
+  Module->ParameterProperties()[0].OnParameterChange = [](TCustomVSTModule*, std::int32_t, float&) {
+    throw Exception("change");
+  };
+  Effect->SetParameter(Effect, 0, 0.5f);
+  EXPECT_EQ(Effect->GetParameter(Effect, 1), Module->ParameterProperties()[1].Parameter2VSTParameter(1000.0f));
+  Module->SetOnProcessReplacing([](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray, std::int32_t) {
+    throw std::runtime_error("process");
+  });
+  float sample = 1.0f;
+  float* channels[2] = {&sample, &sample};
+  Effect->Process32Replacing(Effect, channels, channels, 1);
+}
+
+TEST_F(Connected, CloseAnswersZeroWhenDestroyingFails) {
+  Module->OnDestroy = [](TCustomVSTModule*) { throw std::runtime_error("destroy"); };
+  EXPECT_EQ(Dispatch(effClose), 0);
+  Effect = nullptr;
+}
+
+TEST_F(Connected, ShellsBecomeUnknownAndListTheirPlugins) {
+  Close();
+  TTestHost host;
+  TTestModule* module = new TTestModule();
+  module->SetPlugCategory(vpcShell);
+  module->ShellPlugins() = {{"First", 0x41414141}, {"Second", 0x42424242}};
+  module->SetAudioMaster(TTestHost::Callback());
+  EXPECT_EQ(module->GetPlugCategory(), vpcUnknown);
+  PVSTEffect effect = module->GetEffect();
+  char name[64];
+  EXPECT_EQ(effect->Dispatcher(effect, effShellGetNextPlugin, 0, 0, name, 0.0f), 0x41414141);
+  EXPECT_STREQ(name, "First");
+  EXPECT_EQ(effect->Dispatcher(effect, effShellGetNextPlugin, 0, 0, name, 0.0f), 0x42424242);
+  EXPECT_EQ(effect->Dispatcher(effect, effShellGetNextPlugin, 0, 0, name, 0.0f), 0);
+  EXPECT_EQ(effect->Dispatcher(effect, effShellGetNextPlugin, 0, 0, nullptr, 0.0f), 0x41414141);
+  EXPECT_EQ(effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
+}
+
+TEST_F(Connected, OfflineTasksAreWrappedForTheirEvents) {
+  TVstOfflineTaskRecord records[2] = {};
+  records[1].Value = 7;
+  std::vector<std::int32_t> seen;
+  EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, records), 0);
+  Module->OnOfflinePrepare = [&](TCustomVSTModule*, const std::vector<TVstOfflineTask*>& tasks) {
+    for (TVstOfflineTask* task : tasks) seen.push_back(task->Record().Value);
+    if (!tasks.empty()) tasks.back()->Record().ReturnValue = 1;
+  };
+  EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, records), 1);
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 7}));
+  EXPECT_EQ(records[1].ReturnValue, 1);
+  EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, nullptr), 1);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kiv::test
