@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "DspTestHelpers.h"
@@ -137,16 +138,33 @@ TEST(BasicDesigns, GainDesignScalesInEveryEntry) {
   EXPECT_EQ(f.State()[1], 0.0);
 }
 
-TEST(BasicDesigns, CoefficientsFollowSampleRate) {
-  TBasicPeakFilter f;
-  f.SetGain(6.0);
-  f.SetSampleRate(96000.0);
-  TBasicPeakFilter reference;
-  reference.SetSampleRate(96000.0);
-  reference.SetGain(6.0);
-  EXPECT_EQ(f.Nominator(), reference.Nominator());
-  EXPECT_NEAR(f.MagnitudeLog10(1000.0), 6.0, 1e-9);
-  EXPECT_NEAR(f.GetW0(), 2.0 * 3.141592653589793 * 1000.0 / 96000.0, 1e-15);
+// Every design ends with the same coefficients whatever order the settings
+// arrive in, the sample rate first or last.
+TEST(BasicDesigns, CoefficientsFollowEverySettingInAnyOrder) {
+  const TDspPersistentClass designs[] = {
+      TBasicGainFilter::Class(),       TBasicPeakFilter::Class(),      TBasicPeakAFilter::Class(),
+      TBasicAllpassFilter::Class(),    TBasicLowShelfFilter::Class(),  TBasicHighShelfFilter::Class(),
+      TBasicLowShelfAFilter::Class(),  TBasicLowShelfBFilter::Class(), TBasicHighShelfAFilter::Class(),
+      TBasicHighShelfBFilter::Class(), TBasicHighcutFilter::Class(),   TBasicLowcutFilter::Class(),
+      TBasicBandpassFilter::Class(),   TBasicNotchFilter::Class()};
+  for (TDspPersistentClass design : designs) {
+    SCOPED_TRACE(design->Name);
+    auto rateFirst = CreateDspObject<TCustomBiquadIIRFilter>(design);
+    rateFirst->SetSampleRate(96000.0);
+    rateFirst->SetFrequency(2500.0);
+    rateFirst->SetGain(-5.0);
+    rateFirst->SetBandWidth(2.0);
+    auto rateLast = CreateDspObject<TCustomBiquadIIRFilter>(design);
+    rateLast->SetBandWidth(2.0);
+    rateLast->SetGain(-5.0);
+    rateLast->SetFrequency(2500.0);
+    rateLast->SetSampleRate(96000.0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(rateLast->Nominator()[i], rateFirst->Nominator()[i]) << i;
+      EXPECT_DOUBLE_EQ(rateLast->Denominator()[i], rateFirst->Denominator()[i]) << i;
+    }
+    EXPECT_NEAR(rateLast->GetW0(), 2.0 * std::numbers::pi * 2500.0 / 96000.0, 1e-15);
+  }
 }
 
 TEST(BasicDesigns, SpecialisedCutResponsesEqualTheGeneralForm) {

@@ -64,6 +64,27 @@ TEST_F(EqualizerResampler, ConstantInputSettlesAtUnity) {
   EXPECT_NEAR(down64, 1.0, 1e-9);
 }
 
+// Zero stuffing leaves images that a factor above 2 does not fully reject
+// (the factor-2 image sits on the low-pass's zero), but the level is kept.
+TEST(UpDownsampling, EveryFactorKeepsUnityGain) {
+  for (std::int32_t factor : {1, 3, 4}) {
+    SCOPED_TRACE(factor);
+    TKivUpDownsampling resampler;
+    resampler.SetOrder(4);
+    resampler.SetFactor(factor);
+    double up[4] = {};
+    double down = 0.0;
+    for (int i = 0; i < 5000; ++i) {
+      resampler.Upsample64(1.0, up);
+      down = resampler.Downsample64(up);
+    }
+    double mean = 0.0;
+    for (std::int32_t i = 0; i < factor; ++i) mean += up[i] / factor;
+    EXPECT_NEAR(mean, 1.0, 1e-6);
+    EXPECT_NEAR(down, 1.0, 2e-3);  // what is left of the images aliases back
+  }
+}
+
 TEST_F(EqualizerResampler, RoundTripPassesAudioAndRejectsNothingBelowTheCutoff) {
   // A 1 kHz sine comes back with its amplitude after the filters' delay.
   double peak = 0.0;
