@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dsp/Kiv_Classes.h"
 #include "dsp/Kiv_DspFilterBasics.h"
@@ -93,6 +94,23 @@ TEST(DspClassRegistry, RegisteringTwiceFailsAnAssertion) {
     EXPECT_NE(std::string(e.what()).find("DSP Processor registered twice! (TBasicPeakFilter)"),
               std::string::npos);
   }
+}
+
+class TTestProcessor : public TDspPersistent {
+  KIV_DSP_CLASS(TTestProcessor)
+};
+
+TEST(DspClassRegistry, RegistrationLastsForItsLifetime) {
+  auto contains = [](const std::vector<TDspPersistentClass>& list) {
+    return std::find(list.begin(), list.end(), TTestProcessor::Class()) != list.end();
+  };
+  {
+    const TDspPersistentClass classes[] = {TTestProcessor::Class()};
+    const TDspClassRegistration registration(classes, {});
+    EXPECT_TRUE(contains(DspProcessors32()));
+    EXPECT_FALSE(contains(DspProcessors64()));
+  }
+  EXPECT_FALSE(contains(DspProcessors32()));
 }
 
 TEST(DspClassRegistry, ClassReferencesCreateTheirClass) {
