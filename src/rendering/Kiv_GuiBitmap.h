@@ -112,7 +112,8 @@ class TGuiCanvas {
 // A headless canvas: a pixel surface that clips what is painted onto it.
 class TGuiMemoryCanvas : public TGuiCanvas {
  public:
-  TGuiMemoryCanvas(int Width, int Height) : FWidth(Width), FHeight(Height), FPixels(std::size_t(Width) * Height) {}
+  TGuiMemoryCanvas(int Width, int Height)
+      : FWidth(Width < 0 ? 0 : Width), FHeight(Height < 0 ? 0 : Height), FPixels(std::size_t(FWidth) * FHeight) {}
   bool DrawPixels(int X, int Y, int W, int H, const TPixel32* Source, int SourceStride) override;
   bool DrawGrey(int X, int Y, int W, int H, const std::uint8_t* Source, int SourceStride) override;
   int Width() const { return FWidth; }
