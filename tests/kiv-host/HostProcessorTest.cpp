@@ -83,6 +83,9 @@ TEST(HostProcessor, RefusesChannelCountsItCannotMatch) {
   options.BlockSize = 0;
   EXPECT_THROW(ProcessAudio(*plugin, Mono(10), options), EHostError);
   options.BlockSize = 16;
+  options.Automate = {5};
+  EXPECT_THROW(ProcessAudio(*plugin, Mono(10), options), EHostError);
+  options.Automate = {};
   options.Entry = TProcessEntry::Accumulating;
   options.InPlace = true;
   EXPECT_THROW(ProcessAudio(*plugin, Mono(10), options), EHostError);

@@ -131,6 +131,14 @@ TEST_F(SorvelLite, HostileInputStaysFinite) {
       ASSERT_TRUE(std::isfinite(output.Channels[0][i])) << i;
     }
 }
+
+TEST_F(SorvelLite, StaysFiniteWhileAnotherThreadAutomatesEveryParameter) {
+  TStreamOptions options;
+  options.BlockSize = 64;
+  for (int i = 0; i < 27; ++i) options.Automate.push_back(i);
+  const TAudioData output = ProcessAudio(*FPlugin, Noise(1, 3 * 44100), options);
+  EXPECT_TRUE(AllFinite(output.Channels[0]));
+}
 #endif
 
 #ifdef KIV_PLUGIN_SORVEL_LITE_STEREO

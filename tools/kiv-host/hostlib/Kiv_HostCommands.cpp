@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "  run PLUGIN [options]             a generated block stream through the plug-in\n"
     "      --signal noise|sine|sweep|square|impulse|silence  --seconds S | --frames N\n"
     "      --amplitude A  --frequency HZ  --midi FRAME:HEX ...  --out FILE.wav\n"
+    "      --automate INDEX ... (swept from a second thread while the audio runs)\n"
     "  process PLUGIN IN OUT [options]  an audio file (WAV, FLAC, AIFF) through the plug-in\n"
     "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
@@ -118,7 +119,7 @@ int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out) {
 
 int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(
-      words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out", "format"}));
+      words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out", "format", "automate"}));
   arguments.ExpectPositional(1, 1);
   const double rate = arguments.Number("rate", 44100, 1, 1e6);
   const int block = BlockOption(arguments);
@@ -139,6 +140,8 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   options.Entry = entry;
   options.BlockSize = block;
   options.InPlace = arguments.Switch("in-place");
+  for (const std::string& text : arguments.Values("automate"))
+    options.Automate.push_back(static_cast<int>(ParseInteger(text, "--automate")));
   for (const std::string& text : arguments.Values("midi")) options.Midi.push_back(ParseMidiMessage(text));
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstring>
 
 #include "kiv-host/hostlib/Kiv_HostArguments.h"
@@ -185,6 +187,37 @@ void TBlockProcessor::CallEntry(int frames) {
     FPluginSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+namespace {
+
+// Sweeps parameters from a control thread until destroyed.
+class TAutomation {
+ public:
+  TAutomation(TPlugin& plugin, const std::vector<int>& indices) {
+    for (int index : indices)
+      if (index < 0 || index >= plugin.NumParams()) throw EHostError(Format("unknown parameter %d to automate", index));
+    if (indices.empty()) return;
+    FThread = std::thread([this, &plugin, indices] {
+      for (unsigned step = 0; !FStop; ++step) {
+        const float phase = static_cast<float>(step % 200) / 100.0f;  // a triangle 0..1..0
+        for (int index : indices) plugin.SetParameter(index, phase <= 1.0f ? phase : 2.0f - phase);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+    });
+  }
+  ~TAutomation() {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+  }
+  TAutomation(const TAutomation&) = delete;
+  TAutomation& operator=(const TAutomation&) = delete;
+
+ private:
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+}  // namespace
+
 TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamOptions& options) {
   const std::vector<int> map = MatchChannels(input.ChannelCount(), plugin.NumInputs());
   TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize);
@@ -199,6 +232,7 @@ TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamO
 
   std::vector<const double*> ins(map.size());
   std::vector<double*> outs(static_cast<std::size_t>(plugin.NumOutputs()));
+  const TAutomation automation(plugin, options.Automate);
   for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(options.BlockSize)) {
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(options.BlockSize), total - start);
     for (std::size_t c = 0; c < map.size(); ++c) ins[c] = input.Channels[map[c]].data() + start;

@@ -94,6 +94,9 @@ struct TStreamOptions {
   int BlockSize = 512;
   std::vector<TMidiMessage> Midi;
   bool InPlace = false;
+  // Parameters a second thread sweeps between 0 and 1 while the audio runs,
+  // as a host's automation does.
+  std::vector<int> Automate;
   // Called after each block with frames done and frames in all.
   std::function<void(std::size_t, std::size_t)> Progress;
 };
