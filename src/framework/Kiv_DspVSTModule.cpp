@@ -38,7 +38,7 @@ void TDspVSTModule::SetProcessingMode(TProcessingMode Value) {
     PrepareQueueScratch();
   }
   // Without the blocks the latency is the plug-in's own again.
-  if (leftBlockMode && Effect().InitialDelay != GetInitialDelay()) InitialDelayChanged();
+  if (leftBlockMode) UpdateReportedDelay();
   RouteProcess();
   RouteProcess32Replacing();
   RouteProcess64Replacing();
@@ -69,7 +69,13 @@ void TDspVSTModule::UpdateBlockBuffers() {
   }
   FBlocks32.Prepare(GetNumInputs(), GetNumOutputs(), FBlockModeSize, FBlockModeOverlap);
   FBlocks64.Prepare(GetNumInputs(), GetNumOutputs(), FBlockModeSize, FBlockModeOverlap);
-  if (Effect().InitialDelay < BlockLatency()) InitialDelayChanged();
+  UpdateReportedDelay();
+}
+
+// Told again whenever the block shape changes it, also when it shrinks: a
+// host that compensated a stale, larger latency would misalign the track.
+void TDspVSTModule::UpdateReportedDelay() {
+  if (Effect().InitialDelay != ReportedInitialDelay()) InitialDelayChanged();
 }
 
 // The blocks delay the output by one block less the overlap.

@@ -74,6 +74,7 @@ class TDspVSTModule : public TVSTModuleWithPrograms {
   void RouteProcess32Replacing();
   void RouteProcess64Replacing();
   void PrepareQueueScratch();
+  void UpdateReportedDelay();
   std::int32_t BlockLatency() const { return FBlockModeSize - FBlockModeOverlap; }
   std::int32_t ComponentChannels() const;
   template <typename T>
