@@ -1,0 +1,133 @@
+#include "KivImage.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "common/Kiv_ByteOrder.h"
+#include "png/Kiv_GuiPng.h"
+#include "rendering/Kiv_GuiPixelMap.h"
+#include "rendering/Kiv_Streams.h"
+
+namespace kiv::image {
+
+namespace {
+
+constexpr const char* CUsage =
+    "usage: kiv-image decode IN.png OUT.bmp\n"
+    "       kiv-image encode IN.bmp OUT.png [--level N]   (N = 1..9, default 6)\n"
+    "       kiv-image info IN.png\n";
+
+constexpr int CDefaultLevel = 6;
+
+struct TUsageError {
+  std::string Message;
+};
+
+// Writes the file only once its whole content exists, so a failure leaves none.
+void WriteOutput(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+  try {
+    TMemoryStream stream(bytes);
+    stream.SaveToFile(fileName);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(fileName, ignored);
+    throw;
+  }
+}
+
+void Decode(const std::string& input, const std::string& output) {
+  TPortableNetworkGraphicPixel32 png;
+  png.LoadFromFile(input);
+  TGuiPixelMapMemory map;
+  png.AssignTo(map);
+  TMemoryStream bmp;
+  map.SaveToStream(bmp);
+  WriteOutput(output, bmp.Data());
+}
+
+void Encode(const std::string& input, const std::string& output, int level) {
+  TGuiPixelMapMemory map;
+  map.LoadFromFile(input);
+  TPortableNetworkGraphicPixel32 png;
+  png.SetCompressionLevel(static_cast<std::uint8_t>(level));
+  png.Assign(map);
+  TMemoryStream file;
+  png.SaveToStream(file);
+  WriteOutput(output, file.Data());
+}
+
+const char* ColorTypeName(std::uint8_t colorType) {
+  switch (colorType) {
+    case 0: return "greyscale";
+    case 2: return "truecolour";
+    case 3: return "indexed";
+    case 4: return "greyscale with alpha";
+    case 6: return "truecolour with alpha";
+    default: return "unknown";
+  }
+}
+
+void Info(const std::string& input, std::ostream& out) {
+  TMemoryStream file;
+  file.LoadFromFile(input);
+  TPortableNetworkGraphicPixel32 png;
+  const std::size_t used = png.LoadFromMemory(file.Data().data(), file.Data().size());
+  const TChunkPngImageHeader& header = png.GetImageHeader();
+  out << "width: " << header.GetWidth() << "\n"
+      << "height: " << header.GetHeight() << "\n"
+      << "bit depth: " << int(header.GetBitDepth()) << "\n"
+      << "colour type: " << int(header.GetColorType()) << " (" << ColorTypeName(header.GetColorType()) << ")\n"
+      << "compression method: " << int(header.GetCompressionMethod()) << "\n"
+      << "filter method: " << int(header.GetFilterMethod()) << "\n"
+      << "interlace method: " << int(header.GetInterlaceMethod())
+      << (header.GetInterlaceMethod() == TInterlaceMethod::imAdam7 ? " (Adam7)" : " (none)") << "\n";
+  if (png.GetPaletteEntryCount() > 0) out << "palette entries: " << png.GetPaletteEntryCount() << "\n";
+  if (png.HasGammaInformation()) out << "gamma: " << png.GetGammaChunk()->GetGamma() << "\n";
+  out << "chunks:\n";
+  // The loader has checked the layout, so the chunks can be walked as they lie.
+  const std::uint8_t* data = file.Data().data();
+  for (std::size_t position = 8; position + 8 <= used;) {
+    const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(data + position));
+    out << "  " << std::string(reinterpret_cast<const char*>(data + position + 4), 4) << " " << length << "\n";
+    position += 12 + std::size_t{length};
+  }
+}
+
+int ParseLevel(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 3) return CDefaultLevel;
+  if (arguments.size() != 5 || arguments[3] != "--level") throw TUsageError{"encode takes IN.bmp OUT.png [--level N]"};
+  const std::string& text = arguments[4];
+  if (text.size() != 1 || text[0] < '1' || text[0] > '9') throw TUsageError{"--level takes a number from 1 to 9"};
+  return text[0] - '0';
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  RegisterPngFileFormat();
+  try {
+    const std::string command = arguments.empty() ? "" : arguments[0];
+    if (command == "decode" && arguments.size() == 3) {
+      Decode(arguments[1], arguments[2]);
+    } else if (command == "encode" && arguments.size() >= 3) {
+      Encode(arguments[1], arguments[2], ParseLevel(arguments));
+    } else if (command == "info" && arguments.size() == 2) {
+      Info(arguments[1], out);
+    } else if (command == "help" || command == "--help" || command == "-h") {
+      out << CUsage;
+    } else {
+      err << CUsage;
+      return 2;
+    }
+  } catch (const TUsageError& error) {
+    err << "kiv-image: " << error.Message << "\n" << CUsage;
+    return 2;
+  } catch (const std::exception& error) {
+    err << "kiv-image: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kiv::image

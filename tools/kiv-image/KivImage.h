@@ -1,0 +1,14 @@
+#pragma once
+// The commands of kiv-image; each answers the process exit code and prints
+// a failure as one line on the error stream.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kiv::image {
+
+// kiv-image decode IN.png OUT.bmp | encode IN.bmp OUT.png [--level N] | info IN.png
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace kiv::image
