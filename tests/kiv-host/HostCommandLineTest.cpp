@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -42,9 +43,11 @@ class HostCommandLine : public ::testing::Test {
   bool Exists(const std::string& name) const { return fs::exists(FFolder / name); }
   std::size_t FileCount() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), {})); }
 
-  TRun Run(const std::string& arguments) const {
+  // Runs kiv-host with Arguments, or Command as given when it is not empty.
+  TRun Run(const std::string& arguments, const std::string& command0 = "") const {
     const std::string errors = Path("stderr.txt");
-    const std::string command = std::string(KIV_HOST_EXE) + " " + arguments + " 2>" + errors;
+    const std::string command =
+        (command0.empty() ? std::string(KIV_HOST_EXE) + " " + arguments : command0) + " 2>" + errors;
     TRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -120,6 +123,21 @@ TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {
     if (c.Arguments.empty()) continue;  // the bare command prints its usage
     EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
   }
+}
+
+TEST_F(HostCommandLine, ShowsProgressForALongFileOnATerminalOnly) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no 'script' to make a terminal";
+  TAudioData minute;
+  minute.SampleRate = 8000;
+  minute.Channels = {std::vector<double>(8000 * 40, 0.1)};
+  WriteAudioFile(Path("long.wav"), minute, TSampleEncoding::Pcm16);
+  const std::string process = "process " + kGood + " " + Path("long.wav") + " " + Path("out.wav");
+  // script(1) runs the tool on a pseudo-terminal and copies what it shows.
+  const TRun terminal = Run("", "script -qec '" + std::string(KIV_HOST_EXE) + " " + process + "' /dev/null");
+  EXPECT_NE(terminal.Out.find("processing 100%"), std::string::npos) << terminal.Out;
+  const TRun piped = Run(process);
+  EXPECT_EQ(piped.Status, 0);
+  EXPECT_EQ(piped.Errors.find("processing"), std::string::npos) << piped.Errors;
 }
 
 TEST_F(HostCommandLine, RunStreamsGeneratedAudioAndMidi) {
