@@ -52,7 +52,7 @@ TVstIntPtr THostCallback::Answer(std::int32_t opcode, std::int32_t index, TVstIn
   if (FRecording) {
     try {
       std::lock_guard<std::mutex> guard(FLock);
-      FCalls.push_back({opcode, index, value, opt, answer, std::move(text)});
+      if (FCalls.size() < kMaxRecordedCalls) FCalls.push_back({opcode, index, value, opt, answer, std::move(text)});
     } catch (...) {
     }
   }
@@ -130,7 +130,7 @@ void THostCallback::ReceiveEvents(const void* ptr) {
   const auto* list = static_cast<const TVstEvents*>(ptr);
   const std::int32_t count = std::clamp<std::int32_t>(list->NumEvents, 0, kVstEventsCapacity);
   std::lock_guard<std::mutex> guard(FLock);
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::int32_t i = 0; i < count && FReceived.size() < kMaxReceivedEvents; ++i) {
     const TVstEvent* event = list->Events[i];
     if (!event) continue;
     TReceivedEvent received;

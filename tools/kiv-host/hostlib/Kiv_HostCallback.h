@@ -49,6 +49,9 @@ struct TReceivedEvent {
 
 // Longest capability text read from a plug-in; longer texts are cut.
 constexpr std::size_t kHostTextLimit = 256;
+// The logs stop growing here (the counts go on): a long stream must not eat memory.
+constexpr std::size_t kMaxRecordedCalls = std::size_t{1} << 20;
+constexpr std::size_t kMaxReceivedEvents = std::size_t{1} << 16;
 
 class THostCallback {
  public:

@@ -175,6 +175,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   const std::vector<int> map = MatchChannels(reader.Channels(), plugin->NumInputs());
   if (plugin->NumOutputs() <= 0) throw EHostError("the plug-in has no outputs");
 
+  plugin->Host().SetRecording(false);  // nobody reads the log of a file run
   TBlockProcessor processor(*plugin, entry, reader.SampleRate(), block);
   std::vector<TMidiMessage> midi;
   for (const std::string& text : arguments.Values("midi")) midi.push_back(ParseMidiMessage(text));
