@@ -1,6 +1,7 @@
-// libFuzzer target: arbitrary bytes into the PNG reader and decoder, and the
-// decoded pixels back through the encoder. Any failure other than the
-// codec's own exceptions is a finding.
+// libFuzzer target: arbitrary bytes into the PNG reader and decoder, the
+// decoded pixels back through the encoder, and the same bytes into a pixel
+// map's LoadFromStream (format registry, PNG or BMP). Any failure other than
+// the library's own exceptions is a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,20 @@ namespace {
 // Larger images are only read, not drawn, to keep each run short.
 constexpr std::int64_t CMaxDrawnPixels = std::int64_t{1} << 22;
 
+void LoadIntoMap(const std::uint8_t* data, std::size_t size) {
+  try {
+    kiv::TBytesStream stream(std::span<const std::uint8_t>(data, size));
+    kiv::TGuiPixelMapMemory map;
+    map.LoadFromStream(stream);
+  } catch (const kiv::Exception&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kiv::RegisterPngFileFormat();
+  LoadIntoMap(data, size);
   try {
     kiv::TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(data, size);
