@@ -19,12 +19,34 @@ TAudioData Noise(int channels, std::size_t frames) {
   return data;
 }
 
+// Every text answer ends with its zero inside the limit hosts allot to it,
+// for valid indexes and for indexes no host should send.
+[[maybe_unused]] void ExpectBoundedTexts(TPlugin& plugin) {
+  struct TQuery {
+    std::int32_t Opcode;
+    std::size_t Limit;
+  };
+  const TQuery whole[] = {{effGetEffectName, kVstMaxEffectNameLen},
+                          {effGetVendorString, kVstMaxVendorStrLen},
+                          {effGetProductString, kVstMaxProductStrLen},
+                          {effGetProgramName, kVstMaxProgNameLen}};
+  for (const TQuery& q : whole) EXPECT_LE(plugin.QueryText(q.Opcode).BytesWritten, q.Limit) << q.Opcode;
+  const std::int32_t params = plugin.NumParams(), programs = plugin.NumPrograms();
+  for (std::int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay})
+    for (std::int32_t index : {-1, 0, params - 1, params, 100000})
+      EXPECT_LE(plugin.QueryText(opcode, index).BytesWritten, 32u) << opcode << " " << index;
+  for (std::int32_t index : {-1, 0, programs - 1, programs, 100000})
+    EXPECT_LE(plugin.QueryText(effGetProgramNameIndexed, index).BytesWritten, std::size_t{kVstMaxProgNameLen})
+        << index;
+}
+
 #ifdef KIV_PLUGIN_KIV_TEST_PLUGIN
 TEST(ProjectPlugins, TheTestPluginLoadsAndStreams) {
   auto plugin = TPlugin::Load(KIV_PLUGIN_KIV_TEST_PLUGIN);
   plugin->Open();
   EXPECT_EQ(plugin->Dispatch(effGetVstVersion), 2400);
   EXPECT_GE(plugin->Host().CountCalls(amVersion), 1u);
+  ExpectBoundedTexts(*plugin);
   const TVSTEffect& effect = plugin->Effect();
   if (!effect.Process && !effect.Process32Replacing && !effect.Process64Replacing) return;
   const TAudioData output = ProcessAudio(*plugin, Noise(plugin->NumInputs(), 4096), {});
@@ -72,6 +94,7 @@ TEST_F(SorvelLite, ShowsTheMonoRecordNamesAndTables) {
   EXPECT_EQ(FPlugin->ParameterDisplay(22), "12");
   EXPECT_EQ(FPlugin->ParameterLabel(22), "kHz");
   EXPECT_EQ(FindParameter(*FPlugin, ParseParameterAssignment("I/O/Output=0")), 26);
+  ExpectBoundedTexts(*FPlugin);
 }
 
 TEST_F(SorvelLite, FactoryProgramsAreFlatInBothPrecisions) {
