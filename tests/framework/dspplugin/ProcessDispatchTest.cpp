@@ -87,7 +87,7 @@ TEST_F(ProcessDispatch, BadCallsTouchNothing) {
   EXPECT_EQ(holed.Data[0], untouched[0]);
 }
 
-TEST(ProcessDispatchLifecycle, NothingIsProcessedBeforeOpen) {
+TEST(ProcessDispatchLifecycle, NothingIsProcessedBeforeOpenAndTheEditorIsFreedOnClose) {
   TTestHost host;
   PVSTEffect effect = CreateVstPluginEffect<TDspTestModule>(TTestHost::Callback());
   ASSERT_NE(effect, nullptr);
@@ -99,7 +99,11 @@ TEST(ProcessDispatchLifecycle, NothingIsProcessedBeforeOpen) {
   effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   effect->Process32Replacing(effect, in.Ptr(), out.Ptr(), 4);
   EXPECT_EQ(out.Data[0][3], 8.0f);
+  // An editor still open when the host closes the effect goes with the module.
+  effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t{7}), 0.0f);
+  EXPECT_EQ(THeadlessEditorForm::LiveCount(), 1);
   effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(THeadlessEditorForm::LiveCount(), 0);
 }
 
 }  // namespace
