@@ -1,17 +1,19 @@
 #pragma once
-// The enabled band filters as one inline cascade over an oversampled run.
+// The engine's filters as inline steps: the band biquads and the resampler's
+// 4th-order Butterworth low-passes, with coefficients and states copied into
+// locals for a run and written back after it.
 //
-// Every band sees exactly the sequence it would see sample by sample (band k
-// filters band k-1's output in sample order), so the result equals calling
-// each filter's ProcessSample32/64 in the engine's per-sample order. Running
-// all bands inside one sample loop with coefficients and states in registers
-// lets the processor overlap the bands' loop-carried chains.
+// Each step is the filter's own recurrence with the same grouping of the
+// arithmetic, so a run gives bit for bit what ProcessSample32/64 give; the
+// engine runs all of them inside one sample loop, which lets the processor
+// overlap the filters' loop-carried chains.
 //
 // Audio thread; no allocation.
 
 #include <array>
 
 #include "dsp/Kiv_DspFilter.h"
+#include "dsp/Kiv_DspFilterButterworth.h"
 #include "equalizer/QuennetEqualizerLevels.h"
 
 namespace kiv {
@@ -37,31 +39,6 @@ inline double CascadeStep(TCascadeBand& band, double x) {
   return Single ? RoundToSingle(y) : y;
 }
 
-template <bool Single, int N>
-inline void RunCascadeN(double* data, int count, TCascadeBand* bands) {
-  std::array<TCascadeBand, N> local;
-  for (int k = 0; k < N; ++k) local[static_cast<std::size_t>(k)] = bands[k];
-  for (int i = 0; i < count; ++i) {
-    double x = data[i];
-    for (int k = 0; k < N; ++k) x = CascadeStep<Single>(local[static_cast<std::size_t>(k)], x);
-    data[i] = x;
-  }
-  for (int k = 0; k < N; ++k) bands[k] = local[static_cast<std::size_t>(k)];
-}
-
-// Runs Count samples of Data in place through Bands[0..BandCount).
-template <bool Single>
-inline void RunCascade(double* data, int count, TCascadeBand* bands, int bandCount) {
-  switch (bandCount) {
-    case 0: return;
-    case 1: RunCascadeN<Single, 1>(data, count, bands); return;
-    case 2: RunCascadeN<Single, 2>(data, count, bands); return;
-    case 3: RunCascadeN<Single, 3>(data, count, bands); return;
-    case 4: RunCascadeN<Single, 4>(data, count, bands); return;
-    default: RunCascadeN<Single, 5>(data, count, bands); return;
-  }
-}
-
 // Copies a filter's coefficients and state out, and the state back in.
 inline TCascadeBand LoadCascadeBand(const TCustomBiquadIIRFilter& filter, bool plainGain) {
   const auto& b = filter.Nominator();
@@ -72,6 +49,44 @@ inline TCascadeBand LoadCascadeBand(const TCustomBiquadIIRFilter& filter, bool p
 
 inline void StoreCascadeBand(const TCascadeBand& band, TCustomBiquadIIRFilter& filter) {
   filter.State() = {band.s0, band.s1};
+}
+
+// A 4th-order Butterworth low-pass (two sections), as the resampler runs it:
+//   y = (x + guard) G;  per section from the last to the first:
+//   out = y + s0;  s0 = out c0 + (s1 + 2y);  s1 = y + out c1;  y = out.
+struct TLowpass4 {
+  double Gain;
+  double c0, c1, c2, c3;
+  double s0, s1, s2, s3;
+};
+
+// The Single nearest 1e-24, added to every low-pass input against denormals.
+constexpr double kLowpassGuard = static_cast<double>(1e-24f);
+
+inline double LowpassStep(TLowpass4& f, double x) {
+  double y = (x + kLowpassGuard) * f.Gain;
+  double out = y + f.s2;
+  f.s2 = out * f.c2 + (f.s3 + 2.0 * y);
+  f.s3 = y + out * f.c3;
+  y = out;
+  out = y + f.s0;
+  f.s0 = out * f.c0 + (f.s1 + 2.0 * y);
+  f.s1 = y + out * f.c1;
+  return out;
+}
+
+inline TLowpass4 LoadLowpass(const TCustomButterworthFilter& filter) {
+  const auto& c = filter.Coefficients();
+  const auto& s = filter.State();
+  return {filter.GetFilterGain(), c[0], c[1], c[2], c[3], s[0], s[1], s[2], s[3]};
+}
+
+inline void StoreLowpass(const TLowpass4& f, TCustomButterworthFilter& filter) {
+  auto& s = filter.State();
+  s[0] = f.s0;
+  s[1] = f.s1;
+  s[2] = f.s2;
+  s[3] = f.s3;
 }
 
 }  // namespace kiv

@@ -7,14 +7,17 @@
 #include "dsp/Kiv_DspFilterBasics.h"
 #include "dsp/Kiv_DspUpDownsampling.h"
 #include "dsp/Kiv_DspWaveshaper.h"
-#include "equalizer/QuennetEqualizerCascade.h"
 #include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/QuennetEqualizerPath.h"
 
 namespace kiv {
 
 struct TQuennetEqualizerEngine::TChannel {
   std::array<std::unique_ptr<TCustomBiquadIIRFilter>, kEqBandCount> Filters;
   std::unique_ptr<TKivUpDownsampling> Resampler;
+  // The resampler's anti-imaging and anti-aliasing low-passes, run inline.
+  TCustomButterworthFilter* Upsampler = nullptr;
+  TCustomButterworthFilter* Downsampler = nullptr;
   float Peaks[2] = {0.0f, 0.0f};
 };
 
@@ -22,9 +25,6 @@ namespace {
 
 // ln(10)/20: 10^(dB/20) = exp(dB * this).
 constexpr double kDecibelToLn = 0.1151292546497022842;
-// Inputs beyond this magnitude (infinities included) are held at it, so the
-// cubic and the filters stay finite; it is 120 dB above full scale.
-constexpr double kInputLimit = 1e6;
 // Band filters stay below this fraction of their configured rate (real
 // frequencies below 0.98 of the host rate's Nyquist frequency... of the
 // doubled rate), where every design is still stable.
@@ -95,6 +95,10 @@ void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
     channel->Resampler->SetFactor(2);
     channel->Resampler->SetTransitionBandwidth(0.98);
     channel->Resampler->SetSampleRate(rate);
+    channel->Upsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(0));
+    channel->Downsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(1));
+    KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 && channel->Upsampler->GetDownsampleAmount() == 0);
+    KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 && channel->Downsampler->GetDownsampleAmount() == 0);
     for (auto& filter : channel->Filters) {
       filter = std::make_unique<TBasicGainFilter>();
       filter->SetSampleRate(rate);
@@ -131,6 +135,10 @@ void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
   FSampleRate = rate;
   for (auto& channel : FChannels) {
     channel->Resampler->SetSampleRate(rate);
+    channel->Upsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(0));
+    channel->Downsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(1));
+    KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 && channel->Upsampler->GetDownsampleAmount() == 0);
+    KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 && channel->Downsampler->GetDownsampleAmount() == 0);
     for (auto& filter : channel->Filters) filter->SetSampleRate(rate);
   }
   for (int band = 0; band < kEqBandCount; ++band) ApplyBandFrequency(band);
@@ -281,83 +289,50 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
     const T* input = inputs[c];
     T* output = outputs[c];
     if (!input || !output) continue;
-    TChannel& channel = *FChannels[static_cast<std::size_t>(c)];
-    for (int done = 0; done < frames; done += kChunk)
-      ProcessChunk(channel, input + done, output + done, std::min(kChunk, frames - done), seed);
-    FPeaks[static_cast<std::size_t>(c)][0].store(channel.Peaks[0], std::memory_order_relaxed);
-    FPeaks[static_cast<std::size_t>(c)][1].store(channel.Peaks[1], std::memory_order_relaxed);
+    ProcessChannel(*FChannels[static_cast<std::size_t>(c)], input, output, frames, seed);
+    FPeaks[static_cast<std::size_t>(c)][0].store(FChannels[static_cast<std::size_t>(c)]->Peaks[0],
+                                                 std::memory_order_relaxed);
+    FPeaks[static_cast<std::size_t>(c)][1].store(FChannels[static_cast<std::size_t>(c)]->Peaks[1],
+                                                 std::memory_order_relaxed);
   }
   StoreFastRandomSeed(seed);
 }
 
 template <class T>
-void TQuennetEqualizerEngine::ProcessChunk(TChannel& channel, const T* input, T* output, int count,
-                                           std::uint32_t& seed) {
+void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, T* output, int count,
+                                             std::uint32_t& seed) {
   constexpr bool kSingle = std::is_same_v<T, float>;
-  double* up = FScratch.data();
-  const double inputGain = FGains[0];
-  const double noiseAmplitude = FNoiseAmplitude;
-  const double c1 = FWSCoeffs[0], c2 = FWSCoeffs[1], c3 = FWSCoeffs[2];
-  TKivUpDownsampling& resampler = *channel.Resampler;
-  float inputPeak = channel.Peaks[0];
-
-  // Input gain with the noise floor, then up-sampling and the saturation.
-  for (int i = 0; i < count; ++i) {
-    T noise = static_cast<T>(FastRandom(seed) * noiseAmplitude);
-    double x = input[i];
-    T v;
-    if (std::isnan(x)) {
-      v = noise;
-    } else {
-      x = std::clamp(x, -kInputLimit, kInputLimit);
-      v = static_cast<T>(x * inputGain + static_cast<double>(noise));
-    }
-    FollowPeak(inputPeak, std::fabs(static_cast<double>(v)));
-    double* pair = up + 2 * i;
-    if constexpr (kSingle) {
-      float sub[2];
-      resampler.Upsample32(v, sub);
-      pair[0] = RoundToSingle(sub[0]);
-      pair[1] = RoundToSingle(sub[1]);
-    } else {
-      resampler.Upsample64(v, pair);
-    }
-    for (int k = 0; k < 2; ++k) {
-      double u = pair[k];
-      u = ((c3 * u + c2) * u + c1) * u;
-      pair[k] = kSingle ? RoundToSingle(u) : u;
-    }
-  }
-  channel.Peaks[0] = inputPeak;
-
-  // The enabled bands in order, as one cascade over the oversampled run.
+  TPathSettings settings{FGains[0], FGains[1], FNoiseAmplitude, FWSCoeffs[0], FWSCoeffs[1], FWSCoeffs[2]};
+  TLowpass4 upsampler = LoadLowpass(*channel.Upsampler);
+  TLowpass4 downsampler = LoadLowpass(*channel.Downsampler);
+  // A disabled band is skipped; its filter keeps its state.
   TCascadeBand bands[kEqBandCount];
   TCustomBiquadIIRFilter* owners[kEqBandCount];
   int active = 0;
   for (int band = 0; band < kEqBandCount; ++band) {
-    if (!FEnabled[static_cast<std::size_t>(band)]) continue;  // a disabled band keeps its state
+    if (!FEnabled[static_cast<std::size_t>(band)]) continue;
     TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
     owners[active] = &filter;
     bands[active++] = LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
   }
-  RunCascade<kSingle>(up, 2 * count, bands, active);
-  for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
-
-  // Down-sampling, output gain, output peak.
-  const T outputGain = static_cast<T>(FGains[1]);
-  float outputPeak = channel.Peaks[1];
-  for (int i = 0; i < count; ++i) {
-    T y;
-    if constexpr (kSingle) {
-      float pair[2] = {static_cast<float>(up[2 * i]), static_cast<float>(up[2 * i + 1])};
-      y = resampler.Downsample32(pair) * outputGain;
-    } else {
-      y = resampler.Downsample64(up + 2 * i) * outputGain;
+  // Blocks longer than the scratch run in chunks; the states carry over.
+  double* up = FScratch.data();
+  for (int done = 0; done < count; done += kChunk) {
+    const int n = std::min(kChunk, count - done);
+    PathUpsample(settings, input + done, n, seed, upsampler, channel.Peaks[0], up);
+    switch (active) {
+      case 0: break;
+      case 1: PathBands<kSingle, 1>(up, 2 * n, bands); break;
+      case 2: PathBands<kSingle, 2>(up, 2 * n, bands); break;
+      case 3: PathBands<kSingle, 3>(up, 2 * n, bands); break;
+      case 4: PathBands<kSingle, 4>(up, 2 * n, bands); break;
+      default: PathBands<kSingle, 5>(up, 2 * n, bands); break;
     }
-    output[i] = y;
-    FollowPeak(outputPeak, std::fabs(static_cast<double>(y)));
+    PathDownsample(settings, up, n, downsampler, channel.Peaks[1], output + done);
   }
-  channel.Peaks[1] = outputPeak;
+  for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
+  StoreLowpass(upsampler, *channel.Upsampler);
+  StoreLowpass(downsampler, *channel.Downsampler);
 }
 
 }  // namespace kiv

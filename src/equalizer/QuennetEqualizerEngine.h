@@ -71,11 +71,11 @@ class TQuennetEqualizerEngine {
   bool BandEnabled(int band) const;
   TEqBandType BandType(int band) const;
 
+  // Samples per pass of the block-wise path; longer blocks run in passes.
+  static constexpr int kChunk = 256;
+
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
-
-  // Samples processed per inner pass; longer blocks run in several passes.
-  static constexpr int kChunk = 256;
 
  private:
   struct TChannel;
@@ -89,7 +89,7 @@ class TQuennetEqualizerEngine {
   template <class T>
   void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
   template <class T>
-  void ProcessChunk(TChannel& channel, const T* input, T* output, int count, std::uint32_t& seed);
+  void ProcessChannel(TChannel& channel, const T* input, T* output, int count, std::uint32_t& seed);
   void ApplyBandFrequency(int band);
   void CheckBand(int band) const;
 
@@ -103,7 +103,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch;  // 2 * kChunk oversampled samples
+  std::vector<double> FScratch;  // 2 kChunk sub-samples
 };
 
 }  // namespace kiv
