@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "kiv-host/hostlib/Kiv_HostInfo.h"
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
@@ -37,6 +39,23 @@ TEST(HostPlugin, RefusesWhatIsNotAUsableRecord) {
     EXPECT_NE(message.find(c.Message), std::string::npos) << c.Path << ": " << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
+}
+
+TEST(HostPlugin, FindsAPluginByNameWhereHostsLook) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kiv-host-vst-" + std::to_string(::getpid()));
+  fs::create_directories(root / "empty");
+  fs::create_directories(root / "vendor");
+  fs::copy_file(KIV_FIXTURE_GOOD, root / "vendor" / "fixture.so");
+  const std::string path = ("/nonexistent:" + root.string());
+  ::setenv("VST_PATH", path.c_str(), 1);
+  EXPECT_EQ(ResolvePluginPath("fixture"), (root / "vendor" / "fixture.so").string());
+  EXPECT_EQ(ResolvePluginPath("fixture.so"), (root / "vendor" / "fixture.so").string());
+  EXPECT_EQ(TPlugin::Load(ResolvePluginPath("fixture"))->EffectName(), "Host Fixture");
+  EXPECT_EQ(ResolvePluginPath("no-such-plugin"), "no-such-plugin");
+  EXPECT_EQ(ResolvePluginPath("./fixture"), "./fixture");  // a path is never searched
+  ::unsetenv("VST_PATH");
+  fs::remove_all(root);
 }
 
 TEST(HostPlugin, ReadsTheRecordAndTheTexts) {

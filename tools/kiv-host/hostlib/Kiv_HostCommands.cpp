@@ -95,7 +95,7 @@ std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double ra
   THostSettings settings;
   settings.SampleRate = rate;
   settings.BlockSize = block;
-  auto plugin = TPlugin::Load(path, settings);
+  auto plugin = TPlugin::Load(ResolvePluginPath(path), settings);
   plugin->Open();
   if (arguments.Has("program")) {
     const auto program = arguments.Integer("program", 0, 0, 1 << 30);

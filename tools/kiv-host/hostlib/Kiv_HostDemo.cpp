@@ -117,7 +117,7 @@ std::string FrequencyHeading(double hz) {
 int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context) {
   const TArguments arguments(words, TOptionSpec{{"plugin", "out"}, {}});
   arguments.ExpectPositional(0, 0);
-  const std::string path = arguments.Value("plugin", context.DemoPlugin);
+  const std::string path = ResolvePluginPath(arguments.Value("plugin", context.DemoPlugin));
   if (path.empty()) throw EUsageError("no plug-in was built for the demo; give --plugin PATH");
   const std::filesystem::path folder = arguments.Value("out", "demo-out");
   std::error_code error;

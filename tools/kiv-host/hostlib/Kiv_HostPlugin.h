@@ -33,6 +33,13 @@ constexpr std::int32_t kMaxPluginPrograms = 100000;
 // writes no zero inside is cut here.
 constexpr std::size_t kPluginTextBuffer = 512;
 
+// A plug-in given by file name alone ("ZamEQ2-vst" or "sorvel_lite.so") is
+// looked for where Linux VST hosts look: the folders of $VST_PATH, then
+// ~/.vst, /usr/local/lib/vst and /usr/lib/vst, each with its subfolders one
+// level down. A name with a slash, or one that names an existing file, is
+// taken as it is; so is a name found nowhere (loading then reports it).
+std::string ResolvePluginPath(const std::string& name);
+
 class TPluginLibrary {
  public:
   // dlopen with RTLD_NOW | RTLD_LOCAL; a missing or broken file is EHostError.
