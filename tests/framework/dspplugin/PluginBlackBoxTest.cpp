@@ -47,6 +47,29 @@ TEST_F(PluginBlackBox, BlockModeThroughTheRecord) {
   EXPECT_EQ(io.Data[1][2047], 2 * (100 + 2047 - 768 + 1));
 }
 
+TEST_F(PluginBlackBox, EveryModeThroughTheRecord) {
+  struct {
+    TProcessingMode Mode;
+    bool Component;
+    double Factor;
+  } cases[] = {{pmNormal, false, 2}, {pmCopy, false, 1}, {pmMute, false, 0}, {pmDspQueue, false, 1},
+               {pmDspQueue, true, 3}};
+  for (auto c : cases) {
+    Dispatch(effVendorSpecific, TDspTestModule::kCmdQueueComponent, c.Component);
+    Dispatch(effVendorSpecific, TDspTestModule::kCmdProcessingMode, c.Mode);
+    auto in = Ramp<float>(2, 32);
+    TAudio<float> out(2, 32, 5.0f);
+    Effect->Process32Replacing(Effect, in.Ptr(), out.Ptr(), 32);
+    auto io64 = Ramp<double>(2, 32);
+    Effect->Process64Replacing(Effect, io64.Ptr(), io64.Ptr(), 32);
+    for (int ch = 0; ch < 2; ++ch)
+      for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(out.Data[ch][i], c.Factor * in.Data[ch][i]) << c.Mode;
+        EXPECT_EQ(io64.Data[ch][i], c.Factor * (100 * ch + i + 1)) << c.Mode;
+      }
+  }
+}
+
 TEST_F(PluginBlackBox, MidiEchoComesBackAfterProcessing) {
   std::vector<int> echoed;
   Host.Answer = [&](const THostCall& call) -> TVstIntPtr {
