@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
+    "PLUGIN is a path to a VST 2.x .so, or its file name looked for in $VST_PATH, ~/.vst,\n"
+    "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "common options:\n"
     "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --in-place  --program N\n"
     "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
