@@ -85,7 +85,7 @@ TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sa
     for (auto& c : FIn32) FIn32Ptr.push_back(c.data());
     for (auto& c : FOut32) FOut32Ptr.push_back(c.data());
   }
-  // Plug-ins may index their arrays without looking at the counts; never hand out nil.
+  // A plug-in without inputs (or outputs) still gets an array: a nil one means "no call".
   if (FIn32Ptr.empty()) FIn32Ptr.push_back(nullptr);
   if (FOut32Ptr.empty()) FOut32Ptr.push_back(nullptr);
   if (FIn64Ptr.empty()) FIn64Ptr.push_back(nullptr);
