@@ -144,6 +144,8 @@ std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, st
     if (crc != CalculateChunkCRC(data + position, 8 + std::size_t{length})) throw EPngError(RCStrCRCError);
     position += 12 + length;
   }
+  // A signature alone holds no image.
+  if (first) throw EPngError(RCStrNotAValidPNGFile);
   return position;
 }
 
@@ -319,7 +321,8 @@ void TPortableNetworkGraphic::SetPrimaryChromaticitiesChunk(const TChunkPngPrima
 void TPortableNetworkGraphic::CheckImageSize() const {
   const std::int64_t width = FImageHeader->GetWidth();
   const std::int64_t height = FImageHeader->GetHeight();
-  if (width < 0 || height < 0) throw EPngError(RCStrImageTooLarge);
+  if (width < 0 || height < 0 || width > CPngMaxDimension || height > CPngMaxDimension)
+    throw EPngError(RCStrImageTooLarge);
   if (width != 0 && height > CPngMaxPixelCount / width) throw EPngError(RCStrImageTooLarge);
 }
 

@@ -29,6 +29,7 @@ TEST(PngLoad, StructureErrors) {
   const std::vector<std::uint8_t> idat = TPngFileBuilder().Header(1, 1, 8, 0).ImageData({0, 0}).End().Bytes;
   std::vector<std::uint8_t> sevenBytes(idat.begin(), idat.begin() + 7);
   EXPECT_EQ(LoadError(sevenBytes), RCStrNotAValidPNGFile);
+  EXPECT_EQ(LoadError(TPngFileBuilder().Bytes), RCStrNotAValidPNGFile);  // the signature alone
   std::vector<std::uint8_t> badSignature = idat;
   badSignature[6] = 0;
   EXPECT_EQ(LoadError(badSignature), RCStrNotAValidPNGFile);
@@ -158,7 +159,7 @@ TEST(PngDecode, UnsupportedAndIncompleteData) {
 
 TEST(PngDecode, HostileSizesRaiseBeforeAllocating) {
   for (auto [width, height] : {std::pair{0x7FFFFFFFu, 0x7FFFFFFFu}, std::pair{0x80000000u, 1u}, std::pair{1u, 0xFFFFFFFFu},
-                               std::pair{65536u, 65536u}}) {
+                               std::pair{65536u, 65536u}, std::pair{65537u, 1u}}) {
     auto file = TPngFileBuilder().Header(width, height, 16, 6).ImageData({0}).End();
     TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(file.Bytes.data(), file.Bytes.size());
