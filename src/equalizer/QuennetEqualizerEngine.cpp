@@ -320,7 +320,9 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);
     PathUpsample(settings, input + done, n, seed, upsampler, channel.Peaks[0], up);
-    switch (active) {
+    if (active > 0 && PathBandsAvx2Available()) {
+      PathBandsAvx2(up, 2 * n, bands, active, kSingle);
+    } else switch (active) {
       case 0: break;
       case 1: PathBands<kSingle, 1>(up, 2 * n, bands); break;
       case 2: PathBands<kSingle, 2>(up, 2 * n, bands); break;

@@ -74,6 +74,13 @@ void PathUpsample(const TPathSettings& p, const T* input, int count, std::uint32
   peak = inputPeak;
 }
 
+constexpr int kPathMaxBands = 5;
+
+// Stage 2 with the bands in AVX2 lanes, bit for bit PathBands; only where the
+// processor has AVX2 (checked once).
+bool PathBandsAvx2Available();
+void PathBandsAvx2(double* data, int count, TCascadeBand* bands, int n, bool single);
+
 // Stage 2: Count sub-samples of Data in place through N bands, skewed.
 template <bool Single, std::size_t... K>
 void PathBandsSkewed(double* data, int count, TCascadeBand* state, std::index_sequence<K...>) {
