@@ -139,6 +139,23 @@ TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {
   EXPECT_NEAR(Module->GetInputPeakLevel(), -6.02f, 0.05);
 }
 
+TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputFinite) {
+  Open();
+  std::vector<float> data(2048);
+  float* io[1] = {data.data()};
+  for (float rate : {0.0f, -48000.0f, 8000.0f, 384000.0f}) {
+    Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+    for (int block : {1, 64, 2048}) {
+      Dispatch(effSetBlockSize, 0, block / 2 + 1);
+      for (std::size_t i = 0; i < data.size(); ++i) data[i] = i % 100 < 50 ? 1.0f : -1.0f;
+      Effect->Process32Replacing(Effect, io, io, block);
+      for (int i = 0; i < block; ++i) ASSERT_TRUE(std::isfinite(data[static_cast<std::size_t>(i)])) << rate;
+    }
+  }
+  // The last positive rate holds; the band filters carry it (0 was ignored).
+  EXPECT_DOUBLE_EQ(Module->BandFilter(0)->GetSampleRate(), 384000.0);
+}
+
 std::vector<std::uint8_t> Fxp(const char* name, const std::vector<float>& values, char marker = 'x') {
   std::vector<std::uint8_t> bytes(56 + 4 * values.size(), 0);
   std::memcpy(bytes.data(), "CcnKxxxxFxCk", 12);
