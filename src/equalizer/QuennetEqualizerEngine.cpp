@@ -144,21 +144,17 @@ void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
   for (int band = 0; band < kEqBandCount; ++band) ApplyBandFrequency(band);
 }
 
-float TQuennetEqualizerEngine::SetInputGain(float decibel) {
-  const TEqParameterRow& row = EqParameterRows()[kEqInputIndex];
+float TQuennetEqualizerEngine::SetIOGain(int index, std::size_t slot, float decibel) {
+  const TEqParameterRow& row = EqParameterRows()[static_cast<std::size_t>(index)];
   float applied = Bound(decibel, row.Min, row.Max);
   std::lock_guard lock(FCriticalSection);
-  FGains[0] = DecibelToGain(applied);
+  FGains[slot] = DecibelToGain(applied);
   return applied;
 }
 
-float TQuennetEqualizerEngine::SetOutputGain(float decibel) {
-  const TEqParameterRow& row = EqParameterRows()[kEqOutputIndex];
-  float applied = Bound(decibel, row.Min, row.Max);
-  std::lock_guard lock(FCriticalSection);
-  FGains[1] = DecibelToGain(applied);
-  return applied;
-}
+float TQuennetEqualizerEngine::SetInputGain(float decibel) { return SetIOGain(kEqInputIndex, 0, decibel); }
+
+float TQuennetEqualizerEngine::SetOutputGain(float decibel) { return SetIOGain(kEqOutputIndex, 1, decibel); }
 
 void TQuennetEqualizerEngine::SetBandEnabled(int band, bool enabled) {
   CheckBand(band);
@@ -181,24 +177,21 @@ void TQuennetEqualizerEngine::ApplyBandFrequency(int band) {
   for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetFrequency(frequency);
 }
 
-float TQuennetEqualizerEngine::SetBandBandwidth(int band, float octaves) {
+float TQuennetEqualizerEngine::SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter) {
   CheckBand(band);
-  const TEqParameterRow& row = BandRow(band, TEqParameterKind::Bandwidth);
-  float applied = Bound(octaves, row.Min, row.Max);
+  const TEqParameterRow& row = BandRow(band, kind);
+  float applied = Bound(value, row.Min, row.Max);
   std::lock_guard lock(FCriticalSection);
-  FBands[static_cast<std::size_t>(band)].Bandwidth = applied;
-  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetBandWidth(applied);
+  for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(band)].get()->*setter)(applied);
   return applied;
 }
 
+float TQuennetEqualizerEngine::SetBandBandwidth(int band, float octaves) {
+  return SetBandValue(band, TEqParameterKind::Bandwidth, octaves, &TCustomBiquadIIRFilter::SetBandWidth);
+}
+
 float TQuennetEqualizerEngine::SetBandGain(int band, float decibel) {
-  CheckBand(band);
-  const TEqParameterRow& row = BandRow(band, TEqParameterKind::Gain);
-  float applied = Bound(decibel, row.Min, row.Max);
-  std::lock_guard lock(FCriticalSection);
-  FBands[static_cast<std::size_t>(band)].Gain = applied;
-  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetGain(applied);
-  return applied;
+  return SetBandValue(band, TEqParameterKind::Gain, decibel, &TCustomBiquadIIRFilter::SetGain);
 }
 
 void TQuennetEqualizerEngine::SetBandType(int band, float value) {

@@ -80,16 +80,17 @@ class TQuennetEqualizerEngine {
  private:
   struct TChannel;
   struct TBandSettings {
-    double Frequency = 1000.0;  // filter units (half the parameter value)
-    double Bandwidth = 1.0;
-    double Gain = 0.0;
+    double Frequency = 1000.0;  // filter units (half the parameter value), before the rate limit
     TEqBandType Type = TEqBandType::Gain;
   };
+  using TFilterSetter = void (TCustomBiquadIIRFilter::*)(double);
 
   template <class T>
   void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
   template <class T>
   void ProcessChannel(TChannel& channel, const T* input, T* output, int count, std::uint32_t& seed);
+  float SetIOGain(int index, std::size_t slot, float decibel);
+  float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
   void ApplyBandFrequency(int band);
   void CheckBand(int band) const;
 
