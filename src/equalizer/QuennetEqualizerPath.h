@@ -40,13 +40,16 @@ constexpr double kResamplerGuard = std::is_same_v<T, float> ? static_cast<double
 
 // Stage 1: Count input samples to 2 Count saturated sub-samples in Up.
 template <class T>
-void PathUpsample(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, TLowpass4& filter,
+void PathUpsample(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, TLowpass4& state,
                   float& peak, double* up) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
+  // Locals: the stores to Up must not be taken for stores to the state.
+  TLowpass4 filter = state;
+  std::uint32_t random = seed;
   float inputPeak = peak;
   for (int i = 0; i < count; ++i) {
-    T noise = static_cast<T>(FastRandom(seed) * p.NoiseAmplitude);
+    T noise = static_cast<T>(FastRandom(random) * p.NoiseAmplitude);
     double x = input[i];
     T v;
     if (std::isnan(x)) {
@@ -71,6 +74,8 @@ void PathUpsample(const TPathSettings& p, const T* input, int count, std::uint32
     up[2 * i] = u0;
     up[2 * i + 1] = u1;
   }
+  state = filter;
+  seed = random;
   peak = inputPeak;
 }
 
@@ -119,10 +124,11 @@ void PathBands(double* data, int count, TCascadeBand* state) {
 
 // Stage 3: 2 Count sub-samples of Up to Count output samples.
 template <class T>
-void PathDownsample(const TPathSettings& p, const double* up, int count, TLowpass4& filter, float& peak,
+void PathDownsample(const TPathSettings& p, const double* up, int count, TLowpass4& state, float& peak,
                     T* output) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
+  TLowpass4 filter = state;  // a local: Output may be doubles
   float outputPeak = peak;
   for (int i = 0; i < count; ++i) {
     double kept = LowpassStep(filter, up[2 * i] + guard);
@@ -135,6 +141,7 @@ void PathDownsample(const TPathSettings& p, const double* up, int count, TLowpas
     output[i] = y;
     FollowPeak(outputPeak, std::fabs(static_cast<double>(y)));
   }
+  state = filter;
   peak = outputPeak;
 }
 
