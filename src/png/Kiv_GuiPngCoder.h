@@ -14,6 +14,9 @@
 
 namespace kiv {
 
+// The distinct colours of a map while its format is chosen.
+using TPalette24 = std::vector<TRGB24>;
+
 // Returns the address of row Y of the target (Width pixels of B, G, R, A).
 using TScanLineCallback = std::function<void*(void* bitmap, std::int32_t y)>;
 

@@ -54,7 +54,7 @@ void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& source) {
 namespace {
 
 struct TColorScan {
-  std::vector<TRGB24> Palette;
+  TPalette24 Palette;
   bool PaletteOK = true;
   bool AllGrey = true;
   bool HasAlpha = false;

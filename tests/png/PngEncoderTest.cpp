@@ -87,6 +87,11 @@ TEST(PngEncoder, ChoosesTheSmallestFormatThatKeepsColoursAndAlpha) {
   ASSERT_EQ(png.GetPaletteEntryCount(), 2);
   EXPECT_EQ(png.GetPaletteChunk()->GetPaletteEntry(0), (TRGB24{0, 0, 0}));
   EXPECT_EQ(png.GetPaletteChunk()->GetPaletteEntry(1), (TRGB24{255, 255, 255}));
+
+  TChunkPngImageHeader sixteenBit;
+  sixteenBit.SetBitDepth(16);
+  TChunkWriter out;
+  EXPECT_EQ(MessageOf<EPngError>([&] { CreatePngEncoder(out, sixteenBit, nullptr, nullptr); }), "Unsupported Format");
 }
 
 TEST(PngEncoder, RoundTripsExactlyThroughThisDecoderAndLibpng) {
