@@ -8,12 +8,12 @@
 namespace kiv {
 namespace {
 
-const TOptionSpec kSpec{{"block", "set"}, {"quiet"}};
+const TOptionTable kOptions{{"block", "set"}, {"quiet"}};
 
 TEST(HostArguments, SplitsPositionalWordsOptionsAndSwitches) {
   const TArguments arguments({"plug.so", "--block", "256", "--set=0=0.5", "--quiet", "in.wav", "--set", "Gain=6",
                               "--", "--not-an-option"},
-                             kSpec);
+                             kOptions);
   EXPECT_EQ(arguments.Positional(), (std::vector<std::string>{"plug.so", "in.wav", "--not-an-option"}));
   EXPECT_EQ(arguments.Integer("block", 512, 1, 4096), 256);
   EXPECT_EQ(arguments.Values("set"), (std::vector<std::string>{"0=0.5", "Gain=6"}));
@@ -27,7 +27,7 @@ TEST(HostArguments, RejectsMalformedCommandLines) {
   for (const auto& words : bad) {
     EXPECT_THROW(
         {
-          const TArguments arguments(words, kSpec);
+          const TArguments arguments(words, kOptions);
           arguments.Integer("block", 1, 1, 4096);
         },
         EUsageError)

@@ -6,7 +6,7 @@
 
 namespace kiv {
 
-TArguments::TArguments(const std::vector<std::string>& words, const TOptionSpec& spec) {
+TArguments::TArguments(const std::vector<std::string>& words, const TOptionTable& table) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -26,10 +26,10 @@ TArguments::TArguments(const std::vector<std::string>& words, const TOptionSpec&
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (spec.Switches.count(name)) {
+    if (table.Switches.count(name)) {
       if (inlineValue) throw EUsageError(Format("option '--%s' takes no value", name.c_str()));
       FSwitches.insert(name);
-    } else if (spec.Valued.count(name)) {
+    } else if (table.Valued.count(name)) {
       if (!inlineValue) {
         if (i + 1 >= words.size()) throw EUsageError(Format("option '--%s' needs a value", name.c_str()));
         value = words[++i];

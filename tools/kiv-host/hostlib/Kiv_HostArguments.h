@@ -18,7 +18,7 @@ class EUsageError : public Exception {
 };
 
 // The options one command accepts: those taking a value (may repeat) and plain switches.
-struct TOptionSpec {
+struct TOptionTable {
   std::set<std::string> Valued;
   std::set<std::string> Switches;
 };
@@ -27,7 +27,7 @@ class TArguments {
  public:
   // Parses Words ("--name value", "--name=value", "--switch", positional words;
   // "--" ends the options). Unknown options and missing values are EUsageError.
-  TArguments(const std::vector<std::string>& words, const TOptionSpec& spec);
+  TArguments(const std::vector<std::string>& words, const TOptionTable& table);
 
   const std::vector<std::string>& Positional() const { return FPositional; }
   // The positional word at Index, or EUsageError naming What when it is missing.

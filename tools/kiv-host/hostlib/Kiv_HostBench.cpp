@@ -63,7 +63,7 @@ void RunRound(TBenchSubject& subject, const TBenchSignal& signal, int block) {
 }  // namespace
 
 int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, TOptionSpec{{"vs", "rate", "block", "entry", "program", "set", "vs-set",
+  const TArguments arguments(words, TOptionTable{{"vs", "rate", "block", "entry", "program", "set", "vs-set",
                                                  "seconds", "rounds"},
                                                 {}});
   arguments.ExpectPositional(1, 1);

@@ -35,10 +35,10 @@ constexpr const char* kUsage =
     "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
 
 // Options every processing command accepts.
-TOptionSpec StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {}) {
+TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {}) {
   valued.insert({"rate", "block", "entry", "program", "set", "midi"});
   switches.insert("in-place");
-  return TOptionSpec{std::move(valued), std::move(switches)};
+  return TOptionTable{std::move(valued), std::move(switches)};
 }
 
 int BlockOption(const TArguments& arguments, int fallback = 512) {

@@ -115,7 +115,7 @@ std::string FrequencyHeading(double hz) {
 }  // namespace
 
 int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context) {
-  const TArguments arguments(words, TOptionSpec{{"plugin", "out"}, {}});
+  const TArguments arguments(words, TOptionTable{{"plugin", "out"}, {}});
   arguments.ExpectPositional(0, 0);
   const std::string path = ResolvePluginPath(arguments.Value("plugin", context.DemoPlugin));
   if (path.empty()) throw EUsageError("no plug-in was built for the demo; give --plugin PATH");
