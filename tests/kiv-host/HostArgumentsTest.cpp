@@ -11,11 +11,11 @@ namespace {
 const TOptionTable kOptions{{"block", "set"}, {"quiet"}};
 
 TEST(HostArguments, SplitsPositionalWordsOptionsAndSwitches) {
-  const TArguments arguments({"plug.so", "--block", "256", "--set=0=0.5", "--quiet", "in.wav", "--set", "Gain=6",
+  const TArguments arguments({"plug.so", "--block", "0256", "--set=0=0.5", "--quiet", "in.wav", "--set", "Gain=6",
                               "--", "--not-an-option"},
                              kOptions);
   EXPECT_EQ(arguments.Positional(), (std::vector<std::string>{"plug.so", "in.wav", "--not-an-option"}));
-  EXPECT_EQ(arguments.Integer("block", 512, 1, 4096), 256);
+  EXPECT_EQ(arguments.Integer("block", 512, 1, 4096), 256);  // decimal, never octal
   EXPECT_EQ(arguments.Values("set"), (std::vector<std::string>{"0=0.5", "Gain=6"}));
   EXPECT_TRUE(arguments.Switch("quiet"));
   EXPECT_EQ(arguments.Value("missing", "fallback"), "fallback");

@@ -87,7 +87,7 @@ double TArguments::Number(const std::string& name, double fallback, double minim
 long long ParseInteger(const std::string& text, const std::string& what) {
   char* end = nullptr;
   errno = 0;
-  const long long value = std::strtoll(text.c_str(), &end, 0);
+  const long long value = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno == ERANGE)
     throw EUsageError(Format("invalid integer for %s: '%s'", what.c_str(), text.c_str()));
   return value;
