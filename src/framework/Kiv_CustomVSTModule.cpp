@@ -368,16 +368,6 @@ TVstIntPtr TCustomVSTModule::HostCallProcessVarIo(std::int32_t, TVstIntPtr, void
   return 1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallSetSpeakerArrangement(std::int32_t, TVstIntPtr Value, void* Ptr,
-                                                           float) {
-  if (Value == 0 || !Ptr) return 0;
-  if (OnSpeakerArrangementChanged) {
-    OnSpeakerArrangementChanged(this, *reinterpret_cast<const TVstSpeakerArrangement*>(Value),
-                                *static_cast<const TVstSpeakerArrangement*>(Ptr));
-  }
-  return 1;
-}
-
 TVstIntPtr TCustomVSTModule::HostCallSetBlockSizeAndSampleRate(std::int32_t, TVstIntPtr Value,
                                                                void*, float Opt) {
   SetSampleRate(Opt);
@@ -452,18 +442,6 @@ TVstIntPtr TCustomVSTModule::HostCallSetEditKnobMode(std::int32_t, TVstIntPtr Va
   if (!OnEditorKnobMode) return 0;
   OnEditorKnobMode(this, static_cast<std::int32_t>(Value));
   return 1;
-}
-
-bool TCustomVSTModule::GetSpeakerArrangement(PVstSpeakerArrangement, PVstSpeakerArrangement) {
-  return false;
-}
-
-TVstIntPtr TCustomVSTModule::HostCallGetSpeakerArrangement(std::int32_t, TVstIntPtr Value, void* Ptr,
-                                                           float) {
-  return GetSpeakerArrangement(reinterpret_cast<PVstSpeakerArrangement>(Value),
-                               static_cast<PVstSpeakerArrangement>(Ptr))
-             ? 1
-             : 0;
 }
 
 TVstIntPtr TCustomVSTModule::HostCallShellGetNextPlugin(std::int32_t, TVstIntPtr, void* Ptr, float) {

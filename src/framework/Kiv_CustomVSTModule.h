@@ -19,6 +19,7 @@
 #include "framework/Kiv_VSTEditor.h"
 #include "framework/Kiv_VSTProcessBuffers.h"
 #include "framework/Kiv_VSTSet.h"
+#include "framework/Kiv_VSTSpeakerArrangement.h"
 
 namespace kiv {
 
@@ -144,6 +145,21 @@ class TCustomVSTModule : public TBasicVSTModule {
   double UpdateSampleRate() override;
   std::int32_t UpdateBlockSize() override;
 
+  // ---- Speaker arrangements (user-interface thread; they allocate) ----
+  // The module's own input and output arrangements for effGetSpeakerArrangement:
+  // an override points both at records it owns (valid until the next call
+  // or effClose) and answers true. None here.
+  virtual bool GetSpeakerArrangement(PVstSpeakerArrangement* Input, PVstSpeakerArrangement* Output);
+  // Frees what Arrangement holds, then gives it a zeroed record for
+  // NumChannels speakers; false, and nil, for a count outside 0..kMaxSpeakerChannels.
+  virtual bool AllocateArrangement(TSpeakerArrangementPtr& Arrangement, std::int32_t NumChannels);
+  // Frees what Arrangement holds; true once it is nil.
+  virtual bool DeallocateArrangement(TSpeakerArrangementPtr& Arrangement);
+  virtual void CopySpeaker(TVstSpeakerProperties& To, const TVstSpeakerProperties& From);
+  // To becomes a copy of From, its type and every speaker; false, with To
+  // untouched, when From is nil or names an impossible channel count.
+  virtual bool MatchArrangement(TSpeakerArrangementPtr& To, const TVstSpeakerArrangement* From);
+
   // ---- Editor (user-interface thread) ----
   const TEditorFormClass& GetEditorFormClass() const { return FEditorFormClass; }
   void SetEditorFormClass(TEditorFormClass Value) { FEditorFormClass = std::move(Value); }
@@ -264,7 +280,6 @@ class TCustomVSTModule : public TBasicVSTModule {
   virtual void InitialDelayChanged();
   // The latency the record reports: InitialDelay, or more where a layer adds its own.
   virtual std::int32_t ReportedInitialDelay() const { return FInitialDelay; }
-  virtual bool GetSpeakerArrangement(PVstSpeakerArrangement Input, PVstSpeakerArrangement Output);
   virtual void BeginLoading() { FLoading = true; }
   virtual void EndLoading() { FLoading = false; }
 
