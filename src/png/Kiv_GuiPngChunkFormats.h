@@ -169,7 +169,9 @@ class TPngChunkWithFormat : public TPngChunkImpl<T> {
       current.reset();
       return;
     }
-    if (current && typeid(*current) == typeid(*fresh)) return;
+    const TCustomPngChunkFormat* present = current.get();
+    const TCustomPngChunkFormat& wanted = *fresh;
+    if (present && typeid(*present) == typeid(wanted)) return;
     std::unique_ptr<TCustomPngChunkFormat> old = std::move(current);
     current = std::move(fresh);
     if (old) current->Assign(*old);

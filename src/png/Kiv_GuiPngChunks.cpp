@@ -482,7 +482,9 @@ void TChunkPngTransparency::CheckFormat() const {
   std::uint8_t colorType = FHeader->GetColorType();
   if (colorType != 0 && colorType != 2 && colorType != 3) return;
   auto expected = CreateFormat(colorType);
-  if (!GetFormat() || typeid(*GetFormat()) != typeid(*expected)) throw EPngError(RCStrWrongTransparencyFormat);
+  const TCustomPngChunkFormat* present = GetFormat();
+  const TCustomPngChunkFormat& wanted = *expected;
+  if (!present || typeid(*present) != typeid(wanted)) throw EPngError(RCStrWrongTransparencyFormat);
 }
 
 std::unique_ptr<TCustomPngChunkFormat> TChunkPngBackgroundColor::CreateFormat(std::uint8_t colorType) {

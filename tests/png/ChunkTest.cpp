@@ -204,6 +204,9 @@ TEST(FormatObjects, FollowTheColourType) {
   EXPECT_EQ(rgb->GetGreenSampleValue(), 2);
   EXPECT_EQ(rgb->GetBlueSampleValue(), 3);
 
+  header.SetColorType(0);  // not yet told: the object no longer fits
+  TChunkWriter out;
+  EXPECT_EQ(MessageOf<EPngError>([&] { transparency.SaveToStream(out); }), RCStrWrongTransparencyFormat);
   header.SetColorType(6);
   transparency.HeaderChanged();
   EXPECT_EQ(transparency.GetTransparency(), nullptr);
