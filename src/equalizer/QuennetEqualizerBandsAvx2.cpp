@@ -14,15 +14,14 @@ namespace kiv {
 #if defined(KIV_EQ_HAVE_AVX2)
 namespace {
 
-// Band k filters sub-sample j - 2k in iteration j: two iterations lie
+// Band k filters sub-sample j - kSkew k in iteration j: kSkew iterations lie
 // between a band's output and the next band's use of it, so the hand-over
 // (with its rounding and lane shift) stays off the critical path.
-constexpr int kSkew = 2;
+constexpr int kSkew = 3;
 
-// The previous two iterations' band outputs.
+// The band outputs of the last kSkew iterations; Ago[d] is d + 1 iterations back.
 struct THistory {
-  double Last[kPathMaxBands] = {};
-  double BeforeLast[kPathMaxBands] = {};
+  double Ago[kSkew][kPathMaxBands] = {};
 };
 
 // Iteration j with a runtime band count (the run's edges).
@@ -32,14 +31,13 @@ void ScalarIteration(double* data, int count, TCascadeBand* bands, int n, THisto
   for (int k = 0; k < n; ++k) {
     const int index = j - kSkew * k;
     if (index < 0 || index >= count) continue;
-    out[k] = CascadeStep<Single>(bands[k], k == 0 ? data[index] : h.BeforeLast[k - 1]);
+    out[k] = CascadeStep<Single>(bands[k], k == 0 ? data[index] : h.Ago[kSkew - 1][k - 1]);
   }
   const int last = j - kSkew * (n - 1);
   if (last >= 0 && last < count) data[last] = out[n - 1];
-  for (int k = 0; k < kPathMaxBands; ++k) {
-    h.BeforeLast[k] = h.Last[k];
-    h.Last[k] = out[k];
-  }
+  for (int d = kSkew - 1; d > 0; --d)
+    for (int k = 0; k < kPathMaxBands; ++k) h.Ago[d][k] = h.Ago[d - 1][k];
+  for (int k = 0; k < kPathMaxBands; ++k) h.Ago[0][k] = out[k];
 }
 
 template <bool Single, bool HasGain>
@@ -70,12 +68,14 @@ __attribute__((target("avx2"))) void RunAvx2(double* data, int count, TCascadeBa
     const __m256d A1 = _mm256_load_pd(a1), A2 = _mm256_load_pd(a2), GF = _mm256_load_pd(gf);
     const __m256d GM = _mm256_load_pd(gm);
     __m256d S0 = _mm256_load_pd(s0), S1 = _mm256_load_pd(s1);
-    __m256d Y1 = _mm256_loadu_pd(history.Last), Y2 = _mm256_loadu_pd(history.BeforeLast);
-    double fifthLast = history.Last[4], fifthBeforeLast = history.BeforeLast[4];
+    // Ago[d]: lanes of d + 1 iterations back; the fifth band's outputs go nowhere.
+    __m256d Ago[kSkew];
+    for (int d = 0; d < kSkew; ++d) Ago[d] = _mm256_loadu_pd(history.Ago[d]);
     TCascadeBand fifth = n == 5 ? bands[4] : TCascadeBand{};
     alignas(32) double y[4];
     for (; j < count; ++j) {
-      const __m256d X = _mm256_blend_pd(_mm256_permute4x64_pd(Y2, _MM_SHUFFLE(2, 1, 0, 0)), _mm256_set1_pd(data[j]), 0x1);
+      const __m256d X =
+          _mm256_blend_pd(_mm256_permute4x64_pd(Ago[kSkew - 1], _MM_SHUFFLE(2, 1, 0, 0)), _mm256_set1_pd(data[j]), 0x1);
       __m256d Y = _mm256_add_pd(_mm256_mul_pd(X, B0), S0);
       __m256d S0n = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(X, B1), S1), _mm256_mul_pd(Y, A1));
       __m256d S1n = _mm256_sub_pd(_mm256_mul_pd(X, B2), _mm256_mul_pd(Y, A2));
@@ -89,24 +89,18 @@ __attribute__((target("avx2"))) void RunAvx2(double* data, int count, TCascadeBa
       S1 = S1n;
       if constexpr (Single) Y = _mm256_cvtps_pd(_mm256_cvtpd_ps(Y));
       if (n == 5) {
-        const __m128d high = _mm256_extractf128_pd(Y2, 1);
-        const double out = CascadeStep<Single>(fifth, _mm_cvtsd_f64(_mm_unpackhi_pd(high, high)));
-        data[j - fill] = out;
-        fifthBeforeLast = fifthLast;
-        fifthLast = out;
+        const __m128d high = _mm256_extractf128_pd(Ago[kSkew - 1], 1);
+        data[j - fill] = CascadeStep<Single>(fifth, _mm_cvtsd_f64(_mm_unpackhi_pd(high, high)));
       } else {
         _mm256_store_pd(y, Y);
         data[j - fill] = y[n - 1];
       }
-      Y2 = Y1;
-      Y1 = Y;
+      for (int d = kSkew - 1; d > 0; --d) Ago[d] = Ago[d - 1];
+      Ago[0] = Y;
     }
     _mm256_store_pd(s0, S0);
     _mm256_store_pd(s1, S1);
-    _mm256_storeu_pd(history.Last, Y1);
-    _mm256_storeu_pd(history.BeforeLast, Y2);
-    history.Last[4] = fifthLast;
-    history.BeforeLast[4] = fifthBeforeLast;
+    for (int d = 0; d < kSkew; ++d) _mm256_storeu_pd(history.Ago[d], Ago[d]);
     for (int k = 0; k < lanes; ++k) {
       bands[k].s0 = s0[k];
       bands[k].s1 = s1[k];
