@@ -95,6 +95,11 @@ TEST(PngEncoder, ChoosesTheSmallestFormatThatKeepsColoursAndAlpha) {
 }
 
 TEST(PngEncoder, RoundTripsExactlyThroughThisDecoderAndLibpng) {
+  TMap allGreys{16, 16, {}};
+  for (int i = 0; i < 256; ++i) {
+    auto p = Grey(static_cast<std::uint8_t>(255 - i));
+    allGreys.Pixels.insert(allGreys.Pixels.end(), p.begin(), p.end());
+  }
   struct Case {
     const char* what;
     TMap map;
@@ -108,6 +113,7 @@ TEST(PngEncoder, RoundTripsExactlyThroughThisDecoderAndLibpng) {
       {"truecolour with alpha", Generated(17, 17, 100000, true, 6)},
       {"grey with alpha", Row({Grey(0, 0), Grey(128, 255), Grey(255, 1)})},
       {"one pixel", Row({Color(9, 8, 7)})},
+      {"all grey levels", allGreys},
   };
   for (const auto& c : cases) {
     TPortableNetworkGraphicPixel32 png;
