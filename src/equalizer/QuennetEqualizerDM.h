@@ -48,6 +48,10 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   // outside 0..4 raises "Index out of bounds (%d)".
   TCustomBiquadIIRFilter* BandFilter(int Band) const { return FEngine.BandFilter(Band); }
   bool BandEnabled(int Band) const { return FEngine.BandEnabled(Band); }
+  // Band's response in dB at real frequencies, safe against a concurrent type switch.
+  void BandResponseLog10(int Band, const double* Frequencies, double* Decibels, int Count) const {
+    FEngine.BandResponseLog10(Band, Frequencies, Decibels, Count);
+  }
   const TQuennetEqualizerEngine& Engine() const { return FEngine; }
 
   // The "FXP" resource names found at creation, in enumeration order.

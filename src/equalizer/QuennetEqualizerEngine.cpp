@@ -240,6 +240,14 @@ TCustomBiquadIIRFilter* TQuennetEqualizerEngine::BandFilter(int band) const {
   return FChannels.empty() ? nullptr : FChannels[0]->Filters[static_cast<std::size_t>(band)].get();
 }
 
+void TQuennetEqualizerEngine::BandResponseLog10(int band, const double* frequencies, double* decibels,
+                                                int count) const {
+  CheckBand(band);
+  std::lock_guard lock(FCriticalSection);
+  TCustomBiquadIIRFilter* filter = FChannels.empty() ? nullptr : FChannels[0]->Filters[static_cast<std::size_t>(band)].get();
+  for (int i = 0; i < count; ++i) decibels[i] = filter ? filter->MagnitudeLog10(frequencies[i] * 0.5) : 0.0;
+}
+
 bool TQuennetEqualizerEngine::BandEnabled(int band) const {
   CheckBand(band);
   std::lock_guard lock(FCriticalSection);

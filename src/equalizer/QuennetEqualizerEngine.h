@@ -10,6 +10,7 @@
 // without the lock.
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,10 @@ class TQuennetEqualizerEngine {
   // The channel-0 filter of Band (null while closed) and its switch; a band
   // outside 0..4 raises "Index out of bounds (%d)". User-interface thread.
   TCustomBiquadIIRFilter* BandFilter(int band) const;
+  // The channel-0 response of Band in dB at real Frequencies (the filter's
+  // response at half of each), under the lock: safe while another thread
+  // switches the band's type. Zeros while closed. Any thread but the audio one.
+  void BandResponseLog10(int band, const double* frequencies, double* decibels, int count) const;
   bool BandEnabled(int band) const;
   TEqBandType BandType(int band) const;
 

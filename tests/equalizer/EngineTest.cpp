@@ -98,7 +98,9 @@ TEST(EqEngine, FlatPathPassesNoiseFloorAndSettlesAtThePolynomial) {
 TEST(EqEngine, BandGainMatchesTheFilterResponseAtHalfFrequency) {
   struct Case {
     float type, gain, bandwidth, probe;
-  } cases[] = {{5, 6, 1, 1000}, {5, -9, 0.5f, 1000}, {3, 12, 2, 100}, {0, -6, 1, 3000}, {1, 3, 1, 300}};
+    double probe_hz;
+  } cases[] = {{5, 6, 1, 1000, 1000}, {5, -9, 0.5f, 1000, 1000}, {3, 12, 2, 100, 100}, {0, -6, 1, 3000, 3000},
+               {1, 3, 1, 300, 300}};
   for (const Case& c : cases) {
     TQuennetEqualizerEngine engine;
     engine.Open(1, kRate);
@@ -113,6 +115,9 @@ TEST(EqEngine, BandGainMatchesTheFilterResponseAtHalfFrequency) {
     auto out = RunMono(engine, Sine<double>(c.probe, 44100, 0.1));
     double measured = 20 * std::log10(Rms(out, 22050) / (0.1 / std::sqrt(2.0)));
     EXPECT_NEAR(measured, filter->MagnitudeLog10(c.probe * 0.5), 0.05) << c.type << " " << c.gain;
+    double response = 0;
+    engine.BandResponseLog10(2, &c.probe_hz, &response, 1);
+    EXPECT_DOUBLE_EQ(response, filter->MagnitudeLog10(c.probe * 0.5));
   }
 }
 

@@ -49,11 +49,18 @@ int main() {
       if (step % 50 == 0) engine.SetSampleRate(step % 100 == 0 ? 48000.0 : 44100.0);
     }
   });
+  int reads = 0;
+  auto step_band = [&reads] { return reads++ % kEqBandCount; };
   std::thread meter([&] {
     float sink = 0;
     while (!stop) {
       sink += engine.InputPeakLevel() + engine.OutputPeakLevel();
       sink += engine.BandEnabled(2) ? 1.0f : 0.0f;
+      // What the editor's graph reads while the host switches band types.
+      const double frequency = 1000.0;
+      double decibels = 0.0;
+      engine.BandResponseLog10(step_band(), &frequency, &decibels, 1);
+      sink += static_cast<float>(decibels > -1000.0);
       std::this_thread::yield();
     }
     std::printf("meter read %g\n", static_cast<double>(sink > 0 ? 1 : 0));
