@@ -152,6 +152,13 @@ class TCustomVstParameterProperties {
   // The description of a host index, or nil when the index names none.
   TCustomVstParameterProperty* Find(std::int32_t Index) const;
 
+  // Exports every description's index, name and short name as a VSTXML
+  // file (see Kiv_VSTParameterXml.h); raises when the file cannot be
+  // written. The second form writes it beside the plug-in library, under
+  // the library's name with the extension ".VSTXML".
+  void WriteVSTXML(const std::string& FileName) const;
+  void WriteVSTXML() const;
+
  private:
   TVSTModuleWithPrograms* FModule;
   std::vector<std::unique_ptr<TCustomVstParameterProperty>> FItems;
