@@ -347,31 +347,28 @@ std::size_t TPortableNetworkGraphic::RawImageDataSize() const {
   return static_cast<std::size_t>(total);
 }
 
-const std::vector<std::uint8_t>& TPortableNetworkGraphic::GatherImageData(std::vector<std::uint8_t>& joined) const {
+std::vector<TPngInflater::TPiece> TPortableNetworkGraphic::GatherImageData() const {
   if (FImageHeader->GetCompressionMethod() != 0) throw EPngError(RCStrCompressionMethodNotSupported);
   const std::size_t needed = RawImageDataSize();
-  const std::vector<std::uint8_t>* compressed = &joined;
-  if (FDataChunkList.GetCount() == 1) {
-    compressed = &static_cast<const TChunkPngImageData&>(FDataChunkList.GetItem(0)).GetData();
-  } else {
-    for (std::int32_t i = 0; i < FDataChunkList.GetCount(); ++i) {
-      const auto* chunk = dynamic_cast<const TChunkPngImageData*>(&FDataChunkList.GetItem(i));
-      KIV_ASSERT(chunk != nullptr);
-      joined.insert(joined.end(), chunk->GetData().begin(), chunk->GetData().end());
-    }
+  std::vector<TPngInflater::TPiece> pieces;
+  std::size_t compressedSize = 0;
+  for (std::int32_t i = 0; i < FDataChunkList.GetCount(); ++i) {
+    const auto* chunk = dynamic_cast<const TChunkPngImageData*>(&FDataChunkList.GetItem(i));
+    KIV_ASSERT(chunk != nullptr);
+    pieces.emplace_back(chunk->GetData());
+    compressedSize += chunk->GetData().size();
   }
   // Deflate expands at most about 1032:1; less data cannot hold the image.
-  if (needed / 1032 > compressed->size() + 1) throw Exception(RCStrDataIncomplete);
-  return *compressed;
+  if (needed / 1032 > compressedSize + 1) throw Exception(RCStrDataIncomplete);
+  return pieces;
 }
 
 TRawImageData TPortableNetworkGraphic::DecompressImageDataToStream() const {
-  std::vector<std::uint8_t> joined;
-  const std::vector<std::uint8_t>& compressed = GatherImageData(joined);
+  TPngInflater inflater(GatherImageData());
   // Inflation stops once the image is complete: a compressed bomb produces
   // no more than the image needs.
   TRawImageData output(RawImageDataSize());
-  if (!output.empty()) output.resize(InflateInto(compressed.data(), compressed.size(), output.data(), output.size()));
+  if (!output.empty()) output.resize(inflater.Run(output.data(), output.size()));
   return output;
 }
 

@@ -148,7 +148,7 @@ class TPortableNetworkGraphic : public TGuiCustomFileFormat {
   // The compressed image data of all IDAT chunks in file order, after the
   // checks that come before anything is allocated for the image: compression
   // method, hostile sizes, data too short to hold the image.
-  const std::vector<std::uint8_t>& GatherImageData(std::vector<std::uint8_t>& joined) const;
+  std::vector<TPngInflater::TPiece> GatherImageData() const;
   // The inflated image data, at most as long as the image needs.
   TRawImageData DecompressImageDataToStream() const;
   void CompressImageDataFromStream(const std::uint8_t* data, std::size_t size);

@@ -42,8 +42,24 @@ constexpr std::size_t CZlibStep = UINT_MAX;
 }  // namespace
 
 TPngInflater::TPngInflater(const void* data, std::size_t size)
-    : FInput(static_cast<const std::uint8_t*>(data)), FLeft(size) {
+    : TPngInflater(std::vector<TPiece>{TPiece(static_cast<const std::uint8_t*>(data), size)}) {}
+
+TPngInflater::TPngInflater(std::vector<TPiece> pieces) : FPieces(std::move(pieces)) {
   if (inflateInit(&FStream) != Z_OK) throw EPngError(RCStrInflateError);
+}
+
+bool TPngInflater::NextInput() {
+  while (FPiece < FPieces.size() && FOffset == FPieces[FPiece].size()) {
+    ++FPiece;
+    FOffset = 0;
+  }
+  if (FPiece == FPieces.size()) return false;
+  const TPiece& piece = FPieces[FPiece];
+  const std::size_t step = std::min(piece.size() - FOffset, CZlibStep);
+  FStream.next_in = const_cast<Bytef*>(piece.data() + FOffset);
+  FStream.avail_in = static_cast<uInt>(step);
+  FOffset += step;
+  return true;
 }
 
 TPngInflater::~TPngInflater() { inflateEnd(&FStream); }
@@ -51,12 +67,7 @@ TPngInflater::~TPngInflater() { inflateEnd(&FStream); }
 std::size_t TPngInflater::Run(std::uint8_t* output, std::size_t capacity) {
   std::size_t produced = 0;
   while (produced < capacity && !FEnded) {
-    if (FStream.avail_in == 0 && FLeft > 0) {
-      FStream.next_in = const_cast<Bytef*>(FInput);
-      FStream.avail_in = static_cast<uInt>(std::min(FLeft, CZlibStep));
-      FInput += FStream.avail_in;
-      FLeft -= FStream.avail_in;
-    }
+    const bool inputLeft = FStream.avail_in > 0 || NextInput();
     const std::size_t room = std::min(capacity - produced, CZlibStep);
     FStream.next_out = output + produced;
     FStream.avail_out = static_cast<uInt>(room);
@@ -66,17 +77,12 @@ std::size_t TPngInflater::Run(std::uint8_t* output, std::size_t capacity) {
       FEnded = true;
     } else if (result == Z_BUF_ERROR) {
       // No progress possible: the input ended inside the stream.
-      if (FStream.avail_in == 0 && FLeft == 0) throw EPngError(RCStrInflateError);
+      if (!inputLeft) throw EPngError(RCStrInflateError);
     } else if (result != Z_OK) {
       throw EPngError(RCStrInflateError);
     }
   }
   return produced;
-}
-
-std::size_t InflateInto(const void* data, std::size_t size, std::uint8_t* output, std::size_t capacity) {
-  TPngInflater inflater(data, size);
-  return inflater.Run(output, capacity);
 }
 
 void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, std::size_t limit) {

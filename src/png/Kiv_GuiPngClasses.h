@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <zlib.h>
@@ -22,10 +23,13 @@ std::uint32_t ReadBigEndian32(TChunkReader& stream);
 void WriteBigEndian16(TChunkWriter& stream, std::uint16_t value);
 void WriteBigEndian32(TChunkWriter& stream, std::uint32_t value);
 
-// An inflation in progress over a block of compressed data it does not own.
+// An inflation in progress over compressed data it does not own, given as
+// one block or as pieces read one after the other (the IDAT chunks).
 class TPngInflater {
  public:
+  using TPiece = std::span<const std::uint8_t>;
   TPngInflater(const void* data, std::size_t size);
+  explicit TPngInflater(std::vector<TPiece> pieces);
   ~TPngInflater();
   TPngInflater(const TPngInflater&) = delete;
   TPngInflater& operator=(const TPngInflater&) = delete;
@@ -36,9 +40,13 @@ class TPngInflater {
   bool Ended() const { return FEnded; }
 
  private:
+  // Hands zlib the next stretch of input; false when all is used.
+  bool NextInput();
+
   z_stream FStream{};
-  const std::uint8_t* FInput;
-  std::size_t FLeft;
+  std::vector<TPiece> FPieces;
+  std::size_t FPiece = 0;
+  std::size_t FOffset = 0;
   bool FEnded = false;
 };
 
@@ -53,10 +61,6 @@ void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>
                    std::size_t limit = CPngMaxInflatedTextSize);
 void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
                          std::size_t limit = CPngMaxInflatedTextSize);
-
-// Inflates into a caller's block of Capacity bytes and returns how many were
-// produced; stops when the block is full or the zlib stream ends.
-std::size_t InflateInto(const void* data, std::size_t size, std::uint8_t* output, std::size_t capacity);
 
 // Deflates at Level (0 to 9) and appends the zlib stream to Output.
 void DeflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, int level);

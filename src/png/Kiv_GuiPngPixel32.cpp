@@ -8,11 +8,9 @@
 namespace kiv {
 
 void TPortableNetworkGraphicPixel32::DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) const {
-  std::vector<std::uint8_t> joined;
-  const std::vector<std::uint8_t>& compressed = GatherImageData(joined);
   // Rows are inflated one at a time into the decoder's two row buffers, so
   // the data stays in cache and never grows beyond what the image needs.
-  TPngInflater stream(compressed.data(), compressed.size());
+  TPngInflater stream(GatherImageData());
   auto decoder = CreatePngDecoder(stream, *FImageHeader, FGammaChunk.get(), FPaletteChunk.get());
   decoder->DecodeToScanline(bitmap, scanLine);
 }
