@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/Kiv_ProcessRandom.h"
 #include "framework/Kiv_VSTHostText.h"
 
 namespace kiv {
@@ -19,7 +20,10 @@ std::int32_t RoundToEven(double value) { return static_cast<std::int32_t>(std::n
 
 }  // namespace
 
-TCustomVSTModule::TCustomVSTModule() { UpdateVersion(); }
+TCustomVSTModule::TCustomVSTModule() {
+  Randomize();
+  UpdateVersion();
+}
 
 TCustomVSTModule::~TCustomVSTModule() = default;
 
