@@ -207,12 +207,12 @@ void TPortableNetworkGraphic::LoadFromStream(TStream& stream) {
 
 void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
   stream.Write(CPngSignature, 8);
+  // Each chunk saves itself in place; its CRC covers what it wrote from the type on.
   auto writeChunk = [&stream](TCustomChunk& chunk) {
-    TChunkWriter buffer;
-    chunk.SaveToStream(buffer);
-    stream.Write(buffer.Bytes().data(), buffer.Size());
+    const std::size_t start = stream.Size();
+    chunk.SaveToStream(stream);
     std::uint8_t crc[4];
-    WriteBigEndian32(static_cast<void*>(crc), CalculateChunkCRC(buffer.Bytes()));
+    WriteBigEndian32(static_cast<void*>(crc), CalculateChunkCRC(stream.Bytes().data() + start, stream.Size() - start));
     stream.Write(crc, 4);
   };
   writeChunk(*FImageHeader);
