@@ -66,7 +66,7 @@ TDspPersistentClass DesignClass(TEqBandType type) {
 
 }  // namespace
 
-TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(2 * kChunk, 0.0) {}
+TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(6 * kChunk, 0.0) {}
 
 TQuennetEqualizerEngine::~TQuennetEqualizerEngine() = default;
 
@@ -316,23 +316,41 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
     owners[active] = &filter;
     bands[active++] = LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
   }
-  // Blocks longer than the scratch run in chunks; the states carry over.
-  double* up = FScratch.data();
+  auto runBands = [&](double* data, int subSamples) {
+    if (active > 0 && PathBandsAvx2Available()) {
+      PathBandsAvx2(data, subSamples, bands, active, kSingle);
+      return;
+    }
+    switch (active) {
+      case 0: break;
+      case 1: PathBands<kSingle, 1>(data, subSamples, bands); break;
+      case 2: PathBands<kSingle, 2>(data, subSamples, bands); break;
+      case 3: PathBands<kSingle, 3>(data, subSamples, bands); break;
+      case 4: PathBands<kSingle, 4>(data, subSamples, bands); break;
+      default: PathBands<kSingle, 5>(data, subSamples, bands); break;
+    }
+  };
+
+  // Runs of kChunk samples; the run before the current one is down-sampled
+  // in the loop that up-samples the current one. Input is read before the
+  // output of the same samples is written, so buffers may be shared.
+  double* current = FScratch.data();
+  double* previous = current + 2 * kChunk;
+  double* values = current + 4 * kChunk;
+  double* kept = current + 5 * kChunk;
+  int previousCount = 0;
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);
-    PathUpsample(settings, input + done, n, seed, upsampler, channel.Peaks[0], up);
-    if (active > 0 && PathBandsAvx2Available()) {
-      PathBandsAvx2(up, 2 * n, bands, active, kSingle);
-    } else switch (active) {
-      case 0: break;
-      case 1: PathBands<kSingle, 1>(up, 2 * n, bands); break;
-      case 2: PathBands<kSingle, 2>(up, 2 * n, bands); break;
-      case 3: PathBands<kSingle, 3>(up, 2 * n, bands); break;
-      case 4: PathBands<kSingle, 4>(up, 2 * n, bands); break;
-      default: PathBands<kSingle, 5>(up, 2 * n, bands); break;
-    }
-    PathDownsample(settings, up, n, downsampler, channel.Peaks[1], output + done);
+    PathInput(settings, input + done, n, seed, channel.Peaks[0], values);
+    PathLowpasses<T>(values, n, upsampler, current, previous, previousCount, downsampler, kept);
+    PathOutput(settings, kept, previousCount, channel.Peaks[1], output + done - previousCount);
+    PathSaturate<T>(settings, current, 2 * n);
+    runBands(current, 2 * n);
+    std::swap(current, previous);
+    previousCount = n;
   }
+  PathLowpasses<T>(values, 0, upsampler, current, previous, previousCount, downsampler, kept);
+  PathOutput(settings, kept, previousCount, channel.Peaks[1], output + count - previousCount);
   for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
   StoreLowpass(upsampler, *channel.Upsampler);
   StoreLowpass(downsampler, *channel.Downsampler);

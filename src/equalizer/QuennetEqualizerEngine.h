@@ -109,7 +109,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch;  // 2 kChunk sub-samples
+  std::vector<double> FScratch;  // two runs of sub-samples, input values, kept outputs
 };
 
 }  // namespace kiv

@@ -1,11 +1,15 @@
 #pragma once
-// One channel's signal path over a run of samples, in three block-wise
-// stages over an oversampled scratch buffer:
-//   1. noise floor and input gain, up-sampling by two, saturation;
-//   2. the enabled bands, skewed so that band k filters sub-sample j - k
+// One channel's signal path over a run of samples, in block-wise stages
+// over scratch buffers:
+//   1. noise floor and input gain;
+//   2. the resampler's two low-passes in one loop: up-sampling this run and
+//      down-sampling the previous run's bands, so their chains overlap;
+//   3. the saturation;
+//   4. the enabled bands, skewed so that band k filters sub-sample j - k
 //      while band 0 filters sub-sample j: the bands' steps in one iteration
 //      are independent and overlap;
-//   3. down-sampling and the output gain.
+//   5. the output gain of the previous run.
+// Short loops with one loop-carried chain each keep the processor busy.
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
@@ -38,55 +42,95 @@ constexpr double kPathInputLimit = 1e6;
 template <class T>
 constexpr double kResamplerGuard = std::is_same_v<T, float> ? static_cast<double>(1e-24f) : 1e-34;
 
-// Stage 1: Count input samples to 2 Count saturated sub-samples in Up.
+// Stage 1: Count input samples to V, in the handler's precision.
 template <class T>
-void PathUpsample(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, TLowpass4& state,
-                  float& peak, double* up) {
-  constexpr bool kSingle = std::is_same_v<T, float>;
-  constexpr double guard = kResamplerGuard<T>;
-  // Locals: the stores to Up must not be taken for stores to the state.
-  TLowpass4 filter = state;
+void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, float& peak, double* v) {
   std::uint32_t random = seed;
   float inputPeak = peak;
   for (int i = 0; i < count; ++i) {
     T noise = static_cast<T>(FastRandom(random) * p.NoiseAmplitude);
     double x = input[i];
-    T v;
+    T value;
     if (std::isnan(x)) {
-      v = noise;  // NaN is replaced by the noise alone
+      value = noise;  // NaN is replaced by the noise alone
     } else {
       x = std::clamp(x, -kPathInputLimit, kPathInputLimit);
-      v = static_cast<T>(x * p.InputGain + static_cast<double>(noise));
+      value = static_cast<T>(x * p.InputGain + static_cast<double>(noise));
     }
-    FollowPeak(inputPeak, std::fabs(static_cast<double>(v)));
-    double u0 = LowpassStep(filter, 2.0 * static_cast<double>(v) + guard);
-    double u1 = LowpassStep(filter, -guard);
-    if constexpr (kSingle) {
-      u0 = RoundToSingle(u0);
-      u1 = RoundToSingle(u1);
-    }
-    u0 = ((p.c3 * u0 + p.c2) * u0 + p.c1) * u0;
-    u1 = ((p.c3 * u1 + p.c2) * u1 + p.c1) * u1;
-    if constexpr (kSingle) {
-      u0 = RoundToSingle(u0);
-      u1 = RoundToSingle(u1);
-    }
-    up[2 * i] = u0;
-    up[2 * i + 1] = u1;
+    FollowPeak(inputPeak, std::fabs(static_cast<double>(value)));
+    v[i] = static_cast<double>(value);
   }
-  state = filter;
   seed = random;
   peak = inputPeak;
 }
 
+// Stage 2: V[0..UpCount) to the sub-samples Up[0..2 UpCount), and the
+// sub-samples Down[0..2 DownCount) to Kept[0..DownCount) (in 32 bits both
+// rounded to Single, as the resampler's 32-bit operations return them).
+template <class T>
+void PathLowpasses(const double* v, int upCount, TLowpass4& upState, double* up, const double* down, int downCount,
+                   TLowpass4& downState, double* kept) {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  constexpr double guard = kResamplerGuard<T>;
+  // Locals: the stores to the buffers must not be taken for stores to the states.
+  TLowpass4 upFilter = upState, downFilter = downState;
+  auto upsample = [&](int i) {
+    double u0 = LowpassStep(upFilter, 2.0 * v[i] + guard);
+    double u1 = LowpassStep(upFilter, -guard);
+    up[2 * i] = kSingle ? RoundToSingle(u0) : u0;
+    up[2 * i + 1] = kSingle ? RoundToSingle(u1) : u1;
+  };
+  auto downsample = [&](int i) {
+    double k = LowpassStep(downFilter, down[2 * i] + guard);
+    LowpassStep(downFilter, down[2 * i + 1] - guard);
+    kept[i] = kSingle ? RoundToSingle(k) : k;
+  };
+  const int both = std::min(upCount, downCount);
+  int i = 0;
+  for (; i < both; ++i) {
+    upsample(i);
+    downsample(i);
+  }
+  for (int k = i; k < upCount; ++k) upsample(k);
+  for (int k = i; k < downCount; ++k) downsample(k);
+  upState = upFilter;
+  downState = downFilter;
+}
+
+// Stage 3: the saturation of Count sub-samples in place.
+template <class T>
+void PathSaturate(const TPathSettings& p, double* up, int count) {
+  for (int j = 0; j < count; ++j) {
+    const double u = up[j];
+    const double y = ((p.c3 * u + p.c2) * u + p.c1) * u;
+    up[j] = std::is_same_v<T, float> ? RoundToSingle(y) : y;
+  }
+}
+
+// Stage 5: the output gain over Count kept samples.
+template <class T>
+void PathOutput(const TPathSettings& p, const double* kept, int count, float& peak, T* output) {
+  float outputPeak = peak;
+  for (int i = 0; i < count; ++i) {
+    T y;
+    if constexpr (std::is_same_v<T, float>)
+      y = static_cast<float>(kept[i]) * static_cast<float>(p.OutputGain);
+    else
+      y = kept[i] * p.OutputGain;
+    output[i] = y;
+    FollowPeak(outputPeak, std::fabs(static_cast<double>(y)));
+  }
+  peak = outputPeak;
+}
+
 constexpr int kPathMaxBands = 5;
 
-// Stage 2 with the bands in AVX2 lanes, bit for bit PathBands; only where the
+// Stage 4 with the bands in AVX2 lanes, bit for bit PathBands; only where the
 // processor has AVX2 (checked once).
 bool PathBandsAvx2Available();
 void PathBandsAvx2(double* data, int count, TCascadeBand* bands, int n, bool single);
 
-// Stage 2: Count sub-samples of Data in place through N bands, skewed.
+// Stage 4: Count sub-samples of Data in place through N bands, skewed.
 template <bool Single, std::size_t... K>
 void PathBandsSkewed(double* data, int count, TCascadeBand* state, std::index_sequence<K...>) {
   constexpr int N = sizeof...(K);
@@ -120,29 +164,6 @@ void PathBandsSkewed(double* data, int count, TCascadeBand* state, std::index_se
 template <bool Single, int N>
 void PathBands(double* data, int count, TCascadeBand* state) {
   if constexpr (N > 0) PathBandsSkewed<Single>(data, count, state, std::make_index_sequence<N>{});
-}
-
-// Stage 3: 2 Count sub-samples of Up to Count output samples.
-template <class T>
-void PathDownsample(const TPathSettings& p, const double* up, int count, TLowpass4& state, float& peak,
-                    T* output) {
-  constexpr bool kSingle = std::is_same_v<T, float>;
-  constexpr double guard = kResamplerGuard<T>;
-  TLowpass4 filter = state;  // a local: Output may be doubles
-  float outputPeak = peak;
-  for (int i = 0; i < count; ++i) {
-    double kept = LowpassStep(filter, up[2 * i] + guard);
-    LowpassStep(filter, up[2 * i + 1] - guard);
-    T y;
-    if constexpr (kSingle)
-      y = static_cast<float>(kept) * static_cast<float>(p.OutputGain);
-    else
-      y = kept * p.OutputGain;
-    output[i] = y;
-    FollowPeak(outputPeak, std::fabs(static_cast<double>(y)));
-  }
-  state = filter;
-  peak = outputPeak;
 }
 
 }  // namespace kiv
