@@ -87,6 +87,23 @@ void PathLowpasses(const double* v, int upCount, TLowpass4& upState, double* up,
   };
   const int both = std::min(upCount, downCount);
   int i = 0;
+#if defined(__SSE2__)
+  // Lane 0 up-samples, lane 1 down-samples.
+  if (both > 0) {
+    TLowpass4Pair pair = PairLowpasses(upFilter, downFilter);
+    for (; i < both; ++i) {
+      const __m128d a = LowpassPairStep(pair, _mm_set_pd(down[2 * i] + guard, 2.0 * v[i] + guard));
+      const __m128d b = LowpassPairStep(pair, _mm_set_pd(down[2 * i + 1] - guard, -guard));
+      double lanesA[2], lanesB[2];
+      _mm_storeu_pd(lanesA, a);
+      _mm_storeu_pd(lanesB, b);
+      up[2 * i] = kSingle ? RoundToSingle(lanesA[0]) : lanesA[0];
+      up[2 * i + 1] = kSingle ? RoundToSingle(lanesB[0]) : lanesB[0];
+      kept[i] = kSingle ? RoundToSingle(lanesA[1]) : lanesA[1];
+    }
+    SplitLowpasses(pair, upFilter, downFilter);
+  }
+#endif
   for (; i < both; ++i) {
     upsample(i);
     downsample(i);
