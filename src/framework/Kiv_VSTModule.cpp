@@ -6,7 +6,19 @@ TVSTModule::TVSTModule() = default;
 TVSTModule::~TVSTModule() = default;
 
 void TVSTModule::AfterConstruction() {
+  if (FCreateDone) return;
+  FCreateDone = true;
   if (OnCreate) OnCreate(this);
+}
+
+void TVSTModule::CreateInOldOrder() {
+  FCreateDone = true;
+  // There is no application to report to: the module goes on without what
+  // OnCreate would have done.
+  try {
+    if (OnCreate) OnCreate(this);
+  } catch (...) {
+  }
 }
 
 void TVSTModule::ApplyModuleSettings(bool TruncateStrings, TEffFlags Flags, const char* Version,

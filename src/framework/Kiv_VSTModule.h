@@ -71,6 +71,10 @@ template <class M>
 struct TVSTModuleDescription {
   using TNotifyHandler = void (M::*)(TCustomVSTModule* Sender);
 
+  // OnCreate inside the constructor, right after OnInitialize, its errors
+  // swallowed; off: after the whole constructor chain, its errors failing
+  // the creation.
+  bool OldCreateOrder = false;
   bool TruncateStrings = false;
   TEffFlags Flags = TEffFlags{effFlagsCanReplacing};
   const char* Version = nullptr;
@@ -119,8 +123,12 @@ class TVSTModule : public TDspVSTModule {
   TVSTModule();
   ~TVSTModule() override;
 
-  // Runs OnCreate; called once the whole constructor chain has finished.
+  // Runs OnCreate unless it already ran (old creation order); called once
+  // the whole constructor chain has finished.
   virtual void AfterConstruction();
+
+  bool GetOldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
 
  protected:
   // Applies a description with the loading rules above (see the header
@@ -141,6 +149,11 @@ class TVSTModule : public TDspVSTModule {
   static void WritePlainSettings(TCustomVstParameterProperty& Property, float Min, float Max,
                                  TCurveType Curve, float CurveFactor, float StepFloat,
                                  float SmallStepFloat, float LargeStepFloat);
+  // OnCreate of the old creation order, at the end of loading.
+  void CreateInOldOrder();
+
+  bool FOldCreateOrder = false;
+  bool FCreateDone = false;
 };
 
 template <class M>
@@ -151,6 +164,7 @@ void TVSTModule::LoadDescription(const TVSTModuleDescription<M>& D, M* Self) {
   };
   BeginLoading();
   try {
+    SetOldCreateOrder(D.OldCreateOrder);
     ApplyModuleSettings(D.TruncateStrings, D.Flags, D.Version, D.VersionMajor, D.VersionMinor,
                         D.VersionRelease, D.EffectName, D.ProductName, D.VendorName, D.UniqueID);
     SetPlugCategory(D.PlugCategory);
@@ -207,6 +221,7 @@ void TVSTModule::LoadDescription(const TVSTModuleDescription<M>& D, M* Self) {
   }
   EndLoading();
   if (OnInitialize) OnInitialize(this);
+  if (FOldCreateOrder) CreateInOldOrder();
 }
 
 // Creates a module of class M for a host: construction (with its

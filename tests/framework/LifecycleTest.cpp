@@ -9,18 +9,24 @@ namespace kiv::test {
 namespace {
 
 std::vector<std::string> gOrder;
+bool gOldCreateOrder = false;
+bool gCreateThrows = false;
 
 class TOrderModule : public TVSTModule {
  public:
   TOrderModule();
   void Initialize(TCustomVSTModule*) { gOrder.push_back("initialize " + std::to_string(GetNumParams())); }
-  void Create(TCustomVSTModule*) { gOrder.push_back("create"); }
+  void Create(TCustomVSTModule*) {
+    gOrder.push_back("create");
+    if (gCreateThrows) throw std::runtime_error("create failed");
+  }
   void Destroy(TCustomVSTModule*) { gOrder.push_back("destroy"); }
   void RateChange(TCustomVSTModule*, float) { gOrder.push_back("rate"); }
 };
 
-TOrderModule::TOrderModule() {
-  static const TVSTModuleDescription<TOrderModule> description{
+TVSTModuleDescription<TOrderModule> OrderDescription(bool oldCreateOrder) {
+  return {
+      .OldCreateOrder = oldCreateOrder,
       .SampleRate = 96000.0f,
       .numInputs = 1,
       .ParameterProperties = {TVstParameterDescription<TOrderModule>{.DisplayName = "One"}},
@@ -29,8 +35,13 @@ TOrderModule::TOrderModule() {
       .OnInitialize = &TOrderModule::Initialize,
       .OnSampleRateChange = &TOrderModule::RateChange,
   };
+}
+
+TOrderModule::TOrderModule() {
+  static const TVSTModuleDescription<TOrderModule> normal = OrderDescription(false);
+  static const TVSTModuleDescription<TOrderModule> old = OrderDescription(true);
   gOrder.push_back("constructing");
-  LoadDescription(description, this);
+  LoadDescription(gOldCreateOrder ? old : normal, this);
   gOrder.push_back("constructed");
 }
 
@@ -46,6 +57,35 @@ TEST(Creation, LoadingAnnouncesNothingAndCreateFollowsConstruction) {
   EXPECT_EQ(gOrder.back(), "create");
   effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   EXPECT_EQ(gOrder.back(), "destroy");
+}
+
+TEST(Creation, OldCreateOrderRunsCreateInsideTheConstructorAndSwallowsItsError) {
+  struct Case {
+    bool OldOrder, Throws;
+    std::vector<std::string> Order;
+    bool Created;
+  };
+  const std::vector<std::string> oldOrder{"constructing", "initialize 1", "create", "constructed"};
+  const std::vector<std::string> newOrder{"constructing", "initialize 1", "constructed", "create"};
+  std::vector<std::string> failed = newOrder;
+  failed.push_back("destroy");
+  const Case cases[] = {
+      {true, false, oldOrder, true},
+      {true, true, oldOrder, true},
+      {false, false, newOrder, true},
+      {false, true, failed, false},
+  };
+  TTestHost host;
+  for (const Case& c : cases) {
+    gOrder.clear();
+    gOldCreateOrder = c.OldOrder;
+    gCreateThrows = c.Throws;
+    PVSTEffect effect = CreateVstPluginEffect<TOrderModule>(TTestHost::Callback());
+    EXPECT_EQ(gOrder, c.Order) << c.OldOrder << c.Throws;
+    EXPECT_EQ(effect != nullptr, c.Created) << c.OldOrder << c.Throws;
+    if (effect) effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  }
+  gOldCreateOrder = gCreateThrows = false;
 }
 
 TEST(Creation, FailedCreationFreesTheModule) {
