@@ -2,6 +2,8 @@
 // boundaries, transport position, MIDI in and out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
 
@@ -72,6 +74,25 @@ TEST(HostProcessor, DeliversMidiBeforeItsBlockAndCollectsTheEcho) {
   EXPECT_EQ(echo[1].MidiData[1], 0x07);
   EXPECT_EQ(echo[2].DeltaFrames, 130 - 128);
   EXPECT_EQ(echo[2].MidiData[0], 0x80);
+}
+
+TEST(HostProcessor, PoisonedOutputsShowSamplesAPluginLeftUntouched) {
+  for (bool stopsAtBlockSize : {false, true}) {
+    auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+    plugin->Open();
+    plugin->SetParameter(2, stopsAtBlockSize ? 1.0f : 0.0f);
+    TStreamOptions options;
+    options.Entry = TProcessEntry::Replacing64;
+    options.BlockSize = 300;
+    options.AnnouncedBlockSize = 100;
+    options.Poison = true;
+    const TAudioData output = ProcessAudio(*plugin, Mono(600), options);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskBlockSize), 100);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskLastFrames), 300);
+    EXPECT_TRUE(std::isfinite(output.Channels[0][99]));
+    EXPECT_EQ(std::isnan(output.Channels[0][100]), stopsAtBlockSize);
+    EXPECT_EQ(std::isnan(output.Channels[1][599]), stopsAtBlockSize);
+  }
 }
 
 TEST(HostProcessor, RefusesChannelCountsItCannotMatch) {

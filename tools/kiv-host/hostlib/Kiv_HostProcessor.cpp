@@ -4,6 +4,7 @@
 #include <cctype>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <cstring>
 
@@ -66,11 +67,12 @@ std::vector<int> MatchChannels(int fileChannels, int pluginInputs) {
                           fileChannels, pluginInputs));
 }
 
-TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize)
+TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize,
+                                 int announced)
     : FPlugin(plugin),
       FEntry(entry == TProcessEntry::Auto ? PreferredProcessEntry(plugin) : entry),
       FBlockSize(blockSize) {
-  if (blockSize <= 0) throw EHostError("the block size must be positive");
+  if (blockSize <= 0 || announced < 0) throw EHostError("the block size must be positive");
   const auto ins = static_cast<std::size_t>(plugin.NumInputs());
   const auto outs = static_cast<std::size_t>(plugin.NumOutputs());
   const auto frames = static_cast<std::size_t>(blockSize);
@@ -101,7 +103,7 @@ TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sa
   plugin.Suspend();
   plugin.Open();
   plugin.SetSampleRate(sampleRate);
-  plugin.SetBlockSize(blockSize);
+  plugin.SetBlockSize(announced > 0 ? announced : blockSize);
   plugin.Dispatch(effSetProcessPrecision, 0, FEntry == TProcessEntry::Replacing64 ? pp64 : pp32);
   plugin.Host().SetSamplePosition(0.0);
   plugin.Resume();
@@ -153,15 +155,17 @@ void TBlockProcessor::Process(const double* const* inputs, double* const* output
   const std::size_t n = static_cast<std::size_t>(frames);
   FPlugin.Host().SetSamplePosition(static_cast<double>(FPosition));
   SendMidi(frames);
+  const double fill = FPoison ? NAN : 0.0;
   if (FEntry == TProcessEntry::Replacing64) {
-    for (auto& c : FOut64) std::fill_n(c.data(), n, 0.0);
+    for (auto& c : FOut64) std::fill_n(c.data(), n, fill);
     const std::vector<double*>& targets = FInPlace ? FInPlace64Ptr : FIn64Ptr;
     for (std::size_t c = 0; c < FIn64.size(); ++c) std::copy_n(inputs[c], n, targets[c]);
     CallEntry(frames);
     for (std::size_t c = 0; c < FOut64.size(); ++c) std::copy_n(FOut64[c].data(), n, outputs[c]);
   } else {
     // The accumulating entry adds to what the outputs hold: start from silence.
-    for (auto& c : FOut32) std::fill_n(c.data(), n, 0.0f);
+    const bool poison = FPoison && FEntry != TProcessEntry::Accumulating;
+    for (auto& c : FOut32) std::fill_n(c.data(), n, poison ? NAN : 0.0f);
     const std::vector<float*>& targets = FInPlace ? FInPlace32Ptr : FIn32Ptr;
     for (std::size_t c = 0; c < FIn32.size(); ++c)
       std::transform(inputs[c], inputs[c] + n, targets[c], [](double s) { return static_cast<float>(s); });
@@ -220,9 +224,11 @@ class TAutomation {
 
 TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamOptions& options) {
   const std::vector<int> map = MatchChannels(input.ChannelCount(), plugin.NumInputs());
-  TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize);
+  TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize,
+                            options.AnnouncedBlockSize);
   processor.SetMidi(options.Midi);
   processor.SetInPlace(options.InPlace);
+  processor.SetPoison(options.Poison);
 
   const std::size_t total = input.FrameCount();
   TAudioData output;

@@ -42,7 +42,9 @@ std::vector<int> MatchChannels(int fileChannels, int pluginInputs);
 class TBlockProcessor {
  public:
   // Prepares Plugin for a stream (open, rate, block size, precision, resume).
-  TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize);
+  // Announced is the block size the plug-in is told (0: BlockSize); a larger
+  // BlockSize sends blocks longer than announced, as some hosts do.
+  TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize, int announced = 0);
   ~TBlockProcessor();  // suspends the plug-in
   TBlockProcessor(const TBlockProcessor&) = delete;
   TBlockProcessor& operator=(const TBlockProcessor&) = delete;
@@ -50,6 +52,9 @@ class TBlockProcessor {
   // In place, the plug-in gets the same buffers as inputs and outputs (for
   // the channels both have), as many hosts do. Not with the accumulating entry.
   void SetInPlace(bool inPlace);
+  // Poisoned output buffers hold NaN before each replacing call, so samples a
+  // plug-in leaves untouched show up instead of passing as silence.
+  void SetPoison(bool poison) { FPoison = poison; }
 
   // Messages to send, in any order; those before the current position are dropped.
   void SetMidi(std::vector<TMidiMessage> messages);
@@ -83,6 +88,7 @@ class TBlockProcessor {
   std::vector<float*> FIn32Ptr, FOut32Ptr, FInPlace32Ptr;
   std::vector<double*> FIn64Ptr, FOut64Ptr, FInPlace64Ptr;
   bool FInPlace = false;
+  bool FPoison = false;
   std::vector<TMidiMessage> FMidi;
   std::size_t FNextMidi = 0;
   std::vector<TVstMidiEvent> FEvents;
@@ -94,6 +100,8 @@ struct TStreamOptions {
   int BlockSize = 512;
   std::vector<TMidiMessage> Midi;
   bool InPlace = false;
+  bool Poison = false;
+  int AnnouncedBlockSize = 0;  // 0: BlockSize
   // Parameters a second thread sweeps between 0 and 1 while the audio runs,
   // as a host's automation does.
   std::vector<int> Automate;
