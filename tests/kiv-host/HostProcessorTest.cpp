@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
@@ -93,6 +94,25 @@ TEST(HostProcessor, PoisonedOutputsShowSamplesAPluginLeftUntouched) {
     EXPECT_EQ(std::isnan(output.Channels[0][100]), stopsAtBlockSize);
     EXPECT_EQ(std::isnan(output.Channels[1][599]), stopsAtBlockSize);
   }
+}
+
+TEST(HostProcessor, BlocksOfVaryingLengthCoverTheStream) {
+  auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+  const TAudioData input = Mono(5000);
+  TStreamOptions options;
+  options.Entry = TProcessEntry::Replacing64;
+  options.BlockSize = 256;
+  options.VaryBlocks = true;
+  options.Poison = true;
+  std::vector<std::size_t> ends;
+  options.Progress = [&](std::size_t done, std::size_t) { ends.push_back(done); };
+  const TAudioData output = ProcessAudio(*plugin, input, options);
+  EXPECT_EQ(output.Channels[0], input.Channels[0]);  // unity gain, every sample written
+  ASSERT_GT(ends.size(), 5000u / 256);
+  std::set<std::size_t> lengths;
+  for (std::size_t i = 1; i < ends.size(); ++i) lengths.insert(ends[i] - ends[i - 1]);
+  EXPECT_GT(lengths.size(), 10u);
+  EXPECT_LE(*lengths.rbegin(), 256u);
 }
 
 TEST(HostProcessor, RefusesChannelCountsItCannotMatch) {

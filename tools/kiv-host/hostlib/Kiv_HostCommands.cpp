@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "      --automate INDEX ... (swept from a second thread while the audio runs)\n"
     "      --announce FRAMES (the block size the plug-in is told, below --block to test it)\n"
     "      --poison (outputs hold NaN before each call: untouched samples show)\n"
+    "      --vary (block lengths vary between 1 and --block)\n"
     "  process PLUGIN IN OUT [options]  an audio file (WAV, FLAC, AIFF) through the plug-in\n"
     "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
@@ -125,7 +126,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(
       words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out", "format", "automate",
                             "announce"},
-                           {"poison"}));
+                           {"poison", "vary"}));
   arguments.ExpectPositional(1, 1);
   const double rate = arguments.Number("rate", 44100, 1, 1e6);
   const int block = BlockOption(arguments);
@@ -147,6 +148,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   options.BlockSize = block;
   options.InPlace = arguments.Switch("in-place");
   options.Poison = arguments.Switch("poison");
+  options.VaryBlocks = arguments.Switch("vary");
   options.AnnouncedBlockSize = static_cast<int>(arguments.Integer("announce", 0, 1, 1 << 20));
   for (const std::string& text : arguments.Values("automate"))
     options.Automate.push_back(static_cast<int>(ParseInteger(text, "--automate")));

@@ -239,8 +239,16 @@ TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamO
   std::vector<const double*> ins(map.size());
   std::vector<double*> outs(static_cast<std::size_t>(plugin.NumOutputs()));
   const TAutomation automation(plugin, options.Automate);
-  for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(options.BlockSize)) {
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(options.BlockSize), total - start);
+  const auto block = static_cast<std::size_t>(options.BlockSize);
+  std::uint32_t seed = 0x2545F491u;
+  for (std::size_t start = 0, count = 0; start < total; start += count) {
+    if (options.VaryBlocks) {
+      seed = seed * 1664525u + 1013904223u;
+      count = 1 + (seed >> 8) % block;
+    } else {
+      count = block;
+    }
+    count = std::min(count, total - start);
     for (std::size_t c = 0; c < map.size(); ++c) ins[c] = input.Channels[map[c]].data() + start;
     for (std::size_t c = 0; c < outs.size(); ++c) outs[c] = output.Channels[c].data() + start;
     processor.Process(ins.data(), outs.data(), static_cast<int>(count));

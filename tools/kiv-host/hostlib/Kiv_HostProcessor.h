@@ -102,6 +102,9 @@ struct TStreamOptions {
   bool InPlace = false;
   bool Poison = false;
   int AnnouncedBlockSize = 0;  // 0: BlockSize
+  // Block lengths vary (repeatably) between 1 and BlockSize, as in hosts
+  // that split blocks at automation points or loop ends.
+  bool VaryBlocks = false;
   // Parameters a second thread sweeps between 0 and 1 while the audio runs,
   // as a host's automation does.
   std::vector<int> Automate;
