@@ -155,9 +155,14 @@ TEST_F(SorvelLite, HostileInputStaysFinite) {
     }
 }
 
-TEST_F(SorvelLite, StaysFiniteWhileAnotherThreadAutomatesEveryParameter) {
+// Blocks of changing length, longer than announced, outputs that hold NaN
+// until written, and every parameter automated from a second thread.
+TEST_F(SorvelLite, WritesEverySampleFiniteUnderAHostileHost) {
   TStreamOptions options;
-  options.BlockSize = 64;
+  options.BlockSize = 2048;
+  options.AnnouncedBlockSize = 256;
+  options.VaryBlocks = true;
+  options.Poison = true;
   for (int i = 0; i < 27; ++i) options.Automate.push_back(i);
   const TAudioData output = ProcessAudio(*FPlugin, Noise(1, 3 * 44100), options);
   EXPECT_TRUE(AllFinite(output.Channels[0]));

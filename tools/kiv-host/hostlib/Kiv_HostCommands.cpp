@@ -155,8 +155,8 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   for (const std::string& text : arguments.Values("midi")) options.Midi.push_back(ParseMidiMessage(text));
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 
-  out << Format("processed %zu frames in blocks of %d through the %s entry\n", frames, block,
-                ProcessEntryName(entry));
+  out << Format("processed %zu frames in blocks of %s%d through the %s entry\n", frames,
+                options.VaryBlocks ? "1 to " : "", block, ProcessEntryName(entry));
   for (int c = 0; c < output.ChannelCount(); ++c) {
     const auto& channel = output.Channels[static_cast<std::size_t>(c)];
     out << Format("output %d: peak %.6g rms %.6g %s\n", c, PeakAbs(channel), Rms(channel),
