@@ -117,10 +117,24 @@ void PathLowpasses(const double* v, int upCount, TLowpass4& upState, double* up,
 // Stage 3: the saturation of Count sub-samples in place.
 template <class T>
 void PathSaturate(const TPathSettings& p, double* up, int count) {
-  for (int j = 0; j < count; ++j) {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  int j = 0;
+#if defined(__SSE2__)
+  if constexpr (kSingle) {
+    // Two at a time with explicit conversions: the rounding to Single must
+    // stay (see RoundToSingle).
+    const __m128d c1 = _mm_set1_pd(p.c1), c2 = _mm_set1_pd(p.c2), c3 = _mm_set1_pd(p.c3);
+    for (; j + 2 <= count; j += 2) {
+      const __m128d u = _mm_loadu_pd(up + j);
+      const __m128d y = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(c3, u), c2), u), c1), u);
+      _mm_storeu_pd(up + j, _mm_cvtps_pd(_mm_cvtpd_ps(y)));
+    }
+  }
+#endif
+  for (; j < count; ++j) {
     const double u = up[j];
     const double y = ((p.c3 * u + p.c2) * u + p.c1) * u;
-    up[j] = std::is_same_v<T, float> ? RoundToSingle(y) : y;
+    up[j] = kSingle ? RoundToSingle(y) : y;
   }
 }
 
