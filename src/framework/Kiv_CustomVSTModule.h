@@ -17,6 +17,7 @@
 #include "common/Kiv_Types.h"
 #include "framework/Kiv_BasicVSTModule.h"
 #include "framework/Kiv_VSTEditor.h"
+#include "framework/Kiv_VSTOfflineTask.h"
 #include "framework/Kiv_VSTProcessBuffers.h"
 #include "framework/Kiv_VSTSet.h"
 #include "framework/Kiv_VSTSpeakerArrangement.h"
@@ -45,16 +46,6 @@ using TPinPropertiesEvent = std::function<bool(TCustomVSTModule* Sender, std::in
                                                TVstPinProperties& VstPinProperties)>;
 using TOfflineNotifyEvent = std::function<void(TCustomVSTModule* Sender, const TVstAudioFile& AudioFile,
                                                std::int32_t NumAudioFiles, bool Start)>;
-
-// A host's offline task record, read and written through the wrapper.
-class TVstOfflineTask {
- public:
-  explicit TVstOfflineTask(TVstOfflineTaskRecord& Record) : FRecord(Record) {}
-  TVstOfflineTaskRecord& Record() const { return FRecord; }
-
- private:
-  TVstOfflineTaskRecord& FRecord;
-};
 
 using TOfflineTasksEvent = std::function<void(TCustomVSTModule* Sender,
                                               const std::vector<TVstOfflineTask*>& OfflineTasks)>;

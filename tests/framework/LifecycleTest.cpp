@@ -1,4 +1,5 @@
 // Creation order, host identity, closing, and handlers that fail.
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,15 +173,27 @@ TEST_F(Connected, ShellsBecomeUnknownAndListTheirPlugins) {
 TEST_F(Connected, OfflineTasksAreWrappedForTheirEvents) {
   TVstOfflineTaskRecord records[2] = {};
   records[1].Value = 7;
+  std::memset(records[1].ProcessName, 'p', sizeof(records[1].ProcessName));  // no terminator
   std::vector<std::int32_t> seen;
+  std::vector<std::string> names;
   EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, records), 0);
   Module->OnOfflinePrepare = [&](TCustomVSTModule*, const std::vector<TVstOfflineTask*>& tasks) {
-    for (TVstOfflineTask* task : tasks) seen.push_back(task->Record().Value);
-    if (!tasks.empty()) tasks.back()->Record().ReturnValue = 1;
+    for (TVstOfflineTask* task : tasks) {
+      seen.push_back(task->GetValue());
+      names.push_back(task->GetProcessName());
+    }
+    if (tasks.empty()) return;
+    tasks.back()->SetReturnValue(1);
+    tasks.back()->SetProgress(0.5);
+    tasks.back()->SetProgressText(std::string(300, 'x'));
   };
   EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, records), 1);
   EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 7}));
+  EXPECT_EQ(names, (std::vector<std::string>{"", std::string(sizeof(records[1].ProcessName), 'p')}));
   EXPECT_EQ(records[1].ReturnValue, 1);
+  EXPECT_EQ(records[1].Progress, 0.5);
+  EXPECT_EQ(std::string(records[1].ProgressText), std::string(sizeof(records[1].ProgressText) - 1, 'x'));
+  EXPECT_EQ(records[1].Flags, 0);  // the text stayed in its field
   EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, nullptr), 1);
   EXPECT_EQ(seen.size(), 2u);
 }
