@@ -67,5 +67,24 @@ TEST_F(ParameterXmlExport, WritesEveryParameterToTheGivenFile) {
                Exception);
 }
 
+TEST(ParameterXmlPlugin, LibraryWritesItBesideItself) {
+  const std::string file = VSTXMLFileName(KIV_TEST_PLUGIN_PATH);
+  std::filesystem::remove(file);
+  TPluginLibrary library(KIV_TEST_PLUGIN_PATH);
+  TTestHost host;
+  PVSTEffect effect = library.Entry()(TTestHost::Callback());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->Dispatcher(effect, effVendorSpecific, TTestModule::kWriteVSTXML, 0, nullptr, 0.0f), 1);
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_NE(written.str().find("<Param id=\"2\" name=\"Mix\" shortName=\"Mix\" />"), std::string::npos)
+      << written.str();
+  in.close();
+  std::filesystem::remove(file);
+}
+
 }  // namespace
 }  // namespace kiv::test

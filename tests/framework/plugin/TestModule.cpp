@@ -54,7 +54,18 @@ const TVSTModuleDescription<TTestModule>& TTestModule::Description() {
   return description;
 }
 
-TTestModule::TTestModule() { LoadDescription(Description(), this); }
+TTestModule::TTestModule() {
+  LoadDescription(Description(), this);
+  OnVendorSpecific = [this](TCustomVSTModule*, std::int32_t Index, TVstIntPtr, void*, float) -> TVstIntPtr {
+    if (Index != kWriteVSTXML) return 0;
+    try {
+      ParameterProperties().WriteVSTXML();
+      return 1;
+    } catch (const Exception&) {
+      return -1;
+    }
+  };
+}
 
 void TTestModule::ModuleOpen(TCustomVSTModule*) {
   SetOnProcessReplacing([this](TKivArrayOfSingleDynArray inputs, TKivArrayOfSingleDynArray outputs,

@@ -14,6 +14,9 @@ namespace kiv::test {
 class TTestModule : public TVSTModule {
  public:
   enum : std::int32_t { kGain = 0, kFrequency = 1, kMix = 2 };
+  // effVendorSpecific with this Index writes the VSTXML export beside the
+  // library (answer 1, or -1 when writing failed).
+  static constexpr std::int32_t kWriteVSTXML = 0x4B76586D;  // 'KvXm'
 
   TTestModule();
 
