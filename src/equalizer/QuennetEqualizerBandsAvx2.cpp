@@ -90,7 +90,11 @@ __attribute__((target("avx2"))) void RunAvx2(double* data, int count, TCascadeBa
       if constexpr (Single) Y = _mm256_cvtps_pd(_mm256_cvtpd_ps(Y));
       if (n == 5) {
         const __m128d high = _mm256_extractf128_pd(Ago[kSkew - 1], 1);
-        data[j - fill] = CascadeStep<Single>(fifth, _mm_cvtsd_f64(_mm_unpackhi_pd(high, high)));
+        const double x4 = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        // The recurrence in double (the 32-bit path never has the plain-gain
+        // shortcut), then the rounding to Single with explicit conversions.
+        const double y4 = CascadeStep<false>(fifth, x4);
+        data[j - fill] = Single ? _mm_cvtsd_f64(_mm_cvtss_sd(_mm_setzero_pd(), _mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(y4)))) : y4;
       } else {
         _mm256_store_pd(y, Y);
         data[j - fill] = y[n - 1];
