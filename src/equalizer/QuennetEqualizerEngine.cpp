@@ -25,9 +25,10 @@ namespace {
 
 // ln(10)/20: 10^(dB/20) = exp(dB * this).
 constexpr double kDecibelToLn = 0.1151292546497022842;
-// Band filters stay below this fraction of their configured rate (real
-// frequencies below 0.98 of the host rate's Nyquist frequency... of the
-// doubled rate), where every design is still stable.
+// Band filters stay below this fraction of the host rate they are set to:
+// the frequency they act at (twice theirs, at the doubled rate) then stays
+// below 0.98 of the doubled rate's Nyquist frequency, where every design is
+// stable (at it the tan(w0/2) designs divide by zero).
 constexpr double kMaxFrequencyRatio = 0.49;
 
 float DecibelToGain(float decibel) {

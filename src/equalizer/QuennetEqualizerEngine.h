@@ -10,8 +10,8 @@
 // without the lock.
 
 #include <array>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,10 +31,11 @@ class TQuennetEqualizerEngine {
   TQuennetEqualizerEngine& operator=(const TQuennetEqualizerEngine&) = delete;
 
   // Builds the DSP objects for Channels (1 or 2, else "Unsupported Channel!").
-  // A rate that is not a positive finite number falls back to 44100 Hz.
+  // A rate of 0, NaN or infinity falls back to 44100 Hz; a negative one is
+  // taken as its magnitude.
   // Allocates; dispatcher thread.
   void Open(int channels, double sampleRate);
-  // Frees the DSP objects; the setters then only remember their values.
+  // Frees the DSP objects; until the next Open the setters touch no filter.
   void Close();
   bool IsOpen() const { return !FChannels.empty(); }
   int ChannelCount() const { return static_cast<int>(FChannels.size()); }
