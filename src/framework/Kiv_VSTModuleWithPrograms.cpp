@@ -39,6 +39,26 @@ TVSTModuleWithPrograms::~TVSTModuleWithPrograms() = default;
 void TVSTModuleWithPrograms::SetNumParams() { FHolder.Effect.numParams = FParameterProperties.Count(); }
 void TVSTModuleWithPrograms::SetNumPrograms() { FHolder.Effect.numPrograms = FPrograms.Count(); }
 
+void TVSTModuleWithPrograms::ParameterInserted(std::size_t Index) {
+  if (!HasProgramChunks()) {
+    for (std::int32_t i = 0; i < FPrograms.Count(); ++i)
+      FPrograms[static_cast<std::size_t>(i)].InsertParameter(Index);
+    if (FPrograms.Count() == 0 && Index <= FParameter.size())
+      FParameter.insert(FParameter.begin() + static_cast<std::ptrdiff_t>(Index), 0.0f);
+  }
+  ParameterCountChanged();
+}
+
+void TVSTModuleWithPrograms::ParameterDeleted(std::size_t Index) {
+  if (!HasProgramChunks()) {
+    for (std::int32_t i = 0; i < FPrograms.Count(); ++i)
+      FPrograms[static_cast<std::size_t>(i)].DeleteParameter(Index);
+    if (FPrograms.Count() == 0 && Index < FParameter.size())
+      FParameter.erase(FParameter.begin() + static_cast<std::ptrdiff_t>(Index));
+  }
+  ParameterCountChanged();
+}
+
 void TVSTModuleWithPrograms::ParameterCountChanged() {
   SetNumParams();
   if (HasProgramChunks()) return;

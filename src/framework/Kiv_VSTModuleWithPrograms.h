@@ -111,6 +111,10 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   // numParams and numPrograms follow the collections.
   void SetNumParams();
   void SetNumPrograms();
+  // A description was inserted or deleted at Index: values move with their
+  // descriptions, then every array takes the new count.
+  void ParameterInserted(std::size_t Index);
+  void ParameterDeleted(std::size_t Index);
   void ParameterCountChanged();
   void ProgramCreated(TCustomVstProgram& Program);
   // Keeps numPrograms and the current program inside the collection.

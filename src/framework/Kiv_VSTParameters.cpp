@@ -198,14 +198,14 @@ TCustomVstParameterProperty& TCustomVstParameterProperties::Insert(std::size_t I
   auto item = std::make_unique<TCustomVstParameterProperty>(FModule, FItems.size());
   TCustomVstParameterProperty& result = *item;
   FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(Index), std::move(item));
-  if (FModule) FModule->ParameterCountChanged();
+  if (FModule) FModule->ParameterInserted(Index);
   return result;
 }
 
 void TCustomVstParameterProperties::Delete(std::size_t Index) {
   if (Index >= FItems.size()) throw Exception(Format("Index out of bounds (%d)", static_cast<int>(Index)));
   FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(Index));
-  if (FModule) FModule->ParameterCountChanged();
+  if (FModule) FModule->ParameterDeleted(Index);
 }
 
 TCustomVstParameterProperty* TCustomVstParameterProperties::Find(std::int32_t Index) const {

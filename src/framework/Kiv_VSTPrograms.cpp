@@ -26,6 +26,16 @@ void TCustomVstProgram::SetParameterCount(std::int32_t Value) {
   FParameters.resize(static_cast<std::size_t>(std::max<std::int32_t>(Value, 0)), 0.0f);
 }
 
+void TCustomVstProgram::InsertParameter(std::size_t Index) {
+  if (Index <= FParameters.size())
+    FParameters.insert(FParameters.begin() + static_cast<std::ptrdiff_t>(Index), 0.0f);
+}
+
+void TCustomVstProgram::DeleteParameter(std::size_t Index) {
+  if (Index < FParameters.size())
+    FParameters.erase(FParameters.begin() + static_cast<std::ptrdiff_t>(Index));
+}
+
 float TCustomVstProgram::GetParameter(std::int32_t Index) const {
   if (static_cast<std::uint32_t>(Index) >= FParameters.size()) return 0.0f;
   return FParameters[static_cast<std::size_t>(Index)];

@@ -52,6 +52,10 @@ class TCustomVstProgram {
 
   std::int32_t ParameterCount() const { return static_cast<std::int32_t>(FParameters.size()); }
   void SetParameterCount(std::int32_t Value);
+  // Keep the values in step with the descriptions when one is inserted
+  // (its value 0) or deleted at Index; nothing for an Index past the values.
+  void InsertParameter(std::size_t Index);
+  void DeleteParameter(std::size_t Index);
   // 0 for an index outside the values.
   float GetParameter(std::int32_t Index) const;
   // Ignored for an index outside the values and with program chunks.

@@ -200,6 +200,23 @@ TEST(ProgramStore, WithoutProgramsTheModuleArrayHoldsWhatHandlersMake) {
   effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
+TEST(ProgramStore, ValuesMoveWithInsertedAndDeletedDescriptions) {
+  TTestModule module;  // Bright holds gain 6, frequency 8000, mix 0.5
+  module.ParameterProperties().Delete(TTestModule::kGain);
+  module.ParameterProperties().Insert(1).SetDisplayName("Depth");
+  EXPECT_EQ(module.GetNumParams(), 3);
+  EXPECT_EQ(module.Programs()[1].Parameters(), (std::vector<float>{8000.0f, 0.0f, 0.5f}));
+  EXPECT_EQ(module.GetParameterName(2), "Mix");
+
+  TPlainModule plain;  // without programs the module's own array follows too
+  plain.SetParameterDirect(1, 0.3f);
+  plain.ParameterProperties().Delete(0);
+  EXPECT_FLOAT_EQ(plain.GetParameter(0), 0.3f);
+  plain.ParameterProperties().Insert(0);
+  EXPECT_FLOAT_EQ(plain.GetParameter(0), 0.0f);
+  EXPECT_FLOAT_EQ(plain.GetParameter(1), 0.3f);
+}
+
 TEST(ProgramStore, ProgramChunkModeReadsThroughItsEvent) {
   TTestModule module;
   module.SetFlags(module.GetFlags() + TEffFlags{effFlagsProgramChunks});
