@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,17 +141,20 @@ TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {
   EXPECT_NEAR(Module->GetInputPeakLevel(), -6.02f, 0.05);
 }
 
-TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputFinite) {
+TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputWrittenAndFinite) {
   Open();
-  std::vector<float> data(2048);
-  float* io[1] = {data.data()};
+  std::vector<float> in(2048), out(2048);
+  float* ins[1] = {in.data()};
+  float* outs[1] = {out.data()};
   for (float rate : {0.0f, -48000.0f, 8000.0f, 384000.0f}) {
     Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
     for (int block : {1, 64, 2048}) {
+      // Blocks longer than the block size the host announced are processed whole.
       Dispatch(effSetBlockSize, 0, block / 2 + 1);
-      for (std::size_t i = 0; i < data.size(); ++i) data[i] = i % 100 < 50 ? 1.0f : -1.0f;
-      Effect->Process32Replacing(Effect, io, io, block);
-      for (int i = 0; i < block; ++i) ASSERT_TRUE(std::isfinite(data[static_cast<std::size_t>(i)])) << rate;
+      for (std::size_t i = 0; i < in.size(); ++i) in[i] = i % 100 < 50 ? 1.0f : -1.0f;
+      std::fill(out.begin(), out.end(), std::numeric_limits<float>::quiet_NaN());
+      Effect->Process32Replacing(Effect, ins, outs, block);
+      for (int i = 0; i < block; ++i) ASSERT_TRUE(std::isfinite(out[static_cast<std::size_t>(i)])) << rate << " " << i;
     }
   }
   // The last positive rate holds; the band filters carry it (0 was ignored).
