@@ -19,6 +19,12 @@ std::size_t RowStride(int width, int bitsPerPixel) {
   return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
 }
 
+// Divides first: stride times height can overflow even 64 bits.
+void CheckBitmapBytes(std::size_t stride, std::int32_t height) {
+  if (height > 0 && stride > static_cast<std::size_t>(kMaxBitmapBytes / height))
+    throw EInvalidGraphic("Bitmap too large");
+}
+
 void Put16(std::uint8_t*& p, std::uint16_t v) {
   *p++ = static_cast<std::uint8_t>(v);
   *p++ = static_cast<std::uint8_t>(v >> 8);
@@ -58,7 +64,7 @@ TGuiMemoryBitmap::TGuiMemoryBitmap(int Width, int Height, int BitsPerPixel)
     default: throw EInvalidGraphic(Format("Unsupported bitmap format (%d bits per pixel)", BitsPerPixel));
   }
   FStride = RowStride(Width, BitsPerPixel);
-  if (static_cast<std::int64_t>(FStride) * Height > kMaxBitmapBytes) throw EInvalidGraphic("Bitmap too large");
+  CheckBitmapBytes(FStride, Height);
   FBits.assign(FStride * static_cast<std::size_t>(Height), 0);
   if (BitsPerPixel <= 8) FPalette.assign(std::size_t{1} << BitsPerPixel, TPixel32(0xFF000000u));
 }
@@ -160,8 +166,8 @@ TGuiMemoryBitmap ReadBitmapFile(TStream& Stream) {
   // The file's rows, checked against what the stream holds before any
   // allocation of that size.
   const std::size_t fileStride = RowStride(width, bits);
+  CheckBitmapBytes(fileStride, height);
   const std::int64_t dataSize = static_cast<std::int64_t>(fileStride) * height;
-  if (dataSize > kMaxBitmapBytes) throw EInvalidGraphic("Bitmap too large");
   if (pixelOffset < kBitmapFileHeaderSize + 40 || pixelOffset > available ||
       available - pixelOffset < dataSize)
     throw EInvalidGraphic("Bitmap data is truncated");

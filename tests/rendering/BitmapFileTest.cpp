@@ -128,6 +128,10 @@ TEST(BitmapFile, BadStreamsGiveClearErrors) {
       {"offset inside header", with([](TBytes& b) { Put32(b, 10, 20); }), "Bitmap data is truncated"},
       {"height lies", with([](TBytes& b) { Put32(b, 22, 0x40000000); }), "Bitmap too large"},
       {"width lies", with([](TBytes& b) { Put32(b, 18, 100000); }), "Bitmap data is truncated"},
+      {"width and height overflow", with([](TBytes& b) {
+         Put32(b, 18, 0x7FFFFFFF);
+         Put32(b, 22, 0x7FFFFFFF);
+       }), "Bitmap too large"},
       {"zero width", with([](TBytes& b) { Put32(b, 18, 0); }), "Invalid bitmap size"},
       {"negative width", with([](TBytes& b) { Put32(b, 18, 0xFFFFFFFE); }), "Invalid bitmap size"},
       {"12 bits", with([](TBytes& b) { Put16(b, 28, 12); }), "Unsupported bitmap format (12 bits per pixel)"},

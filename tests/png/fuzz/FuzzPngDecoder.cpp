@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes into the PNG reader and decoder, the
-// decoded pixels back through the encoder, and PNG streams into a pixel map's
-// LoadFromStream through the format registry. Any failure other than the
-// library's own exceptions is a finding.
+// decoded pixels back through the encoder, and the same bytes into a pixel
+// map's LoadFromStream (PNG and BMP) through the format registry. Any failure
+// other than the library's own exceptions is a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ void LoadIntoMap(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kiv::RegisterPngFileFormat();
-  if (kiv::TPortableNetworkGraphic::CanLoad(data, size)) LoadIntoMap(data, size);
+  LoadIntoMap(data, size);
   try {
     kiv::TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(data, size);
