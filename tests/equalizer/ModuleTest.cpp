@@ -3,8 +3,8 @@
 // entries, and preset resources that only these tests register.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
