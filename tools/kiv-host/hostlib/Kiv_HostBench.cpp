@@ -37,7 +37,14 @@ struct TBenchSubject {
   int Channels = 1;
   double BestSeconds = INFINITY;         // whole signal, best round
   double BestSilenceSeconds = INFINITY;  // its silent part, best round
+  std::vector<double> RoundSeconds;      // whole signal, every counted round
 };
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 
 void RunRound(TBenchSubject& subject, const TBenchSignal& signal, int block) {
   const std::size_t total = signal.Samples.size();
@@ -56,6 +63,7 @@ void RunRound(TBenchSubject& subject, const TBenchSignal& signal, int block) {
     subject.Processor->Process(ins.data(), outs.data(), static_cast<int>(count));
   }
   const double seconds = subject.Processor->PluginSeconds();
+  subject.RoundSeconds.push_back(seconds);
   subject.BestSeconds = std::min(subject.BestSeconds, seconds);
   subject.BestSilenceSeconds = std::min(subject.BestSilenceSeconds, seconds - loud);
 }
@@ -94,6 +102,7 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
   for (auto& subject : subjects) {  // warm-up, not counted
     RunRound(subject, signal, block);
     subject.BestSeconds = subject.BestSilenceSeconds = INFINITY;
+    subject.RoundSeconds.clear();
   }
   for (int round = 0; round < rounds; ++round)
     for (auto& subject : subjects) RunRound(subject, signal, block);
@@ -112,9 +121,16 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
     out << Format("%-32s %8d %14.2f %11.0fx %16.2f  %s\n", subject.Name.c_str(), subject.Channels, ns,
                   audioSeconds / subject.BestSeconds, silence, ProcessEntryName(subject.Processor->Entry()));
   }
-  if (subjects.size() == 2)
-    out << Format("ratio %s / %s: %.3f\n", subjects[0].Name.c_str(), subjects[1].Name.c_str(),
-                  perSample[0] / perSample[1]);
+  if (subjects.size() == 2) {
+    // Both ran in every round under the same load: the median of the
+    // rounds' ratios holds up better than the ratio of the best rounds.
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < subjects[0].RoundSeconds.size(); ++r)
+      ratios.push_back(subjects[0].RoundSeconds[r] / subjects[0].Channels /
+                       (subjects[1].RoundSeconds[r] / subjects[1].Channels));
+    out << Format("ratio %s / %s: %.3f (median of the rounds; best against best %.3f)\n",
+                  subjects[0].Name.c_str(), subjects[1].Name.c_str(), Median(ratios), perSample[0] / perSample[1]);
+  }
   return kExitOk;
 }
 
