@@ -64,7 +64,9 @@ class TQuennetEqualizerStereoModule : public TQuennetEqualizerDataModule {
 
 const TVSTModuleDescription<TModule>& TModule::Description() {
   static const TVSTModuleDescription<TModule> description{
-      .Flags = {effFlagsHasEditor, effFlagsCanReplacing},
+      // effFlagsHasEditor joins when the editor form exists: hosts that see
+      // the flag offer an editor window and show it empty.
+      .Flags = {effFlagsCanReplacing},
       .Version = "1.0",
       .EffectName = "Sorvel Lite",
       .ProductName = "Kiv Filter Examples",
