@@ -318,10 +318,6 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
     bands[active++] = LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
   }
   auto runBands = [&](double* data, int subSamples) {
-    if (active > 0 && PathBandsAvx2Available()) {
-      PathBandsAvx2(data, subSamples, bands, active, kSingle);
-      return;
-    }
     switch (active) {
       case 0: break;
       case 1: PathBands<kSingle, 1>(data, subSamples, bands); break;
@@ -339,6 +335,18 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   double* previous = current + 2 * kChunk;
   double* values = current + 4 * kChunk;
   double* kept = current + 5 * kChunk;
+  if (PathFusedAvx2Available()) {
+    for (int done = 0; done < count; done += kChunk) {
+      const int n = std::min(kChunk, count - done);
+      PathInput(settings, input + done, n, seed, channel.Peaks[0], values);
+      PathFusedAvx2(values, n, kSingle, upsampler, downsampler, bands, active, settings, current, kept);
+      PathOutput(settings, kept, n, channel.Peaks[1], output + done);
+    }
+    for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
+    StoreLowpass(upsampler, *channel.Upsampler);
+    StoreLowpass(downsampler, *channel.Downsampler);
+    return;
+  }
   int previousCount = 0;
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);

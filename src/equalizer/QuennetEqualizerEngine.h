@@ -78,7 +78,7 @@ class TQuennetEqualizerEngine {
   TEqBandType BandType(int band) const;
 
   // Samples per pass of the block-wise path; longer blocks run in passes.
-  static constexpr int kChunk = 256;
+  static constexpr int kChunk = 1024;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }

@@ -156,10 +156,13 @@ void PathOutput(const TPathSettings& p, const double* kept, int count, float& pe
 
 constexpr int kPathMaxBands = 5;
 
-// Stage 4 with the bands in AVX2 lanes, bit for bit PathBands; only where the
-// processor has AVX2 (checked once).
-bool PathBandsAvx2Available();
-void PathBandsAvx2(double* data, int count, TCascadeBand* bands, int n, bool single);
+// Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
+// AVX2 lanes (up-sampler, N bands, down-sampler; no run is held back), bit
+// for bit the stages; only where the processor has AVX2 (checked once).
+// Scratch holds 4 Count doubles.
+bool PathFusedAvx2Available();
+void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,
+                   int n, const TPathSettings& p, double* scratch, double* kept);
 
 // Stage 4: Count sub-samples of Data in place through N bands, skewed.
 template <bool Single, std::size_t... K>

@@ -1,5 +1,6 @@
-// The band stage's two forms (scalar skew and AVX2 lanes) against plain
-// sequential filtering, for every band count, both precisions and short runs.
+// The skewed band stage against plain sequential filtering, and the AVX2
+// one-loop path against the scalar stages, for every band count, both
+// precisions and short runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,15 +56,6 @@ void CheckAllForms() {
         ASSERT_EQ(scalar, expected) << n << " bands, " << count << " samples";
         for (int k = 0; k < n; ++k) ASSERT_EQ(scalarBands[k].s0, expectedBands[k].s0);
 
-        if (!PathBandsAvx2Available()) continue;
-        auto laneBands = Bands(n, plainGain && !Single);
-        auto lanes = input;
-        PathBandsAvx2(lanes.data(), count, laneBands.data(), n, Single);
-        ASSERT_EQ(lanes, expected) << n << " bands, " << count << " samples (AVX2)";
-        for (int k = 0; k < n; ++k) {
-          ASSERT_EQ(laneBands[k].s0, expectedBands[k].s0) << k;
-          ASSERT_EQ(laneBands[k].s1, expectedBands[k].s1) << k;
-        }
       }
     }
   }
@@ -71,6 +63,72 @@ void CheckAllForms() {
 
 TEST(EqPathBands, SkewedFormsEqualSequentialFiltering64) { CheckAllForms<false>(); }
 TEST(EqPathBands, SkewedFormsEqualSequentialFiltering32) { CheckAllForms<true>(); }
+
+// A 4th-order low-pass near the resampler's, with some state.
+TLowpass4 Lowpass(double shift) {
+  return {0.01 + shift, 1.6, -0.7, 1.3, -0.45, 1e-3 + shift, -2e-3, 5e-4, shift};
+}
+
+// The scalar stages 2 to 4 on one run, then the down-sampling of its bands.
+template <class T>
+void ScalarStages(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
+                  const TPathSettings& p, std::vector<double>& kept) {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  const int count = static_cast<int>(v.size());
+  std::vector<double> sub(2 * v.size());
+  PathLowpasses<T>(v.data(), count, up, sub.data(), nullptr, 0, down, nullptr);
+  PathSaturate<T>(p, sub.data(), 2 * count);
+  switch (bands.size()) {
+    case 0: break;
+    case 1: PathBands<kSingle, 1>(sub.data(), 2 * count, bands.data()); break;
+    case 2: PathBands<kSingle, 2>(sub.data(), 2 * count, bands.data()); break;
+    case 3: PathBands<kSingle, 3>(sub.data(), 2 * count, bands.data()); break;
+    case 4: PathBands<kSingle, 4>(sub.data(), 2 * count, bands.data()); break;
+    default: PathBands<kSingle, 5>(sub.data(), 2 * count, bands.data()); break;
+  }
+  PathLowpasses<T>(nullptr, 0, up, nullptr, sub.data(), count, down, kept.data());
+}
+
+template <class T>
+void CheckFusedPath() {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
+  for (int n = 0; n <= kPathMaxBands; ++n) {
+    for (int count : {1, 2, 5, 24, 25, 64, 300}) {
+      for (bool plainGain : {false, true}) {
+        std::vector<double> v;
+        for (int i = 0; i < count; ++i)
+          v.push_back(static_cast<double>(static_cast<float>(0.8 * std::sin(0.37 * i) + 0.2 * std::cos(1.9 * i))));
+        auto expectedBands = Bands(n, plainGain && !kSingle), bands = expectedBands;
+        TLowpass4 expectedUp = Lowpass(0.0), expectedDown = Lowpass(0.01), up = expectedUp, down = expectedDown;
+        std::vector<double> expected(v.size()), kept(v.size()), scratch(4 * v.size());
+        // Two runs: the second starts from the states the first left.
+        for (int run = 0; run < 2; ++run) {
+          ScalarStages<T>(v, expectedUp, expectedDown, expectedBands, p, expected);
+          PathFusedAvx2(v.data(), count, kSingle, up, down, bands.data(), n, p, scratch.data(), kept.data());
+          ASSERT_EQ(kept, expected) << n << " bands, " << count << " samples, run " << run;
+        }
+        for (int k = 0; k < n; ++k) {
+          ASSERT_EQ(bands[k].s0, expectedBands[k].s0) << k;
+          ASSERT_EQ(bands[k].s1, expectedBands[k].s1) << k;
+        }
+        const TLowpass4* pairs[2][2] = {{&up, &expectedUp}, {&down, &expectedDown}};
+        for (auto& pair : pairs) {
+          EXPECT_EQ(pair[0]->s0, pair[1]->s0);
+          EXPECT_EQ(pair[0]->s1, pair[1]->s1);
+          EXPECT_EQ(pair[0]->s2, pair[1]->s2);
+          EXPECT_EQ(pair[0]->s3, pair[1]->s3);
+        }
+      }
+    }
+  }
+}
+
+TEST(EqPathFused, EqualsTheScalarStages) {
+  if (!PathFusedAvx2Available()) GTEST_SKIP() << "no AVX2";
+  CheckFusedPath<double>();
+  CheckFusedPath<float>();
+}
 
 }  // namespace
 }  // namespace kiv

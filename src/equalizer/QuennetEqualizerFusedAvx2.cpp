@@ -1,0 +1,246 @@
+// Stages 2 to 4 and the down-sampling in one loop, with every filter of the
+// path in a lane of three AVX2 vectors:
+//   lane 0, 1: the up-sampler's sections; lane 2..6: the bands (lanes past
+//   the enabled ones pass their input on); lane 7, 8: the down-sampler's
+//   sections.
+// Each Butterworth section is a biquad with b = (1, 2, 1), a = (-c, -c'):
+//   out = y + s0;  s0 = out c + (s1 + 2y);  s1 = y + out c'
+// is exactly
+//   out = y 1 + s0;  s0 = (y 2 + s1) - out (-c);  s1 = y 1 - out (-c'),
+// so all lanes run the biquad core
+//   y = x b0 + s0;  s0 = (x b1 + s1) - y a1;  s1 = x b2 - y a2
+// with its grouping and no fused multiply-add: bit for bit the scalar steps.
+// Lane k filters sub-sample j - kSkew k in iteration j; the hand-over between
+// lanes (with the saturation, the roundings and the down-sampler's input)
+// then lies kSkew iterations off the lanes' own chains, which overlap.
+#include "equalizer/QuennetEqualizerPath.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KIV_EQ_HAVE_AVX2 1
+#endif
+
+namespace kiv {
+
+#if defined(KIV_EQ_HAVE_AVX2)
+namespace {
+
+constexpr int kSkew = 4;
+constexpr int kLanes = 9;
+constexpr int kDepth = kSkew * (kLanes - 1);  // iterations from a sub-sample's entry to its exit
+constexpr int kRing = 8;                      // power of two above kSkew
+static_assert(kRing > kSkew && (kRing & (kRing - 1)) == 0);
+
+struct TLanes {
+  __m256d B0[3], B1[3], B2[3], A1[3], A2[3];
+  __m256d S0[3], S1[3];
+  // Lanes with a plain gain (y = x A A, state held): the passing lanes with
+  // A = 1 and, in 64 bits, the plain-gain designs.
+  __m256d GainMask[2], Gain[2];
+  __m256d LaneIndex[3];  // kSkew times the lane number (far below zero for unused lanes)
+};
+
+// Vector K of a 12-lane array.
+__attribute__((target("avx2"))) __m256d LoadLanes(const double (&lanes)[12], int k) {
+  return _mm256_loadu_pd(lanes + 4 * k);
+}
+
+template <bool Single, bool HasGain, bool Edge>
+__attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, __m256d (&ring)[kRing][2], int j,
+                                                                     int subSamples, double pre, __m256d satC1,
+                                                                     __m256d satC2, __m256d satC3, __m256d downGuard,
+                                                                     __m256d downGain, __m256d lowpassGuard,
+                                                                     double* exit) {
+  const __m256d* from = ring[(j - kSkew) & (kRing - 1)];
+  // Lane k takes lane k - 1's output of kSkew iterations back.
+  const __m256d r0 = _mm256_permute4x64_pd(from[0], _MM_SHUFFLE(2, 1, 0, 3));
+  const __m256d r1 = _mm256_permute4x64_pd(from[1], _MM_SHUFFLE(2, 1, 0, 3));
+  __m256d x[3];
+  x[0] = _mm256_blend_pd(r0, _mm256_set1_pd(pre), 0x1);
+  x[1] = _mm256_blend_pd(r1, r0, 0x1);
+  x[2] = r1;  // lane 8 takes lane 7 (its lane 0); its other lanes are unused
+  // Lane 2: the saturation ((c3 u + c2) u + c1) u of the up-sampled value.
+  __m256d saturated = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(satC3, x[0]), satC2), x[0]), satC1), x[0]);
+  if constexpr (Single) saturated = _mm256_cvtps_pd(_mm256_cvtpd_ps(saturated));
+  x[0] = _mm256_blend_pd(x[0], saturated, 0x4);
+  // Lane 7: the down-sampler's input ((x +- guard) + lowpass guard) G.
+  const __m256d down = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(x[1], downGuard), lowpassGuard), downGain);
+  x[1] = _mm256_blend_pd(x[1], down, 0x8);
+
+  __m256d valid[3];
+  if constexpr (Edge) {
+    const __m256d index = _mm256_set1_pd(static_cast<double>(j));
+    const __m256d end = _mm256_set1_pd(static_cast<double>(subSamples));
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+      const __m256d m = _mm256_sub_pd(index, l.LaneIndex[v]);
+      valid[v] = _mm256_and_pd(_mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_cmp_pd(m, end, _CMP_LT_OQ));
+    }
+  }
+  __m256d y[3];
+#pragma GCC unroll 3
+  for (int v = 0; v < 3; ++v) {
+    y[v] = _mm256_add_pd(_mm256_mul_pd(x[v], l.B0[v]), l.S0[v]);
+    __m256d s0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x[v], l.B1[v]), l.S1[v]), _mm256_mul_pd(y[v], l.A1[v]));
+    __m256d s1 = _mm256_sub_pd(_mm256_mul_pd(x[v], l.B2[v]), _mm256_mul_pd(y[v], l.A2[v]));
+    const bool plain = HasGain && v < 2;
+    __m256d keep = plain ? l.GainMask[v] : _mm256_setzero_pd();
+    if (plain) y[v] = _mm256_blendv_pd(y[v], _mm256_mul_pd(_mm256_mul_pd(x[v], l.Gain[v]), l.Gain[v]), keep);
+    if constexpr (Edge) keep = _mm256_or_pd(keep, _mm256_xor_pd(valid[v], _mm256_castsi256_pd(_mm256_set1_epi32(-1))));
+    if (Edge || plain) {
+      l.S0[v] = _mm256_blendv_pd(s0, l.S0[v], keep);
+      l.S1[v] = _mm256_blendv_pd(s1, l.S1[v], keep);
+    } else {
+      l.S0[v] = s0;
+      l.S1[v] = s1;
+    }
+  }
+  // In 32 bits the up-sampler and the bands return Single values (lanes 1..6).
+  if constexpr (Single) {
+    y[0] = _mm256_blend_pd(y[0], _mm256_cvtps_pd(_mm256_cvtpd_ps(y[0])), 0xE);
+    y[1] = _mm256_blend_pd(y[1], _mm256_cvtps_pd(_mm256_cvtpd_ps(y[1])), 0x7);
+  }
+  __m256d* to = ring[j & (kRing - 1)];
+  to[0] = y[0];
+  to[1] = y[1];
+  const int leaving = j - kDepth;
+  if (!Edge || (leaving >= 0 && leaving < subSamples)) exit[leaving] = _mm256_cvtsd_f64(y[2]);
+}
+
+template <bool Single, bool HasGain>
+__attribute__((target("avx2"))) void RunFused(const double* v, int count, double guard, TLowpass4& up,
+                                              TLowpass4& downFilter, TCascadeBand* bands, int n,
+                                              const TPathSettings& p, double* scratch, double* kept) {
+  const int subSamples = 2 * count;
+  // The up-sampler's input (x + lowpass guard) G per sub-sample: 2v + guard, then -guard.
+  double* pre = scratch;
+  double* exit = scratch + subSamples;
+  for (int i = 0; i < count; ++i) {
+    pre[2 * i] = ((2.0 * v[i] + guard) + kLowpassGuard) * up.Gain;
+    pre[2 * i + 1] = (-guard + kLowpassGuard) * up.Gain;
+  }
+
+  double b0[12] = {}, b1[12] = {}, b2[12] = {}, a1[12] = {}, a2[12] = {}, s0[12] = {}, s1[12] = {};
+  double gain[12] = {}, gainMask[12] = {}, laneIndex[12];
+  auto section = [&](int lane, double c, double cc, double state0, double state1) {
+    b0[lane] = 1.0;
+    b1[lane] = 2.0;
+    b2[lane] = 1.0;
+    a1[lane] = -c;
+    a2[lane] = -cc;
+    s0[lane] = state0;
+    s1[lane] = state1;
+  };
+  section(0, up.c2, up.c3, up.s2, up.s3);
+  section(1, up.c0, up.c1, up.s0, up.s1);
+  section(7, downFilter.c2, downFilter.c3, downFilter.s2, downFilter.s3);
+  section(8, downFilter.c0, downFilter.c1, downFilter.s0, downFilter.s1);
+  for (int k = 0; k < kPathMaxBands; ++k) {
+    const int lane = 2 + k;
+    if (k < n) {
+      const TCascadeBand& band = bands[k];
+      b0[lane] = band.b0;
+      b1[lane] = band.b1;
+      b2[lane] = band.b2;
+      a1[lane] = band.a1;
+      a2[lane] = band.a2;
+      s0[lane] = band.s0;
+      s1[lane] = band.s1;
+      if (HasGain && band.PlainGain) {
+        gain[lane] = band.GainFactor;
+        gainMask[lane] = -1.0;
+      }
+    } else {
+      gain[lane] = 1.0;
+      gainMask[lane] = -1.0;
+    }
+  }
+  for (int lane = 0; lane < 12; ++lane) laneIndex[lane] = lane < kLanes ? kSkew * lane : -1e9;
+
+  TLanes l;
+  for (int k = 0; k < 3; ++k) {
+    l.B0[k] = LoadLanes(b0, k);
+    l.B1[k] = LoadLanes(b1, k);
+    l.B2[k] = LoadLanes(b2, k);
+    l.A1[k] = LoadLanes(a1, k);
+    l.A2[k] = LoadLanes(a2, k);
+    l.S0[k] = LoadLanes(s0, k);
+    l.S1[k] = LoadLanes(s1, k);
+    l.LaneIndex[k] = LoadLanes(laneIndex, k);
+  }
+  for (int k = 0; k < 2; ++k) {
+    l.Gain[k] = LoadLanes(gain, k);
+    l.GainMask[k] = LoadLanes(gainMask, k);
+  }
+
+  const __m256d satC1 = _mm256_set1_pd(p.c1), satC2 = _mm256_set1_pd(p.c2), satC3 = _mm256_set1_pd(p.c3);
+  const __m256d lowpassGuard = _mm256_set1_pd(kLowpassGuard), downGain = _mm256_set1_pd(downFilter.Gain);
+  // Lane 7 filters sub-sample j - 7 kSkew: even ones take +guard, odd ones -guard.
+  const __m256d flip = _mm256_set1_pd(-0.0);
+  __m256d downGuard = _mm256_set1_pd(((7 * kSkew) & 1) ? -guard : guard);
+  alignas(32) __m256d ring[kRing][2];
+  for (auto& row : ring) row[0] = row[1] = _mm256_setzero_pd();
+
+  const int total = subSamples + kDepth;
+  auto at = [&](int j) { return j < subSamples ? pre[j] : 0.0; };
+  int j = 0;
+  const int head = std::min(kDepth, total);
+  for (; j < head; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
+    Iteration<Single, HasGain, true>(l, ring, j, subSamples, at(j), satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
+  // Every lane has a sub-sample here.
+  for (; j < subSamples; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
+    Iteration<Single, HasGain, false>(l, ring, j, subSamples, pre[j], satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
+  for (; j < total; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
+    Iteration<Single, HasGain, true>(l, ring, j, subSamples, at(j), satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
+
+  for (int k = 0; k < 3; ++k) {
+    _mm256_storeu_pd(s0 + 4 * k, l.S0[k]);
+    _mm256_storeu_pd(s1 + 4 * k, l.S1[k]);
+  }
+  up.s2 = s0[0], up.s3 = s1[0], up.s0 = s0[1], up.s1 = s1[1];
+  downFilter.s2 = s0[7], downFilter.s3 = s1[7], downFilter.s0 = s0[8], downFilter.s1 = s1[8];
+  for (int k = 0; k < n; ++k) {
+    bands[k].s0 = s0[2 + k];
+    bands[k].s1 = s1[2 + k];
+  }
+  for (int i = 0; i < count; ++i) kept[i] = Single ? RoundToSingle(exit[2 * i]) : exit[2 * i];
+}
+
+bool DetectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+bool PathFusedAvx2Available() {
+  static const bool available = DetectAvx2();
+  return available;
+}
+
+void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,
+                   int n, const TPathSettings& p, double* scratch, double* kept) {
+  if (count <= 0) return;
+  // Passing lanes and plain-gain designs need the gain blend; five filtering bands do not.
+  bool gain = n < kPathMaxBands;
+  for (int k = 0; k < n; ++k) gain = gain || bands[k].PlainGain;
+  if (single && gain)
+    RunFused<true, true>(v, count, kResamplerGuard<float>, up, down, bands, n, p, scratch, kept);
+  else if (single)
+    RunFused<true, false>(v, count, kResamplerGuard<float>, up, down, bands, n, p, scratch, kept);
+  else if (gain)
+    RunFused<false, true>(v, count, kResamplerGuard<double>, up, down, bands, n, p, scratch, kept);
+  else
+    RunFused<false, false>(v, count, kResamplerGuard<double>, up, down, bands, n, p, scratch, kept);
+}
+
+#else
+
+bool PathFusedAvx2Available() { return false; }
+
+void PathFusedAvx2(const double*, int, bool, TLowpass4&, TLowpass4&, TCascadeBand*, int, const TPathSettings&,
+                   double*, double*) {}
+
+#endif
+
+}  // namespace kiv
