@@ -1,8 +1,9 @@
-// Stages 2 to 4 and the down-sampling in one loop, with every filter of the
+// Stages 2 to 4 and the down-sampling in one loop, with every step of the
 // path in a lane of three AVX2 vectors:
-//   lane 0, 1: the up-sampler's sections; lane 2..6: the bands (lanes past
-//   the enabled ones pass their input on); lane 7, 8: the down-sampler's
-//   sections.
+//   lane 0, 1: the up-sampler's sections; lane 2: the saturation; lane 3..7:
+//   the bands (lanes past the enabled ones pass their input on); lane 8, 9:
+//   the down-sampler's sections.
+// In 32 bits lanes 1..7 return Single values, so two conversions round them all.
 // Each Butterworth section is a biquad with b = (1, 2, 1), a = (-c, -c'):
 //   out = y + s0;  s0 = out c + (s1 + 2y);  s1 = y + out c'
 // is exactly
@@ -26,7 +27,7 @@ namespace kiv {
 namespace {
 
 constexpr int kSkew = 4;
-constexpr int kLanes = 9;
+constexpr int kLanes = 10;
 constexpr int kDepth = kSkew * (kLanes - 1);  // iterations from a sub-sample's entry to its exit
 constexpr int kRing = 8;                      // power of two above kSkew
 static_assert(kRing > kSkew && (kRing & (kRing - 1)) == 0);
@@ -34,8 +35,8 @@ static_assert(kRing > kSkew && (kRing & (kRing - 1)) == 0);
 struct TLanes {
   __m256d B0[3], B1[3], B2[3], A1[3], A2[3];
   __m256d S0[3], S1[3];
-  // Lanes with a plain gain (y = x A A, state held): the passing lanes with
-  // A = 1 and, in 64 bits, the plain-gain designs.
+  // Band lanes with a plain gain (y = x A A, state held): the passing lanes
+  // with A = 1 and, in 64 bits, the plain-gain designs.
   __m256d GainMask[2], Gain[2];
   __m256d LaneIndex[3];  // kSkew times the lane number (far below zero for unused lanes)
 };
@@ -46,7 +47,7 @@ __attribute__((target("avx2"))) __m256d LoadLanes(const double (&lanes)[12], int
 }
 
 template <bool Single, bool HasGain, bool Edge>
-__attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, __m256d (&ring)[kRing][2], int j,
+__attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, __m256d (&ring)[kRing][3], int j,
                                                                      int subSamples, double pre, __m256d satC1,
                                                                      __m256d satC2, __m256d satC3, __m256d downGuard,
                                                                      __m256d downGain, __m256d lowpassGuard,
@@ -55,17 +56,14 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
   // Lane k takes lane k - 1's output of kSkew iterations back.
   const __m256d r0 = _mm256_permute4x64_pd(from[0], _MM_SHUFFLE(2, 1, 0, 3));
   const __m256d r1 = _mm256_permute4x64_pd(from[1], _MM_SHUFFLE(2, 1, 0, 3));
+  const __m256d r2 = _mm256_permute4x64_pd(from[2], _MM_SHUFFLE(2, 1, 0, 3));
   __m256d x[3];
   x[0] = _mm256_blend_pd(r0, _mm256_set1_pd(pre), 0x1);
   x[1] = _mm256_blend_pd(r1, r0, 0x1);
-  x[2] = r1;  // lane 8 takes lane 7 (its lane 0); its other lanes are unused
-  // Lane 2: the saturation ((c3 u + c2) u + c1) u of the up-sampled value.
-  __m256d saturated = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(satC3, x[0]), satC2), x[0]), satC1), x[0]);
-  if constexpr (Single) saturated = _mm256_cvtps_pd(_mm256_cvtpd_ps(saturated));
-  x[0] = _mm256_blend_pd(x[0], saturated, 0x4);
-  // Lane 7: the down-sampler's input ((x +- guard) + lowpass guard) G.
-  const __m256d down = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(x[1], downGuard), lowpassGuard), downGain);
-  x[1] = _mm256_blend_pd(x[1], down, 0x8);
+  x[2] = _mm256_blend_pd(r2, r1, 0x1);
+  // Lane 8: the down-sampler's input ((x +- guard) + lowpass guard) G.
+  const __m256d down = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(x[2], downGuard), lowpassGuard), downGain);
+  x[2] = _mm256_blend_pd(x[2], down, 0x1);
 
   __m256d valid[3];
   if constexpr (Edge) {
@@ -95,16 +93,19 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
       l.S1[v] = s1;
     }
   }
-  // In 32 bits the up-sampler and the bands return Single values (lanes 1..6).
+  // Lane 2: the saturation ((c3 u + c2) u + c1) u of the up-sampled value.
+  const __m256d saturated = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(satC3, x[0]), satC2), x[0]), satC1), x[0]);
+  y[0] = _mm256_blend_pd(y[0], saturated, 0x4);
   if constexpr (Single) {
     y[0] = _mm256_blend_pd(y[0], _mm256_cvtps_pd(_mm256_cvtpd_ps(y[0])), 0xE);
-    y[1] = _mm256_blend_pd(y[1], _mm256_cvtps_pd(_mm256_cvtpd_ps(y[1])), 0x7);
+    y[1] = _mm256_cvtps_pd(_mm256_cvtpd_ps(y[1]));
   }
   __m256d* to = ring[j & (kRing - 1)];
   to[0] = y[0];
   to[1] = y[1];
+  to[2] = y[2];
   const int leaving = j - kDepth;
-  if (!Edge || (leaving >= 0 && leaving < subSamples)) exit[leaving] = _mm256_cvtsd_f64(y[2]);
+  if (!Edge || (leaving >= 0 && leaving < subSamples)) _mm_storeh_pd(exit + leaving, _mm256_castpd256_pd128(y[2]));
 }
 
 template <bool Single, bool HasGain>
@@ -133,10 +134,10 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
   };
   section(0, up.c2, up.c3, up.s2, up.s3);
   section(1, up.c0, up.c1, up.s0, up.s1);
-  section(7, downFilter.c2, downFilter.c3, downFilter.s2, downFilter.s3);
-  section(8, downFilter.c0, downFilter.c1, downFilter.s0, downFilter.s1);
+  section(8, downFilter.c2, downFilter.c3, downFilter.s2, downFilter.s3);
+  section(9, downFilter.c0, downFilter.c1, downFilter.s0, downFilter.s1);
   for (int k = 0; k < kPathMaxBands; ++k) {
-    const int lane = 2 + k;
+    const int lane = 3 + k;
     if (k < n) {
       const TCascadeBand& band = bands[k];
       b0[lane] = band.b0;
@@ -175,11 +176,11 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
 
   const __m256d satC1 = _mm256_set1_pd(p.c1), satC2 = _mm256_set1_pd(p.c2), satC3 = _mm256_set1_pd(p.c3);
   const __m256d lowpassGuard = _mm256_set1_pd(kLowpassGuard), downGain = _mm256_set1_pd(downFilter.Gain);
-  // Lane 7 filters sub-sample j - 7 kSkew: even ones take +guard, odd ones -guard.
+  // Lane 8 filters sub-sample j - 8 kSkew: even ones take +guard, odd ones -guard.
   const __m256d flip = _mm256_set1_pd(-0.0);
-  __m256d downGuard = _mm256_set1_pd(((7 * kSkew) & 1) ? -guard : guard);
-  alignas(32) __m256d ring[kRing][2];
-  for (auto& row : ring) row[0] = row[1] = _mm256_setzero_pd();
+  __m256d downGuard = _mm256_set1_pd(((8 * kSkew) & 1) ? -guard : guard);
+  alignas(32) __m256d ring[kRing][3];
+  for (auto& row : ring) row[0] = row[1] = row[2] = _mm256_setzero_pd();
 
   const int total = subSamples + kDepth;
   auto at = [&](int j) { return j < subSamples ? pre[j] : 0.0; };
@@ -198,10 +199,10 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
     _mm256_storeu_pd(s1 + 4 * k, l.S1[k]);
   }
   up.s2 = s0[0], up.s3 = s1[0], up.s0 = s0[1], up.s1 = s1[1];
-  downFilter.s2 = s0[7], downFilter.s3 = s1[7], downFilter.s0 = s0[8], downFilter.s1 = s1[8];
+  downFilter.s2 = s0[8], downFilter.s3 = s1[8], downFilter.s0 = s0[9], downFilter.s1 = s1[9];
   for (int k = 0; k < n; ++k) {
-    bands[k].s0 = s0[2 + k];
-    bands[k].s1 = s1[2 + k];
+    bands[k].s0 = s0[3 + k];
+    bands[k].s1 = s1[3 + k];
   }
   for (int i = 0; i < count; ++i) kept[i] = Single ? RoundToSingle(exit[2 * i]) : exit[2 * i];
 }
