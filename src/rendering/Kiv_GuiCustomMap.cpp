@@ -11,7 +11,8 @@ namespace kiv {
 void TGuiCustomMap::CheckSize(int Width, int Height) const {
   if (Width < 0) throw Exception("Width may not be negative!");
   if (Height < 0) throw Exception("Height may not be negative!");
-  if (static_cast<std::int64_t>(Width) * Height * BytesPerPixel() > INT_MAX)
+  // Divided rather than multiplied: no product of two sizes can overflow.
+  if (Width > 0 && Height > INT_MAX / BytesPerPixel() / Width)
     throw Exception(Format("Map size too large (%d x %d)", Width, Height));
 }
 

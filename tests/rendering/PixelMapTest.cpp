@@ -80,6 +80,9 @@ TEST(PixelMap, RefusedSizesLeaveTheMapAlone) {
       {-1, -1, "Width may not be negative!"},
       {65536, 8192, "Map size too large (65536 x 8192)"},  // 2^31 bytes
       {INT_MAX, 2, "Map size too large (2147483647 x 2)"},
+      // The byte count itself overflows 64 bits.
+      {2000000000, 2000000000, "Map size too large (2000000000 x 2000000000)"},
+      {INT_MAX, INT_MAX, "Map size too large (2147483647 x 2147483647)"},
   };
   for (const auto& c : cases) {
     try {
@@ -96,6 +99,8 @@ TEST(PixelMap, RefusedSizesLeaveTheMapAlone) {
   EXPECT_EQ(map.Height(), 4);
   EXPECT_EQ(map.DataSize(), 64);
   EXPECT_EQ(events, 0);
+  map.FillRect(0, 0, INT_MAX, INT_MAX, kRed);
+  EXPECT_EQ(Marked(map).size(), 16u);
 }
 
 TEST(PixelMap, LinesAndRectangles) {
