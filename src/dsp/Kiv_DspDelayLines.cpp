@@ -135,13 +135,15 @@ void TCustomDelayLineSamples64::BufferSizeChanged() { ResizeRing(FBuffer, FBuffe
 TCustomDelayLineFractional::TCustomDelayLineFractional(double FractionalBufferSize)
     : TCustomDelayLine(0) {
   KIV_DSP_ASSERT(FractionalBufferSize >= 0.0, "Negative delay length");
+  FractionalBufferSize = std::min(FractionalBufferSize, kMaxFractionalBufferSize);
   FBufferSize = static_cast<std::int32_t>(FractionalBufferSize);
   FFractional = FractionalBufferSize - FBufferSize;
 }
 
 void TCustomDelayLineFractional::SetFractionalBufferSize(double Value) {
-  if (Value == GetFractionalBufferSize()) return;
   KIV_DSP_ASSERT(Value >= 0.0, "Negative delay length");
+  Value = std::min(Value, kMaxFractionalBufferSize);
+  if (Value == GetFractionalBufferSize()) return;
   const auto whole = static_cast<std::int32_t>(Value);
   SetBufferSize(whole);
   FFractional = Value - whole;

@@ -106,10 +106,14 @@ class TDelayLineSamples64 : public TCustomDelayLineSamples64 {
 // (t = 0) and 2 (t = 1).
 class TCustomDelayLineFractional : public TCustomDelayLine {
  public:
-  // Asserts a length of at least 0.
+  // The longest length: 2^24 samples (87 s at 192 kHz); longer ones are
+  // taken as this.
+  static constexpr double kMaxFractionalBufferSize = 16777216.0;
+
+  // Asserts a length of at least 0 (NaN is refused too).
   explicit TCustomDelayLineFractional(double FractionalBufferSize);
 
-  // Reads back the length that was set.
+  // Reads back the length that was set (after the limit).
   double GetFractionalBufferSize() const { return FBufferSize + FFractional; }
   void SetFractionalBufferSize(double Value);
   double GetFractional() const { return FFractional; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "dsp/Kiv_DspDelayLines.h"
@@ -96,6 +97,22 @@ TEST(DelayLineFractional, FractionInterpolatesBetweenNeighbours) {
   EXPECT_EQ(line.GetFractional(), 0.5);
   EXPECT_THROW(line.SetFractionalBufferSize(-1.0), EAssertionFailed);
   EXPECT_THROW(TDelayLineFractional32(-0.5), EAssertionFailed);
+}
+
+TEST(DelayLineFractional, LengthsAreLimitedAndNaNIsRefused) {
+  constexpr double kMax = TCustomDelayLineFractional::kMaxFractionalBufferSize;
+  TDelayLineFractional32 line(3.5);
+  for (double length : {kMax + 0.5, 2147483648.0, 1e300, std::numeric_limits<double>::infinity()}) {
+    line.SetFractionalBufferSize(length);
+    EXPECT_EQ(line.GetBufferSize(), 16777216) << length;
+    EXPECT_EQ(line.GetFractionalBufferSize(), kMax) << length;
+  }
+  EXPECT_EQ(line.ProcessSample32(1.0f), 0.0f);
+  EXPECT_EQ(TDelayLineFractional32(4e9).GetBufferSize(), 16777216);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(line.SetFractionalBufferSize(nan), EAssertionFailed);
+  EXPECT_EQ(line.GetFractionalBufferSize(), kMax);
+  EXPECT_THROW(TDelayLineFractional32{nan}, EAssertionFailed);
 }
 
 TEST(DelayLineFractional, ResetKeepsTheHistory) {
