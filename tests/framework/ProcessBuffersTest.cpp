@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "framework/Kiv_VSTProcessBuffers.h"
@@ -12,6 +14,16 @@ struct TBlockCase {
   int BlockSize, Overlap;
   std::vector<int> HostBlocks;  // repeated cyclically
 };
+
+// "Block4Overlap0Host9_1_2": the same readable text names the test and
+// prints its parameter, so test names stay the same from build to build.
+std::string CaseName(const TBlockCase& c) {
+  std::string name = "Block" + std::to_string(c.BlockSize) + "Overlap" + std::to_string(c.Overlap) + "Host";
+  for (std::size_t i = 0; i < c.HostBlocks.size(); ++i) name += (i ? "_" : "") + std::to_string(c.HostBlocks[i]);
+  return name;
+}
+
+void PrintTo(const TBlockCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class BlockSaveTest : public ::testing::TestWithParam<TBlockCase> {};
 
@@ -52,7 +64,8 @@ TEST_P(BlockSaveTest, IdentityHandlerDelaysByLatency) {
 INSTANTIATE_TEST_SUITE_P(Shapes, BlockSaveTest,
                          ::testing::Values(TBlockCase{4, 0, {3}}, TBlockCase{4, 0, {4}}, TBlockCase{4, 0, {1}},
                                            TBlockCase{4, 0, {9, 1, 2}}, TBlockCase{8, 2, {3, 5, 11}},
-                                           TBlockCase{16, 15, {7}}, TBlockCase{1024, 256, {512, 100, 2000}}));
+                                           TBlockCase{16, 15, {7}}, TBlockCase{1024, 256, {512, 100, 2000}}),
+                         [](const auto& info) { return CaseName(info.param); });
 
 TEST(BlockSave, InPlaceStereoKeepsChannelsApart) {
   TBlockSaveBuffers<float> buffers;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct TForm {
   TProcessorFeatures Features;
   bool Simd;
 };
+
+// Printed by name, so test names stay the same from build to build.
+void PrintTo(const TForm& form, std::ostream* os) { *os << form.Name; }
 
 const TForm kForms[] = {{"Portable", {}, false}, {"MMX", {pfMMX}, true}, {"SSE2", {pfMMX, pfSSE2}, true}};
 
