@@ -338,9 +338,10 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   if (PathFusedAvx2Available()) {
     for (int done = 0; done < count; done += kChunk) {
       const int n = std::min(kChunk, count - done);
-      PathInput(settings, input + done, n, seed, channel.Peaks[0], values);
+      PathInput(settings, input + done, n, seed, values);
       PathFusedAvx2(values, n, kSingle, upsampler, downsampler, bands, active, settings, current, kept);
-      PathOutput(settings, kept, n, channel.Peaks[1], output + done);
+      PathOutput(settings, kept, n, output + done);
+      PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);
     }
     for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
     StoreLowpass(upsampler, *channel.Upsampler);
@@ -350,16 +351,18 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   int previousCount = 0;
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);
-    PathInput(settings, input + done, n, seed, channel.Peaks[0], values);
+    PathInput(settings, input + done, n, seed, values);
     PathLowpasses<T>(values, n, upsampler, current, previous, previousCount, downsampler, kept);
-    PathOutput(settings, kept, previousCount, channel.Peaks[1], output + done - previousCount);
+    PathOutput(settings, kept, previousCount, output + done - previousCount);
+    PathPeaks(values, n, channel.Peaks[0], output + done - previousCount, previousCount, channel.Peaks[1]);
     PathSaturate<T>(settings, current, 2 * n);
     runBands(current, 2 * n);
     std::swap(current, previous);
     previousCount = n;
   }
   PathLowpasses<T>(values, 0, upsampler, current, previous, previousCount, downsampler, kept);
-  PathOutput(settings, kept, previousCount, channel.Peaks[1], output + count - previousCount);
+  PathOutput(settings, kept, previousCount, output + count - previousCount);
+  PathPeaks(values, 0, channel.Peaks[0], output + count - previousCount, previousCount, channel.Peaks[1]);
   for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
   StoreLowpass(upsampler, *channel.Upsampler);
   StoreLowpass(downsampler, *channel.Downsampler);

@@ -9,10 +9,16 @@ namespace kiv {
 
 // Linear congruential generator: seed := seed * 134775813 + 1 (mod 2^32),
 // value := seed * 2^-31 - 1, in [-1, 1).
-inline double FastRandom(std::uint32_t& seed) {
-  seed = seed * 134775813u + 1u;
-  return static_cast<double>(seed) * (1.0 / 2147483648.0) - 1.0;
-}
+inline std::uint32_t FastRandomStep(std::uint32_t& seed) { return seed = seed * 134775813u + 1u; }
+
+inline double FastRandomValue(std::uint32_t seed) { return static_cast<double>(seed) * (1.0 / 2147483648.0) - 1.0; }
+
+inline double FastRandom(std::uint32_t& seed) { return FastRandomValue(FastRandomStep(seed)); }
+
+// Four steps at once: seed := seed * M^4 + (M^3 + M^2 + M + 1) (mod 2^32).
+constexpr std::uint32_t kFastRandomMultiplier4 = 134775813u * 134775813u * 134775813u * 134775813u;
+constexpr std::uint32_t kFastRandomIncrement4 =
+    134775813u * 134775813u * 134775813u + 134775813u * 134775813u + 134775813u + 1u;
 
 // The process-wide seed, set once at library load from the clock (a value
 // below 2^31 - 1). Engines take it at the start of a block and put it back at
@@ -38,10 +44,8 @@ constexpr float kPeakRelease = 0.99999f;
 
 // Holds the larger of |sample| and the decayed peak.
 inline void FollowPeak(float& peak, double magnitude) {
-  if (magnitude > peak)
-    peak = static_cast<float>(magnitude);
-  else
-    peak *= kPeakRelease;
+  const float released = peak * kPeakRelease;
+  peak = magnitude > peak ? static_cast<float>(magnitude) : released;
 }
 
 // Fast base-2 logarithm of a positive Single: exponent plus a quartic in the mantissa.

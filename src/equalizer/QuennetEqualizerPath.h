@@ -42,26 +42,48 @@ constexpr double kPathInputLimit = 1e6;
 template <class T>
 constexpr double kResamplerGuard = std::is_same_v<T, float> ? static_cast<double>(1e-24f) : 1e-34;
 
-// Stage 1: Count input samples to V, in the handler's precision.
+// Stage 1: Count input samples to V, in the handler's precision. The noise
+// generator runs as four interleaved streams (each four steps ahead), so the
+// generator's chain does not bound the loop; the values are those of one
+// stream.
 template <class T>
-void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, float& peak, double* v) {
+void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
+  auto value = [&](double x, double random) {
+    const T noise = static_cast<T>(random * p.NoiseAmplitude);
+    // NaN is replaced by the noise alone.
+    const T gained = static_cast<T>(std::clamp(x, -kPathInputLimit, kPathInputLimit) * p.InputGain +
+                                    static_cast<double>(noise));
+    return static_cast<double>(std::isnan(x) ? noise : gained);
+  };
   std::uint32_t random = seed;
-  float inputPeak = peak;
-  for (int i = 0; i < count; ++i) {
-    T noise = static_cast<T>(FastRandom(random) * p.NoiseAmplitude);
-    double x = input[i];
-    T value;
-    if (std::isnan(x)) {
-      value = noise;  // NaN is replaced by the noise alone
-    } else {
-      x = std::clamp(x, -kPathInputLimit, kPathInputLimit);
-      value = static_cast<T>(x * p.InputGain + static_cast<double>(noise));
+  int i = 0;
+  if (count >= 4) {
+    std::uint32_t streams[4];
+    for (std::uint32_t& s : streams) s = FastRandomStep(random);
+    for (; i + 4 <= count; i += 4) {
+      for (int k = 0; k < 4; ++k) v[i + k] = value(input[i + k], FastRandomValue(streams[k]));
+      random = streams[3];
+      for (std::uint32_t& s : streams) s = s * kFastRandomMultiplier4 + kFastRandomIncrement4;
     }
-    FollowPeak(inputPeak, std::fabs(static_cast<double>(value)));
-    v[i] = static_cast<double>(value);
   }
+  for (; i < count; ++i) v[i] = value(input[i], FastRandom(random));
   seed = random;
-  peak = inputPeak;
+}
+
+// The peak followers of a run's input (A) and output (B), in one loop so that
+// their chains overlap.
+template <class TA, class TB>
+void PathPeaks(const TA* a, int countA, float& peakA, const TB* b, int countB, float& peakB) {
+  float pa = peakA, pb = peakB;
+  const int both = std::min(countA, countB);
+  for (int i = 0; i < both; ++i) {
+    FollowPeak(pa, std::fabs(static_cast<double>(a[i])));
+    FollowPeak(pb, std::fabs(static_cast<double>(b[i])));
+  }
+  for (int i = both; i < countA; ++i) FollowPeak(pa, std::fabs(static_cast<double>(a[i])));
+  for (int i = both; i < countB; ++i) FollowPeak(pb, std::fabs(static_cast<double>(b[i])));
+  peakA = pa;
+  peakB = pb;
 }
 
 // Stage 2: V[0..UpCount) to the sub-samples Up[0..2 UpCount), and the
@@ -140,18 +162,13 @@ void PathSaturate(const TPathSettings& p, double* up, int count) {
 
 // Stage 5: the output gain over Count kept samples.
 template <class T>
-void PathOutput(const TPathSettings& p, const double* kept, int count, float& peak, T* output) {
-  float outputPeak = peak;
+void PathOutput(const TPathSettings& p, const double* kept, int count, T* output) {
   for (int i = 0; i < count; ++i) {
-    T y;
     if constexpr (std::is_same_v<T, float>)
-      y = static_cast<float>(kept[i]) * static_cast<float>(p.OutputGain);
+      output[i] = static_cast<float>(kept[i]) * static_cast<float>(p.OutputGain);
     else
-      y = kept[i] * p.OutputGain;
-    output[i] = y;
-    FollowPeak(outputPeak, std::fabs(static_cast<double>(y)));
+      output[i] = kept[i] * p.OutputGain;
   }
-  peak = outputPeak;
 }
 
 constexpr int kPathMaxBands = 5;
