@@ -338,7 +338,7 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   if (PathFusedAvx2Available()) {
     for (int done = 0; done < count; done += kChunk) {
       const int n = std::min(kChunk, count - done);
-      PathInput(settings, input + done, n, seed, values);
+      PathInputAvx2(settings, input + done, n, seed, values);
       PathFusedAvx2(values, n, kSingle, upsampler, downsampler, bands, active, settings, current, kept);
       PathOutput(settings, kept, n, output + done);
       PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);

@@ -178,6 +178,9 @@ constexpr int kPathMaxBands = 5;
 // for bit the stages; only where the processor has AVX2 (checked once).
 // Scratch holds 4 Count doubles.
 bool PathFusedAvx2Available();
+// Stage 1 with AVX2, bit for bit PathInput.
+void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
+void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);
 void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,
                    int n, const TPathSettings& p, double* scratch, double* kept);
 

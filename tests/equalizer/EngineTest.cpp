@@ -209,6 +209,8 @@ TEST(EqEngine, MatchesThePerSampleReferenceInBothPrecisions) {
 
   auto left = Sine<double>(97, 2000, 0.9), right = Sine<double>(5003, 2000, 0.3);
   left[100] = std::numeric_limits<double>::quiet_NaN();
+  left[1500] = 3e6;  // held at the input limit
+  right[700] = -std::numeric_limits<double>::infinity();
   for (bool single : {false, true}) {
     TQuennetEqualizerEngine engine;
     engine.Open(2, kRate);
