@@ -56,7 +56,8 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
   // Lane k takes lane k - 1's output of kSkew iterations back.
   const __m256d r0 = _mm256_permute4x64_pd(from[0], _MM_SHUFFLE(2, 1, 0, 3));
   const __m256d r1 = _mm256_permute4x64_pd(from[1], _MM_SHUFFLE(2, 1, 0, 3));
-  const __m256d r2 = _mm256_permute4x64_pd(from[2], _MM_SHUFFLE(2, 1, 0, 3));
+  // Lanes 10 and 11 are unused: they take lane 11's zero and keep zeros.
+  const __m256d r2 = _mm256_permute4x64_pd(from[2], _MM_SHUFFLE(3, 3, 0, 3));
   __m256d x[3];
   x[0] = _mm256_blend_pd(r0, _mm256_set1_pd(pre), 0x1);
   x[1] = _mm256_blend_pd(r1, r0, 0x1);
@@ -78,9 +79,12 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
   __m256d y[3];
 #pragma GCC unroll 3
   for (int v = 0; v < 3; ++v) {
-    y[v] = _mm256_add_pd(_mm256_mul_pd(x[v], l.B0[v]), l.S0[v]);
+    // The down-sampler's vector holds only sections: x b0 and x b2 are x.
+    const __m256d xb0 = v == 2 ? x[v] : _mm256_mul_pd(x[v], l.B0[v]);
+    const __m256d xb2 = v == 2 ? x[v] : _mm256_mul_pd(x[v], l.B2[v]);
+    y[v] = _mm256_add_pd(xb0, l.S0[v]);
     __m256d s0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x[v], l.B1[v]), l.S1[v]), _mm256_mul_pd(y[v], l.A1[v]));
-    __m256d s1 = _mm256_sub_pd(_mm256_mul_pd(x[v], l.B2[v]), _mm256_mul_pd(y[v], l.A2[v]));
+    __m256d s1 = _mm256_sub_pd(xb2, _mm256_mul_pd(y[v], l.A2[v]));
     const bool plain = HasGain && v < 2;
     __m256d keep = plain ? l.GainMask[v] : _mm256_setzero_pd();
     if (plain) y[v] = _mm256_blendv_pd(y[v], _mm256_mul_pd(_mm256_mul_pd(x[v], l.Gain[v]), l.Gain[v]), keep);
