@@ -328,9 +328,10 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
     }
   };
 
-  // Runs of kChunk samples; the run before the current one is down-sampled
-  // in the loop that up-samples the current one. Input is read before the
-  // output of the same samples is written, so buffers may be shared.
+  // Runs of kChunk samples. Input is read before the output of the same
+  // samples is written, so buffers may be shared. With AVX2 a run goes
+  // through the whole path in one loop; otherwise the run before the current
+  // one is down-sampled in the loop that up-samples the current one.
   double* current = FScratch.data();
   double* previous = current + 2 * kChunk;
   double* values = current + 4 * kChunk;

@@ -10,6 +10,9 @@
 //      are independent and overlap;
 //   5. the output gain of the previous run.
 // Short loops with one loop-carried chain each keep the processor busy.
+// Where the processor has AVX2, stages 2 to 4 and the down-sampling of the
+// same run instead go in one loop with every filter in a vector lane
+// (PathFusedAvx2), and stage 1 runs in lanes too.
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
