@@ -38,7 +38,6 @@ struct TLanes {
   // Band lanes with a plain gain (y = x A A, state held): the passing lanes
   // with A = 1 and, in 64 bits, the plain-gain designs.
   __m256d GainMask[2], Gain[2];
-  __m256d LaneIndex[3];  // kSkew times the lane number (far below zero for unused lanes)
 };
 
 // Vector K of a 12-lane array.
@@ -46,6 +45,20 @@ __attribute__((target("avx2"))) __m256d LoadLanes(const double (&lanes)[12], int
   return _mm256_loadu_pd(lanes + 4 * k);
 }
 
+__attribute__((target("avx2"), always_inline)) inline void SetLane(__m256d (&v)[3], int lane, double value) {
+  alignas(32) double lanes[12];
+  for (int k = 0; k < 3; ++k) _mm256_store_pd(lanes + 4 * k, v[k]);
+  lanes[lane] = value;
+  for (int k = 0; k < 3; ++k) v[k] = _mm256_load_pd(lanes + 4 * k);
+}
+
+__attribute__((target("avx2"), always_inline)) inline double GetLane(const __m256d (&v)[3], int lane) {
+  alignas(32) double lanes[12];
+  for (int k = 0; k < 3; ++k) _mm256_store_pd(lanes + 4 * k, v[k]);
+  return lanes[lane];
+}
+
+// Edge: iterations where lane 0 may be past the run or lane 9 before it.
 template <bool Single, bool HasGain, bool Edge>
 __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, __m256d (&ring)[kRing][3], int j,
                                                                      int subSamples, double pre, __m256d satC1,
@@ -66,16 +79,6 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
   const __m256d down = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(x[2], downGuard), lowpassGuard), downGain);
   x[2] = _mm256_blend_pd(x[2], down, 0x1);
 
-  __m256d valid[3];
-  if constexpr (Edge) {
-    const __m256d index = _mm256_set1_pd(static_cast<double>(j));
-    const __m256d end = _mm256_set1_pd(static_cast<double>(subSamples));
-#pragma GCC unroll 3
-    for (int v = 0; v < 3; ++v) {
-      const __m256d m = _mm256_sub_pd(index, l.LaneIndex[v]);
-      valid[v] = _mm256_and_pd(_mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_cmp_pd(m, end, _CMP_LT_OQ));
-    }
-  }
   __m256d y[3];
 #pragma GCC unroll 3
   for (int v = 0; v < 3; ++v) {
@@ -85,11 +88,9 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
     y[v] = _mm256_add_pd(xb0, l.S0[v]);
     __m256d s0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x[v], l.B1[v]), l.S1[v]), _mm256_mul_pd(y[v], l.A1[v]));
     __m256d s1 = _mm256_sub_pd(xb2, _mm256_mul_pd(y[v], l.A2[v]));
-    const bool plain = HasGain && v < 2;
-    __m256d keep = plain ? l.GainMask[v] : _mm256_setzero_pd();
-    if (plain) y[v] = _mm256_blendv_pd(y[v], _mm256_mul_pd(_mm256_mul_pd(x[v], l.Gain[v]), l.Gain[v]), keep);
-    if constexpr (Edge) keep = _mm256_or_pd(keep, _mm256_xor_pd(valid[v], _mm256_castsi256_pd(_mm256_set1_epi32(-1))));
-    if (Edge || plain) {
+    if (HasGain && v < 2) {
+      const __m256d keep = l.GainMask[v];
+      y[v] = _mm256_blendv_pd(y[v], _mm256_mul_pd(_mm256_mul_pd(x[v], l.Gain[v]), l.Gain[v]), keep);
       l.S0[v] = _mm256_blendv_pd(s0, l.S0[v], keep);
       l.S1[v] = _mm256_blendv_pd(s1, l.S1[v], keep);
     } else {
@@ -126,7 +127,7 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
   }
 
   double b0[12] = {}, b1[12] = {}, b2[12] = {}, a1[12] = {}, a2[12] = {}, s0[12] = {}, s1[12] = {};
-  double gain[12] = {}, gainMask[12] = {}, laneIndex[12];
+  double gain[12] = {}, gainMask[12] = {};
   auto section = [&](int lane, double c, double cc, double state0, double state1) {
     b0[lane] = 1.0;
     b1[lane] = 2.0;
@@ -160,7 +161,6 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
       gainMask[lane] = -1.0;
     }
   }
-  for (int lane = 0; lane < 12; ++lane) laneIndex[lane] = lane < kLanes ? kSkew * lane : -1e9;
 
   TLanes l;
   for (int k = 0; k < 3; ++k) {
@@ -171,7 +171,6 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
     l.A2[k] = LoadLanes(a2, k);
     l.S0[k] = LoadLanes(s0, k);
     l.S1[k] = LoadLanes(s1, k);
-    l.LaneIndex[k] = LoadLanes(laneIndex, k);
   }
   for (int k = 0; k < 2; ++k) {
     l.Gain[k] = LoadLanes(gain, k);
@@ -186,22 +185,36 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
   alignas(32) __m256d ring[kRing][3];
   for (auto& row : ring) row[0] = row[1] = row[2] = _mm256_setzero_pd();
 
+  // Lane k has no sub-sample before iteration kSkew k and none from
+  // iteration Count + kSkew k on. It runs anyway (on values that stay finite);
+  // its state is set back to the start before its first sub-sample and taken
+  // after its last.
   const int total = subSamples + kDepth;
   auto at = [&](int j) { return j < subSamples ? pre[j] : 0.0; };
-  int j = 0;
-  const int head = std::min(kDepth, total);
-  for (; j < head; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
-    Iteration<Single, HasGain, true>(l, ring, j, subSamples, at(j), satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
-  // Every lane has a sub-sample here.
-  for (; j < subSamples; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
-    Iteration<Single, HasGain, false>(l, ring, j, subSamples, pre[j], satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
-  for (; j < total; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
-    Iteration<Single, HasGain, true>(l, ring, j, subSamples, at(j), satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
-
-  for (int k = 0; k < 3; ++k) {
-    _mm256_storeu_pd(s0 + 4 * k, l.S0[k]);
-    _mm256_storeu_pd(s1 + 4 * k, l.S1[k]);
+  int j = 0, starting = 1, ending = 0;
+  for (;;) {
+    const int start = starting < kLanes ? kSkew * starting : total;
+    const int end = ending < kLanes ? subSamples + kSkew * ending : total;
+    const int stop = std::min(start, end);
+    if (j >= kDepth && stop <= subSamples) {
+      for (; j < stop; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
+        Iteration<Single, HasGain, false>(l, ring, j, subSamples, pre[j], satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
+    }
+    for (; j < stop; ++j, downGuard = _mm256_xor_pd(downGuard, flip))
+      Iteration<Single, HasGain, true>(l, ring, j, subSamples, at(j), satC1, satC2, satC3, downGuard, downGain, lowpassGuard, exit);
+    if (starting < kLanes && j == start) {
+      SetLane(l.S0, starting, s0[starting]);
+      SetLane(l.S1, starting, s1[starting]);
+      ++starting;
+    }
+    if (ending < kLanes && j == end) {
+      s0[ending] = GetLane(l.S0, ending);
+      s1[ending] = GetLane(l.S1, ending);
+      ++ending;
+    }
+    if (ending == kLanes) break;
   }
+
   up.s2 = s0[0], up.s3 = s1[0], up.s0 = s0[1], up.s1 = s1[1];
   downFilter.s2 = s0[8], downFilter.s3 = s1[8], downFilter.s0 = s0[9], downFilter.s1 = s1[9];
   for (int k = 0; k < n; ++k) {
