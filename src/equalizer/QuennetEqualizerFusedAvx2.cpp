@@ -113,6 +113,12 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
   if (!Edge || (leaving >= 0 && leaving < subSamples)) _mm_storeh_pd(exit + leaving, _mm256_castpd256_pd128(y[2]));
 }
 
+template <bool Single>
+__attribute__((target("avx2"), always_inline)) inline __m256d RoundLanes(__m256d x) {
+  if constexpr (Single) return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
+  return x;
+}
+
 template <bool Single, bool HasGain>
 __attribute__((target("avx2"))) void RunFused(const double* v, int count, double guard, TLowpass4& up,
                                               TLowpass4& downFilter, TCascadeBand* bands, int n,
@@ -221,13 +227,13 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
     bands[k].s0 = s0[3 + k];
     bands[k].s1 = s1[3 + k];
   }
-  for (int i = 0; i < count; ++i) kept[i] = Single ? RoundToSingle(exit[2 * i]) : exit[2 * i];
-}
-
-template <bool Single>
-__attribute__((target("avx2"), always_inline)) inline __m256d RoundLanes(__m256d x) {
-  if constexpr (Single) return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
-  return x;
+  // The even sub-samples are kept.
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d evens = _mm256_unpacklo_pd(_mm256_loadu_pd(exit + 2 * i), _mm256_loadu_pd(exit + 2 * i + 4));
+    _mm256_storeu_pd(kept + i, RoundLanes<Single>(_mm256_permute4x64_pd(evens, _MM_SHUFFLE(3, 1, 2, 0))));
+  }
+  for (; i < count; ++i) kept[i] = Single ? RoundToSingle(exit[2 * i]) : exit[2 * i];
 }
 
 // Stage 1 in four lanes: the noise generator's four streams in the lanes of
