@@ -29,7 +29,8 @@ namespace {
 constexpr int kSkew = 4;
 constexpr int kLanes = 10;
 constexpr int kDepth = kSkew * (kLanes - 1);  // iterations from a sub-sample's entry to its exit
-constexpr int kRing = 8;                      // power of two above kSkew
+constexpr int kRing = 16;                     // power of two above kSkew
+constexpr int kRow = 16;                      // lanes 0..11 one place up, then padding
 static_assert(kRing > kSkew && (kRing & (kRing - 1)) == 0);
 
 struct TLanes {
@@ -60,21 +61,18 @@ __attribute__((target("avx2"), always_inline)) inline double GetLane(const __m25
 
 // Edge: iterations where lane 0 may be past the run or lane 9 before it.
 template <bool Single, bool HasGain, bool Edge>
-__attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, __m256d (&ring)[kRing][3], int j,
+__attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, double (&ring)[kRing][kRow], int j,
                                                                      int subSamples, double pre, __m256d satC1,
                                                                      __m256d satC2, __m256d satC3, __m256d downGuard,
                                                                      __m256d downGain, __m256d lowpassGuard,
                                                                      double* exit) {
-  const __m256d* from = ring[(j - kSkew) & (kRing - 1)];
-  // Lane k takes lane k - 1's output of kSkew iterations back.
-  const __m256d r0 = _mm256_permute4x64_pd(from[0], _MM_SHUFFLE(2, 1, 0, 3));
-  const __m256d r1 = _mm256_permute4x64_pd(from[1], _MM_SHUFFLE(2, 1, 0, 3));
-  // Lanes 10 and 11 are unused: they take lane 11's zero and keep zeros.
-  const __m256d r2 = _mm256_permute4x64_pd(from[2], _MM_SHUFFLE(3, 3, 0, 3));
+  // Lane k takes lane k - 1's output of kSkew iterations back: the outputs
+  // are stored one lane up, so aligned loads give the inputs.
+  const double* from = ring[(j - kSkew) & (kRing - 1)];
   __m256d x[3];
-  x[0] = _mm256_blend_pd(r0, _mm256_set1_pd(pre), 0x1);
-  x[1] = _mm256_blend_pd(r1, r0, 0x1);
-  x[2] = _mm256_blend_pd(r2, r1, 0x1);
+  x[0] = _mm256_blend_pd(_mm256_load_pd(from), _mm256_set1_pd(pre), 0x1);
+  x[1] = _mm256_load_pd(from + 4);
+  x[2] = _mm256_load_pd(from + 8);  // lanes 10, 11 unused: they run on lane 9's output and stay bounded
   // Lane 8: the down-sampler's input ((x +- guard) + lowpass guard) G.
   const __m256d down = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(x[2], downGuard), lowpassGuard), downGain);
   x[2] = _mm256_blend_pd(x[2], down, 0x1);
@@ -105,10 +103,10 @@ __attribute__((target("avx2"), always_inline)) inline void Iteration(TLanes& l, 
     y[0] = _mm256_blend_pd(y[0], _mm256_cvtps_pd(_mm256_cvtpd_ps(y[0])), 0xE);
     y[1] = _mm256_cvtps_pd(_mm256_cvtpd_ps(y[1]));
   }
-  __m256d* to = ring[j & (kRing - 1)];
-  to[0] = y[0];
-  to[1] = y[1];
-  to[2] = y[2];
+  double* to = ring[j & (kRing - 1)];
+  _mm256_storeu_pd(to + 1, y[0]);
+  _mm256_storeu_pd(to + 5, y[1]);
+  _mm256_storeu_pd(to + 9, y[2]);
   const int leaving = j - kDepth;
   if (!Edge || (leaving >= 0 && leaving < subSamples)) _mm_storeh_pd(exit + leaving, _mm256_castpd256_pd128(y[2]));
 }
@@ -188,8 +186,7 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
   // Lane 8 filters sub-sample j - 8 kSkew: even ones take +guard, odd ones -guard.
   const __m256d flip = _mm256_set1_pd(-0.0);
   __m256d downGuard = _mm256_set1_pd(((8 * kSkew) & 1) ? -guard : guard);
-  alignas(32) __m256d ring[kRing][3];
-  for (auto& row : ring) row[0] = row[1] = row[2] = _mm256_setzero_pd();
+  alignas(32) double ring[kRing][kRow] = {};
 
   // Lane k has no sub-sample before iteration kSkew k and none from
   // iteration Count + kSkew k on. It runs anyway (on values that stay finite);
