@@ -14,6 +14,9 @@
 // Lane k filters sub-sample j - kSkew k in iteration j; the hand-over between
 // lanes (with the saturation, the roundings and the down-sampler's input)
 // then lies kSkew iterations off the lanes' own chains, which overlap.
+
+#include <atomic>
+
 #include "equalizer/QuennetEqualizerPath.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -22,6 +25,12 @@
 #endif
 
 namespace kiv {
+
+namespace {
+std::atomic<bool> GAvx2Allowed{true};
+}  // namespace
+
+void AllowPathFusedAvx2(bool allowed) { GAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 #if defined(KIV_EQ_HAVE_AVX2)
 namespace {
@@ -282,7 +291,7 @@ bool DetectAvx2() {
 
 bool PathFusedAvx2Available() {
   static const bool available = DetectAvx2();
-  return available;
+  return available && GAvx2Allowed.load(std::memory_order_relaxed);
 }
 
 void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v) {

@@ -181,6 +181,8 @@ constexpr int kPathMaxBands = 5;
 // for bit the stages; only where the processor has AVX2 (checked once).
 // Scratch holds 4 Count doubles.
 bool PathFusedAvx2Available();
+// Tests switch the AVX2 path off to run the portable one on any processor.
+void AllowPathFusedAvx2(bool allowed);
 // Stage 1 with AVX2, bit for bit PathInput.
 void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
 void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);

@@ -11,6 +11,7 @@
 #include "dsp/Kiv_DspFilterBasics.h"
 #include "equalizer/QuennetEqualizerEngine.h"
 #include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/QuennetEqualizerPath.h"
 #include "equalizer/QuennetEqualizerPresets.h"
 #include "EngineReference.h"
 
@@ -211,7 +212,10 @@ TEST(EqEngine, MatchesThePerSampleReferenceInBothPrecisions) {
   left[100] = std::numeric_limits<double>::quiet_NaN();
   left[1500] = 3e6;  // held at the input limit
   right[700] = -std::numeric_limits<double>::infinity();
-  for (bool single : {false, true}) {
+  for (int run = 0; run < 4; ++run) {
+    const bool single = run % 2 == 1, avx2 = run < 2;
+    SCOPED_TRACE(avx2 ? "AVX2 path where available" : "portable path");
+    AllowPathFusedAvx2(avx2);
     TQuennetEqualizerEngine engine;
     engine.Open(2, kRate);
     ApplyProgram(engine, settings);
@@ -241,6 +245,7 @@ TEST(EqEngine, MatchesThePerSampleReferenceInBothPrecisions) {
       }
     }
   }
+  AllowPathFusedAvx2(true);
 }
 
 TEST(EqEngine, BadInputStaysFinite) {
