@@ -67,6 +67,12 @@ TEST(HostArguments, ParsesMidiMessages) {
   EXPECT_EQ(ParseMidiMessage("0:C005").Data[1], 0x05);
   for (const char* text : {"90 3c 64", "-1:90", "0:", "0:9", "0:zz", "0:0102030405"})
     EXPECT_THROW(ParseMidiMessage(text), EUsageError) << text;
+  const TMidiMessage dump = ParseSysExMessage("7:F0 7E 7F 06 01 F7");
+  EXPECT_EQ(dump.Frame, 7);
+  EXPECT_EQ(dump.SysEx, (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+  EXPECT_TRUE(ParseMidiMessage("0:90 3c 64").SysEx.empty());
+  for (const char* text : {"F0 F7", "-1:F0 F7", "0:", "0:F0", "0:F7", "0:90 3c 64", "0:F0 7E", "0:F0 7g F7", "0:F0 7 F7"})
+    EXPECT_THROW(ParseSysExMessage(text), EUsageError) << text;
 }
 
 TEST(HostArguments, MatchesFileChannelsToPluginInputs) {

@@ -110,6 +110,12 @@ TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {
       {"process " + kGood + " " + Path("mono.wav") + out + " --block 0", 2},
       {"process " + kGood + " " + Path("mono.wav") + out + " --entry 16", 2},
       {"process " + kGood + " " + Path("mono.wav"), 2},
+      // Events the stream never reaches (mono.wav has 5000 frames).
+      {"process " + kGood + " " + Path("mono.wav") + out + " --midi '5000:90 3c 64'", 2},
+      {"process " + kGood + " " + Path("mono.wav") + out + " --sysex '6000:F0 7E F7' --tail 0.01", 2},
+      {"process " + kGood + " " + Path("mono.wav") + out + " --sysex '0:F0 7E'", 2},
+      {"run " + kGood + " --frames 100 --midi '100:90 3c 64'", 2},
+      {"run " + kGood + " --frames 100 --sysex '1000:F0 7E 7F 06 01 F7'", 2},
       {"info", 2},
       {"frobnicate", 2},
       {"", 2},
@@ -142,10 +148,11 @@ TEST_F(HostCommandLine, ShowsProgressForALongFileOnATerminalOnly) {
 
 TEST_F(HostCommandLine, RunStreamsGeneratedAudioAndMidi) {
   const TRun run = Run("run " + kGood + " --signal sine --frames 1000 --block 100 --entry 64 --midi '150:90 3c 64'" +
-                       " --out " + Path("stream.wav"));
+                       " --sysex '999:F0 7E 7F 06 01 F7' --out " + Path("stream.wav"));
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_NE(run.Out.find("output 1: peak 0.499997"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("event from plug-in: type 1 at 50, data 90 3C 64"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("event from plug-in: type 6 at 99, sysex F0 7E 7F 06 01 F7"), std::string::npos) << run.Out;
   EXPECT_EQ(ReadAudioFile(Path("stream.wav")).FrameCount(), 1000u);
 }
 

@@ -59,22 +59,32 @@ TEST(HostProcessor, EveryEntryProcessesTheWholeStream) {
 }
 
 TEST(HostProcessor, DeliversMidiBeforeItsBlockAndCollectsTheEcho) {
-  auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
-  TStreamOptions options;
-  options.BlockSize = 64;
-  options.Midi = {ParseMidiMessage("130:80 3c 00"), ParseMidiMessage("5:90 3c 64"), ParseMidiMessage("70:b0 07 7f"),
-                  ParseMidiMessage("5000:90 40 40")};  // beyond the stream: never sent
-  ProcessAudio(*plugin, Mono(200), options);
-  EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskEventsReceived), 3);
-  const std::vector<TReceivedEvent> echo = plugin->Host().ReceivedEvents();
-  ASSERT_EQ(echo.size(), 3u);
-  // Offsets are relative to the block each event falls in.
-  EXPECT_EQ(echo[0].DeltaFrames, 5);
-  EXPECT_EQ(echo[0].MidiData[0], 0x90);
-  EXPECT_EQ(echo[1].DeltaFrames, 70 - 64);
-  EXPECT_EQ(echo[1].MidiData[1], 0x07);
-  EXPECT_EQ(echo[2].DeltaFrames, 130 - 128);
-  EXPECT_EQ(echo[2].MidiData[0], 0x80);
+  const std::vector<std::uint8_t> dump = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+  for (TProcessEntry entry : {TProcessEntry::Accumulating, TProcessEntry::Replacing32, TProcessEntry::Replacing64}) {
+    SCOPED_TRACE(ProcessEntryName(entry));
+    auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
+    TStreamOptions options;
+    options.Entry = entry;
+    options.BlockSize = 64;
+    options.Midi = {ParseMidiMessage("130:80 3c 00"), ParseSysExMessage("70:F0 7E 7F 06 01 F7"),
+                    ParseMidiMessage("5:90 3c 64"),   ParseMidiMessage("70:b0 07 7f"),
+                    ParseMidiMessage("5000:90 40 40")};  // beyond the stream: never sent
+    ProcessAudio(*plugin, Mono(200), options);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskEventsReceived), 4);
+    const std::vector<TReceivedEvent> echo = plugin->Host().ReceivedEvents();
+    ASSERT_EQ(echo.size(), 4u);
+    // Offsets are relative to the block each event falls in; one frame keeps the given order.
+    EXPECT_EQ(echo[0].DeltaFrames, 5);
+    EXPECT_EQ(echo[0].MidiData[0], 0x90);
+    EXPECT_EQ(echo[1].EventType, etSysEx);
+    EXPECT_EQ(echo[1].DeltaFrames, 70 - 64);
+    EXPECT_EQ(echo[1].SysEx, dump);
+    EXPECT_EQ(echo[2].EventType, etMidi);
+    EXPECT_EQ(echo[2].DeltaFrames, 70 - 64);
+    EXPECT_EQ(echo[2].MidiData[1], 0x07);
+    EXPECT_EQ(echo[3].DeltaFrames, 130 - 128);
+    EXPECT_EQ(echo[3].MidiData[0], 0x80);
+  }
 }
 
 TEST(HostProcessor, PoisonedOutputsShowSamplesAPluginLeftUntouched) {

@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "  info PLUGIN                      record, names, parameters and programs\n"
     "  run PLUGIN [options]             a generated block stream through the plug-in\n"
     "      --signal noise|sine|sweep|square|impulse|silence  --seconds S | --frames N\n"
-    "      --amplitude A  --frequency HZ  --midi FRAME:HEX ...  --out FILE.wav\n"
+    "      --amplitude A  --frequency HZ  --out FILE.wav\n"
     "      --automate INDEX ... (swept from a second thread while the audio runs)\n"
     "      --announce FRAMES (the block size the plug-in is told, below --block to test it)\n"
     "      --poison (outputs hold NaN before each call: untouched samples show)\n"
@@ -35,13 +35,28 @@ constexpr const char* kUsage =
     "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "common options:\n"
     "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --in-place  --program N\n"
+    "  --midi FRAME:HEX (1 to 4 bytes)  --sysex FRAME:HEX (a whole dump, F0 ... F7)\n"
     "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
 
 // Options every processing command accepts.
 TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {}) {
-  valued.insert({"rate", "block", "entry", "program", "set", "midi"});
+  valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex"});
   switches.insert("in-place");
   return TOptionTable{std::move(valued), std::move(switches)};
+}
+
+// The --midi and --sysex events; one at or past the end of a stream of Frames
+// would never be sent, so it is refused.
+std::vector<TMidiMessage> EventOptions(const TArguments& arguments, std::size_t frames) {
+  std::vector<TMidiMessage> events;
+  const auto add = [&](const std::string& text, TMidiMessage message) {
+    if (static_cast<std::uint64_t>(message.Frame) >= frames)
+      throw EUsageError(Format("event '%s' lies beyond the end of the stream (%zu frames)", text.c_str(), frames));
+    events.push_back(std::move(message));
+  };
+  for (const std::string& text : arguments.Values("midi")) add(text, ParseMidiMessage(text));
+  for (const std::string& text : arguments.Values("sysex")) add(text, ParseSysExMessage(text));
+  return events;
 }
 
 int BlockOption(const TArguments& arguments, int fallback = 512) {
@@ -133,6 +148,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
   auto frames = static_cast<std::size_t>(arguments.Number("seconds", 1.0, 0, 3600) * rate);
   frames = static_cast<std::size_t>(arguments.Integer("frames", static_cast<long long>(frames), 0, 1LL << 31));
+  std::vector<TMidiMessage> events = EventOptions(arguments, frames);
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), rate, block, arguments);
   if (entry == TProcessEntry::Auto) entry = PreferredProcessEntry(*plugin);
 
@@ -152,7 +168,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   options.AnnouncedBlockSize = static_cast<int>(arguments.Integer("announce", 0, 1, 1 << 20));
   for (const std::string& text : arguments.Values("automate"))
     options.Automate.push_back(static_cast<int>(ParseInteger(text, "--automate")));
-  for (const std::string& text : arguments.Values("midi")) options.Midi.push_back(ParseMidiMessage(text));
+  options.Midi = std::move(events);
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 
   out << Format("processed %zu frames in blocks of %s%d through the %s entry\n", frames,
@@ -162,9 +178,16 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
     out << Format("output %d: peak %.6g rms %.6g %s\n", c, PeakAbs(channel), Rms(channel),
                   AllFinite(channel) ? "finite" : "NOT FINITE");
   }
-  for (const TReceivedEvent& event : plugin->Host().ReceivedEvents())
-    out << Format("event from plug-in: type %d at %d, data %02X %02X %02X\n", event.EventType, event.DeltaFrames,
-                  event.MidiData[0], event.MidiData[1], event.MidiData[2]);
+  for (const TReceivedEvent& event : plugin->Host().ReceivedEvents()) {
+    out << Format("event from plug-in: type %d at %d, ", event.EventType, event.DeltaFrames);
+    if (event.EventType == etSysEx) {
+      out << "sysex";
+      for (std::uint8_t byte : event.SysEx) out << Format(" %02X", byte);
+      out << '\n';
+    } else {
+      out << Format("data %02X %02X %02X\n", event.MidiData[0], event.MidiData[1], event.MidiData[2]);
+    }
+  }
   if (arguments.Has("out") && output.ChannelCount() > 0)
     WriteAudioFile(arguments.Value("out"), output, ParseSampleEncoding(arguments.Value("format", "float")));
   return kExitOk;
@@ -181,15 +204,16 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   const int block = BlockOption(arguments);
 
   TAudioFileReader reader(inputPath);
+  // The plug-in's tail (a reverb's decay, a filter's ring) after the input ends.
+  auto tail = static_cast<std::size_t>(arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
+  std::vector<TMidiMessage> events = EventOptions(arguments, reader.Frames() + tail);
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), reader.SampleRate(), block, arguments);
   const std::vector<int> map = MatchChannels(reader.Channels(), plugin->NumInputs());
   if (plugin->NumOutputs() <= 0) throw EHostError("the plug-in has no outputs");
 
   plugin->Host().SetRecording(false);  // nobody reads the log of a file run
   TBlockProcessor processor(*plugin, entry, reader.SampleRate(), block);
-  std::vector<TMidiMessage> midi;
-  for (const std::string& text : arguments.Values("midi")) midi.push_back(ParseMidiMessage(text));
-  processor.SetMidi(std::move(midi));
+  processor.SetMidi(std::move(events));
   processor.SetInPlace(arguments.Switch("in-place"));
   TAudioFileWriter writer(outputPath, plugin->NumOutputs(), reader.SampleRate(), encoding, reader.FileFormat());
 
@@ -215,8 +239,6 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
     done += got;
     progress.Update(done, reader.Frames());
   }
-  // The plug-in's tail (a reverb's decay, a filter's ring) after the input ends.
-  auto tail = static_cast<std::size_t>(arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
   for (auto& c : fileBlock) std::fill(c.begin(), c.end(), 0.0);
   while (tail > 0) {
     const std::size_t count = std::min(tail, frames);

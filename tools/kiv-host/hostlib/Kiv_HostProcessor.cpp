@@ -38,21 +38,44 @@ const char* ProcessEntryName(TProcessEntry entry) {
   return "";
 }
 
-TMidiMessage ParseMidiMessage(const std::string& text) {
+namespace {
+
+// "FRAME:BYTES" of either kind of event (Kind names it in the messages); Bytes
+// stays empty when the hex is not whole bytes, for the caller to refuse.
+TMidiMessage ParseTimedBytes(const std::string& text, const char* kind, std::vector<std::uint8_t>& bytes) {
   const auto colon = text.find(':');
   if (colon == std::string::npos)
-    throw EUsageError(Format("MIDI event '%s' is not FRAME:BYTES", text.c_str()));
+    throw EUsageError(Format("%s event '%s' is not FRAME:BYTES", kind, text.c_str()));
   TMidiMessage message;
-  message.Frame = ParseInteger(text.substr(0, colon), "a MIDI event's frame");
-  if (message.Frame < 0) throw EUsageError(Format("MIDI event '%s' has a negative frame", text.c_str()));
+  message.Frame = ParseInteger(text.substr(0, colon), "an event's frame");
+  if (message.Frame < 0) throw EUsageError(Format("%s event '%s' has a negative frame", kind, text.c_str()));
   std::string hex;
   for (char c : text.substr(colon + 1))
     if (c != ' ') hex += c;
-  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 8 ||
-      !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
-    throw EUsageError(Format("MIDI event '%s' needs 1 to 4 bytes in hex", text.c_str()));
+  if (hex.size() % 2 != 0 || !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
+    hex.clear();
   for (std::size_t i = 0; i < hex.size(); i += 2)
-    message.Data[i / 2] = static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return message;
+}
+
+}  // namespace
+
+TMidiMessage ParseMidiMessage(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  TMidiMessage message = ParseTimedBytes(text, "MIDI", bytes);
+  if (bytes.empty() || bytes.size() > message.Data.size())
+    throw EUsageError(Format("MIDI event '%s' needs 1 to 4 bytes in hex", text.c_str()));
+  std::copy(bytes.begin(), bytes.end(), message.Data.begin());
+  return message;
+}
+
+TMidiMessage ParseSysExMessage(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  TMidiMessage message = ParseTimedBytes(text, "SysEx", bytes);
+  if (bytes.size() < 2 || bytes.front() != 0xF0 || bytes.back() != 0xF7)
+    throw EUsageError(Format("SysEx event '%s' needs a dump from F0 to F7 in hex", text.c_str()));
+  message.SysEx = std::move(bytes);
   return message;
 }
 
@@ -98,6 +121,7 @@ TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sa
   for (std::size_t c = 0; c < std::min(FIn32.size(), FOut32.size()); ++c) FInPlace32Ptr[c] = FOut32Ptr[c];
   for (std::size_t c = 0; c < std::min(FIn64.size(), FOut64.size()); ++c) FInPlace64Ptr[c] = FOut64Ptr[c];
   FEvents.resize(kVstEventsCapacity);
+  FSysExEvents.resize(kVstEventsCapacity);
   FEventList = std::make_unique<TVstEvents>();
 
   plugin.Suspend();
@@ -134,14 +158,28 @@ void TBlockProcessor::SendMidi(int frames) {
   int count = 0;
   while (FNextMidi < FMidi.size() && FMidi[FNextMidi].Frame < FPosition + frames &&
          count < kVstEventsCapacity) {
-    const TMidiMessage& message = FMidi[FNextMidi++];
-    TVstMidiEvent& event = FEvents[static_cast<std::size_t>(count)];
-    event = TVstMidiEvent{};
-    event.EventType = etMidi;
-    event.ByteSize = sizeof(TVstMidiEvent);
-    event.DeltaFrames = static_cast<std::int32_t>(message.Frame - FPosition);
-    std::memcpy(event.MidiData, message.Data.data(), 4);
-    FEventList->Events[count++] = reinterpret_cast<TVstEvent*>(&event);
+    TMidiMessage& message = FMidi[FNextMidi++];
+    const auto slot = static_cast<std::size_t>(count);
+    const auto delta = static_cast<std::int32_t>(message.Frame - FPosition);
+    if (message.SysEx.empty()) {
+      TVstMidiEvent& event = FEvents[slot];
+      event = TVstMidiEvent{};
+      event.EventType = etMidi;
+      event.ByteSize = sizeof(TVstMidiEvent);
+      event.DeltaFrames = delta;
+      std::memcpy(event.MidiData, message.Data.data(), 4);
+      FEventList->Events[count++] = reinterpret_cast<TVstEvent*>(&event);
+    } else {
+      TVstMidiSysExEvent& event = FSysExEvents[slot];
+      event = TVstMidiSysExEvent{};
+      event.EventType = etSysEx;
+      event.ByteSize = sizeof(TVstMidiSysExEvent);
+      event.DeltaFrames = delta;
+      event.DumpBytes = static_cast<std::int32_t>(message.SysEx.size());
+      // The dump stays in FMidi, alive until the call is over.
+      event.SysExDump = reinterpret_cast<char*>(message.SysEx.data());
+      FEventList->Events[count++] = reinterpret_cast<TVstEvent*>(&event);
+    }
   }
   if (count == 0) return;
   FEventList->NumEvents = count;

@@ -26,14 +26,18 @@ const char* ProcessEntryName(TProcessEntry entry);
 // The entry Auto stands for; EHostError when the plug-in has none.
 TProcessEntry PreferredProcessEntry(const TPlugin& plugin);
 
-// A short MIDI message at an absolute frame of the stream.
+// A MIDI event at an absolute frame of the stream: a short message in Data,
+// or, when SysEx is not empty, a whole SysEx dump (F0 ... F7).
 struct TMidiMessage {
   std::int64_t Frame = 0;
   std::array<std::uint8_t, 4> Data{};
+  std::vector<std::uint8_t> SysEx;
 };
 
 // "FRAME:BYTES" with two hex digits per byte, spaces allowed: "0:90 3c 64".
 TMidiMessage ParseMidiMessage(const std::string& text);
+// The same with a whole dump from F0 to F7: "0:F0 7E 7F 06 01 F7".
+TMidiMessage ParseSysExMessage(const std::string& text);
 
 // Which file channel feeds each plug-in input: equal counts map one to one,
 // a mono file feeds every input; anything else is an EHostError.
@@ -56,7 +60,8 @@ class TBlockProcessor {
   // plug-in leaves untouched show up instead of passing as silence.
   void SetPoison(bool poison) { FPoison = poison; }
 
-  // Messages to send, in any order; those before the current position are dropped.
+  // Messages to send, in any order; those before the current position are
+  // dropped. SysEx dumps are sent from the messages' own bytes.
   void SetMidi(std::vector<TMidiMessage> messages);
 
   // Processes Frames (at most the block size) planar samples: NumInputs
@@ -92,6 +97,7 @@ class TBlockProcessor {
   std::vector<TMidiMessage> FMidi;
   std::size_t FNextMidi = 0;
   std::vector<TVstMidiEvent> FEvents;
+  std::vector<TVstMidiSysExEvent> FSysExEvents;
   std::unique_ptr<TVstEvents> FEventList;
 };
 
