@@ -46,17 +46,4 @@ TVstIntPtr KIV_VSTCALL TTestHost::OnCall(PVSTEffect, int32_t opcode, int32_t ind
   }
 }
 
-TPluginLibrary::TPluginLibrary(const std::string& path) {
-  FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!FHandle) throw std::runtime_error(dlerror());
-}
-
-TPluginLibrary::~TPluginLibrary() {
-  if (FHandle) dlclose(FHandle);
-}
-
-TVstPluginMainFunc TPluginLibrary::Entry(const char* name) const {
-  return reinterpret_cast<TVstPluginMainFunc>(dlsym(FHandle, name));
-}
-
 }  // namespace kiv::test

@@ -1,14 +1,14 @@
 #pragma once
 // Loads a built plug-in through dlopen and its exported entry only, as a host
-// does, and answers the host callback with a recording test host.
-
-#include <dlfcn.h>
+// does, and answers the host callback with a recording test host that tests
+// can make answer as they need.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/Kiv_VSTEffect.h"
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
 
 namespace kiv::test {
 
@@ -43,17 +43,7 @@ class TTestHost {
   static TVstIntPtr KIV_VSTCALL OnCall(PVSTEffect, int32_t, int32_t, TVstIntPtr, void*, float);
 };
 
-class TPluginLibrary {
- public:
-  explicit TPluginLibrary(const std::string& path);
-  ~TPluginLibrary();
-  TPluginLibrary(const TPluginLibrary&) = delete;
-  TPluginLibrary& operator=(const TPluginLibrary&) = delete;
-
-  TVstPluginMainFunc Entry(const char* name = "VSTPluginMain") const;
-
- private:
-  void* FHandle = nullptr;
-};
+// Libraries are opened as the host tool opens them.
+using kiv::TPluginLibrary;
 
 }  // namespace kiv::test

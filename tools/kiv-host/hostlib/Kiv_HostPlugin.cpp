@@ -97,9 +97,13 @@ TPluginLibrary::~TPluginLibrary() {
   if (FHandle) dlclose(FHandle);
 }
 
+TVstPluginMainFunc TPluginLibrary::Entry(const char* Name) const {
+  return reinterpret_cast<TVstPluginMainFunc>(dlsym(FHandle, Name));
+}
+
 TVstPluginMainFunc TPluginLibrary::Entry() const {
   for (const char* name : {"VSTPluginMain", "main"}) {
-    if (void* symbol = dlsym(FHandle, name)) return reinterpret_cast<TVstPluginMainFunc>(symbol);
+    if (TVstPluginMainFunc entry = Entry(name)) return entry;
   }
   throw EHostError(Format("'%s' is not a VST 2.x plug-in (no VSTPluginMain or main)", FPath.c_str()));
 }

@@ -50,6 +50,8 @@ class TPluginLibrary {
 
   // VSTPluginMain, else main; EHostError when neither is exported.
   TVstPluginMainFunc Entry() const;
+  // The entry exported under Name, or nil.
+  TVstPluginMainFunc Entry(const char* Name) const;
   const std::string& Path() const { return FPath; }
 
  private:
