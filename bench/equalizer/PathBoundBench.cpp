@@ -1,0 +1,87 @@
+// What the path's filters alone cost on this machine, as a floor under the
+// engine's figure: per input sample two sub-samples, each through the
+// up-sampler's two sections, the five bands and the down-sampler's two
+// sections (nine chained filters in transposed direct form II without fused
+// multiply-add, as the bit-exact path runs them). They run in the cheapest
+// arrangement we found: a wavefront of twelve lanes in three AVX2 vectors,
+// lane k filtering lane k - 1's output of four iterations back, handed over
+// in registers. The saturation, the guards, the roundings to Single and the
+// block's input, output and peak stages come on top in the engine. Items are
+// input samples.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+
+namespace {
+
+constexpr int kSkew = 4;
+
+struct TLaneCoefficients {
+  __m256d B0, B1, B2, A1, A2;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256d Step(const TLaneCoefficients& c, __m256d& s0,
+                                                                    __m256d& s1, __m256d x) {
+  const __m256d y = _mm256_add_pd(_mm256_mul_pd(x, c.B0), s0);
+  s0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x, c.B1), s1), _mm256_mul_pd(y, c.A1));
+  s1 = _mm256_sub_pd(_mm256_mul_pd(x, c.B2), _mm256_mul_pd(y, c.A2));
+  return y;
+}
+
+// Twelve lanes one place up: lane 0 takes In.
+__attribute__((target("avx2"), always_inline)) inline void Shift(const __m256d (&y)[3], __m256d in,
+                                                                 __m256d (&x)[3]) {
+  const __m256d r0 = _mm256_permute4x64_pd(y[0], _MM_SHUFFLE(2, 1, 0, 3));
+  const __m256d r1 = _mm256_permute4x64_pd(y[1], _MM_SHUFFLE(2, 1, 0, 3));
+  const __m256d r2 = _mm256_permute4x64_pd(y[2], _MM_SHUFFLE(2, 1, 0, 3));
+  x[0] = _mm256_blend_pd(r0, in, 0x1);
+  x[1] = _mm256_blend_pd(r1, r0, 0x1);
+  x[2] = _mm256_blend_pd(r2, r1, 0x1);
+}
+
+// Every lane a stable peaking-like section: b0, b1, b2, a1, a2.
+__attribute__((target("avx2"), noinline)) void RunWavefront(const double* in, double* out, int subSamples,
+                                                           const double (&k)[5]) {
+  TLaneCoefficients c[3];
+  for (auto& lane : c)
+    lane = {_mm256_set1_pd(k[0]), _mm256_set1_pd(k[1]), _mm256_set1_pd(k[2]), _mm256_set1_pd(k[3]),
+            _mm256_set1_pd(k[4])};
+  __m256d s0[3], s1[3], history[kSkew][3];
+  for (int v = 0; v < 3; ++v) {
+    s0[v] = s1[v] = _mm256_setzero_pd();
+    for (auto& h : history) h[v] = _mm256_setzero_pd();
+  }
+  for (int j = 0; j + kSkew <= subSamples; j += kSkew) {
+#pragma GCC unroll 4
+    for (int u = 0; u < kSkew; ++u) {
+      __m256d x[3];
+      Shift(history[u], _mm256_set1_pd(in[j + u]), x);
+#pragma GCC unroll 3
+      for (int v = 0; v < 3; ++v) history[u][v] = Step(c[v], s0[v], s1[v], x[v]);
+      out[j + u] = _mm256_cvtsd_f64(_mm256_permute4x64_pd(history[u][2], 3));
+    }
+  }
+}
+
+void BM_PathFiltersBound(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  constexpr int kSamples = 512;
+  std::vector<double> in(2 * kSamples), out(2 * kSamples);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = (static_cast<double>((i * 7919) % 1000) - 500.0) * 1e-3;
+  const double coefficients[5] = {1.02, -1.9, 0.9, -1.9, 0.92};
+  for (auto _ : state) {
+    RunWavefront(in.data(), out.data(), 2 * kSamples, coefficients);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PathFiltersBound);
+
+}  // namespace
+#endif
