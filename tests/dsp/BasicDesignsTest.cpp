@@ -141,12 +141,7 @@ TEST(BasicDesigns, GainDesignScalesInEveryEntry) {
 // Every design ends with the same coefficients whatever order the settings
 // arrive in, the sample rate first or last.
 TEST(BasicDesigns, CoefficientsFollowEverySettingInAnyOrder) {
-  const TDspPersistentClass designs[] = {
-      TBasicGainFilter::Class(),       TBasicPeakFilter::Class(),      TBasicPeakAFilter::Class(),
-      TBasicAllpassFilter::Class(),    TBasicLowShelfFilter::Class(),  TBasicHighShelfFilter::Class(),
-      TBasicLowShelfAFilter::Class(),  TBasicLowShelfBFilter::Class(), TBasicHighShelfAFilter::Class(),
-      TBasicHighShelfBFilter::Class(), TBasicHighcutFilter::Class(),   TBasicLowcutFilter::Class(),
-      TBasicBandpassFilter::Class(),   TBasicNotchFilter::Class()};
+  const auto designs = test::AllBasicDesigns();
   for (TDspPersistentClass design : designs) {
     SCOPED_TRACE(design->Name);
     auto rateFirst = CreateDspObject<TCustomBiquadIIRFilter>(design);

@@ -69,12 +69,7 @@ TEST(BiquadCore, OrderIsFixed) {
 
 // Every design, a few settings: the closed forms against H evaluated directly.
 TEST(BiquadCore, ResponsesMatchDirectEvaluation) {
-  const TDspPersistentClass designs[] = {
-      TBasicGainFilter::Class(),      TBasicPeakFilter::Class(),       TBasicPeakAFilter::Class(),
-      TBasicAllpassFilter::Class(),   TBasicLowShelfFilter::Class(),   TBasicHighShelfFilter::Class(),
-      TBasicLowShelfAFilter::Class(), TBasicLowShelfBFilter::Class(),  TBasicHighShelfAFilter::Class(),
-      TBasicHighShelfBFilter::Class(), TBasicHighcutFilter::Class(),   TBasicLowcutFilter::Class(),
-      TBasicBandpassFilter::Class(),  TBasicNotchFilter::Class()};
+  const auto designs = test::AllBasicDesigns();
   struct Setting { double frequency, gain, bandwidth; };
   const Setting settings[] = {{1000, 6, 1}, {80, -12, 0.3}, {15000, 9, 3}};
   for (TDspPersistentClass design : designs) {

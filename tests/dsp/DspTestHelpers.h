@@ -1,11 +1,13 @@
 #pragma once
 // Independent references for the filter tests.
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
 #include "dsp/Kiv_DspFilter.h"
+#include "dsp/Kiv_DspFilterBasics.h"
 
 namespace kiv::test {
 
@@ -16,6 +18,15 @@ inline std::complex<double> BiquadResponse(const TCustomBiquadIIRFilter& filter,
   const auto& b = filter.Nominator();
   const auto& a = filter.Denominator();
   return (b[0] + zi * (b[1] + zi * b[2])) / (1.0 + zi * (a[1] + zi * a[2]));
+}
+
+// Every biquad design of the basic family.
+inline std::array<TDspPersistentClass, 14> AllBasicDesigns() {
+  return {TBasicGainFilter::Class(),       TBasicPeakFilter::Class(),      TBasicPeakAFilter::Class(),
+          TBasicAllpassFilter::Class(),    TBasicLowShelfFilter::Class(),  TBasicHighShelfFilter::Class(),
+          TBasicLowShelfAFilter::Class(),  TBasicLowShelfBFilter::Class(), TBasicHighShelfAFilter::Class(),
+          TBasicHighShelfBFilter::Class(), TBasicHighcutFilter::Class(),   TBasicLowcutFilter::Class(),
+          TBasicBandpassFilter::Class(),   TBasicNotchFilter::Class()};
 }
 
 inline double DecibelToAmplitude(double dB) { return std::pow(10.0, dB / 20.0); }
