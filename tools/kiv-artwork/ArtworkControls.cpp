@@ -57,7 +57,8 @@ void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap
 
   // The value: from the start to the pointer, lit.
   const double from = std::min(start, angle), to = std::max(start, angle);
-  if (to - from > 1.0) {
+  // Frames 31 and 32 stand within a hair of the centre: no arc there.
+  if (to - from > 2.5) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_width(cr, 2.6);
     cairo_arc(cr, cx, cy, arcRadius, CairoAngle(from), CairoAngle(to));
@@ -221,7 +222,7 @@ std::unique_ptr<TSurface> PaintTwoFrames(const TRect& control, const std::functi
 std::unique_ptr<TSurface> PaintEnableSwitchStrip(const TFonts& fonts) {
   const TRect r = EnableSwitchRect(1);
   return PaintTwoFrames(r, [&](cairo_t* cr, bool on) {
-    PaintKeyCap(cr, 2.5, 2.5, r.Width - 5, r.Height - 5.5, on);
+    PaintKeyCap(cr, 2, 2, r.Width - 4, r.Height - 4.5, on);
     PaintLed(cr, 15.5, 13.5, on);
     const TTextStyle text{TFontStyle::Condensed, 9.5, on ? Rgb(12, 92, 150) : Rgb(100, 103, 108), 1.0, true};
     DrawText(cr, fonts, text, "ON", 37.5, 17.5, TAlign::Centre);
@@ -231,8 +232,8 @@ std::unique_ptr<TSurface> PaintEnableSwitchStrip(const TFonts& fonts) {
 std::unique_ptr<TSurface> PaintMeterSwitchStrip(const TFonts& fonts) {
   return PaintTwoFrames(CMeterSwitch, [&](cairo_t* cr, bool output) {
     const TColour lit = CAccent, dim = Rgb(120, 124, 130);
-    DrawText(cr, fonts, {TFontStyle::Condensed, 8.5, output ? dim : lit, 0.3, false}, "IN", 11.5, 10, TAlign::Centre);
-    DrawText(cr, fonts, {TFontStyle::Condensed, 8.5, output ? lit : dim, 0.3, false}, "OUT", 11.5, 53, TAlign::Centre);
+    DrawText(cr, fonts, {TFontStyle::Condensed, 8.5, output ? dim : lit, 0, false}, "IN", 11.5, 10, TAlign::Centre);
+    DrawText(cr, fonts, {TFontStyle::Condensed, 8.5, output ? lit : dim, 0, false}, "OUT", 11.5, 53, TAlign::Centre);
     // The slot and the thumb that slides in it.
     RoundedRectangle(cr, 9, 15, 5, 28, 2.5);
     cairo_set_source_rgb(cr, 0.05, 0.05, 0.06);
@@ -253,7 +254,7 @@ std::unique_ptr<TSurface> PaintMeterSwitchStrip(const TFonts& fonts) {
 std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& fonts) {
   const TRect r = InvertButtonRect(1);
   return PaintTwoFrames(r, [&](cairo_t* cr, bool pressed) {
-    PaintKeyCap(cr, 2.5, 2.5, r.Width - 5, r.Height - 5.5, pressed);
+    PaintKeyCap(cr, 2, 2, r.Width - 4, r.Height - 4.5, pressed);
     DrawText(cr, fonts, {TFontStyle::Bold, 11, pressed ? Rgb(20, 96, 150) : Rgb(70, 72, 76), 0, true}, "\u00B1",
              11.5, pressed ? 16.5 : 16, TAlign::Centre);
   });

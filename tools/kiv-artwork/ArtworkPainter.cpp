@@ -46,27 +46,36 @@ TCanvas::~TCanvas() { cairo_destroy(FContext); }
 
 struct TFonts::TImpl {
   FT_Library Library = nullptr;
-  FT_Face Faces[3] = {};
   cairo_font_face_t* CairoFaces[3] = {};
 };
+
+namespace {
+
+// cairo may keep a face in its caches after we let go of it; the FreeType
+// face goes with cairo's last reference.
+const cairo_user_data_key_t CFreeTypeFaceKey = {};
+
+void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+}  // namespace
 
 TFonts::TFonts(const std::string& regular, const std::string& bold, const std::string& condensedBold)
     : FImpl(std::make_unique<TImpl>()) {
   if (FT_Init_FreeType(&FImpl->Library) != 0) throw std::runtime_error("FreeType does not start");
   const std::string* paths[3] = {&regular, &bold, &condensedBold};
   for (int i = 0; i < 3; ++i) {
-    if (FT_New_Face(FImpl->Library, paths[i]->c_str(), 0, &FImpl->Faces[i]) != 0)
+    FT_Face face = nullptr;
+    if (FT_New_Face(FImpl->Library, paths[i]->c_str(), 0, &face) != 0)
       throw std::runtime_error("cannot open the font " + *paths[i]);
-    FImpl->CairoFaces[i] = cairo_ft_font_face_create_for_ft_face(FImpl->Faces[i], 0);
+    FImpl->CairoFaces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+    cairo_font_face_set_user_data(FImpl->CairoFaces[i], &CFreeTypeFaceKey, face, DoneFace);
   }
 }
 
+// The FreeType library itself stays for the rest of the run: cairo's caches
+// may still hold faces of it until the program ends.
 TFonts::~TFonts() {
-  for (int i = 0; i < 3; ++i) {
-    cairo_font_face_destroy(FImpl->CairoFaces[i]);
-    FT_Done_Face(FImpl->Faces[i]);
-  }
-  FT_Done_FreeType(FImpl->Library);
+  for (cairo_font_face_t* face : FImpl->CairoFaces) cairo_font_face_destroy(face);
 }
 
 cairo_font_face_t* TFonts::Face(TFontStyle style) const { return FImpl->CairoFaces[static_cast<int>(style)]; }

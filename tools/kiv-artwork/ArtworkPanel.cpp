@@ -9,7 +9,7 @@ namespace kiv::artwork {
 namespace {
 
 constexpr TColour CCaption = Rgb(64, 66, 70);
-constexpr TColour CScaleText = Rgb(104, 107, 112);
+constexpr TColour CScaleText = Rgb(92, 95, 100);
 constexpr TColour CScreenText = Rgb(112, 128, 146);
 constexpr int CDividerX = 488;
 
@@ -253,8 +253,8 @@ void PaintMeter(cairo_t* cr, const TFonts& fonts) {
   cairo_line_to(cr, MeterMarkColumn(0) + 1, y);
   cairo_set_source_rgba(cr, 1.0, 0.42, 0.25, 0.9);
   cairo_stroke(cr);
-  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CCaption, 0.6, true}, "dB", m.Right() + 8, m.Top + 16, TAlign::Left);
-  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CCaption, 0.6, true}, "PEAK", m.Right() + 8, m.Top + 7, TAlign::Left);
+  DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScaleText, 0, true}, "dB", MeterMarkColumn(0) + 14.5, m.Top - 6,
+           TAlign::Centre);
 }
 
 void PaintInputOutput(cairo_t* cr, const TFonts& fonts) {
@@ -272,12 +272,13 @@ void PaintInputOutput(cairo_t* cr, const TFonts& fonts) {
 }
 
 void PaintTitle(cairo_t* cr, const TFonts& fonts) {
-  DrawText(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 1.5, true}, "SORVEL", 512, 35, TAlign::Left);
-  const double w = TextWidth(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 1.5, true}, "SORVEL ");
-  DrawText(cr, fonts, {TFontStyle::Regular, 17.0, CAccent, 1.5, true}, "LITE", 512 + w + 2, 35, TAlign::Left);
-  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 1.2, true}, "PARAMETRIC EQUALIZER", 834, 34,
+  DrawText(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 2.0, true}, "SORVEL", 512, 35, TAlign::Left);
+  const double w = TextWidth(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 2.0, true}, "SORVEL ");
+  DrawText(cr, fonts, {TFontStyle::Regular, 17.0, CAccent, 2.0, true}, "LITE", 512 + w + 2, 35, TAlign::Left);
+  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 1.0, true}, "PARAMETRIC EQUALIZER", 834, 34,
            TAlign::Right);
-  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 1.6, true}, "KIV PROJECT", 834, 341, TAlign::Right);
+  PaintGroove(cr, 752, 326, 834, 326);
+  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 2.0, true}, "KIV PROJECT", 834, 340, TAlign::Right);
 }
 
 }  // namespace
