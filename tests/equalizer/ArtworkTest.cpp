@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -140,6 +141,23 @@ TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
     EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - 2, markRow) + 40) << level;
     EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x + 2, markRow) + 40) << level;
   }
+}
+
+TEST(Artwork, ReflectionFadesOutBeforeItsEdgesAndStaysOnTheScreen) {
+  const TDecoded r = DecodeResource("Reflection");
+  int maxEdge = 0, maxAboveScreen = 0, maxInside = 0;
+  for (int y = 0; y < r.Height; ++y) {
+    for (int x = 0; x < r.Width; ++x) {
+      const int a = r.Pixel(x, y)[3];
+      // The screen's glass starts at row 15 (form row 50).
+      if (y < 15) maxAboveScreen = std::max(maxAboveScreen, a);
+      if (x == 0 || x == r.Width - 1 || y == r.Height - 1) maxEdge = std::max(maxEdge, a);
+      maxInside = std::max(maxInside, a);
+    }
+  }
+  EXPECT_EQ(maxAboveScreen, 0);
+  EXPECT_LE(maxEdge, 3);  // no seam where it meets the background
+  EXPECT_GT(maxInside, 20);
 }
 
 TEST(Artwork, NeedleCentreIsItsSixthColumn) {

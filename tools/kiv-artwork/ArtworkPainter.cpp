@@ -241,7 +241,7 @@ void FillBrushedMetal(TSurface& surface, double meanGrey, double topLift, double
     const double t = h > 1 ? static_cast<double>(y) / (h - 1) : 0.0;
     const double base = meanGrey + topLift * (1 - t) - bottomDrop * t;
     for (int x = 0; x < w; ++x) {
-      const double v = base + 9.0 * row[x] + rowOffset + 0.6 * Noise(x, y, seed + 3);
+      const double v = base + 14.0 * row[x] + rowOffset + 0.6 * Noise(x, y, seed + 3);
       std::uint8_t* p = surface.MutablePixel(x, y);
       const auto grey = static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
       // A faint cool cast, as anodised aluminium has.

@@ -118,9 +118,19 @@ std::string FormatLevel(int db) {
   return text;
 }
 
+// The ends of a dial's sweep, beside its lower corners (clear of the value
+// label that shows below a hovered dial), and its centre for a gain dial.
+void PaintDialScale(cairo_t* cr, const TFonts& fonts, const TRect& dial, const char* low, const char* high,
+                    bool centre) {
+  const TTextStyle scale{TFontStyle::Regular, 7.0, CScaleText, 0.0, true};
+  const double cx = dial.CentreX(), cy = dial.CentreY();
+  DrawText(cr, fonts, scale, low, cx - 15, cy + 17, TAlign::Right);
+  DrawText(cr, fonts, scale, high, cx + 15, cy + 17, TAlign::Left);
+  if (centre) DrawText(cr, fonts, scale, "0", cx, dial.Top - 1.5, TAlign::Centre);
+}
+
 void PaintBandColumns(cairo_t* cr, const TFonts& fonts) {
   const TTextStyle legend{TFontStyle::Condensed, 9.0, CCaption, 1.0, true};
-  const TTextStyle scale{TFontStyle::Regular, 7.0, CScaleText, 0.0, true};
   const TTextStyle number{TFontStyle::Bold, 10.0, CCaption, 0.0, true};
 
   // Row legends at the left, one per row of controls.
@@ -147,10 +157,7 @@ void PaintBandColumns(cairo_t* cr, const TFonts& fonts) {
                   {CBandwidthDialTop, "0.1", "10", false},
                   {CGainDialTop, "-15", "+15", true}};
     for (const TScale& s : scales) {
-      const double cy = s.Top + 20.0;
-      DrawText(cr, fonts, scale, s.Low, cx - 15, cy + 25, TAlign::Centre);
-      DrawText(cr, fonts, scale, s.High, cx + 15, cy + 25, TAlign::Centre);
-      if (s.Centre) DrawText(cr, fonts, scale, "0", cx, s.Top - 1.5, TAlign::Centre);
+      PaintDialScale(cr, fonts, {BandDialLeft(band), s.Top, CDialSize, CDialSize}, s.Low, s.High, s.Centre);
     }
     PaintWell(cr, EnableSwitchRect(band));
     PaintWell(cr, InvertButtonRect(band));
@@ -259,15 +266,12 @@ void PaintMeter(cairo_t* cr, const TFonts& fonts) {
 
 void PaintInputOutput(cairo_t* cr, const TFonts& fonts) {
   const TTextStyle caption{TFontStyle::Condensed, 9.0, CCaption, 1.0, true};
-  const TTextStyle scale{TFontStyle::Regular, 7.0, CScaleText, 0.0, true};
   const TRect dials[] = {CInputDial, COutputDial};
   const char* names[] = {"INPUT", "OUTPUT"};
   for (int i = 0; i < 2; ++i) {
     const double cx = dials[i].CentreX(), cy = dials[i].CentreY();
-    DrawText(cr, fonts, scale, "-15", cx - 15, cy + 25, TAlign::Centre);
-    DrawText(cr, fonts, scale, "+15", cx + 15, cy + 25, TAlign::Centre);
-    DrawText(cr, fonts, scale, "0", cx, dials[i].Top - 1.5, TAlign::Centre);
-    DrawText(cr, fonts, caption, names[i], cx, cy + 37, TAlign::Centre);
+    PaintDialScale(cr, fonts, dials[i], "-15", "+15", true);
+    DrawText(cr, fonts, caption, names[i], cx, cy + 33, TAlign::Centre);
   }
 }
 

@@ -34,7 +34,24 @@ void PlaceFrame(cairo_t* cr, const TSurface& strip, int frames, int frame, int x
   cairo_restore(cr);
 }
 
-void WritePreview(const TPictures& p, const std::string& fileName) {
+// What the editor draws at run time, roughly: the type labels and a hovered
+// dial's value label, so their places can be judged against the picture.
+void PaintRuntimeTexts(cairo_t* cr, const TFonts& fonts) {
+  const char* types[] = {"LoShelf", "Peak", "Peak*", "Bypass", "HiShelf"};
+  for (int band = 1; band <= CBandCount; ++band) {
+    const TRect t = TypeLabelRect(band);
+    DrawText(cr, fonts, {TFontStyle::Regular, 9.0, Rgb(91, 91, 91), 0, false}, types[band - 1], t.CentreX(),
+             t.Top + 10.5, TAlign::Centre);
+  }
+  const TRect value = {2 * 80 + 8, 278, 61, 12};
+  cairo_rectangle(cr, value.Left, value.Top, value.Width, value.Height);
+  cairo_set_source_rgb(cr, 223 / 255.0, 223 / 255.0, 223 / 255.0);
+  cairo_fill(cr);
+  DrawText(cr, fonts, {TFontStyle::Regular, 7.5, Rgb(146, 146, 146), 0, false}, "+7.14 dB", value.CentreX(),
+           value.Top + 9, TAlign::Centre);
+}
+
+void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fileName) {
   TSurface preview(CFormWidth, CFormHeight);
   TCanvas cr(preview);
   cairo_set_source_surface(cr, p.Background->Get(), 0, 0);
@@ -65,6 +82,7 @@ void WritePreview(const TPictures& p, const std::string& fileName) {
   cairo_set_source_surface(cr, p.Glass->Get(), CMeterBox.Left, CMeterBox.Top + CGlassTop);
   cairo_paint(cr);
   cairo_restore(cr);
+  PaintRuntimeTexts(cr, fonts);
   cairo_surface_write_to_png(preview.Get(), fileName.c_str());
 }
 
@@ -78,13 +96,11 @@ int main(int argc, char** argv) {
   try {
     const std::string dir = argv[1];
     TPictures p;
-    {
-      const TFonts fonts(argv[2], argv[3], argv[4]);
-      p.Background = PaintBackground(fonts);
-      p.EnableSwitch = PaintEnableSwitchStrip(fonts);
-      p.MeterSwitch = PaintMeterSwitchStrip(fonts);
-      p.InvertButton = PaintInvertButtonStrip(fonts);
-    }
+    const TFonts fonts(argv[2], argv[3], argv[4]);
+    p.Background = PaintBackground(fonts);
+    p.EnableSwitch = PaintEnableSwitchStrip(fonts);
+    p.MeterSwitch = PaintMeterSwitchStrip(fonts);
+    p.InvertButton = PaintInvertButtonStrip(fonts);
     p.Reflection = PaintReflection();
     p.Glass = PaintGlass();
     p.Needle = PaintNeedle();
@@ -100,11 +116,10 @@ int main(int argc, char** argv) {
     WritePng(*p.MeterSwitch, TPixelFormat::RGB, dir + "/Switch.png");
     WritePng(*p.EnableSwitch, TPixelFormat::RGB, dir + "/LargeButton.png");
     WritePng(*p.InvertButton, TPixelFormat::RGB, dir + "/Button.png");
-    if (argc == 7) WritePreview(p, argv[6]);
+    if (argc == 7) WritePreview(p, fonts, argv[6]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kiv-artwork: %s\n", e.what());
     return 1;
   }
-  cairo_debug_reset_static_data();
   return 0;
 }
