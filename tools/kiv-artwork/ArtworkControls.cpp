@@ -86,6 +86,17 @@ void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap
   cairo_stroke(cr);
   cairo_pattern_destroy(rim);
 
+  // Grip ridges on the skirt; they turn with the knob.
+  cairo_set_line_width(cr, 0.9);
+  for (int i = 0; i < 32; ++i) {
+    const double a = CairoAngle(angle + i * 360.0 / 32);
+    const double ux = std::cos(a), uy = std::sin(a);
+    cairo_move_to(cr, cx + ux * 10.6, cy + uy * 10.6);
+    cairo_line_to(cr, cx + ux * 12.6, cy + uy * 12.6);
+  }
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+  cairo_stroke(cr);
+
   // Cap, sunk a little into the skirt.
   cairo_arc(cr, cx, cy, capRadius, 0, 2 * M_PI);
   cairo_set_source_surface(cr, cap.Get(), 0, 0);
@@ -240,14 +251,16 @@ std::unique_ptr<TSurface> PaintMeterSwitchStrip(const TFonts& fonts) {
     cairo_fill(cr);
     const double top = output ? 29.5 : 14.5;
     PaintKeyCap(cr, 4.5, top, 14, 13, false);
+    // One grip groove across the thumb, lit on its lower lip.
     cairo_set_line_width(cr, 1.0);
-    for (int i = 0; i < 3; ++i) {
-      const double y = top + 4.5 + i * 2;
-      cairo_move_to(cr, 7.5, y);
-      cairo_line_to(cr, 15.5, y);
-      cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-      cairo_stroke(cr);
-    }
+    cairo_move_to(cr, 7, std::floor(top + 6) + 0.5);
+    cairo_line_to(cr, 16, std::floor(top + 6) + 0.5);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 7, std::floor(top + 7) + 0.5);
+    cairo_line_to(cr, 16, std::floor(top + 7) + 0.5);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_stroke(cr);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -34,9 +35,27 @@ void PlaceFrame(cairo_t* cr, const TSurface& strip, int frames, int frame, int x
   cairo_restore(cr);
 }
 
-// What the editor draws at run time, roughly: the type labels and a hovered
-// dial's value label, so their places can be judged against the picture.
-void PaintRuntimeTexts(cairo_t* cr, const TFonts& fonts) {
+// What the editor draws at run time, roughly: a response curve, the type
+// labels and a hovered dial's value label, so they can be judged against the
+// picture.
+void PaintRuntimeParts(cairo_t* cr, const TFonts& fonts) {
+  cairo_save(cr);
+  cairo_rectangle(cr, CGraph.Left, CGraph.Top, CGraph.Width, CGraph.Height);
+  cairo_clip(cr);
+  for (int x = 0; x <= CGraph.Width - 2; ++x) {
+    // A low shelf, a dip and an air band, as bumps over the octaves.
+    const double octave = std::log2(20.0) + std::log2(1000.0) * x / (CGraph.Width - 2);
+    auto bump = [&](double centre, double width, double db) {
+      return db * std::exp(-std::pow((octave - centre) / width, 2));
+    };
+    const double db = bump(5.5, 1.6, 4.0) + bump(9.0, 0.8, -5.0) + bump(13.6, 1.2, 6.0);
+    (x == 0 ? cairo_move_to : cairo_line_to)(cr, CGraph.Left + 1 + x, GraphRowOfLevel(db));
+  }
+  SetColour(cr, CAccent);
+  cairo_set_line_width(cr, 2.0);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+
   const char* types[] = {"LoShelf", "Peak", "Peak*", "Bypass", "HiShelf"};
   for (int band = 1; band <= CBandCount; ++band) {
     const TRect t = TypeLabelRect(band);
@@ -82,7 +101,7 @@ void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fi
   cairo_set_source_surface(cr, p.Glass->Get(), CMeterBox.Left, CMeterBox.Top + CGlassTop);
   cairo_paint(cr);
   cairo_restore(cr);
-  PaintRuntimeTexts(cr, fonts);
+  PaintRuntimeParts(cr, fonts);
   cairo_surface_write_to_png(preview.Get(), fileName.c_str());
 }
 
