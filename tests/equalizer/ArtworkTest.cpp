@@ -89,6 +89,31 @@ TEST(Artwork, StripsHaveTheImageListsFramesInOrder) {
   }
 }
 
+// Pixels in the accent blue (the lit state) inside a part of a frame.
+int LitPixels(const TDecoded& strip, int frameWidth, int frame, int top, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = frame * frameWidth; x < (frame + 1) * frameWidth; ++x) {
+      const std::uint8_t* p = strip.Pixel(x, y);
+      count += p[0] > 150 && p[0] > p[2] + 90;
+    }
+  return count;
+}
+
+TEST(Artwork, LitStatesAreTheRightFrames) {
+  const auto& strips = QuennetEqualizerStrips();
+  // Band enable: frame 1 (on) lights up, frame 0 (off) shows no light.
+  const TDecoded enable = Decode(strips[3].Png);
+  EXPECT_EQ(LitPixels(enable, 61, 0, 0, 26), 0);
+  EXPECT_GT(LitPixels(enable, 61, 1, 0, 26), 15);
+  // Meter source: frame 0 lights "IN" at the top, frame 1 "OUT" at the bottom.
+  const TDecoded meter = Decode(strips[2].Png);
+  EXPECT_GT(LitPixels(meter, 23, 0, 0, 14), 5);
+  EXPECT_EQ(LitPixels(meter, 23, 0, 44, 57), 0);
+  EXPECT_EQ(LitPixels(meter, 23, 1, 0, 14), 0);
+  EXPECT_GT(LitPixels(meter, 23, 1, 44, 57), 5);
+}
+
 // The brightest pixel of a dial frame's ring (the pointer's white line lies
 // inside the knob): where the pointer is, frame by frame.
 double PointerAngle(const TDecoded& strip, int frame) {

@@ -2,8 +2,8 @@
 // The editor's pictures, drawn from source at build time by tools/kiv-artwork
 // and compiled into this library as PNG files:
 //
-// - the library's "PNG" resources (kiv::FindResource / TResourceStream,
-//   names compared without regard to case), all 8-bit:
+// - the library's resources of type "PNG" under these names
+//   (kiv::FindResource / TResourceStream), all 8-bit:
 //     "Background"  854 x 357 RGB   the whole form
 //     "Reflection"  199 x 135 RGBA  blended into the background at 611, 35
 //     "Glass"       170 x 26  RGBA  over the meter's paint box at 0, 1
