@@ -44,11 +44,13 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   // Meter levels in dB; any thread, without the lock.
   float GetInputPeakLevel() const { return FEngine.InputPeakLevel(); }
   float GetOutputPeakLevel() const { return FEngine.OutputPeakLevel(); }
-  // Channel 0's filter of Band (null while closed) and its switch; a band
-  // outside 0..4 raises "Index out of bounds (%d)".
-  TCustomBiquadIIRFilter* BandFilter(int Band) const { return FEngine.BandFilter(Band); }
+  // Copies of Band's switch, design and coefficients (a band outside 0..4
+  // raises "Index out of bounds (%d)"), or of all five from one state, for
+  // the editor's curve; and the switch alone. Any thread but the audio one.
+  TBandSnapshot BandSnapshot(int Band) const { return FEngine.BandSnapshot(Band); }
+  TBandSnapshots BandSnapshots() const { return FEngine.BandSnapshots(); }
   bool BandEnabled(int Band) const { return FEngine.BandEnabled(Band); }
-  // Band's response in dB at real frequencies, safe against a concurrent type switch.
+  // Band's response in dB at real frequencies, evaluated outside the lock.
   void BandResponseLog10(int Band, const double* Frequencies, double* Decibels, int Count) const {
     FEngine.BandResponseLog10(Band, Frequencies, Decibels, Count);
   }
