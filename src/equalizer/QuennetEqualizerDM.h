@@ -5,8 +5,9 @@
 //
 // Threads: the dispatcher and parameter handlers run on host threads (user
 // interface or automation); the processing handlers on the audio thread. The
-// engine's lock serialises them; the editor is told about a change only
-// after the lock is released.
+// engine's lock serialises them: every parameter store with its handler, a
+// program switch and a chunk restore hold it as one batch. The editor is
+// told about the changes only after the lock is released.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,10 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   // values to the current parameters with host notification.
   void LoadFromFXPStream(TResourceStream& Stream, int Program);
 
+ protected:
+  void BeginParameterBatch() override;
+  void EndParameterBatch() override;
+
  private:
   void VSTModuleCreate(TCustomVSTModule* Sender);
   void VSTModuleDestroy(TCustomVSTModule* Sender);
@@ -85,9 +90,16 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
 
   IQuennetEqualizerView* View() const;
+  // The editor's update for parameter Index, sent when the batch ends.
+  void ViewNeedsUpdate(std::int32_t Index);
+  void UpdateView(std::uint32_t Parameters);
 
   TQuennetEqualizerEngine FEngine;
   std::vector<TResourceName> FAddPrograms;
+  // Batch nesting and the parameters whose editor update waits for its end;
+  // both change only while the engine's lock is held.
+  int FBatchDepth = 0;
+  std::uint32_t FViewUpdates = 0;
 };
 
 // Creates Sorvel Lite for a host with Channels inputs and outputs (1: the
