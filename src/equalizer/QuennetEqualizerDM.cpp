@@ -52,6 +52,13 @@ void AdjustMono(TVSTEffect& effect) {
   effect.numInputs = 1;
   effect.numOutputs = 1;
   effect.UniqueID = static_cast<TChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
+  // The capabilities follow the channel counts: one in, one out.
+  if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&effect, false))) {
+    TVstCanDos canDos = module->GetCanDos();
+    canDos.Exclude(vcd2in2out);
+    canDos.Include(vcd1in1out);
+    module->SetCanDos(canDos);
+  }
 }
 
 // The stereo build: the same module under its own name, two channels.

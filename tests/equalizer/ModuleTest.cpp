@@ -82,6 +82,19 @@ TEST_F(EqModule, RecordsOfBothBuilds) {
   EXPECT_EQ(Text(effGetVendorString), "Kiv Project");
 }
 
+// Each build answers the channel capabilities by its own counts.
+TEST_F(EqModule, ChannelCapabilitiesFollowTheBuild) {
+  auto canDo = [this](const char* text) { return Dispatch(effCanDo, 0, 0, const_cast<char*>(text)); };
+  Create(1);
+  EXPECT_EQ(canDo("1in1out"), 1);
+  EXPECT_EQ(canDo("2in2out"), -1);
+  EXPECT_EQ(canDo("plugAsChannelInsert"), 1);
+  Close();
+  Create(2);
+  EXPECT_EQ(canDo("1in1out"), -1);
+  EXPECT_EQ(canDo("2in2out"), 1);
+}
+
 TEST_F(EqModule, OpenWritesTheFactoryPrograms) {
   Open();
   EXPECT_EQ(ProgramValues(0), ProgramValues(1));

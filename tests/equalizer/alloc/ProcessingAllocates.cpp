@@ -5,7 +5,8 @@
 // through all three entries, with parameter writes of every kind, program
 // switches and chunk restores between the blocks and, from another thread,
 // during them. The chunk restores themselves copy the host's bytes and are
-// not counted.
+// not counted. Unknown opcodes, which hosts may send from the audio thread,
+// are answered without allocating too.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,7 @@ bool Run(int channels) {
   double* outs64[2] = {out64.data(), out64.data()};
   auto process = [&](int block) {
     TCounted counted;
+    for (std::int32_t unknown : {80, -1, 0x7FFFFFFF}) plugin.Dispatch(unknown);
     effect->Process32Replacing(effect, ins32, outs32, block);
     effect->Process64Replacing(effect, ins64, outs64, block);
     effect->Process(effect, ins32, outs32, block);
