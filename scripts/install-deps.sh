@@ -8,7 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev pngcheck
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core libcairo2-dev
+  libfreetype-dev libfontconfig-dev libcairo2-dev
+  fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra
   libx11-dev xvfb
   libsndfile1-dev
 )
