@@ -3,8 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+
+#include "rendering/Kiv_GuiFont.h"
 
 namespace kiv {
 
@@ -116,6 +119,20 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
     FOwner.FPixels.Draw(static_cast<const TGuiBitmap&>(Source), X, Y);
   }
 
+  TFont& GetFont() override { return FFont.Font(); }
+  void SetFont(const TFont& Value) override { FFont.SetFont(Value); }
+
+  void TextOut(int X, int Y, std::string_view Text) override {
+    Flush();
+    const TSize extent = FFont.TextExtend(Text);
+    if (extent.cx <= 0 || extent.cy <= 0) return;
+    if (FBrushStyle == TBrushStyle::bsSolid)
+      FOwner.FPixels.FillRect(Rect(X, Y, ClampedSum(X, extent.cx), ClampedSum(Y, extent.cy)), ColorToPixel32(FBrushColor));
+    FFont.TextOut(Text, FOwner.FPixels, X, Y);
+  }
+  int TextWidth(std::string_view Text) override { return FFont.TextExtend(Text).cx; }
+  int TextHeight(std::string_view Text) override { return FFont.TextExtend(Text).cy; }
+
   void Flush() override {
     if (!FPathPending) return;
     FPathPending = FPenPlaced = false;
@@ -158,7 +175,10 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
     return FContext;
   }
 
+  static int ClampedSum(int A, int B) { return static_cast<int>(std::min<std::int64_t>(std::int64_t{A} + B, INT_MAX)); }
+
   TBitmap& FOwner;
+  TGuiSimpleGDIFont FFont;
   TColor FBrushColor = 0xFFFFFF;
   TBrushStyle FBrushStyle = TBrushStyle::bsSolid;
   TColor FPenColor = 0;

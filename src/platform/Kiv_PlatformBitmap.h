@@ -1,7 +1,8 @@
 #pragma once
 // The platform bitmap the controls draw off screen: 32-bit pixels (the
 // layout of TPixel32, top row first) with a canvas of pens, brushes, lines,
-// rectangles and text, like a device context selected into a bitmap.
+// rectangles and text, like a device context selected into a bitmap. Text
+// goes through the installed text service (rendering's fonts).
 //
 //   TBitmap bitmap(260, 120);
 //   TBitmapCanvas& canvas = bitmap.Canvas();
@@ -25,10 +26,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "rendering/Kiv_GuiBitmap.h"
 #include "rendering/Kiv_GuiBlend.h"
 #include "rendering/Kiv_GuiPixelMap.h"
+#include "rendering/Kiv_GuiPlatformFont.h"
 #include "rendering/Kiv_GuiTypes.h"
 
 namespace kiv {
@@ -66,6 +69,18 @@ class TBitmapCanvas {
   virtual void RoundRect(int X1, int Y1, int X2, int Y2, int CornerWidth, int CornerHeight) = 0;
   // Copies Source's pixels (alpha included) with its top-left at (X, Y).
   virtual void Draw(int X, int Y, const TBitmap& Source) = 0;
+
+  // The text font; its Height is in pixels of this bitmap.
+  virtual TFont& GetFont() = 0;
+  // Takes Value's settings.
+  virtual void SetFont(const TFont& Value) = 0;
+  // One line of 8-bit (Windows-1252) text in the font's colour with the
+  // top-left of its cell at (X, Y), over the brush colour unless the brush
+  // is bsClear; antialiased as the font says.
+  virtual void TextOut(int X, int Y, std::string_view Text) = 0;
+  // The size of Text's cell in pixels; 0 for an empty text.
+  virtual int TextWidth(std::string_view Text) = 0;
+  virtual int TextHeight(std::string_view Text) = 0;
   // Lays every gathered line on the pixels.
   virtual void Flush() = 0;
 };

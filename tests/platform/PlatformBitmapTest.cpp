@@ -161,6 +161,33 @@ TEST(PlatformBitmap, EmptyBitmapsAndFarCoordinatesDrawNothingOutside) {
   EXPECT_EQ(bitmap.Picture(), ".....\n#####\n.....\n");
 }
 
+TEST(PlatformBitmap, TextOutFillsItsCellWithTheBrushUnlessClear) {
+  for (TBrushStyle style : {TBrushStyle::bsSolid, TBrushStyle::bsClear}) {
+    WhiteBitmap bitmap(60, 30);
+    TBitmapCanvas& canvas = bitmap.Canvas();
+    canvas.GetFont().SetHeight(-12);
+    canvas.GetFont().SetColor(0x000000);
+    canvas.SetBrushColor(kRed);
+    canvas.SetBrushStyle(style);
+    const int w = canvas.TextWidth("10 Hz"), h = canvas.TextHeight("10 Hz");
+    ASSERT_GT(w, 12);
+    ASSERT_GT(h, 8);
+    EXPECT_EQ(canvas.TextWidth(""), 0);
+    canvas.TextOut(5, 3, "10 Hz");
+    int ink = 0, outside = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const TPixel32 p = bitmap.ScanLine32(y)[x];
+        const bool inCell = x >= 5 && x < 5 + w && y >= 3 && y < 3 + h;
+        if (!inCell) outside += p != kWhitePixel;
+        if (inCell && p.R < 128) ++ink;
+      }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(bitmap.ScanLine32(3)[5], style == TBrushStyle::bsSolid ? kRedPixel : kWhitePixel);
+  }
+}
+
 TEST(PlatformBitmap, AssignCopiesSizeAndPixels) {
   WhiteBitmap source(3, 2);
   source.Canvas().MoveTo(0, 0);
