@@ -87,6 +87,16 @@ void DownsampleStep(const TPixels& P, int N) {
 
 }  // namespace
 
+void DrawParentImage(TControl& Control, TBitmap& Bitmap) {
+  if (!Control.HasParent()) return;
+  TGuiPixelMapMemory image;
+  image.SetSize(Control.GetWidth(), Control.GetHeight());
+  Control.PaintParentImage(image);
+  const int width = std::min(image.Width(), Bitmap.Width()), height = std::min(image.Height(), Bitmap.Height());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(Bitmap.ScanLine32(y), image.ScanLine(y), sizeof(TPixel32) * static_cast<std::size_t>(width));
+}
+
 void UpsampleBitmap(TBitmap& Bitmap, int OSFactor) {
   const auto steps = Steps(OSFactor);
   KIV_ASSERT(Bitmap.BitsPerPixel() == 32);
