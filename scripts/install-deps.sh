@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev pngcheck
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev xvfb
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb
   libsndfile1-dev
 )
 
