@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "XvfbServer.h"
 #include "platform/Kiv_X11WindowSystem.h"
@@ -489,11 +492,18 @@ int ClientCount(Display* Probe) {
   return count;
 }
 
+// The System V shared memory segments this process created that still exist.
 int SharedMemorySegments() {
   std::ifstream list("/proc/sysvipc/shm");
-  int lines = 0;
-  for (std::string line; std::getline(list, line);) ++lines;
-  return lines;
+  std::string line;
+  std::getline(list, line);  // the column titles
+  int count = 0;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    long key, id, perms, size, creator;
+    if (fields >> key >> id >> perms >> size >> creator && creator == getpid()) ++count;
+  }
+  return count;
 }
 
 TEST_F(X11WindowSystemTest, OpensAndClosesAHundredTimesWithoutLeaking) {
