@@ -320,18 +320,20 @@ TX11Window* TX11WindowSystem::TState::Find(Window Id) const {
 void TX11Window::Release() {
   if (!FState) return;
   TX11WindowSystem::TState& state = *FState;
-  if (!state.Lost) {
+  {
     TX11Trap trap(state);
-    if (FGrabbed) {
-      XUngrabPointer(state.Dpy, CurrentTime);
-      XUngrabKeyboard(state.Dpy, CurrentTime);
+    if (!state.Lost) {
+      if (FGrabbed) {
+        XUngrabPointer(state.Dpy, CurrentTime);
+        XUngrabKeyboard(state.Dpy, CurrentTime);
+      }
+      if (FShmImage) XShmDetach(state.Dpy, &FShmInfo);
+      // A parent destroyed first took our window along: the error that
+      // makes is taken here.
+      if (!FGone) XDestroyWindow(state.Dpy, FId);
     }
-    if (FShmImage) XShmDetach(state.Dpy, &FShmInfo);
-    XFreeGC(state.Dpy, FGC);
-    // A parent destroyed first took our window along: the error that
-    // makes is taken here.
-    if (!FGone) XDestroyWindow(state.Dpy, FId);
-    XSync(state.Dpy, False);
+    XFreeGC(state.Dpy, FGC);  // on a lost connection, only its memory
+    if (!state.Lost) XSync(state.Dpy, False);
   }
   FreeSharedImage();
   std::erase(state.Windows, this);
