@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -47,6 +49,18 @@ class TRecordingSink : public TWindowEventSink {
   }
   std::vector<TWindowEvent> Events;
 };
+
+// The picture a present shows: every channel differs across the window;
+// alpha varies too and must not matter.
+std::unique_ptr<TGuiPixelMapMemory> TestPicture(int Width, int Height, int Seed) {
+  auto picture = std::make_unique<TGuiPixelMapMemory>();
+  picture->SetSize(Width, Height);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x)
+      *picture->PixelPointer(x, y) = TPixel32::FromARGB(static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x + Seed),
+                                                       static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y));
+  return picture;
+}
 
 int HostErrors = 0;
 int CountHostError(Display*, XErrorEvent*) {
@@ -405,16 +419,27 @@ TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
   EXPECT_EQ(Sink.Of(TWindowEventKind::ButtonDown).size(), 2u);
 }
 
-// The picture a present shows: every channel differs across the window;
-// alpha varies too and must not matter.
-std::unique_ptr<TGuiPixelMapMemory> TestPicture(int Width, int Height, int Seed) {
-  auto picture = std::make_unique<TGuiPixelMapMemory>();
-  picture->SetSize(Width, Height);
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
-      *picture->PixelPointer(x, y) = TPixel32::FromARGB(static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x + Seed),
-                                                       static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y));
-  return picture;
+TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreads) {
+  // Hosts open editors on threads of their own; the error traps of
+  // instances on different threads overlap.
+  auto work = [] {
+    auto system = TX11WindowSystem::Open(TXvfbServer::Shared().c_str());
+    if (!system) return false;
+    TRecordingSink sink;
+    const auto picture = TestPicture(64, 64, 1);
+    for (int i = 0; i < 20; ++i) {
+      auto window = system->CreatePopupWindow(10 * i, 10, 64, 64, sink);
+      window->Present(*picture, picture->ClientRect());
+      window->SetCursorHidden(true);
+      system->ProcessEvents();
+    }
+    return system->IsConnected();
+  };
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { good += work() ? 1 : 0; });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good, 4);
 }
 
 TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
@@ -443,6 +468,35 @@ TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0);
   }
+}
+
+TEST_F(X11WindowSystemTest, DrawsWithItsOwnVisualInAParentWithAlpha) {
+  // Composited hosts may give a 32-bit ARGB parent; our pixels' alpha must
+  // not reach the screen, so the child takes a 24-bit visual and colormap.
+  XVisualInfo argb;
+  if (!XMatchVisualInfo(Host, DefaultScreen(Host), 32, TrueColor, &argb))
+    GTEST_SKIP() << "the server has no 32-bit visual";
+  XSetWindowAttributes attributes{};
+  attributes.colormap = XCreateColormap(Host, DefaultRootWindow(Host), argb.visual, AllocNone);
+  Window parent = XCreateWindow(Host, DefaultRootWindow(Host), 0, 0, 200, 100, 0, 32, InputOutput, argb.visual,
+                                CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+  XMapWindow(Host, parent);
+  XSync(Host, False);
+  auto window = System->CreateChildWindow(parent, 200, 100, Sink);
+  XWindowAttributes child;
+  ASSERT_TRUE(XGetWindowAttributes(Host, window->Handle(), &child));
+  EXPECT_EQ(child.depth, 24);
+  EXPECT_NE(child.colormap, attributes.colormap);
+  const auto picture = TestPicture(200, 100, 5);
+  window->Present(*picture, picture->ClientRect());
+  System->Sync();
+  XImage* image = XGetImage(Host, window->Handle(), 0, 0, 200, 100, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 17, 33) & 0xFFFFFF, picture->PixelPointer(17, 33)->ARGB & 0xFFFFFF);
+  XDestroyImage(image);
+  window.reset();
+  XDestroyWindow(Host, parent);
+  XFreeColormap(Host, attributes.colormap);
 }
 
 TEST_F(X11WindowSystemTest, SurvivesAParentDestroyedBeforeClose) {
