@@ -1,32 +1,27 @@
 #include "platform/Kiv_WindowSystem.h"
 
 #include <chrono>
-#include <mutex>
 
+#include "platform/Kiv_HeadlessWindowSystem.h"
 #include "platform/Kiv_NativeWindowSystem.h"
 
 namespace kiv {
 
 namespace {
 
-std::mutex FactoryMutex;
-TWindowSystemFactory Factory;
+TWindowSystemFactory& InstalledFactory() {
+  static TWindowSystemFactory factory;
+  return factory;
+}
 
 }  // namespace
 
-void SetWindowSystemFactory(TWindowSystemFactory NewFactory) {
-  std::lock_guard<std::mutex> lock(FactoryMutex);
-  Factory = std::move(NewFactory);
-}
+void SetWindowSystemFactory(TWindowSystemFactory Factory) { InstalledFactory() = std::move(Factory); }
 
 std::unique_ptr<TWindowSystem> CreateWindowSystem() {
-  TWindowSystemFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(FactoryMutex);
-    factory = Factory;
-  }
-  if (factory) return factory();
-  return CreateNativeWindowSystem();
+  if (const auto& factory = InstalledFactory()) return factory();
+  if (auto native = CreateNativeWindowSystem()) return native;
+  return std::make_unique<THeadlessWindowSystem>(THeadlessScreen::Default());
 }
 
 std::uint64_t MonotonicMilliseconds() {

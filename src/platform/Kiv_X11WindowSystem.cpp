@@ -781,15 +781,14 @@ struct TCreateRequest {
 
 std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, const TCreateRequest& Request,
                                                       TWindowEventSink& Sink) {
-  if (State.Lost) throw EWindowSystemError("The display connection is lost");
+  if (State.Lost) return nullptr;
   Display* dpy = State.Dpy;
   TX11Trap trap(State);
   trap.Reset();
   XWindowAttributes parent;
-  if (!XGetWindowAttributes(dpy, Request.Parent, &parent) || trap.Failed())
-    throw EWindowSystemError("The parent window does not exist");
+  if (!XGetWindowAttributes(dpy, Request.Parent, &parent) || trap.Failed()) return nullptr;
   const TVisualChoice choice = ChooseVisual(parent, State.TrueColorVisual);
-  if (!choice.Format.Usable) throw EWindowSystemError("No 24-bit TrueColor visual");
+  if (!choice.Format.Usable) return nullptr;
 
   XSetWindowAttributes attributes{};
   unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
@@ -814,7 +813,7 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
   if (trap.Failed() || !id) {
     if (id) XDestroyWindow(dpy, id);
     XSync(dpy, False);
-    throw EWindowSystemError("The parent window does not exist");
+    return nullptr;
   }
   auto window = std::make_unique<TX11Window>(
       State, TX11Window::TSetup{id, choice.VisualOf ? choice.VisualOf : parent.visual, choice.Format, width, height, !Request.Popup},

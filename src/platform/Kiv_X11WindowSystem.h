@@ -17,18 +17,11 @@
 
 #include <memory>
 
-#include "common/Kiv_Exception.h"
 #include "platform/Kiv_WindowSystem.h"
 
 struct _XDisplay;
 
 namespace kiv {
-
-// Failures to create a window: the parent is gone, or no usable visual.
-class EWindowSystemError : public Exception {
- public:
-  using Exception::Exception;
-};
 
 class TX11WindowSystem final : public TWindowSystem {
  public:
@@ -37,8 +30,8 @@ class TX11WindowSystem final : public TWindowSystem {
   ~TX11WindowSystem() override;
 
   bool IsConnected() const override;
-  // Throws EWindowSystemError when the window cannot be created (a parent
-  // that does not exist, a lost display).
+  // Both give nullptr when the window cannot be made (a parent that does
+  // not exist, a lost display, no 24-bit TrueColor visual).
   std::unique_ptr<TNativeWindow> CreateChildWindow(std::uintptr_t Parent, int Width, int Height,
                                                    TWindowEventSink& Sink) override;
   std::unique_ptr<TNativeWindow> CreatePopupWindow(int ScreenX, int ScreenY, int Width, int Height,

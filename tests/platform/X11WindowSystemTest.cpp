@@ -176,7 +176,7 @@ TEST_F(X11WindowSystemTest, FailsCleanlyForAParentThatDoesNotExist) {
   Window parent = MakeParent(0, 0, 100, 100);
   XDestroyWindow(Host, parent);
   XSync(Host, False);
-  EXPECT_THROW(System->CreateChildWindow(parent, 100, 100, Sink), EWindowSystemError);
+  EXPECT_EQ(System->CreateChildWindow(parent, 100, 100, Sink), nullptr);
   EXPECT_TRUE(System->IsConnected());
 }
 
@@ -638,7 +638,7 @@ TEST(X11WindowSystemLostDisplayTest, MarksItselfDisconnectedAndKeepsTheHostAlive
   window->Present(*picture, picture->ClientRect());
   window->SetCursorHidden(true);
   EXPECT_FALSE(window->IsViewable());
-  EXPECT_THROW(system->CreatePopupWindow(0, 0, 10, 10, sink), EWindowSystemError);
+  EXPECT_EQ(system->CreatePopupWindow(0, 0, 10, 10, sink), nullptr);
   window.reset();
   system.reset();
   EXPECT_EQ(HostIOErrors, 0);
