@@ -288,27 +288,44 @@ TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
   EXPECT_EQ(Sink.Of(TWindowEventKind::ButtonDown).size(), 2u);
 }
 
-TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreads) {
+TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreadsBesideTheHostsOwnErrors) {
   // Hosts open editors on threads of their own; the error traps of
-  // instances on different threads overlap.
-  auto work = [] {
+  // instances on different threads overlap, while the host's own errors
+  // keep reaching the host's handler, each once.
+  Window gone = MakeParent(0, 0, 10, 10);
+  XDestroyWindow(Host, gone);
+  XSync(Host, False);
+  auto work = [gone] {
     auto system = TX11WindowSystem::Open(TXvfbServer::Shared().c_str());
     if (!system) return false;
     TRecordingSink sink;
     const auto picture = TestPicture(64, 64, 1);
+    bool good = true;
     for (int i = 0; i < 20; ++i) {
       auto window = system->CreatePopupWindow(10 * i, 10, 64, 64, sink);
       window->Present(*picture, picture->ClientRect());
       window->SetCursorHidden(true);
+      good = good && system->CreateChildWindow(gone, 10, 10, sink) == nullptr;
       system->ProcessEvents();
     }
-    return system->IsConnected();
+    return good && system->IsConnected();
   };
   std::vector<std::thread> threads;
-  std::atomic<int> good{0};
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { good += work() ? 1 : 0; });
+  std::atomic<int> good{0}, done{0};
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] {
+    good += work() ? 1 : 0;
+    ++done;
+  });
+  int made = 0;
+  for (; done < 4; ++made) {
+    XMapWindow(Host, gone);
+    XSync(Host, False);
+  }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(good, 4);
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(HostErrors, made);
+  HostErrors = 0;
 }
 
 TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
