@@ -7,14 +7,13 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "platform/Kiv_X11ErrorTrap.h"
 #include "platform/Kiv_X11Keys.h"
 
 // Xlib's macros that clash with our names, kept under other names.
@@ -57,96 +56,14 @@ struct TX11WindowSystem::TState {
   unsigned Round = 0;
 
   TX11Window* Find(Window Id) const;
+  // Around every call into Xlib: see TX11ErrorTrap.
+  TX11ErrorTrap Trap() { return TX11ErrorTrap(Dpy, Lost); }
 };
 
 namespace {
 
 constexpr Time DoubleClickTime = 500;  // ms, as on Windows
 constexpr int DoubleClickDistance = 4;
-
-// ---- Error trap --------------------------------------------------------
-// Our handlers are installed only while a trap exists on some thread (one
-// count for all of them) and chain to whatever was installed before for
-// connections that are not ours.
-
-class TX11Trap;
-thread_local TX11Trap* CurrentTrap = nullptr;
-std::mutex HandlerMutex;
-int HandlerUsers = 0;
-std::atomic<XErrorHandler> PreviousErrorHandler{nullptr};
-std::atomic<XIOErrorHandler> PreviousIOErrorHandler{nullptr};
-
-int TrapError(Display* Dpy, XErrorEvent* Error);
-int TrapIOError(Display* Dpy);
-
-class TX11Trap {
- public:
-  explicit TX11Trap(TX11WindowSystem::TState& State) : FState(State), FOuter(CurrentTrap) {
-    std::lock_guard<std::mutex> lock(HandlerMutex);
-    if (HandlerUsers++ == 0) {
-      PreviousErrorHandler = XSetErrorHandler(TrapError);
-      PreviousIOErrorHandler = XSetIOErrorHandler(TrapIOError);
-    }
-    CurrentTrap = this;
-  }
-  ~TX11Trap() {
-    CurrentTrap = FOuter;
-    std::lock_guard<std::mutex> lock(HandlerMutex);
-    if (--HandlerUsers == 0) {
-      // A handler the host installed meanwhile stays.
-      XErrorHandler current = XSetErrorHandler(PreviousErrorHandler);
-      if (current != TrapError) XSetErrorHandler(current);
-      XIOErrorHandler currentIO = XSetIOErrorHandler(PreviousIOErrorHandler);
-      if (currentIO != TrapIOError) XSetIOErrorHandler(currentIO);
-    }
-  }
-  TX11Trap(const TX11Trap&) = delete;
-  TX11Trap& operator=(const TX11Trap&) = delete;
-
-  // Whether an error arrived since the trap was made or last reset.
-  bool Failed() const { return FErrors > 0; }
-  // Takes the errors of earlier requests first, so Failed() tells about
-  // the requests that follow.
-  void Reset() {
-    XSync(FState.Dpy, False);
-    FErrors = 0;
-  }
-
-  static TX11Trap* For(Display* Dpy) {
-    for (TX11Trap* trap = CurrentTrap; trap; trap = trap->FOuter)
-      if (trap->FState.Dpy == Dpy) return trap;
-    return nullptr;
-  }
-  void Count() { ++FErrors; }
-  void Lose() { FState.Lost = true; }
-
- private:
-  TX11WindowSystem::TState& FState;
-  TX11Trap* FOuter;
-  int FErrors = 0;
-};
-
-int TrapError(Display* Dpy, XErrorEvent* Error) {
-  if (TX11Trap* trap = TX11Trap::For(Dpy)) {
-    trap->Count();
-    return 0;
-  }
-  XErrorHandler previous = PreviousErrorHandler;
-  return previous ? previous(Dpy, Error) : 0;
-}
-
-int TrapIOError(Display* Dpy) {
-  if (TX11Trap* trap = TX11Trap::For(Dpy)) {
-    trap->Lose();
-    return 0;
-  }
-  XIOErrorHandler previous = PreviousIOErrorHandler;
-  return previous ? previous(Dpy) : 0;
-}
-
-// Xlib calls this after the IO error handler; returning keeps the process
-// alive, and Xlib ignores the dead connection from then on.
-void LoseConnection(Display*, void* State) { static_cast<TX11WindowSystem::TState*>(State)->Lost = true; }
 
 // ---- Pixels ------------------------------------------------------------
 
@@ -321,7 +238,7 @@ void TX11Window::Release() {
   if (!FState) return;
   TX11WindowSystem::TState& state = *FState;
   {
-    TX11Trap trap(state);
+    auto trap = state.Trap();
     if (!state.Lost) {
       if (FGrabbed) {
         XUngrabPointer(state.Dpy, CurrentTime);
@@ -352,7 +269,7 @@ void TX11Window::FreeSharedImage() {
 
 void TX11Window::SetBounds(int Left, int Top, int Width, int Height) {
   if (!Usable()) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   FWidth = ClampExtent(Width);
   FHeight = ClampExtent(Height);
   XMoveResizeWindow(FState->Dpy, FId, Left, Top, static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight));
@@ -362,7 +279,7 @@ void TX11Window::SetBounds(int Left, int Top, int Width, int Height) {
 
 void TX11Window::SetVisible(bool Visible) {
   if (!Usable()) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   if (Visible)
     XMapWindow(FState->Dpy, FId);
   else
@@ -375,7 +292,7 @@ bool TX11Window::IsViewable() const {
   if (!Usable()) return false;
   // Ancestors can be unmapped without telling us: ask once per round.
   if (FViewableRound != FState->Round) {
-    TX11Trap trap(*FState);
+    auto trap = FState->Trap();
     XWindowAttributes attributes;
     FViewable = XGetWindowAttributes(FState->Dpy, FId, &attributes) && attributes.map_state == XIsViewable;
     FViewableRound = FState->Round;
@@ -388,7 +305,7 @@ void TX11Window::Present(const TGuiCustomPixelMap& Picture, const TRect& Area) {
   const TRect area{std::max(Area.Left, 0), std::max(Area.Top, 0),
                    std::min({Area.Right, Picture.Width(), FWidth}), std::min({Area.Bottom, Picture.Height(), FHeight})};
   if (area.IsEmpty() || !FFormat.Usable) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   if (FState->ShmAvailable && FState->ShmEnabled && PresentShared(Picture, area)) return;
   PresentPlain(Picture, area);
 }
@@ -396,7 +313,7 @@ void TX11Window::Present(const TGuiCustomPixelMap& Picture, const TRect& Area) {
 bool TX11Window::EnsureSharedImage() {
   if (FShmImage && FShmImage->width == FWidth && FShmImage->height == FHeight) return true;
   if (FShmImage) {
-    TX11Trap trap(*FState);
+    auto trap = FState->Trap();
     XShmDetach(FState->Dpy, &FShmInfo);
     XSync(FState->Dpy, False);
     FreeSharedImage();
@@ -422,7 +339,7 @@ bool TX11Window::EnsureSharedImage() {
   }
   FShmInfo.shmaddr = image->data = static_cast<char*>(address);
   FShmInfo.readOnly = False;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   trap.Reset();
   const bool attached = XShmAttach(dpy, &FShmInfo) && (XSync(dpy, False), !trap.Failed());
   // Marked for removal now, so the segment goes with the last detach even
@@ -483,7 +400,7 @@ void TX11Window::PresentPlain(const TGuiCustomPixelMap& Picture, const TRect& Ar
 
 TPoint TX11Window::ClientToScreen(TPoint P) const {
   if (!Usable()) return P;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   int x = 0, y = 0;
   Window child;
   if (!XTranslateCoordinates(FState->Dpy, FId, FState->Root, P.X, P.Y, &x, &y, &child)) return P;
@@ -493,7 +410,7 @@ TPoint TX11Window::ClientToScreen(TPoint P) const {
 void TX11Window::SetCursorHidden(bool Hidden) {
   if (!Usable()) return;
   TX11WindowSystem::TState& state = *FState;
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   if (Hidden) {
     if (!state.EmptyCursor) {
       static const char empty[1] = {0};
@@ -512,7 +429,7 @@ void TX11Window::SetCursorHidden(bool Hidden) {
 void TX11Window::WarpPointer(TPoint ScreenPos) {
   if (!Usable()) return;
   TX11WindowSystem::TState& state = *FState;
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   state.WarpSerial = NextRequest(state.Dpy);
   state.WarpPending = true;
   state.WarpX = ScreenPos.X;
@@ -524,7 +441,7 @@ void TX11Window::WarpPointer(TPoint ScreenPos) {
 void TX11Window::SetPointerGrab(bool Grab) {
   if (!Usable() || Grab == FGrabbed) return;
   Display* dpy = FState->Dpy;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   if (Grab) {
     // Owner events: our own windows see their events as usual, everything
     // else (a click outside) comes to this window.
@@ -541,7 +458,7 @@ void TX11Window::SetPointerGrab(bool Grab) {
 
 void TX11Window::TakeFocus() {
   if (!IsViewable()) return;  // focus on an unviewable window is an error
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   XSetInputFocus(FState->Dpy, FId, RevertToParent, FState->LastEventTime);
   XFlush(FState->Dpy);
 }
@@ -716,8 +633,8 @@ std::unique_ptr<TX11WindowSystem> TX11WindowSystem::Open(const char* DisplayName
   if (!dpy) return nullptr;
   auto state = std::make_unique<TState>();
   state->Dpy = dpy;
-  XSetIOErrorExitHandler(dpy, LoseConnection, state.get());
-  TX11Trap trap(*state);
+  XSetIOErrorExitHandler(dpy, TX11ErrorTrap::LoseConnection, &state->Lost);
+  auto trap = state->Trap();
   state->Screen = DefaultScreen(dpy);
   state->Root = RootWindow(dpy, state->Screen);
   state->ScreenRect = TRect{0, 0, DisplayWidth(dpy, state->Screen), DisplayHeight(dpy, state->Screen)};
@@ -732,7 +649,7 @@ TX11WindowSystem::TX11WindowSystem(std::unique_ptr<TState> State) : FState(std::
 TX11WindowSystem::~TX11WindowSystem() {
   TState& state = *FState;
   while (!state.Windows.empty()) state.Windows.back()->Release();
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   if (!state.Lost) {
     if (state.EmptyCursor) XFreeCursor(state.Dpy, state.EmptyCursor);
     if (state.OwnColormap) XFreeColormap(state.Dpy, state.OwnColormap);
@@ -749,7 +666,7 @@ void TX11WindowSystem::SetSharedMemory(bool Enabled) { FState->ShmEnabled = Enab
 
 void TX11WindowSystem::Sync() {
   if (FState->Lost) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   XSync(FState->Dpy, False);
 }
 
@@ -783,7 +700,7 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
                                                       TWindowEventSink& Sink) {
   if (State.Lost) return nullptr;
   Display* dpy = State.Dpy;
-  TX11Trap trap(State);
+  auto trap = State.Trap();
   trap.Reset();
   XWindowAttributes parent;
   if (!XGetWindowAttributes(dpy, Request.Parent, &parent) || trap.Failed()) return nullptr;
@@ -843,7 +760,7 @@ std::unique_ptr<TNativeWindow> TX11WindowSystem::CreatePopupWindow(int ScreenX, 
 void TX11WindowSystem::ProcessEvents() {
   TState& state = *FState;
   if (state.Lost) return;
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   ++state.Round;
   while (!state.Lost && XPending(state.Dpy) > 0) {
     XEvent event;
@@ -854,7 +771,7 @@ void TX11WindowSystem::ProcessEvents() {
 
 TPoint TX11WindowSystem::GetCursorPos() const {
   if (FState->Lost) return TPoint{};
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   Window root, child;
   int rootX = 0, rootY = 0, x, y;
   unsigned mask;
