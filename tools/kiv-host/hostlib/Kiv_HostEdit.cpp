@@ -127,6 +127,7 @@ bool EditorSize(TPlugin& plugin, int& width, int& height) {
 void SaveScreenshot(TX11HostWindow& window, const std::string& path) {
   std::unique_ptr<TGuiPixelMapMemory> picture = window.Capture();
   TPortableNetworkGraphicPixel32 png;
+  png.SetCompressionLevel(9);
   std::vector<std::uint8_t> bgra(static_cast<std::size_t>(picture->Width()) * picture->Height() * 4);
   std::memcpy(bgra.data(), picture->DataPointer(), bgra.size());
   png.AssignFromBuffer(picture->Width(), picture->Height(), bgra.data());
