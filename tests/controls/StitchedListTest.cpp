@@ -120,6 +120,22 @@ TEST_F(StitchedLinkTest, FreeingAControlOrTheListLeavesNoLinks) {
   Test.Show();  // paints without strips
 }
 
+TEST_F(StitchedLinkTest, AFormFreeingItsListFirstRaisesNoEvents) {
+  // As in the editor: the list is stored after the controls, so it goes first.
+  auto* late = new TGuiStitchedPNGList(Test.Form.get());
+  late->GetStitchedPNGs().Add().SetGlyphCount(2);
+  for (auto* control : Switches) {
+    control->SetStitchedImageList(late);
+    control->SetStitchedImageIndex(0);
+    control->SetGlyphIndex(1);
+  }
+  Test.Show();
+  int changes = 0;
+  for (auto* control : Switches) control->OnChange = [&](TComponent*) { ++changes; };
+  Test.Form.reset();
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(StitchedLinkTest, ImageIndexAndListSetters) {
   Switches[0]->SetStitchedImageIndex(99);  // clamped to the last item
   EXPECT_EQ(Switches[0]->GetStitchedImageIndex(), 2);
