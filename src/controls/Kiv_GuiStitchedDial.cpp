@@ -84,6 +84,8 @@ void TCustomGuiStitchedDial::MinChanged() {
 }
 
 void TCustomGuiStitchedDial::SetValue(float Value) {
+  // Not a number would never compare equal, and each setting would raise OnChange anew.
+  if (std::isnan(Value)) return;
   if (Value < FMin) Value = FMin;
   if (Value > FMax) Value = FMax;
   if (Value == FValue) return;

@@ -93,6 +93,8 @@ TEST_F(DialTest, ValueClampsAndRaisesOnChangeOncePerChange) {
   Dial->SetValue(-100);
   EXPECT_EQ(Dial->GetValue(), -15);
   Dial->SetValue(-14.99f);  // same glyph 0, still a change
+  Dial->SetValue(std::nanf(""));
+  EXPECT_EQ(Dial->GetValue(), -14.99f);
   EXPECT_EQ(Changes.Glyphs, (std::vector<int>{63, 0, 0}));
 }
 
