@@ -117,12 +117,10 @@ int TCustomGuiStitchedDial::PositionToGlyph(float Position) const {
 
 void TCustomGuiStitchedDial::ValueChanged() {
   FNormalizedPosition = ValueToPosition(FValue);
-  const int glyph = FStitchedItem ? PositionToGlyph(FNormalizedPosition) : FGlyphIndex;
-  if (glyph != FGlyphIndex) {
-    SetGlyphIndex(glyph);  // raises OnChange
-  } else if (OnChange && !IsLoading()) {
-    OnChange(this);
-  }
+  // Once per change: through the new glyph's DoChange, else directly.
+  const int before = FGlyphIndex;
+  if (FStitchedItem) SetGlyphIndex(PositionToGlyph(FNormalizedPosition));
+  if (FGlyphIndex == before && OnChange && !IsLoading()) OnChange(this);
   BufferChanged();
 }
 
