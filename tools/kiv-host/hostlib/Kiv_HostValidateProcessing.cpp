@@ -254,7 +254,6 @@ void CheckLatency(TCheckContext& context) {
   context.Report().Step("impulse responses for the latency");
   auto first = context.Open();
   if (first->NumInputs() == 0 || first->NumOutputs() == 0) return;
-  const int reported = first->Effect().InitialDelay;
   constexpr int kFrames = 512, kLength = 16 * kFrames;
   constexpr double kSmall = 0.01;
   std::vector<double> impulse(kLength, 0.0);
@@ -263,6 +262,8 @@ void CheckLatency(TCheckContext& context) {
   impulse[0] = 2 * kSmall;
   auto second = context.Open();
   const std::vector<double> b = RunMono(*second, impulse, kFrames);
+  // Read once the stream ran: plug-ins may settle their delay on resuming.
+  const int reported = second->Effect().InitialDelay;
   const double peak = PeakAbs(b);
   if (!(peak > 1e-3 * kSmall)) return context.Report().Note("an impulse gives no output: the latency is not measured");
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -74,7 +74,24 @@ std::vector<char> SaveChunk(TPlugin& plugin, int kind, TCheckReport& report) {
 // Reference is the original's output, made at the first call: processing
 // changes an instance's state, so the original processes only once.
 using TOutput = std::vector<std::vector<double>>;
-void CheckRestore(TCheckContext& context, TPlugin& original, int kind, TOutput& reference) {
+
+// Empty when B matches A (bit for bit when strict; plug-ins that add a
+// random noise floor against denormal numbers differ far below hearing).
+std::string OutputDifference(TCheckContext& context, const TOutput& a, const TOutput& b, double& largest) {
+  const double tolerance = context.Options().Strictness >= 8 ? 0.0 : kOutputTolerance;
+  for (std::size_t c = 0; c < a.size(); ++c)
+    for (std::size_t i = 0; i < a[c].size(); ++i) {
+      const double difference = std::fabs(a[c][i] - b[c][i]);
+      largest = std::max(largest, difference);
+      if (!(difference <= tolerance) || std::isnan(a[c][i]) != std::isnan(b[c][i]))
+        return Format("expected the same output %s for the same input, saw %.9g instead of %.9g at frame %zu of "
+                      "channel %zu",
+                      tolerance == 0.0 ? "bit for bit" : "to -120 dB", b[c][i], a[c][i], i, c);
+    }
+  return {};
+}
+
+void CheckRestore(TCheckContext& context, TPlugin& original, int kind, bool compareOutput, TOutput& reference) {
   TCheckReport& report = context.Report();
   const bool chunks = original.HasFlag(effFlagsProgramChunks);
   const char* what = !chunks ? "settings restored value by value" : kind == 0 ? "bank chunk" : "program chunk";
@@ -98,31 +115,45 @@ void CheckRestore(TCheckContext& context, TPlugin& original, int kind, TOutput& 
   if (original.NumPrograms() > 0 && copy->Dispatch(effGetProgram) != program)
     return report.Fail(Format("%s: expected program %d current after restoring, saw %lld", what, program,
                               static_cast<long long>(copy->Dispatch(effGetProgram))));
+  // A value that comes back other than it was stored must at least show as
+  // it did: plug-ins keep settings in their own units (a switch as on or off).
   const std::vector<float> expected = Values(original), seen = Values(*copy);
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    if (std::fabs(expected[i] - seen[i]) > kRestoreTolerance)
-      return report.Fail(Format("%s: expected parameter %zu restored as %g, saw %g", what, i, expected[i], seen[i]));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::fabs(expected[i] - seen[i]) <= kRestoreTolerance) continue;
+    const auto index = static_cast<std::int32_t>(i);
+    const std::string was = original.ParameterDisplay(index), is = copy->ParameterDisplay(index);
+    if (was != is)
+      return report.Fail(Format("%s: expected parameter %zu restored as %g ('%s'), saw %g ('%s')", what, i,
+                                expected[i], was.c_str(), seen[i], is.c_str()));
+  }
 
+  if (!compareOutput) return;
   report.Step(Format("processing after restoring the %s", what));
   if (reference.empty()) reference = ProcessNoise(original, 16, 512, context.Options().Seed);
-  const TOutput& a = reference;
-  const auto b = ProcessNoise(*copy, 16, 512, context.Options().Seed);
-  // Plug-ins that add a random noise floor (against denormal numbers) differ
-  // far below hearing; strictly, the output must match bit for bit.
-  const double tolerance = context.Options().Strictness >= 8 ? 0.0 : kOutputTolerance;
   double largest = 0.0;
-  for (std::size_t c = 0; c < a.size(); ++c)
-    for (std::size_t i = 0; i < a[c].size(); ++i) {
-      const double difference = std::fabs(a[c][i] - b[c][i]);
-      largest = std::max(largest, difference);
-      if (!(difference <= tolerance) || std::isnan(a[c][i]) != std::isnan(b[c][i]))
-        return report.Fail(Format("%s: expected the same output %s for the same input, saw %.9g instead of %.9g at "
-                                  "frame %zu of channel %zu",
-                                  what, tolerance == 0.0 ? "bit for bit" : "to -120 dB", b[c][i], a[c][i], i, c));
-    }
+  const std::string difference = OutputDifference(context, reference, ProcessNoise(*copy, 16, 512, context.Options().Seed), largest);
+  if (!difference.empty()) return report.Fail(Format("%s: %s", what, difference.c_str()));
   if (largest > 0.0)
     report.Note(Format("%s: the output differs from the original's by at most %.3g (%.0f dB)", what, largest,
                        20.0 * std::log10(largest)));
+}
+
+// Only a plug-in whose fresh instances agree, given Original's settings one
+// by one, can be held to the output of a restored one (some settings, such
+// as dither, are random by nature).
+bool Repeatable(TCheckContext& context, TPlugin& original) {
+  auto first = context.Open(), second = context.Open();
+  for (TPlugin* instance : {first.get(), second.get()}) {
+    if (original.NumPrograms() > 0) instance->SetProgram(static_cast<int>(original.Dispatch(effGetProgram)));
+    for (int i = 0; i < original.NumParams(); ++i) instance->SetParameter(i, original.GetParameter(i));
+  }
+  double largest = 0.0;
+  const TOutput a = ProcessNoise(*first, 16, 512, context.Options().Seed);
+  const std::string difference = OutputDifference(context, a, ProcessNoise(*second, 16, 512, context.Options().Seed), largest);
+  if (difference.empty()) return true;
+  context.Report().Note("two fresh instances given the same settings: " + difference +
+                        "; the output after restoring is not compared");
+  return false;
 }
 
 }  // namespace
@@ -137,9 +168,10 @@ void CheckPrograms(TCheckContext& context) {
   // A session: the last program, with settings of its own.
   if (plugin->NumPrograms() > 0) plugin->SetProgram(plugin->NumPrograms() - 1);
   for (int i = 0; i < plugin->NumParams(); ++i) plugin->SetParameter(i, static_cast<float>(context.Uniform()));
+  const bool compareOutput = Repeatable(context, *plugin);
   TOutput reference;
-  CheckRestore(context, *plugin, 0, reference);
-  if (chunks) CheckRestore(context, *plugin, 1, reference);
+  CheckRestore(context, *plugin, 0, compareOutput, reference);
+  if (chunks) CheckRestore(context, *plugin, 1, compareOutput, reference);
 }
 
 }  // namespace kiv

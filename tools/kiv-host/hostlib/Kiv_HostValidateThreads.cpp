@@ -63,6 +63,7 @@ void CheckThreads(TCheckContext& context) {
   while (fault.empty() && std::chrono::steady_clock::now() < end) {
     processor.Process(in.data(), out.data(), kFrames);
     ++blocks;
+    std::this_thread::yield();  // a host's audio thread waits between blocks; the writer gets its turn
     for (std::size_t c = 0; c < outs.size() && fault.empty(); ++c)
       if (!AllFinite(outs[c]))
         fault = Format("expected finite output while another thread changes the settings, saw NaN or infinity in "
