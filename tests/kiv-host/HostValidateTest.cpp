@@ -19,16 +19,27 @@ struct TRun {
   std::string Out;
 };
 
-// kiv-host validate with Arguments, no display unless under xvfb-run.
-TRun Validate(const std::string& arguments, bool display = false) {
-  const std::string prefix = display ? "xvfb-run -a " : "env -u DISPLAY ";
-  const std::string command = prefix + KIV_HOST_EXE + " validate " + arguments + " 2>/dev/null";
+TRun RunCommand(const std::string& command) {
   TRun run;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Out.append(buffer, n);
   const int status = pclose(pipe);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// kiv-host validate with Arguments, no display unless under xvfb-run.
+TRun Validate(const std::string& arguments, bool display = false) {
+  const std::string validate = std::string(KIV_HOST_EXE) + " validate " + arguments + " 2>/dev/null";
+  if (!display) return RunCommand("env -u DISPLAY " + validate);
+  // xvfb-run -a races with other servers starting at once: its own failure
+  // (no validation table) is tried again.
+  TRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = RunCommand("xvfb-run -a " + validate);
+    if (run.Out.find("validate: ") != std::string::npos) break;
+  }
   return run;
 }
 

@@ -27,16 +27,24 @@ inline void Counted() {
 
 namespace {
 
-void* New(std::size_t size) {
+void* TryNew(std::size_t size) noexcept {
   Counted();
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  return std::malloc(size ? size : 1);
+}
+
+void* TryNewAligned(std::size_t size, std::align_val_t alignment) noexcept {
+  Counted();
+  const auto a = static_cast<std::size_t>(alignment);
+  return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+
+void* New(std::size_t size) {
+  if (void* p = TryNew(size)) return p;
   throw std::bad_alloc();
 }
 
 void* NewAligned(std::size_t size, std::align_val_t alignment) {
-  Counted();
-  const auto a = static_cast<std::size_t>(alignment);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  if (void* p = TryNewAligned(size, alignment)) return p;
   throw std::bad_alloc();
 }
 
@@ -46,6 +54,18 @@ void* operator new(std::size_t size) { return New(size); }
 void* operator new[](std::size_t size) { return New(size); }
 void* operator new(std::size_t size, std::align_val_t a) { return NewAligned(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return NewAligned(size, a); }
+// Every form, the nothrow ones included: the sanitizer's own must never
+// allocate what ours frees.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return TryNew(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return TryNew(size); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return TryNewAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return TryNewAligned(size, a);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
