@@ -147,6 +147,7 @@ TEST(HostValidate, PluginThatDoesNotLoadFailsLoadingAndSkipsTheRest) {
     std::string Plugin;
     const char* Seen;
   } cases[] = {{"/nonexistent/plugin.so", "cannot load '/nonexistent/plugin.so'"},
+               {KIV_VALIDATE_NO_ENTRY, "is not a VST 2.x plug-in (no VSTPluginMain or main)"},
                {KIV_FIXTURE_NULL_RECORD, "the plug-in entry returned no effect"},
                {KIV_FIXTURE_BAD_MAGIC, "the effect record has a wrong magic number"}};
   for (const auto& c : cases) {
