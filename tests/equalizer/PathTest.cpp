@@ -117,6 +117,13 @@ void Wavefront(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std
 }
 
 template <class T>
+void WavefrontAvx2(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
+                   const TPathSettings& p, std::vector<double>& kept) {
+  PathSampleOrderAvx2(p, v.data(), static_cast<int>(v.size()), std::is_same_v<T, float>, up, bands.data(),
+                      static_cast<int>(bands.size()), down, kept.data());
+}
+
+template <class T>
 void CheckForm(TForm<T> form) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
@@ -160,6 +167,9 @@ TEST(EqPathFused, EqualsTheScalarStages) {
 TEST(EqPathWavefront, EqualsTheScalarStages) {
   CheckForm<double>(&Wavefront<double>);
   CheckForm<float>(&Wavefront<float>);
+  if (!PathFusedAvx2Available()) GTEST_SKIP() << "no AVX2";
+  CheckForm<double>(&WavefrontAvx2<double>);
+  CheckForm<float>(&WavefrontAvx2<float>);
 }
 
 }  // namespace
