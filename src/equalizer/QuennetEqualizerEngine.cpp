@@ -362,14 +362,7 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
         PathSampleOrderAvx2(settings, values, n, kSingle, upsampler, bands, active, downsampler, kept);
     } else {
       PathInput(settings, input + done, n, seed, values);
-      switch (active) {
-        case 0: PathSampleOrder<T, 0>(settings, values, n, upsampler, bands, downsampler, kept); break;
-        case 1: PathSampleOrder<T, 1>(settings, values, n, upsampler, bands, downsampler, kept); break;
-        case 2: PathSampleOrder<T, 2>(settings, values, n, upsampler, bands, downsampler, kept); break;
-        case 3: PathSampleOrder<T, 3>(settings, values, n, upsampler, bands, downsampler, kept); break;
-        case 4: PathSampleOrder<T, 4>(settings, values, n, upsampler, bands, downsampler, kept); break;
-        default: PathSampleOrder<T, 5>(settings, values, n, upsampler, bands, downsampler, kept); break;
-      }
+      PathSampleOrder<T>(settings, values, n, upsampler, bands, active, downsampler, kept);
     }
     PathOutput(settings, kept, n, output + done);
     PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);

@@ -292,23 +292,10 @@ __attribute__((target("avx2"))) void RunInput(const TPathSettings& p, const T* i
   PathInput(p, input + i, count - i, seed, v + i);
 }
 
-template <class T, int N>
-__attribute__((target("avx2"))) void SampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up,
-                                                 TCascadeBand* bands, TLowpass4& down, double* kept) {
-  PathSampleOrder<T, N>(p, v, count, up, bands, down, kept);
-}
-
 template <class T>
-void SampleOrderOf(const TPathSettings& p, const double* v, int count, TLowpass4& up, TCascadeBand* bands, int n,
-                   TLowpass4& down, double* kept) {
-  switch (n) {
-    case 0: SampleOrder<T, 0>(p, v, count, up, bands, down, kept); break;
-    case 1: SampleOrder<T, 1>(p, v, count, up, bands, down, kept); break;
-    case 2: SampleOrder<T, 2>(p, v, count, up, bands, down, kept); break;
-    case 3: SampleOrder<T, 3>(p, v, count, up, bands, down, kept); break;
-    case 4: SampleOrder<T, 4>(p, v, count, up, bands, down, kept); break;
-    default: SampleOrder<T, 5>(p, v, count, up, bands, down, kept); break;
-  }
+__attribute__((target("avx2"))) void SampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up,
+                                                 TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
+  PathSampleOrder<T>(p, v, count, up, bands, n, down, kept);
 }
 
 bool DetectAvx2() {
@@ -334,9 +321,9 @@ void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::
 void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
                          TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
   if (single)
-    SampleOrderOf<float>(p, v, count, up, bands, n, down, kept);
+    SampleOrder<float>(p, v, count, up, bands, n, down, kept);
   else
-    SampleOrderOf<double>(p, v, count, up, bands, n, down, kept);
+    SampleOrder<double>(p, v, count, up, bands, n, down, kept);
 }
 
 void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,

@@ -263,10 +263,21 @@ KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* 
   downState = down;
 }
 
-template <class T, int N>
-KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up, TCascadeBand* bands,
-                     TLowpass4& down, double* kept) {
-  PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<static_cast<std::size_t>(N)>{});
+// The wavefront of the N = 0 to 5 enabled bands.
+template <class T>
+KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up,
+                                            TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
+  auto run = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) KIV_PATH_INLINE {
+    PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<N>{});
+  };
+  switch (n) {
+    case 0: run(std::integral_constant<std::size_t, 0>{}); break;
+    case 1: run(std::integral_constant<std::size_t, 1>{}); break;
+    case 2: run(std::integral_constant<std::size_t, 2>{}); break;
+    case 3: run(std::integral_constant<std::size_t, 3>{}); break;
+    case 4: run(std::integral_constant<std::size_t, 4>{}); break;
+    default: run(std::integral_constant<std::size_t, 5>{}); break;
+  }
 }
 
 // Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
@@ -276,7 +287,7 @@ KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double
 bool PathFusedAvx2Available();
 // Tests switch the AVX2 path off to run the portable one on any processor.
 void AllowPathFusedAvx2(bool allowed);
-// PathSampleOrder of N bands compiled for AVX2 (its shorter instruction
+// PathSampleOrder compiled for AVX2 (its shorter instruction
 // forms, no fused multiply-add), bit for bit the same.
 void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
                          TCascadeBand* bands, int n, TLowpass4& down, double* kept);
