@@ -12,6 +12,7 @@
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
+#include "kiv-host/hostlib/Kiv_HostValidate.h"
 
 namespace kiv {
 
@@ -31,6 +32,9 @@ constexpr const char* kUsage =
     "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
+    "  validate PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...]\n"
+    "      [--timeout S]  named checks (loading, dispatcher, parameters, programs, processing,\n"
+    "      threads, editor, allocation), each in a process of its own; exit 0 when none fails\n"
     "PLUGIN is a path to a VST 2.x .so, or its file name looked for in $VST_PATH, ~/.vst,\n"
     "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "common options:\n"
@@ -167,7 +171,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   options.VaryBlocks = arguments.Switch("vary");
   options.AnnouncedBlockSize = static_cast<int>(arguments.Integer("announce", 0, 1, 1 << 20));
   for (const std::string& text : arguments.Values("automate"))
-    options.Automate.push_back(static_cast<int>(ParseInteger(text, "--automate")));
+    options.Automate.push_back(ParseIndex(text, "--automate"));
   options.Midi = std::move(events);
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 
@@ -268,6 +272,7 @@ int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std
     if (command == "process") return RunProcessCommand(rest, out, errors);
     if (command == "bench") return RunBenchCommand(rest, out);
     if (command == "demo") return RunDemoCommand(rest, out, context);
+    if (command == "validate") return RunValidateCommand(rest, out);
     throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));
   } catch (const EUsageError& error) {
     errors << "kiv-host: " << error.what() << '\n';
