@@ -180,6 +180,9 @@ TEST_F(FontTest, QualityCarriesIntoTheScaledFont) {
   EXPECT_EQ(font.ScaledFont().Quality(), TFontQuality::fqNonAntialiased);
   font.TextExtend("A");
   EXPECT_EQ(service.Last.Quality, TGuiFontQuality::NonAntialiased);
+  font.Font().SetName("DEFAULT");  // realised under the service's own name
+  font.SetAntialiasing(true);
+  EXPECT_EQ(font.Font().Name(), "Fake");
 }
 
 TEST_F(FontTest, ReductionsKeepTheMapSize) {
