@@ -7,9 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config g++-multilib
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libcairo2-dev
   zlib1g-dev libpng-dev pngcheck
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev xvfb
+  libfreetype-dev libfontconfig-dev
+  fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb
   libsndfile1-dev
 )
 

@@ -20,9 +20,17 @@ TVstIntPtr TCustomVSTModule::HostCallEditClose(std::int32_t, TVstIntPtr, void*, 
 }
 
 TVstIntPtr TCustomVSTModule::HostCallEditIdle(std::int32_t, TVstIntPtr, void*, float) {
-  if (GetFlags().Contains(effFlagsHasEditor) && GetEditorNeedUpdate() && GetEditorForm()) {
+  if (!GetFlags().Contains(effFlagsHasEditor) || !GetEditorForm()) return 0;
+  if (GetEditorNeedUpdate()) {
     if (OnEditIdle) OnEditIdle(this);
     SetEditorNeedUpdate(false);
+  }
+  // The form may be gone after the handler.
+  if (TCustomEditorForm* form = GetEditorForm()) {
+    try {
+      form->Idle();
+    } catch (...) {
+    }
   }
   return 0;
 }

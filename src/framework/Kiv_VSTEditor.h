@@ -60,6 +60,9 @@ class TCustomEditorForm : public TKeyMessageTarget {
   virtual void Invalidate() = 0;
   // The control that has the keyboard focus; nullptr when none.
   virtual TKeyMessageTarget* GetActiveControl() const = 0;
+  // Every effEditIdle while the form exists, whether or not an update is
+  // pending: the form processes its window's events, timers and painting.
+  virtual void Idle() {}
 
  private:
   TCustomVSTModule* FOwner;

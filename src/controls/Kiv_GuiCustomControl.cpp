@@ -1,0 +1,10 @@
+#include "controls/Kiv_GuiCustomControl.h"
+
+namespace kiv {
+
+void TGuiCustomControl::ParentColorChanged() {
+  TGuiBufferedControl::ParentColorChanged();
+  if (!FTransparent) BackBufferChanged();
+}
+
+}  // namespace kiv

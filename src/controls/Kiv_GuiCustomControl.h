@@ -1,0 +1,19 @@
+#pragma once
+// The buffered windowed control base (it can take the keyboard focus; scheme:
+// Kiv_GuiBufferedControl.h), without a paint event, with the background's
+// alpha left as it came. It follows its parent's colour changes too. The
+// stitched controls derive from it.
+
+#include "controls/Kiv_GuiBufferedControl.h"
+
+namespace kiv {
+
+class TGuiCustomControl : public TGuiBufferedControl<TCustomControl, false> {
+ public:
+  explicit TGuiCustomControl(TComponent* AOwner) : TGuiBufferedControl(AOwner) {}
+
+ protected:
+  void ParentColorChanged() override;
+};
+
+}  // namespace kiv

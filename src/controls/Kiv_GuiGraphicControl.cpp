@@ -1,0 +1,9 @@
+#include "controls/Kiv_GuiGraphicControl.h"
+
+namespace kiv {
+
+void TCustomGuiGraphicControl::PaintBuffers() {
+  if (OnPaint) OnPaint(this);
+}
+
+}  // namespace kiv

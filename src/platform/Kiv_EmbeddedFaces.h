@@ -1,0 +1,21 @@
+#pragma once
+// The font faces compiled into the library from Debian's font packages, so
+// that text looks the same on every machine and needs no installed fonts:
+// Liberation Sans (regular, bold), PT Sans (regular, bold), DejaVu Sans
+// (regular, bold). Their licences are installed beside the plug-in.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kiv::platform {
+
+struct TEmbeddedFace {
+  std::string_view Family;  // "Liberation Sans", "PT Sans", "DejaVu Sans"
+  bool Bold;
+  std::span<const std::uint8_t> Data;  // a TrueType file, static storage
+};
+
+std::span<const TEmbeddedFace> EmbeddedFaces();
+
+}  // namespace kiv::platform
