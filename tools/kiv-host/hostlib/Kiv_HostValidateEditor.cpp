@@ -5,7 +5,6 @@
 // libX11 is opened at run time: the host tool needs no display to build or
 // to run the other checks.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
