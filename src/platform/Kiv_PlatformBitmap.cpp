@@ -199,8 +199,10 @@ TBitmap::~TBitmap() = default;
 void TBitmap::SetSize(int Width, int Height) {
   if (Width == this->Width() && Height == this->Height()) return;
   FCanvas->Release();
+  // The map zeroes new storage itself, but keeps the bytes when their count stays.
+  const bool sameBytes = std::int64_t{Width} * Height * 4 == FPixels.DataSize();
   FPixels.SetSize(Width, Height);
-  FPixels.Clear();
+  if (sameBytes) FPixels.Clear();
 }
 
 TBitmapCanvas& TBitmap::Canvas() { return *FCanvas; }
