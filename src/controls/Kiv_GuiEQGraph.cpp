@@ -3,6 +3,8 @@
 #include "controls/Kiv_GuiEQGraph.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -230,6 +232,9 @@ void TGuiEQGraph::RedrawBuffer() {
   if (GetWidth() < 1 || GetHeight() < 1) return;
   if (FOSFactor == 1) {
     if (FTransparent) {
+      // Where the parent paints nothing the buffer is as empty as the
+      // oversampled bitmap below, not the last picture.
+      FBuffer.PixelMap().Clear();
       DrawParentBackground(FBuffer);
     } else {
       Fill(FBuffer, FChartColor);
@@ -238,7 +243,11 @@ void TGuiEQGraph::RedrawBuffer() {
     DrawSeries(FBuffer);
     return;
   }
-  TBitmap oversampled(FOSFactor * FBuffer.Width(), FOSFactor * FBuffer.Height());
+  // A size beyond int is refused by the bitmap as too large.
+  const auto scaled = [this](int Size) {
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{Size} * FOSFactor, INT_MAX));
+  };
+  TBitmap oversampled(scaled(FBuffer.Width()), scaled(FBuffer.Height()));
   TFont& font = oversampled.Canvas().GetFont();
   font.Assign(FBuffer.Canvas().GetFont());
   font.SetSize(font.Size() * FOSFactor);
@@ -373,7 +382,7 @@ void TGuiEQGraph::DrawSeries(TBitmapCanvas& Canvas, int Width, int Height) {
     const double share = range == 0 ? 0.5 : (Gain - lower) / range;
     return RoundToInt((Height - bw) * (1 - share) + bw / 2);
   };
-  const float step = 1.0f / static_cast<float>(Width - 2 * o);
+  const float step = Width > 2 * o ? 1.0f / static_cast<float>(Width - 2 * o) : 0.0f;
   for (int i = 0; i < GetFilterSeries().Count(); ++i) {
     const TGuiEQGraphSeriesCollectionItem& curve = *GetFilterSeries().Items(i);
     Canvas.SetPenColor(curve.GetColor());
