@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config g++-multilib
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libcairo2-dev
   zlib1g-dev libpng-dev pngcheck
   libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "equalizer/QuennetEqualizerEngine.h"
+#include "equalizer/QuennetEqualizerPath.h"
 #include "equalizer/QuennetEqualizerPresets.h"
 
 namespace {
@@ -55,6 +56,27 @@ void BM_Engine(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine<float>)->Args({1, 512})->Args({2, 512})->Args({1, 64})->Args({1, 4096});
 BENCHMARK(BM_Engine<double>)->Args({1, 512})->Args({2, 512});
+
+// Short blocks, as hosts cut them at automation and MIDI points: the engine
+// as it picks its form, and forced to the portable form (range 1: 0).
+void BM_EngineSmallBlock(benchmark::State& state) {
+  const int block = static_cast<int>(state.range(0));
+  AllowPathFusedAvx2(state.range(1) != 0);
+  TQuennetEqualizerEngine engine;
+  Configure(engine, 1);
+  // Not in place: every call sees the same music.
+  std::vector<float> input(static_cast<std::size_t>(block)), output(input.size());
+  Fill(input, 0.5);
+  float* in = input.data();
+  float* out = output.data();
+  for (auto _ : state) {
+    engine.Process32(&in, &out, 1, block);
+    benchmark::ClobberMemory();
+  }
+  AllowPathFusedAvx2(true);
+  state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_EngineSmallBlock)->ArgsProduct({{1, 16, 64, 512}, {1, 0}})->ArgNames({"frames", "avx2"});
 
 // Silence after a loud passage: must cost the same as music (no denormal stall).
 void BM_EngineSilenceAfterLoud(benchmark::State& state) {

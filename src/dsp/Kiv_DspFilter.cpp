@@ -334,13 +334,18 @@ void TCustomBiquadIIRFilter::ProcessBlock64(double* Data, std::int32_t SampleCou
   RunBiquadBlock(Data, SampleCount, FNominator, FDenominator, FState);
 }
 
-double TCustomBiquadIIRFilter::MagnitudeSquared(double Frequency) {
-  const double k = 2.0 * std::cos(2.0 * std::numbers::pi * Frequency * FSRR);
-  const double b0 = FNominator[0], b1 = FNominator[1], b2 = FNominator[2];
-  const double a1 = FDenominator[1], a2 = FDenominator[2];
+double BiquadMagnitudeSquared(const std::array<double, 3>& Nominator, const std::array<double, 3>& Denominator,
+                              double SampleRateReciprocal, double Frequency) {
+  const double k = 2.0 * std::cos(2.0 * std::numbers::pi * Frequency * SampleRateReciprocal);
+  const double b0 = Nominator[0], b1 = Nominator[1], b2 = Nominator[2];
+  const double a1 = Denominator[1], a2 = Denominator[2];
   const double numerator = (b0 - b2) * (b0 - b2) + b1 * b1 + k * ((b0 + b2) * b1 + k * b0 * b2);
   const double denominator = (1.0 - a2) * (1.0 - a2) + a1 * a1 + k * ((a2 + 1.0) * a1 + k * a2);
   return numerator / denominator;
+}
+
+double TCustomBiquadIIRFilter::MagnitudeSquared(double Frequency) {
+  return BiquadMagnitudeSquared(FNominator, FDenominator, FSRR, Frequency);
 }
 
 double TCustomBiquadIIRFilter::MagnitudeLog10(double Frequency) {

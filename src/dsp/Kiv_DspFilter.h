@@ -157,6 +157,11 @@ class TCustomBandwidthIIRFilter : public TCustomIIRFilter {
 };
 
 // The second-order section in transposed direct form II:
+// |H|^2 at Frequency of b0..b2 over (1, a1, a2) at the rate 1/SampleRateReciprocal:
+// what a biquad's MagnitudeSquared answers, for copies of its coefficients.
+double BiquadMagnitudeSquared(const std::array<double, 3>& Nominator, const std::array<double, 3>& Denominator,
+                              double SampleRateReciprocal, double Frequency);
+
 // H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 // A concrete design supplies CalculateCoefficients and calls InitializeDesign
 // from its constructor (base constructors cannot reach the override).

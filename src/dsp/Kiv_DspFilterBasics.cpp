@@ -106,11 +106,16 @@ void TBasicHighcutFilter::CalculateCoefficients() {
 }
 
 // The general form with b1 = 2 b0, b2 = b0: |N|^2 = b0^2 (k + 2)^2.
-double TBasicHighcutFilter::MagnitudeSquared(double Frequency) {
-  const double k = 2.0 * std::cos(2.0 * std::numbers::pi * Frequency * FSRR);
-  const double b0 = FNominator[0], a1 = FDenominator[1], a2 = FDenominator[2];
+double HighcutMagnitudeSquared(const std::array<double, 3>& Nominator, const std::array<double, 3>& Denominator,
+                               double SampleRateReciprocal, double Frequency) {
+  const double k = 2.0 * std::cos(2.0 * std::numbers::pi * Frequency * SampleRateReciprocal);
+  const double b0 = Nominator[0], a1 = Denominator[1], a2 = Denominator[2];
   return b0 * b0 * (k + 2.0) * (k + 2.0) /
          ((1.0 - a2) * (1.0 - a2) + a1 * a1 + k * ((a2 + 1.0) * a1 + k * a2));
+}
+
+double TBasicHighcutFilter::MagnitudeSquared(double Frequency) {
+  return HighcutMagnitudeSquared(FNominator, FDenominator, FSRR, Frequency);
 }
 
 namespace {

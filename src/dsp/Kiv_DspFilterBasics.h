@@ -67,6 +67,10 @@ class TBasicHighShelfBFilter : public TBiquadIIRFilter {
   KIV_BIQUAD_DESIGN(TBasicHighShelfBFilter)
 };
 
+// The MagnitudeSquared of the low-pass below, for copies of its coefficients.
+double HighcutMagnitudeSquared(const std::array<double, 3>& Nominator, const std::array<double, 3>& Denominator,
+                               double SampleRateReciprocal, double Frequency);
+
 // Low-pass with pass-band gain V; numerator b0 (1 + z^-1)^2.
 class TBasicHighcutFilter : public TBiquadIIRFilter {
   KIV_BIQUAD_DESIGN(TBasicHighcutFilter)

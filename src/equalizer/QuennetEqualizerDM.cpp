@@ -52,6 +52,13 @@ void AdjustMono(TVSTEffect& effect) {
   effect.numInputs = 1;
   effect.numOutputs = 1;
   effect.UniqueID = static_cast<TChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
+  // The capabilities follow the channel counts: one in, one out.
+  if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&effect, false))) {
+    TVstCanDos canDos = module->GetCanDos();
+    canDos.Exclude(vcd2in2out);
+    canDos.Include(vcd1in1out);
+    module->SetCanDos(canDos);
+  }
 }
 
 // The stereo build: the same module under its own name, two channels.
@@ -195,44 +202,77 @@ IQuennetEqualizerView* TQuennetEqualizerDataModule::View() const {
   return dynamic_cast<IQuennetEqualizerView*>(GetEditorForm());
 }
 
-void TQuennetEqualizerDataModule::ParameterInputChange(TCustomVSTModule*, std::int32_t, float& Value) {
-  Value = FEngine.SetInputGain(Value);
-  if (IQuennetEqualizerView* view = View()) view->UpdateInputGain();
+void TQuennetEqualizerDataModule::BeginParameterBatch() {
+  FEngine.BeginBatch();
+  ++FBatchDepth;
 }
 
-void TQuennetEqualizerDataModule::ParameterOutputChange(TCustomVSTModule*, std::int32_t, float& Value) {
+void TQuennetEqualizerDataModule::EndParameterBatch() {
+  std::uint32_t updates = 0;
+  if (--FBatchDepth == 0) std::swap(updates, FViewUpdates);
+  FEngine.EndBatch();
+  if (updates) UpdateView(updates);
+}
+
+void TQuennetEqualizerDataModule::ViewNeedsUpdate(std::int32_t Index) {
+  static_assert(kEqParameterCount <= 32);
+  if (FBatchDepth > 0)
+    FViewUpdates |= 1u << Index;
+  else
+    UpdateView(1u << Index);
+}
+
+void TQuennetEqualizerDataModule::UpdateView(std::uint32_t Parameters) {
+  IQuennetEqualizerView* view = View();
+  if (!view) return;
+  for (std::int32_t index = 0; index < kEqParameterCount; ++index) {
+    if (!(Parameters & (1u << index))) continue;
+    const int band = EqBandOfIndex(index);  // not used for the gains
+    switch (EqParameterRows()[static_cast<std::size_t>(index)].Kind) {
+      case TEqParameterKind::Input: view->UpdateInputGain(); break;
+      case TEqParameterKind::Output: view->UpdateOutputGain(); break;
+      case TEqParameterKind::Enabled: view->UpdateEnabled(band); break;
+      case TEqParameterKind::Frequency: view->UpdateFrequency(band); break;
+      case TEqParameterKind::Bandwidth: view->UpdateBandwidth(band); break;
+      case TEqParameterKind::Gain: view->UpdateGain(band); break;
+      case TEqParameterKind::Type: view->UpdateFilterType(band); break;
+    }
+  }
+}
+
+void TQuennetEqualizerDataModule::ParameterInputChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  Value = FEngine.SetInputGain(Value);
+  ViewNeedsUpdate(Index);
+}
+
+void TQuennetEqualizerDataModule::ParameterOutputChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
   Value = FEngine.SetOutputGain(Value);
-  if (IQuennetEqualizerView* view = View()) view->UpdateOutputGain();
+  ViewNeedsUpdate(Index);
 }
 
 void TQuennetEqualizerDataModule::ParameterEnabledChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  int band = EqBandOfIndex(Index);
-  FEngine.SetBandEnabled(band, Value > 0.5f);
-  if (IQuennetEqualizerView* view = View()) view->UpdateEnabled(band);
+  FEngine.SetBandEnabled(EqBandOfIndex(Index), Value > 0.5f);
+  ViewNeedsUpdate(Index);
 }
 
 void TQuennetEqualizerDataModule::ParameterFrequencyChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  int band = EqBandOfIndex(Index);
-  Value = FEngine.SetBandFrequency(band, Value);
-  if (IQuennetEqualizerView* view = View()) view->UpdateFrequency(band);
+  Value = FEngine.SetBandFrequency(EqBandOfIndex(Index), Value);
+  ViewNeedsUpdate(Index);
 }
 
 void TQuennetEqualizerDataModule::ParameterBandwidthChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  int band = EqBandOfIndex(Index);
-  Value = FEngine.SetBandBandwidth(band, Value);
-  if (IQuennetEqualizerView* view = View()) view->UpdateBandwidth(band);
+  Value = FEngine.SetBandBandwidth(EqBandOfIndex(Index), Value);
+  ViewNeedsUpdate(Index);
 }
 
 void TQuennetEqualizerDataModule::ParameterGainChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  int band = EqBandOfIndex(Index);
-  Value = FEngine.SetBandGain(band, Value);
-  if (IQuennetEqualizerView* view = View()) view->UpdateGain(band);
+  Value = FEngine.SetBandGain(EqBandOfIndex(Index), Value);
+  ViewNeedsUpdate(Index);
 }
 
 void TQuennetEqualizerDataModule::ParameterTypeChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  int band = EqBandOfIndex(Index);
-  FEngine.SetBandType(band, Value);
-  if (IQuennetEqualizerView* view = View()) view->UpdateFilterType(band);
+  FEngine.SetBandType(EqBandOfIndex(Index), Value);
+  ViewNeedsUpdate(Index);
 }
 
 void TQuennetEqualizerDataModule::ParameterTypeDisplay(TCustomVSTModule*, std::int32_t Index,

@@ -5,8 +5,9 @@
 //
 // Threads: the dispatcher and parameter handlers run on host threads (user
 // interface or automation); the processing handlers on the audio thread. The
-// engine's lock serialises them; the editor is told about a change only
-// after the lock is released.
+// engine's lock serialises them: every parameter store with its handler, a
+// program switch and a chunk restore hold it as one batch. The editor is
+// told about the changes only after the lock is released.
 
 #include <cstdint>
 #include <string>
@@ -44,11 +45,13 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   // Meter levels in dB; any thread, without the lock.
   float GetInputPeakLevel() const { return FEngine.InputPeakLevel(); }
   float GetOutputPeakLevel() const { return FEngine.OutputPeakLevel(); }
-  // Channel 0's filter of Band (null while closed) and its switch; a band
-  // outside 0..4 raises "Index out of bounds (%d)".
-  TCustomBiquadIIRFilter* BandFilter(int Band) const { return FEngine.BandFilter(Band); }
+  // Copies of Band's switch, design and coefficients (a band outside 0..4
+  // raises "Index out of bounds (%d)"), or of all five from one state, for
+  // the editor's curve; and the switch alone. Any thread but the audio one.
+  TBandSnapshot BandSnapshot(int Band) const { return FEngine.BandSnapshot(Band); }
+  TBandSnapshots BandSnapshots() const { return FEngine.BandSnapshots(); }
   bool BandEnabled(int Band) const { return FEngine.BandEnabled(Band); }
-  // Band's response in dB at real frequencies, safe against a concurrent type switch.
+  // Band's response in dB at real frequencies, evaluated outside the lock.
   void BandResponseLog10(int Band, const double* Frequencies, double* Decibels, int Count) const {
     FEngine.BandResponseLog10(Band, Frequencies, Decibels, Count);
   }
@@ -59,6 +62,10 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   // Fills Program from an fxProgram stream, or with Program < 0 writes the
   // values to the current parameters with host notification.
   void LoadFromFXPStream(TResourceStream& Stream, int Program);
+
+ protected:
+  void BeginParameterBatch() override;
+  void EndParameterBatch() override;
 
  private:
   void VSTModuleCreate(TCustomVSTModule* Sender);
@@ -83,9 +90,16 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
 
   IQuennetEqualizerView* View() const;
+  // The editor's update for parameter Index, sent when the batch ends.
+  void ViewNeedsUpdate(std::int32_t Index);
+  void UpdateView(std::uint32_t Parameters);
 
   TQuennetEqualizerEngine FEngine;
   std::vector<TResourceName> FAddPrograms;
+  // Batch nesting and the parameters whose editor update waits for its end;
+  // both change only while the engine's lock is held.
+  int FBatchDepth = 0;
+  std::uint32_t FViewUpdates = 0;
 };
 
 // Creates Sorvel Lite for a host with Channels inputs and outputs (1: the

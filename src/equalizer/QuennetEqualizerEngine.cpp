@@ -11,9 +11,15 @@
 #include "equalizer/QuennetEqualizerPath.h"
 
 namespace kiv {
+namespace {
+constexpr std::size_t kDesignCount = static_cast<std::size_t>(TEqBandType::Allpass) + 1;
+}  // namespace
 
 struct TQuennetEqualizerEngine::TChannel {
-  std::array<std::unique_ptr<TCustomBiquadIIRFilter>, kEqBandCount> Filters;
+  // Every design of every band exists from Open on, so a type switch only
+  // points the band at another one: no heap work on any parameter write.
+  std::array<std::array<std::unique_ptr<TCustomBiquadIIRFilter>, kDesignCount>, kEqBandCount> Designs;
+  std::array<TCustomBiquadIIRFilter*, kEqBandCount> Filters{};  // the designs in use
   std::unique_ptr<TKivUpDownsampling> Resampler;
   // The resampler's anti-imaging and anti-aliasing low-passes, run inline.
   TCustomButterworthFilter* Upsampler = nullptr;
@@ -65,6 +71,12 @@ TDspPersistentClass DesignClass(TEqBandType type) {
   return TBasicGainFilter::Class();
 }
 
+// How a design evaluates its response: the low-pass has its own form
+// (TBasicHighcutFilter::MagnitudeSquared), every other design the biquad's.
+TBandSnapshot::TResponse DesignResponse(TEqBandType type) {
+  return type == TEqBandType::Lowpass ? &HighcutMagnitudeSquared : &BiquadMagnitudeSquared;
+}
+
 }  // namespace
 
 TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(6 * kChunk, 0.0) {}
@@ -100,16 +112,20 @@ void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
     channel->Downsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(1));
     KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 && channel->Upsampler->GetDownsampleAmount() == 0);
     KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 && channel->Downsampler->GetDownsampleAmount() == 0);
-    for (auto& filter : channel->Filters) {
-      filter = std::make_unique<TBasicGainFilter>();
-      filter->SetSampleRate(rate);
-      filter->SetFrequency(1000.0);
-      filter->SetGain(0.0);
+    for (std::size_t band = 0; band < kEqBandCount; ++band) {
+      for (std::size_t type = 0; type < kDesignCount; ++type) {
+        auto& design = channel->Designs[band][type];
+        design = CreateDspObject<TCustomBiquadIIRFilter>(DesignClass(static_cast<TEqBandType>(type)));
+        design->SetSampleRate(rate);
+        design->SetFrequency(1000.0);
+        design->SetGain(0.0);
+      }
+      channel->Filters[band] = channel->Designs[band][static_cast<std::size_t>(TEqBandType::Gain)].get();
     }
     built.push_back(std::move(channel));
   }
 
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   FGains = {1.0f, 1.0f};
   FWSCoeffs = coefficients;
   FNoiseAmplitude = 1e-8f;
@@ -124,7 +140,7 @@ void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
 void TQuennetEqualizerEngine::Close() {
   std::vector<std::unique_ptr<TChannel>> released;
   {
-    std::lock_guard lock(FCriticalSection);
+    TLock lock(FCriticalSection);
     released.swap(FChannels);
   }
 }
@@ -132,7 +148,7 @@ void TQuennetEqualizerEngine::Close() {
 void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
   if (!(std::fabs(sampleRate) > 0.0) || !std::isfinite(sampleRate)) return;
   double rate = std::fabs(sampleRate);
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   FSampleRate = rate;
   for (auto& channel : FChannels) {
     channel->Resampler->SetSampleRate(rate);
@@ -148,7 +164,7 @@ void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
 float TQuennetEqualizerEngine::SetIOGain(int index, std::size_t slot, float decibel) {
   const TEqParameterRow& row = EqParameterRows()[static_cast<std::size_t>(index)];
   float applied = Bound(decibel, row.Min, row.Max);
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   FGains[slot] = DecibelToGain(applied);
   return applied;
 }
@@ -159,7 +175,7 @@ float TQuennetEqualizerEngine::SetOutputGain(float decibel) { return SetIOGain(k
 
 void TQuennetEqualizerEngine::SetBandEnabled(int band, bool enabled) {
   CheckBand(band);
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   FEnabled[static_cast<std::size_t>(band)] = enabled;
 }
 
@@ -167,7 +183,7 @@ float TQuennetEqualizerEngine::SetBandFrequency(int band, float hertz) {
   CheckBand(band);
   const TEqParameterRow& row = BandRow(band, TEqParameterKind::Frequency);
   float applied = Bound(hertz, row.Min, row.Max);
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   FBands[static_cast<std::size_t>(band)].Frequency = static_cast<double>(applied) * 0.5;
   ApplyBandFrequency(band);
   return applied;
@@ -182,8 +198,8 @@ float TQuennetEqualizerEngine::SetBandValue(int band, TEqParameterKind kind, flo
   CheckBand(band);
   const TEqParameterRow& row = BandRow(band, kind);
   float applied = Bound(value, row.Min, row.Max);
-  std::lock_guard lock(FCriticalSection);
-  for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(band)].get()->*setter)(applied);
+  TLock lock(FCriticalSection);
+  for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(band)]->*setter)(applied);
   return applied;
 }
 
@@ -198,35 +214,19 @@ float TQuennetEqualizerEngine::SetBandGain(int band, float decibel) {
 void TQuennetEqualizerEngine::SetBandType(int band, float value) {
   CheckBand(band);
   TEqBandType type = EqBandTypeOf(value);
-  TDspPersistentClass design = DesignClass(type);
   auto slot = static_cast<std::size_t>(band);
-
-  // New filters are made before the lock and old ones freed after it (the
-  // swapped-out filters die with Fresh, after the lock guard), so the audio
-  // thread never waits on the allocator.
-  for (;;) {
-    std::size_t channels;
-    {
-      std::lock_guard lock(FCriticalSection);
-      channels = FChannels.size();
-    }
-    std::vector<std::unique_ptr<TCustomBiquadIIRFilter>> fresh;
-    for (std::size_t c = 0; c < channels; ++c) fresh.push_back(CreateDspObject<TCustomBiquadIIRFilter>(design));
-
-    std::lock_guard lock(FCriticalSection);
-    if (FChannels.size() > fresh.size()) continue;  // reopened meanwhile with more channels
-    FBands[slot].Type = type;
-    for (std::size_t c = 0; c < FChannels.size(); ++c) {
-      auto& filter = FChannels[c]->Filters[slot];
-      if (filter->ClassType() == design) continue;
-      // Assign copies the settings; the recalculation makes the new design's
-      // coefficients current even when the bandwidth did not change.
-      fresh[c]->Assign(*filter);
-      fresh[c]->RecalculateCoefficients();
-      fresh[c]->ResetStates();
-      filter.swap(fresh[c]);
-    }
-    break;
+  TLock lock(FCriticalSection);
+  FBands[slot].Type = type;
+  for (auto& channel : FChannels) {
+    TCustomBiquadIIRFilter*& filter = channel->Filters[slot];
+    TCustomBiquadIIRFilter* design = channel->Designs[slot][static_cast<std::size_t>(type)].get();
+    if (filter == design) continue;
+    // Assign copies the settings; the recalculation makes the new design's
+    // coefficients current even when the bandwidth did not change.
+    design->Assign(*filter);
+    design->RecalculateCoefficients();
+    design->ResetStates();
+    filter = design;
   }
 }
 
@@ -235,29 +235,54 @@ void TQuennetEqualizerEngine::CheckBand(int band) const {
     throw Exception(Format("Index out of bounds (%d)", band));
 }
 
-TCustomBiquadIIRFilter* TQuennetEqualizerEngine::BandFilter(int band) const {
+double TBandSnapshot::MagnitudeLog10(double frequency) const { return 10.0 * std::log10(MagnitudeSquared(frequency)); }
+
+TBandSnapshot TQuennetEqualizerEngine::TakeSnapshot(int band) const {
+  auto slot = static_cast<std::size_t>(band);
+  TBandSnapshot snapshot;
+  snapshot.Enabled = FEnabled[slot];
+  snapshot.Type = FBands[slot].Type;
+  if (FChannels.empty()) return snapshot;
+  const TCustomBiquadIIRFilter& filter = *FChannels[0]->Filters[slot];
+  snapshot.SampleRate = filter.GetSampleRate();
+  snapshot.Frequency = filter.GetFrequency();
+  snapshot.Gain = filter.GetGain();
+  snapshot.Bandwidth = filter.GetBandWidth();
+  snapshot.Nominator = filter.Nominator();
+  snapshot.Denominator = filter.Denominator();
+  snapshot.SampleRateReciprocal = filter.GetSampleRateReciprocal();
+  snapshot.Response = DesignResponse(snapshot.Type);
+  return snapshot;
+}
+
+TBandSnapshot TQuennetEqualizerEngine::BandSnapshot(int band) const {
   CheckBand(band);
-  std::lock_guard lock(FCriticalSection);
-  return FChannels.empty() ? nullptr : FChannels[0]->Filters[static_cast<std::size_t>(band)].get();
+  TLock lock(FCriticalSection);
+  return TakeSnapshot(band);
+}
+
+TBandSnapshots TQuennetEqualizerEngine::BandSnapshots() const {
+  TBandSnapshots snapshots;
+  TLock lock(FCriticalSection);
+  for (int band = 0; band < kEqBandCount; ++band) snapshots[static_cast<std::size_t>(band)] = TakeSnapshot(band);
+  return snapshots;
 }
 
 void TQuennetEqualizerEngine::BandResponseLog10(int band, const double* frequencies, double* decibels,
                                                 int count) const {
-  CheckBand(band);
-  std::lock_guard lock(FCriticalSection);
-  TCustomBiquadIIRFilter* filter = FChannels.empty() ? nullptr : FChannels[0]->Filters[static_cast<std::size_t>(band)].get();
-  for (int i = 0; i < count; ++i) decibels[i] = filter ? filter->MagnitudeLog10(frequencies[i] * 0.5) : 0.0;
+  const TBandSnapshot snapshot = BandSnapshot(band);
+  for (int i = 0; i < count; ++i) decibels[i] = snapshot.MagnitudeLog10(frequencies[i] * 0.5);
 }
 
 bool TQuennetEqualizerEngine::BandEnabled(int band) const {
   CheckBand(band);
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   return FEnabled[static_cast<std::size_t>(band)];
 }
 
 TEqBandType TQuennetEqualizerEngine::BandType(int band) const {
   CheckBand(band);
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   return FBands[static_cast<std::size_t>(band)].Type;
 }
 
@@ -284,7 +309,7 @@ void TQuennetEqualizerEngine::Process64(const double* const* inputs, double* con
 template <class T>
 void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs, int channels, int frames) {
   if (!inputs || !outputs || frames <= 0) return;
-  std::lock_guard lock(FCriticalSection);
+  TLock lock(FCriticalSection);
   if (channels > static_cast<int>(FChannels.size())) return;
   std::uint32_t seed = LoadFastRandomSeed();
   for (int c = 0; c < channels; ++c) {
@@ -336,6 +361,26 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   double* previous = current + 2 * kChunk;
   double* values = current + 4 * kChunk;
   double* kept = current + 5 * kChunk;
+  auto finish = [&] {
+    for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
+    StoreLowpass(upsampler, *channel.Upsampler);
+    StoreLowpass(downsampler, *channel.Downsampler);
+  };
+  if (count <= kWavefrontFrames) {
+    PathInput(settings, input, count, seed, values);
+    switch (active) {
+      case 0: PathSampleOrder<T, 0>(settings, values, count, upsampler, bands, downsampler, kept); break;
+      case 1: PathSampleOrder<T, 1>(settings, values, count, upsampler, bands, downsampler, kept); break;
+      case 2: PathSampleOrder<T, 2>(settings, values, count, upsampler, bands, downsampler, kept); break;
+      case 3: PathSampleOrder<T, 3>(settings, values, count, upsampler, bands, downsampler, kept); break;
+      case 4: PathSampleOrder<T, 4>(settings, values, count, upsampler, bands, downsampler, kept); break;
+      default: PathSampleOrder<T, 5>(settings, values, count, upsampler, bands, downsampler, kept); break;
+    }
+    PathOutput(settings, kept, count, output);
+    PathPeaks(values, count, channel.Peaks[0], output, count, channel.Peaks[1]);
+    finish();
+    return;
+  }
   if (PathFusedAvx2Available()) {
     for (int done = 0; done < count; done += kChunk) {
       const int n = std::min(kChunk, count - done);
@@ -344,9 +389,7 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
       PathOutput(settings, kept, n, output + done);
       PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);
     }
-    for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
-    StoreLowpass(upsampler, *channel.Upsampler);
-    StoreLowpass(downsampler, *channel.Downsampler);
+    finish();
     return;
   }
   int previousCount = 0;
@@ -364,9 +407,7 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
   PathLowpasses<T>(values, 0, upsampler, current, previous, previousCount, downsampler, kept);
   PathOutput(settings, kept, previousCount, output + count - previousCount);
   PathPeaks(values, 0, channel.Peaks[0], output + count - previousCount, previousCount, channel.Peaks[1]);
-  for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
-  StoreLowpass(upsampler, *channel.Upsampler);
-  StoreLowpass(downsampler, *channel.Downsampler);
+  finish();
 }
 
 }  // namespace kiv

@@ -6,8 +6,10 @@
 // Threads: Open, Close and SetSampleRate come from the host's dispatcher
 // thread; the parameter setters from any thread; Process32/Process64 from the
 // audio thread. One lock serialises them: processing holds it for a whole
-// block, setters only while they change DSP objects. The peak levels are read
-// without the lock.
+// block, setters only while they change DSP objects, a batch across a series
+// of setters. The peak levels are read without the lock. Readers outside the
+// engine (the editor's curve) get copies taken under the lock, never
+// pointers into the engine's filters.
 
 #include <array>
 #include <atomic>
@@ -20,6 +22,39 @@
 #include "equalizer/QuennetEqualizerParameters.h"
 
 namespace kiv {
+
+// One band as the editor's curve needs it: its switch, design, settings and
+// coefficients, copied under the engine's lock. It holds no pointer into the
+// engine, so it stays valid and unchanged whatever the engine does later.
+// A value; any thread.
+struct TBandSnapshot {
+  bool Enabled = false;
+  TEqBandType Type = TEqBandType::Gain;
+  // Filter units: the filters carry the host rate and half the parameter's
+  // frequency (they run at twice the host rate).
+  double SampleRate = 44100.0;
+  double Frequency = 1000.0;
+  double Gain = 0.0;       // dB
+  double Bandwidth = 1.0;  // octaves
+  // The channel-0 filter's b0..b2 and (1, a1, a2); a flat band while the engine is closed.
+  TCustomBiquadIIRFilter::TCoefficients Nominator{1.0, 0.0, 0.0};
+  TCustomBiquadIIRFilter::TCoefficients Denominator{1.0, 0.0, 0.0};
+  double SampleRateReciprocal = 1.0 / 44100.0;
+  // The design's own evaluation of its response (plain code, no object).
+  using TResponse = double (*)(const TCustomBiquadIIRFilter::TCoefficients& Nominator,
+                               const TCustomBiquadIIRFilter::TCoefficients& Denominator,
+                               double SampleRateReciprocal, double Frequency);
+  TResponse Response = &BiquadMagnitudeSquared;
+
+  // Exactly what the band's filter answers for MagnitudeSquared and
+  // MagnitudeLog10 at Frequency in filter units (the real frequency F is F/2).
+  double MagnitudeSquared(double frequency) const {
+    return Response(Nominator, Denominator, SampleRateReciprocal, frequency);
+  }
+  double MagnitudeLog10(double frequency) const;
+};
+
+using TBandSnapshots = std::array<TBandSnapshot, kEqBandCount>;
 
 class TKivUpDownsampling;
 
@@ -67,18 +102,31 @@ class TQuennetEqualizerEngine {
   float InputPeakLevel() const;
   float OutputPeakLevel() const;
 
-  // The channel-0 filter of Band (null while closed) and its switch; a band
-  // outside 0..4 raises "Index out of bounds (%d)". User-interface thread.
-  TCustomBiquadIIRFilter* BandFilter(int band) const;
+  // A copy of Band (a band outside 0..4 raises "Index out of bounds (%d)"),
+  // and of all five bands under one lock, so that the curve drawn from them
+  // is one state of the engine. Any thread but the audio one.
+  TBandSnapshot BandSnapshot(int band) const;
+  TBandSnapshots BandSnapshots() const;
   // The channel-0 response of Band in dB at real Frequencies (the filter's
-  // response at half of each), under the lock: safe while another thread
-  // switches the band's type. Zeros while closed. Any thread but the audio one.
+  // response at half of each), evaluated on a snapshot outside the lock.
+  // Zeros while closed. Any thread but the audio one.
   void BandResponseLog10(int band, const double* frequencies, double* decibels, int count) const;
   bool BandEnabled(int band) const;
   TEqBandType BandType(int band) const;
 
+  // Holds the lock across a series of setter calls on this thread (the
+  // setters may be called inside), so that no block runs with only part of
+  // them applied: a program switch, a chunk restore. Every BeginBatch needs
+  // its EndBatch on the same thread; batches nest.
+  void BeginBatch() { FCriticalSection.lock(); }
+  void EndBatch() { FCriticalSection.unlock(); }
+
   // Samples per pass of the block-wise path; longer blocks run in passes.
   static constexpr int kChunk = 1024;
+  // Runs up to this length take the scalar wavefront, which has no vector
+  // pipeline to fill; the forms give the same bits, so mixing them per run
+  // changes nothing.
+  static constexpr int kWavefrontFrames = 24;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
@@ -90,6 +138,7 @@ class TQuennetEqualizerEngine {
     TEqBandType Type = TEqBandType::Gain;
   };
   using TFilterSetter = void (TCustomBiquadIIRFilter::*)(double);
+  using TLock = std::lock_guard<std::recursive_mutex>;
 
   template <class T>
   void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
@@ -99,8 +148,9 @@ class TQuennetEqualizerEngine {
   float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
   void ApplyBandFrequency(int band);
   void CheckBand(int band) const;
+  TBandSnapshot TakeSnapshot(int band) const;  // under the lock
 
-  mutable std::mutex FCriticalSection;
+  mutable std::recursive_mutex FCriticalSection;
   std::vector<std::unique_ptr<TChannel>> FChannels;
   std::array<float, 2> FGains{1.0f, 1.0f};
   std::array<bool, kEqBandCount> FEnabled{};

@@ -176,6 +176,99 @@ void PathOutput(const TPathSettings& p, const double* kept, int count, T* output
 
 constexpr int kPathMaxBands = 5;
 
+// The wavefront's steps must inline into its loop for its values to stay in registers.
+#if defined(__GNUC__)
+#define KIV_PATH_INLINE __attribute__((always_inline))
+#else
+#define KIV_PATH_INLINE
+#endif
+
+// Stages 2 to 4 and the down-sampling of Count samples V to Kept in one
+// scalar loop, for short runs: a wavefront of stages (the up-sampler's two
+// sections, the saturation after the second, N bands, the down-sampler's two
+// sections) in which stage k takes sub-sample j - k in iteration j, so the
+// stages' steps of one iteration are independent. The values pass between
+// stages in registers and the wavefront fills and drains in N + 3 partial
+// iterations, against the vector loop's 36 full ones. Bit for bit the stages.
+template <class T, std::size_t... K>
+void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
+                   TLowpass4& downState, double* kept, std::index_sequence<K...>) {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  constexpr double guard = kResamplerGuard<T>;
+  constexpr int N = static_cast<int>(sizeof...(K));
+  constexpr int kStages = N + 4;
+  TLowpass4 up = upState, down = downState;
+  std::array<TCascadeBand, N> bands = {state[K]...};
+  auto round = [](double x) { return kSingle ? RoundToSingle(x) : x; };
+  // One section of a low-pass (LowpassStep is two of them).
+  auto section = [](double y, double& s0, double& s1, double c0, double c1) KIV_PATH_INLINE {
+    const double out = y + s0;
+    s0 = out * c0 + (s1 + 2.0 * y);
+    s1 = y + out * c1;
+    return out;
+  };
+  // Stage k's step on sub-sample `sub`.
+  auto stage = [&]<int Stage>(std::integral_constant<int, Stage>, double x, int sub) KIV_PATH_INLINE -> double {
+    if constexpr (Stage == 0) {
+      return section(x, up.s2, up.s3, up.c2, up.c3);
+    } else if constexpr (Stage == 1) {
+      const double u = round(section(x, up.s0, up.s1, up.c0, up.c1));
+      return round(((p.c3 * u + p.c2) * u + p.c1) * u);
+    } else if constexpr (Stage < N + 2) {
+      return CascadeStep<kSingle>(bands[static_cast<std::size_t>(Stage - 2)], x);
+    } else if constexpr (Stage == N + 2) {
+      const double y = ((sub & 1 ? x - guard : x + guard) + kLowpassGuard) * down.Gain;
+      return section(y, down.s2, down.s3, down.c2, down.c3);
+    } else {
+      const double out = section(x, down.s0, down.s1, down.c0, down.c1);
+      if (!(sub & 1)) kept[sub >> 1] = round(out);
+      return 0.0;
+    }
+  };
+  const int subSamples = 2 * count;
+  // In[k]: what stage k takes in this iteration (stage k - 1's last output).
+  std::array<double, kStages + 1> in{};
+  auto entry = [&](int j) {
+    const double x = j & 1 ? -guard : 2.0 * v[j >> 1] + guard;
+    return (x + kLowpassGuard) * up.Gain;
+  };
+  // Every stage, from the last to the first so each reads its input before
+  // it is replaced.
+  auto all = [&]<int... S>(std::integer_sequence<int, S...>, int j) KIV_PATH_INLINE {
+    ((in[kStages - S] = stage(std::integral_constant<int, kStages - 1 - S>{},
+                              in[kStages - 1 - S], j - (kStages - 1 - S))),
+     ...);
+  };
+  // The stages that have a sub-sample in iteration j.
+  auto some = [&]<int... S>(std::integer_sequence<int, S...>, int j) KIV_PATH_INLINE {
+    auto one = [&]<int Stage>(std::integral_constant<int, Stage> k) KIV_PATH_INLINE {
+      const int sub = j - Stage;
+      if (sub >= 0 && sub < subSamples) in[Stage + 1] = stage(k, in[Stage], sub);
+    };
+    (one(std::integral_constant<int, kStages - 1 - S>{}), ...);
+  };
+  constexpr auto stages = std::make_integer_sequence<int, kStages>{};
+  int j = 0;
+  for (; j < kStages - 1 && j < subSamples; ++j) {
+    in[0] = entry(j);
+    some(stages, j);
+  }
+  for (; j < subSamples; ++j) {
+    in[0] = entry(j);
+    all(stages, j);
+  }
+  for (; j < subSamples + kStages - 1; ++j) some(stages, j);
+  ((state[K] = bands[K]), ...);
+  upState = up;
+  downState = down;
+}
+
+template <class T, int N>
+void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up, TCascadeBand* bands,
+                     TLowpass4& down, double* kept) {
+  PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<static_cast<std::size_t>(N)>{});
+}
+
 // Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
 // AVX2 lanes (up-sampler, N bands, down-sampler; no run is held back), bit
 // for bit the stages; only where the processor has AVX2 (checked once).

@@ -345,14 +345,11 @@ KIV_VST_DISPATCHER_OPCODES(KIV_DEFINE_HANDLER)
 
 TVstIntPtr TBasicVSTModule::HostCallDispatcher(std::int32_t Opcode, std::int32_t Index,
                                                TVstIntPtr Value, void* Ptr, float Opt) {
-  try {
-    std::uint32_t opcode = static_cast<std::uint32_t>(Opcode);
-    if (opcode >= kDispatcherOpcodeCount) throw EVstError("Unknown OpCode");
-    return (this->*kHandlers[opcode])(Index, Value, Ptr, Opt);
-  } catch (const EVstError& error) {
-    if (std::string_view(error.what()) == "Unknown OpCode") return 0;
-    throw;
-  }
+  // Opcodes past the table are answered 0 at once: no error object and no
+  // unwinding, since hosts may send them from the audio thread.
+  std::uint32_t opcode = static_cast<std::uint32_t>(Opcode);
+  if (opcode >= kDispatcherOpcodeCount) return 0;
+  return (this->*kHandlers[opcode])(Index, Value, Ptr, Opt);
 }
 
 }  // namespace kiv

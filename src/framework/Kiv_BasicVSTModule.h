@@ -18,7 +18,7 @@
 namespace kiv {
 
 // The framework's error: an exception carrying a message ("AudioMaster
-// Error", "Unknown OpCode", ...).
+// Error", ...).
 class EVstError : public Exception {
  public:
   using Exception::Exception;

@@ -159,7 +159,15 @@ void TCustomVSTModule::SetBlockSize(std::int32_t Value) {
 }
 
 void TCustomVSTModule::BlockSizeChanged() {
+  PrepareAccumulateScratch();
   if (!FLoading && OnBlockSizeChange) OnBlockSizeChange(this, FBlockSize);
+}
+
+void TCustomVSTModule::PrepareAccumulateScratch() {
+  // Bounded, so that an absurd block size costs slices rather than memory.
+  constexpr std::int32_t kMaximumSlice = 16384;
+  FAccumulateScratch.Prepare(std::max(GetNumOutputs(), 0), std::clamp(FBlockSize, 1, kMaximumSlice));
+  FAccumulateInputs.resize(static_cast<std::size_t>(std::max(GetNumInputs(), 0)));
 }
 
 void TCustomVSTModule::SetKeysRequired(bool Value) {
@@ -255,6 +263,7 @@ TVstIntPtr TCustomVSTModule::HostCallSetBlockSize(std::int32_t, TVstIntPtr Value
 
 TVstIntPtr TCustomVSTModule::HostCallMainsChanged(std::int32_t, TVstIntPtr Value, void*, float) {
   if (Value != 0) {
+    PrepareAccumulateScratch();
     if (OnResume) OnResume(this);
     WantMidiEvents(1);
   } else if (OnSuspend) {

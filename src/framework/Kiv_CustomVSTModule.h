@@ -262,6 +262,7 @@ class TCustomVSTModule : public TBasicVSTModule {
   virtual void OfflineRunTasks(const std::vector<TVstOfflineTask*>& Tasks);
   virtual void SampleRateChanged();
   virtual void BlockSizeChanged();
+  void PrepareAccumulateScratch();
   virtual void NumInputsChanged();
   virtual void NumOutputsChanged();
   virtual void FlagsChanged() {}
@@ -310,7 +311,11 @@ class TCustomVSTModule : public TBasicVSTModule {
   std::atomic<bool> FEditorNeedUpdate{false};
   TProcessAudioEvent FOnProcess, FOnProcessReplacing;
   TProcessDoubleEvent FOnProcessDoubleReplacing;
+  // The accumulating entry's scratch outputs and its slice of the host's
+  // inputs: sized when the block size is set and on resume, never on the
+  // audio thread; longer blocks run in slices of the scratch's capacity.
   TSampleScratch<float> FAccumulateScratch;
+  std::vector<float*> FAccumulateInputs;
   bool FLoading = false;
 };
 

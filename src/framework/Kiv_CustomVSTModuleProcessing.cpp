@@ -36,12 +36,22 @@ void TCustomVSTModule::HostCallProcess(PPSingle Inputs, PPSingle Outputs, std::i
   if (FOnProcess) {
     FOnProcess(Inputs, Outputs, SampleFrames);
   } else if (FOnProcessReplacing) {
-    // Accumulating through the replacing handler: its output goes to a
-    // scratch block (grown only for a larger block) and is added.
+    // Accumulating through the replacing handler: its output goes to the
+    // scratch block and is added, in slices of the scratch's capacity.
     const int outputs = std::max(GetNumOutputs(), 0);
-    float* const* scratch = FAccumulateScratch.PrepareZeroed(outputs, SampleFrames);
-    FOnProcessReplacing(Inputs, scratch, SampleFrames);
-    AddChannels(scratch, Outputs, outputs, SampleFrames);
+    const int inputs = std::max(GetNumInputs(), 0);
+    // Only a host that never resumed gets here unprepared (and allocates).
+    if (FAccumulateScratch.CapacityFrames() == 0 || FAccumulateInputs.size() < static_cast<std::size_t>(inputs))
+      PrepareAccumulateScratch();
+    const int capacity = static_cast<int>(FAccumulateScratch.CapacityFrames());
+    for (int done = 0; done < SampleFrames; done += capacity) {
+      const int frames = std::min(capacity, SampleFrames - done);
+      for (int c = 0; c < inputs; ++c) FAccumulateInputs[static_cast<std::size_t>(c)] = Inputs[c] + done;
+      float* const* scratch = FAccumulateScratch.PrepareZeroed(outputs, frames);
+      FOnProcessReplacing(FAccumulateInputs.data(), scratch, frames);
+      for (int c = 0; c < outputs; ++c)
+        for (int i = 0; i < frames; ++i) Outputs[c][done + i] += scratch[c][i];
+    }
   }
 }
 

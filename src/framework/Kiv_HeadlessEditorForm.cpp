@@ -52,6 +52,8 @@ void THeadlessEditorForm::SetBounds(int left, int top, int width, int height) {
 
 void THeadlessEditorForm::Invalidate() { Record("invalidate"); }
 
+void THeadlessEditorForm::Idle() { Record("idle"); }
+
 void THeadlessEditorForm::Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   Record("message", message, static_cast<std::int64_t>(wParam), lParam);
 }

@@ -13,7 +13,7 @@ namespace kiv {
 
 // One request made of a headless form or control, in the order made.
 struct THeadlessFormEvent {
-  std::string What;  // "parent", "visible", "border", "bounds", "invalidate", "message"
+  std::string What;  // "parent", "visible", "border", "bounds", "invalidate", "message", "idle"
   std::int64_t A = 0, B = 0, C = 0, D = 0;
   bool operator==(const THeadlessFormEvent&) const = default;
 };
@@ -43,6 +43,7 @@ class THeadlessEditorForm : public TCustomEditorForm {
   void Invalidate() override;
   TKeyMessageTarget* GetActiveControl() const override { return FActiveControl; }
   void Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void Idle() override;
 
   void SetActiveControl(TKeyMessageTarget* control) { FActiveControl = control; }
   // Makes every later request throw, to check that the hosting survives it.

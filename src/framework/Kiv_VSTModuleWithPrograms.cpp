@@ -43,8 +43,7 @@ void TVSTModuleWithPrograms::ParameterInserted(std::size_t Index) {
   if (!HasProgramChunks()) {
     for (std::int32_t i = 0; i < FPrograms.Count(); ++i)
       FPrograms[static_cast<std::size_t>(i)].InsertParameter(Index);
-    if (FPrograms.Count() == 0 && Index <= FParameter.size())
-      FParameter.insert(FParameter.begin() + static_cast<std::ptrdiff_t>(Index), 0.0f);
+    if (FPrograms.Count() == 0) FParameter.Insert(Index);
   }
   ParameterCountChanged();
 }
@@ -53,8 +52,7 @@ void TVSTModuleWithPrograms::ParameterDeleted(std::size_t Index) {
   if (!HasProgramChunks()) {
     for (std::int32_t i = 0; i < FPrograms.Count(); ++i)
       FPrograms[static_cast<std::size_t>(i)].DeleteParameter(Index);
-    if (FPrograms.Count() == 0 && Index < FParameter.size())
-      FParameter.erase(FParameter.begin() + static_cast<std::ptrdiff_t>(Index));
+    if (FPrograms.Count() == 0) FParameter.Erase(Index);
   }
   ParameterCountChanged();
 }
@@ -71,7 +69,7 @@ void TVSTModuleWithPrograms::ParameterCountChanged() {
 }
 
 void TVSTModuleWithPrograms::SetParameterCount(std::int32_t Value) {
-  FParameter.resize(static_cast<std::size_t>(std::max<std::int32_t>(Value, 0)), 0.0f);
+  FParameter.Resize(static_cast<std::size_t>(std::max<std::int32_t>(Value, 0)));
 }
 
 void TVSTModuleWithPrograms::ProgramCreated(TCustomVstProgram& Program) {
@@ -82,12 +80,13 @@ void TVSTModuleWithPrograms::ProgramCreated(TCustomVstProgram& Program) {
 
 void TVSTModuleWithPrograms::ProgramDeleted() {
   SetNumPrograms();
-  if (FCurrentProgram >= FPrograms.Count()) FCurrentProgram = FPrograms.Count() - 1;
+  if (GetCurrentProgram() >= FPrograms.Count()) FCurrentProgram.store(FPrograms.Count() - 1);
 }
 
 TCustomVstProgram* TVSTModuleWithPrograms::CurrentProgramItem() {
-  if (FCurrentProgram < 0 || FCurrentProgram >= FPrograms.Count()) return nullptr;
-  return &FPrograms[static_cast<std::size_t>(FCurrentProgram)];
+  const std::int32_t current = GetCurrentProgram();
+  if (current < 0 || current >= FPrograms.Count()) return nullptr;
+  return &FPrograms[static_cast<std::size_t>(current)];
 }
 
 const TCustomVstProgram* TVSTModuleWithPrograms::CurrentProgramItem() const {
@@ -121,8 +120,8 @@ float TVSTModuleWithPrograms::GetParameter(std::int32_t Index) const {
     return OnGetChunkParameter ? OnGetChunkParameter(const_cast<TVSTModuleWithPrograms*>(this), Index)
                                : 0.0f;
   if (!HasPrograms()) {
-    if (static_cast<std::uint32_t>(Index) >= FParameter.size()) return 0.0f;
-    return FParameter[static_cast<std::size_t>(Index)];
+    if (static_cast<std::uint32_t>(Index) >= FParameter.Count()) return 0.0f;
+    return FParameter.Get(static_cast<std::size_t>(Index));
   }
   if (Index < 0 || Index >= GetNumParams()) return 0.0f;
   const TCustomVstProgram* program = CurrentProgramItem();
@@ -138,14 +137,15 @@ void TVSTModuleWithPrograms::RaiseParameterChange(TCustomVstParameterProperty& D
 void TVSTModuleWithPrograms::SetParameterDirect(std::int32_t Index, float Value) {
   TCustomVstParameterProperty* description = FParameterProperties.Find(Index);
   if (!description) ThrowIndexOutOfBounds(Index);
+  TBatch batch(*this);
   if (HasProgramChunks()) {
     RaiseParameterChange(*description, Index, Value);
   } else if (!HasPrograms()) {
     std::size_t at = static_cast<std::size_t>(Index);
-    if (at < FParameter.size()) FParameter[at] = Value;
+    if (at < FParameter.Count()) FParameter.Set(at, Value);
     // The handlers work on the stored value: what they make of it is kept.
     RaiseParameterChange(*description, Index, Value);
-    if (at < FParameter.size()) FParameter[at] = Value;
+    if (at < FParameter.Count()) FParameter.Set(at, Value);
   } else {
     TCustomVstProgram* program = CurrentProgramItem();
     program->SetParameter(Index, Value);
@@ -194,27 +194,29 @@ void TVSTModuleWithPrograms::HostCallSetParameter(std::int32_t Index, float Valu
 
 void TVSTModuleWithPrograms::SetCurrentProgram(std::int32_t Value) {
   if (FPrograms.Count() == 0 || Value < 0 || Value >= GetNumPrograms() ||
-      Value >= FPrograms.Count() || Value == FCurrentProgram)
+      Value >= FPrograms.Count() || Value == GetCurrentProgram())
     return;
   if (OnBeforeProgramChange) OnBeforeProgramChange(this);
-  std::int32_t previous = FCurrentProgram;
-  FCurrentProgram = Value;
-  if (OnAfterProgramChange) OnAfterProgramChange(this);
-  if (previous >= 0) CurrentProgramChanged();
+  std::int32_t previous;
+  {
+    // The index and the values change together: no block runs with part of
+    // the program, and a write on another thread lands before or after it.
+    TBatch batch(*this);
+    previous = FCurrentProgram.exchange(Value);
+    if (OnAfterProgramChange) OnAfterProgramChange(this);
+    if (previous >= 0) CurrentProgramChanged();
+  }
+  if (previous >= 0) UpdateDisplay();
 }
 
 void TVSTModuleWithPrograms::CurrentProgramChanged() {
   if (TCustomVstProgram* program = CurrentProgramItem()) {
     try {
-      // A copy: a handler may write the program while we walk it.
-      std::vector<float> values = program->Parameters();
-      for (std::size_t i = 0; i < values.size(); ++i)
-        SetParameterDirect(static_cast<std::int32_t>(i), values[i]);
+      for (std::int32_t i = 0; i < program->ParameterCount(); ++i) SetParameterDirect(i, program->GetParameter(i));
     } catch (...) {
     }
   }
   EditorPostUpdate();
-  UpdateDisplay();
 }
 
 std::string TVSTModuleWithPrograms::GetCurrentProgramName() const {
@@ -223,7 +225,7 @@ std::string TVSTModuleWithPrograms::GetCurrentProgramName() const {
 }
 
 void TVSTModuleWithPrograms::SetCurrentProgramName(const std::string& Value) {
-  if (FCurrentProgram < GetNumPrograms() && HasPrograms()) {
+  if (GetCurrentProgram() < GetNumPrograms() && HasPrograms()) {
     if (TCustomVstProgram* program = CurrentProgramItem()) {
       program->SetDisplayName(Value);
       EditorPostUpdate();
@@ -238,7 +240,7 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallSetProgram(std::int32_t, TVstIntPtr V
 }
 
 TVstIntPtr TVSTModuleWithPrograms::HostCallGetProgram(std::int32_t, TVstIntPtr, void*, float) {
-  return FCurrentProgram;
+  return GetCurrentProgram();
 }
 
 TVstIntPtr TVSTModuleWithPrograms::HostCallSetProgramName(std::int32_t, TVstIntPtr, void* Ptr, float) {
@@ -302,7 +304,7 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallGetChunk(std::int32_t Index, TVstIntP
   if (Index != 0) {
     TCustomVstProgram& program = *CurrentProgramItem();
     program.Chunk().Rewind();
-    if (program.OnStoreChunk) program.OnStoreChunk(&program, FCurrentProgram, true);
+    if (program.OnStoreChunk) program.OnStoreChunk(&program, GetCurrentProgram(), true);
     *static_cast<void**>(Ptr) = program.Chunk().Bytes().data();
     return static_cast<TVstIntPtr>(program.Chunk().Size());
   }
@@ -324,12 +326,19 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallSetChunk(std::int32_t Index, TVstIntP
   if (!HasPrograms() || !Ptr || Value < 0) return 0;
   const std::uint8_t* bytes = static_cast<const std::uint8_t*>(Ptr);
   std::size_t size = static_cast<std::size_t>(Value);
+  auto fill = [](TCustomVstProgram& program, const std::uint8_t* from, std::size_t count) {
+    program.Chunk().Clear();
+    program.Chunk().Write(from, count);
+    program.Chunk().Rewind();
+  };
+  // The chunks are filled first (that allocates), then their handlers run as
+  // one batch, so processing sees the restore whole.
+  const std::int32_t current = GetCurrentProgram();
   if (Index != 0) {
     TCustomVstProgram& program = *CurrentProgramItem();
-    program.Chunk().Clear();
-    program.Chunk().Write(bytes, size);
-    program.Chunk().Rewind();
-    if (program.OnLoadChunk) program.OnLoadChunk(&program, FCurrentProgram, true);
+    fill(program, bytes, size);
+    TBatch batch(*this);
+    if (program.OnLoadChunk) program.OnLoadChunk(&program, current, true);
   } else {
     // A bank whose counts run past the bytes given is refused whole.
     std::size_t position = 0;
@@ -341,16 +350,17 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallSetChunk(std::int32_t Index, TVstIntP
     }
     position = 0;
     for (std::int32_t i = 0; i < FPrograms.Count(); ++i) {
-      TCustomVstProgram& program = FPrograms[static_cast<std::size_t>(i)];
       std::size_t count = ReadLittleEndian32(bytes + position);
-      program.Chunk().Clear();
-      program.Chunk().Write(bytes + position + 4, count);
-      program.Chunk().Rewind();
-      if (program.OnLoadChunk) program.OnLoadChunk(&program, i, false);
+      fill(FPrograms[static_cast<std::size_t>(i)], bytes + position + 4, count);
       position += 4 + count;
     }
+    TBatch batch(*this);
+    for (std::int32_t i = 0; i < FPrograms.Count(); ++i) {
+      TCustomVstProgram& program = FPrograms[static_cast<std::size_t>(i)];
+      if (program.OnLoadChunk) program.OnLoadChunk(&program, i, false);
+    }
     if (TCustomVstProgram* program = CurrentProgramItem())
-      if (program->OnLoadChunk) program->OnLoadChunk(program, FCurrentProgram, false);
+      if (program->OnLoadChunk) program->OnLoadChunk(program, current, false);
   }
   EditorPostUpdate();
   return Value;
@@ -506,8 +516,10 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallEditOpen(std::int32_t Index, TVstIntP
       float v = program->GetParameter(i);
       OnParameterChange(this, i, v);
       program->SetParameter(i, v);
-    } else if (static_cast<std::size_t>(i) < FParameter.size()) {
-      OnParameterChange(this, i, FParameter[static_cast<std::size_t>(i)]);
+    } else if (static_cast<std::size_t>(i) < FParameter.Count()) {
+      float v = FParameter.Get(static_cast<std::size_t>(i));
+      OnParameterChange(this, i, v);
+      FParameter.Set(static_cast<std::size_t>(i), v);
     }
   }
   return answer;

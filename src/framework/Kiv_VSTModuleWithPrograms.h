@@ -4,10 +4,15 @@
 // path by which a parameter value changes: from the host (normalised), from
 // the editor or plug-in code (parameter units), or by switching programs.
 //
-// Threads: no lock is taken. Host writes may come on the host's threads
-// while the editor writes on the user-interface thread; both run the same
-// handlers, which guard whatever they share with the audio thread.
+// Threads: values and the current program index are atomics, so any thread
+// may read and write them. Host writes may come on the host's threads while
+// the editor writes on the user-interface thread; both run the same
+// handlers, which guard whatever they share with the audio thread. Every
+// store with its handlers, a program switch and a chunk restore run between
+// BeginParameterBatch and EndParameterBatch, which a plug-in overrides to
+// hold the lock its processing takes: each then reaches processing whole.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,7 +41,7 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
 
   std::int32_t GetNumParams() const { return Effect().numParams; }
   std::int32_t GetNumPrograms() const { return Effect().numPrograms; }
-  std::int32_t GetCurrentProgram() const { return FCurrentProgram; }
+  std::int32_t GetCurrentProgram() const { return FCurrentProgram.load(std::memory_order_relaxed); }
   virtual void SetCurrentProgram(std::int32_t Value);
   virtual std::string GetCurrentProgramName() const;
   virtual void SetCurrentProgramName(const std::string& Value);
@@ -94,8 +99,13 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   TNotifyEvent OnBeginSetProgram, OnEndSetProgram;
 
  protected:
-  // Applies the current program's values through SetParameterDirect.
+  // Applies the current program's values through SetParameterDirect (inside
+  // the switch's batch; the host is told after it).
   virtual void CurrentProgramChanged();
+  // Bracket a series of changes that processing must see whole; they nest,
+  // and come in pairs on one thread. Nothing by default.
+  virtual void BeginParameterBatch() {}
+  virtual void EndParameterBatch() {}
   void BeginLoading() override;
   void EndLoading() override;
 
@@ -105,7 +115,7 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   friend class TCustomVstProgram;
 
   bool HasProgramChunks() const { return GetFlags().Contains(effFlagsProgramChunks); }
-  bool HasPrograms() const { return FPrograms.Count() > 0 && FCurrentProgram >= 0; }
+  bool HasPrograms() const { return FPrograms.Count() > 0 && GetCurrentProgram() >= 0; }
   TCustomVstProgram* CurrentProgramItem();
   const TCustomVstProgram* CurrentProgramItem() const;
   // numParams and numPrograms follow the collections.
@@ -122,9 +132,21 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   void RaiseParameterChange(TCustomVstParameterProperty& Description, std::int32_t Index, float& Value);
   TVstIntPtr BeginLoad(void* Ptr, const TBeginLoadEvent& Event);
 
-  std::int32_t FCurrentProgram = -1;
+  // BeginParameterBatch for a scope.
+  class TBatch {
+   public:
+    explicit TBatch(TVSTModuleWithPrograms& Module) : FModule(Module) { FModule.BeginParameterBatch(); }
+    ~TBatch() { FModule.EndParameterBatch(); }
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+
+   private:
+    TVSTModuleWithPrograms& FModule;
+  };
+
+  std::atomic<std::int32_t> FCurrentProgram{-1};
   TCustomVstPrograms FPrograms{this};
-  std::vector<float> FParameter;
+  TVstParameterValues FParameter;
   // The bank image last handed to the host; valid until the next chunk
   // request or until the module goes.
   std::vector<std::uint8_t> FBankImage;

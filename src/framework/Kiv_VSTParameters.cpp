@@ -66,8 +66,9 @@ float TCustomVstParameterProperty::Parameter2VSTParameter(float Value) const {
 }
 
 float TCustomVstParameterProperty::Smooth(float Value) {
-  FSmoothStates[0] = Value + FSmoothingFactor * (FSmoothStates[0] - Value);
-  return FSmoothStates[0];
+  const float smoothed = Value + FSmoothingFactor * (FSmoothState.Load() - Value);
+  FSmoothState.Store(smoothed);
+  return smoothed;
 }
 
 void TCustomVstParameterProperty::SetCurve(TCurveType Value) {

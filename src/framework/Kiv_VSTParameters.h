@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Kiv_Types.h"
+#include "framework/Kiv_VSTSharedFloat.h"
 #include "framework/Kiv_VSTSet.h"
 
 namespace kiv {
@@ -99,7 +100,8 @@ class TCustomVstParameterProperty {
   friend class TVSTModule;  // loading writes the float settings directly
   friend class TCustomVstParameterCategories;
 
-  TKiv2SingleArray FSmoothStates{0.0f, 0.0f};
+  // Written by every host write, from whichever thread it comes.
+  TSharedFloat FSmoothState{0.0f};
   float FMin = 0.0f;
   float FMax = 1.0f;
   TCurveType FCurve = ctLinear;

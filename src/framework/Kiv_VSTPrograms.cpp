@@ -23,35 +23,29 @@ void TCustomVstProgram::SetDisplayName(const std::string& Value) {
 }
 
 void TCustomVstProgram::SetParameterCount(std::int32_t Value) {
-  FParameters.resize(static_cast<std::size_t>(std::max<std::int32_t>(Value, 0)), 0.0f);
+  FParameters.Resize(static_cast<std::size_t>(std::max<std::int32_t>(Value, 0)));
 }
 
-void TCustomVstProgram::InsertParameter(std::size_t Index) {
-  if (Index <= FParameters.size())
-    FParameters.insert(FParameters.begin() + static_cast<std::ptrdiff_t>(Index), 0.0f);
-}
+void TCustomVstProgram::InsertParameter(std::size_t Index) { FParameters.Insert(Index); }
 
-void TCustomVstProgram::DeleteParameter(std::size_t Index) {
-  if (Index < FParameters.size())
-    FParameters.erase(FParameters.begin() + static_cast<std::ptrdiff_t>(Index));
-}
+void TCustomVstProgram::DeleteParameter(std::size_t Index) { FParameters.Erase(Index); }
 
 float TCustomVstProgram::GetParameter(std::int32_t Index) const {
-  if (static_cast<std::uint32_t>(Index) >= FParameters.size()) return 0.0f;
-  return FParameters[static_cast<std::size_t>(Index)];
+  if (static_cast<std::uint32_t>(Index) >= FParameters.Count()) return 0.0f;
+  return FParameters.Get(static_cast<std::size_t>(Index));
 }
 
 void TCustomVstProgram::SetParameter(std::int32_t Index, float Value) {
   if (FModule && (FModule->HasProgramChunks() || Index >= FModule->GetNumParams())) return;
-  if (static_cast<std::uint32_t>(Index) >= FParameters.size()) return;
-  FParameters[static_cast<std::size_t>(Index)] = Value;
+  if (static_cast<std::uint32_t>(Index) >= FParameters.Count()) return;
+  FParameters.Set(static_cast<std::size_t>(Index), Value);
 }
 
 void TCustomVstProgram::SetParameters(const std::vector<float>& Values) {
   if (Values.empty()) return;
-  if (FParameters.size() < Values.size())
+  if (FParameters.Count() < Values.size())
     throw Exception(Format("Parameter mismatch (%d)", static_cast<int>(Values.size())));
-  std::copy(Values.begin(), Values.end(), FParameters.begin());
+  for (std::size_t i = 0; i < Values.size(); ++i) FParameters.Set(i, Values[i]);
 }
 
 void TCustomVstProgram::CopyParameters(std::int32_t ProgramNr) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Kiv_VSTSharedFloat.h"
+
 namespace kiv {
 
 class TCustomVSTModule;
@@ -39,6 +41,33 @@ class TVstChunk {
   std::size_t FPosition = 0;
 };
 
+// Parameter values that any thread may read and write one at a time. The
+// count changes only while the description is built or a description is
+// added or removed.
+class TVstParameterValues {
+ public:
+  std::size_t Count() const { return FValues.size(); }
+  // New values are 0.
+  void Resize(std::size_t Count) { FValues.resize(Count); }
+  void Insert(std::size_t Index) {
+    if (Index <= FValues.size()) FValues.insert(FValues.begin() + static_cast<std::ptrdiff_t>(Index), 0.0f);
+  }
+  void Erase(std::size_t Index) {
+    if (Index < FValues.size()) FValues.erase(FValues.begin() + static_cast<std::ptrdiff_t>(Index));
+  }
+  float Get(std::size_t Index) const { return FValues[Index].Load(); }
+  void Set(std::size_t Index, float Value) { FValues[Index].Store(Value); }
+  std::vector<float> Values() const {
+    std::vector<float> values;
+    values.reserve(FValues.size());
+    for (const TSharedFloat& value : FValues) values.push_back(value.Load());
+    return values;
+  }
+
+ private:
+  std::vector<TSharedFloat> FValues;
+};
+
 class TCustomVstProgram {
  public:
   static constexpr std::size_t kMaxNameLength = 50;
@@ -50,7 +79,7 @@ class TCustomVstProgram {
   void SetDisplayName(const std::string& Value);
   TVSTModuleWithPrograms* GetVSTModule() const { return FModule; }
 
-  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(FParameters.size()); }
+  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(FParameters.Count()); }
   void SetParameterCount(std::int32_t Value);
   // Keep the values in step with the descriptions when one is inserted
   // (its value 0) or deleted at Index; nothing for an Index past the values.
@@ -60,7 +89,8 @@ class TCustomVstProgram {
   float GetParameter(std::int32_t Index) const;
   // Ignored for an index outside the values and with program chunks.
   void SetParameter(std::int32_t Index, float Value);
-  const std::vector<float>& Parameters() const { return FParameters; }
+  // A copy of the values.
+  std::vector<float> Parameters() const { return FParameters.Values(); }
   // Stores Values from index 0; "Parameter mismatch (%d)" when the program
   // holds fewer values than given.
   void SetParameters(const std::vector<float>& Values);
@@ -77,7 +107,7 @@ class TCustomVstProgram {
  private:
   std::string FDisplayName = "Init";
   TVSTModuleWithPrograms* FModule;
-  std::vector<float> FParameters;
+  TVstParameterValues FParameters;
   TVstChunk FChunk;
 };
 

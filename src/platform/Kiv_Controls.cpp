@@ -324,14 +324,21 @@ bool TControl::DoContextPopup(TPoint MousePos) {
   return handled;
 }
 
+namespace {
+
+template <typename F>
+void ForEachChild(TControl& Control, F&& f) {
+  if (auto* parent = dynamic_cast<TWinControl*>(&Control))
+    for (int i = 0; i < parent->ControlCount(); ++i) f(*parent->GetControl(i));
+}
+
+}  // namespace
+
 void TControl::ColorChanged() {
   Invalidate();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) {
-    for (int i = 0; i < self->ControlCount(); ++i) {
-      TControl* child = self->GetControl(i);
-      if (child->FParentColor) child->ParentColorChanged();
-    }
-  }
+  ForEachChild(*this, [](TControl& child) {
+    if (child.FParentColor) child.ParentColorChanged();
+  });
 }
 
 void TControl::ParentColorChanged() {
@@ -344,12 +351,9 @@ void TControl::ParentColorChanged() {
 
 void TControl::FontChanged() {
   Invalidate();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) {
-    for (int i = 0; i < self->ControlCount(); ++i) {
-      TControl* child = self->GetControl(i);
-      if (child->FParentFont) child->ParentFontChanged();
-    }
-  }
+  ForEachChild(*this, [](TControl& child) {
+    if (child.FParentFont) child.ParentFontChanged();
+  });
 }
 
 void TControl::ParentFontChanged() {

@@ -357,6 +357,8 @@ class TCustomForm : public TWinControl, public TWindowEventSink {
 
   const std::string& GetCaption() const { return FCaption; }
   void SetCaption(const std::string& Value) { FCaption = Value; }
+  // Draws into the composed picture (OnPaint draws the form's own picture).
+  TGuiCanvas& GetCanvas() { return ControlCanvas(); }
   void SetClientSize(int Width, int Height) { SetBounds(GetLeft(), GetTop(), Width, Height); }
   TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }

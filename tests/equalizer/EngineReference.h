@@ -76,12 +76,7 @@ class TEngineReference {
     return ch.Resampler->Downsample32(u) * FGains[1];
   }
 
- private:
-  struct TChannel {
-    std::array<std::unique_ptr<TCustomBiquadIIRFilter>, kEqBandCount> Filters;
-    std::unique_ptr<TKivUpDownsampling> Resampler;
-  };
-
+  // The design the Type parameter selects.
   static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType type) {
     switch (type) {
       case TEqBandType::Lowpass: return std::make_unique<TBasicLowpassFilter>();
@@ -101,6 +96,12 @@ class TEngineReference {
     }
     return std::make_unique<TBasicGainFilter>();
   }
+
+ private:
+  struct TChannel {
+    std::array<std::unique_ptr<TCustomBiquadIIRFilter>, kEqBandCount> Filters;
+    std::unique_ptr<TKivUpDownsampling> Resampler;
+  };
 
   std::array<float, 3> FSaturation;
   std::array<float, 2> FGains{};

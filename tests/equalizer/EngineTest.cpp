@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -110,45 +111,74 @@ TEST(EqEngine, BandGainMatchesTheFilterResponseAtHalfFrequency) {
     engine.SetBandGain(2, c.gain);
     engine.SetBandBandwidth(2, c.bandwidth);
     engine.SetBandType(2, c.type);
-    TCustomBiquadIIRFilter* filter = engine.BandFilter(2);
-    ASSERT_NE(filter, nullptr);
-    EXPECT_DOUBLE_EQ(filter->GetFrequency(), 500.0);
+    const TBandSnapshot band = engine.BandSnapshot(2);
+    EXPECT_DOUBLE_EQ(band.Frequency, 500.0);
     auto out = RunMono(engine, Sine<double>(c.probe, 44100, 0.1));
     double measured = 20 * std::log10(Rms(out, 22050) / (0.1 / std::sqrt(2.0)));
-    EXPECT_NEAR(measured, filter->MagnitudeLog10(c.probe * 0.5), 0.05) << c.type << " " << c.gain;
+    EXPECT_NEAR(measured, band.MagnitudeLog10(c.probe * 0.5), 0.05) << c.type << " " << c.gain;
     double response = 0;
     engine.BandResponseLog10(2, &c.probe_hz, &response, 1);
-    EXPECT_DOUBLE_EQ(response, filter->MagnitudeLog10(c.probe * 0.5));
+    EXPECT_EQ(response, band.MagnitudeLog10(c.probe * 0.5));
   }
 }
 
-TEST(EqEngine, TypeSwitchKeepsSettingsAndTakesTheNewDesign) {
+// A switch keeps the band's settings and takes the new design's
+// coefficients; the snapshot's response is bit for bit that filter's.
+TEST(EqEngine, TypeSwitchKeepsSettingsAndSnapshotsAnswerAsTheFilter) {
   TQuennetEqualizerEngine engine;
   engine.Open(2, kRate);
   engine.SetBandFrequency(1, 2000);
   engine.SetBandGain(1, 7);
   engine.SetBandBandwidth(1, 1);  // the bandwidth the filters already have
-  engine.SetBandType(1, 5);       // Peak
-  engine.SetBandType(1, 6);       // PeakA: same bandwidth, new coefficients
-  TCustomBiquadIIRFilter* filter = engine.BandFilter(1);
-  EXPECT_EQ(filter->ClassType(), TBasicPeakAFilter::Class());
-  TBasicPeakAFilter expected;
-  expected.SetSampleRate(kRate);
-  expected.SetFrequency(1000);
-  expected.SetGain(7);
-  expected.SetBandwidth(1);
-  EXPECT_EQ(filter->Nominator(), expected.Nominator());
-  EXPECT_EQ(filter->Denominator(), expected.Denominator());
-  EXPECT_DOUBLE_EQ(filter->GetGain(), 7);
-  EXPECT_EQ(engine.BandType(1), TEqBandType::PeakA);
+  for (int type : {5, 6, 0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 6}) {  // Peak, then PeakA: same bandwidth
+    engine.SetBandType(1, static_cast<float>(type));
+    const TBandSnapshot band = engine.BandSnapshot(1);
+    ASSERT_EQ(band.Type, static_cast<TEqBandType>(type));
+    std::unique_ptr<TCustomBiquadIIRFilter> expected = test::TEngineReference::MakeDesign(band.Type);
+    expected->SetSampleRate(kRate);
+    expected->SetFrequency(1000);
+    expected->SetGain(7);
+    expected->SetBandWidth(1);
+    EXPECT_EQ(band.Nominator, expected->Nominator()) << type;
+    EXPECT_EQ(band.Denominator, expected->Denominator()) << type;
+    EXPECT_EQ(band.Frequency, 1000.0);
+    EXPECT_EQ(band.Gain, 7.0);
+    EXPECT_EQ(band.Bandwidth, 1.0);
+    for (double f : {10.0, 499.0, 1000.0, 4321.5, 21000.0})
+      ASSERT_EQ(band.MagnitudeSquared(f), expected->MagnitudeSquared(f)) << type << " at " << f;
+  }
 
   engine.SetBandType(1, 2.5f);  // ties to even: Hipass
-  EXPECT_EQ(engine.BandFilter(1)->ClassType(), TBasicHighpassFilter::Class());
+  EXPECT_EQ(engine.BandType(1), TEqBandType::Highpass);
   for (float outside : {-1.0f, 14.0f, 15.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
     engine.SetBandType(1, outside);
-    EXPECT_EQ(engine.BandFilter(1)->ClassType(), TBasicGainFilter::Class()) << outside;
+    EXPECT_EQ(engine.BandSnapshot(1).Type, TEqBandType::Gain) << outside;
   }
-  EXPECT_NEAR(engine.BandFilter(1)->MagnitudeLog10(300), 7.0, 1e-9);
+  EXPECT_NEAR(engine.BandSnapshot(1).MagnitudeLog10(300), 7.0, 1e-9);
+}
+
+// A snapshot is a value: type switches, other settings and closing the
+// engine leave it as it was taken, and it stays readable.
+TEST(EqEngine, SnapshotsOutliveTypeSwitchesAndClose) {
+  TQuennetEqualizerEngine engine;
+  engine.Open(1, kRate);
+  engine.SetBandEnabled(0, true);
+  engine.SetBandType(0, 5);
+  engine.SetBandFrequency(0, 1000);
+  engine.SetBandGain(0, 6);
+  const TBandSnapshots before = engine.BandSnapshots();
+  const double peak = before[0].MagnitudeLog10(500);
+  EXPECT_NEAR(peak, 6.0, 1e-9);
+  engine.SetBandType(0, 1);
+  engine.SetBandFrequency(0, 200);
+  engine.Close();
+  EXPECT_EQ(before[0].Type, TEqBandType::Peak);
+  EXPECT_EQ(before[0].Frequency, 500.0);
+  EXPECT_EQ(before[0].MagnitudeLog10(500), peak);
+  EXPECT_TRUE(before[0].Enabled);
+  EXPECT_FALSE(before[1].Enabled);
+  // Closed: a flat band.
+  EXPECT_EQ(engine.BandSnapshot(0).MagnitudeSquared(500), 1.0);
 }
 
 TEST(EqEngine, PeaksFollowDecayAndReadAsDecibels) {
@@ -171,10 +201,9 @@ TEST(EqEngine, PeaksFollowDecayAndReadAsDecibels) {
 
 TEST(EqEngine, BandAccessRejectsBandsOutsideTheFive) {
   TQuennetEqualizerEngine engine;
-  EXPECT_EQ(engine.BandFilter(0), nullptr);  // not open
   for (int band : {-1, 5}) {
     try {
-      engine.BandFilter(band);
+      engine.BandSnapshot(band);
       ADD_FAILURE() << band;
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()), Format("Index out of bounds (%d)", band));
@@ -307,9 +336,9 @@ TEST(EqEngine, OutOfRangeSettingsAndRatesStayFinite) {
   EXPECT_EQ(engine.SetBandBandwidth(0, nan), 0.1f);
   engine.SetBandFrequency(0, 20000);
   engine.SetSampleRate(8000);  // 20 kHz lies above the doubled rate's Nyquist
-  EXPECT_LT(engine.BandFilter(0)->GetFrequency(), 4000.0);
+  EXPECT_LT(engine.BandSnapshot(0).Frequency, 4000.0);
   engine.SetSampleRate(96000);
-  EXPECT_DOUBLE_EQ(engine.BandFilter(0)->GetFrequency(), 10000.0);
+  EXPECT_DOUBLE_EQ(engine.BandSnapshot(0).Frequency, 10000.0);
 }
 
 TEST(EqEngine, ClosedEngineIgnoresProcessingAndKeepsSettingsForReopen) {

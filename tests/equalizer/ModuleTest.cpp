@@ -82,6 +82,19 @@ TEST_F(EqModule, RecordsOfBothBuilds) {
   EXPECT_EQ(Text(effGetVendorString), "Kiv Project");
 }
 
+// Each build answers the channel capabilities by its own counts.
+TEST_F(EqModule, ChannelCapabilitiesFollowTheBuild) {
+  auto canDo = [this](const char* text) { return Dispatch(effCanDo, 0, 0, const_cast<char*>(text)); };
+  Create(1);
+  EXPECT_EQ(canDo("1in1out"), 1);
+  EXPECT_EQ(canDo("2in2out"), -1);
+  EXPECT_EQ(canDo("plugAsChannelInsert"), 1);
+  Close();
+  Create(2);
+  EXPECT_EQ(canDo("1in1out"), -1);
+  EXPECT_EQ(canDo("2in2out"), 1);
+}
+
 TEST_F(EqModule, OpenWritesTheFactoryPrograms) {
   Open();
   EXPECT_EQ(ProgramValues(0), ProgramValues(1));
@@ -90,7 +103,7 @@ TEST_F(EqModule, OpenWritesTheFactoryPrograms) {
   EXPECT_EQ(ProgramValues(3), std::vector<float>(factory[2].begin(), factory[2].end()));
   for (int p = 0; p < 4; ++p) EXPECT_EQ(Text(effGetProgramNameIndexed, p), "Default");
   // The program switch ran the handlers: band 1 of program 3 is a 100 Hz low shelf.
-  EXPECT_DOUBLE_EQ(Module->BandFilter(0)->GetFrequency(), 50.0);
+  EXPECT_DOUBLE_EQ(Module->BandSnapshot(0).Frequency, 50.0);
   EXPECT_TRUE(Module->BandEnabled(4));
   EXPECT_EQ(Dispatch(effEditOpen), 0);
 }
@@ -105,7 +118,7 @@ TEST_F(EqModule, ParameterTextsAndHostWrites) {
   EXPECT_EQ(Text(effGetParamName, 9), "Gain");
 
   Effect->SetParameter(Effect, 9, 0.7f);  // band 2 gain: 6 dB
-  EXPECT_NEAR(Module->BandFilter(1)->GetGain(), 6.0, 1e-5);
+  EXPECT_NEAR(Module->BandSnapshot(1).Gain, 6.0, 1e-5);
   Effect->SetParameter(Effect, 25, 1.0f);  // band 5 type 14: the gain design
   EXPECT_EQ(Text(effGetParamDisplay, 25), "Bypass");
   // Values beyond the range are held at its ends, in the engine and the store.
@@ -117,7 +130,7 @@ TEST_F(EqModule, ParameterTextsAndHostWrites) {
   char text[] = "2.5 kHz";
   Dispatch(effString2Parameter, 12, 0, text);
   EXPECT_EQ(Module->GetParameter(12), 2500.0f);
-  EXPECT_DOUBLE_EQ(Module->BandFilter(2)->GetFrequency(), 1250.0);
+  EXPECT_DOUBLE_EQ(Module->BandSnapshot(2).Frequency, 1250.0);
 }
 
 TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {
@@ -158,7 +171,7 @@ TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputWrittenAndFinite) {
     }
   }
   // The last positive rate holds; the band filters carry it (0 was ignored).
-  EXPECT_DOUBLE_EQ(Module->BandFilter(0)->GetSampleRate(), 384000.0);
+  EXPECT_DOUBLE_EQ(Module->BandSnapshot(0).SampleRate, 384000.0);
 }
 
 std::vector<std::uint8_t> Fxp(const char* name, const std::vector<float>& values, char marker = 'x') {

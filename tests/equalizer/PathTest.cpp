@@ -89,8 +89,35 @@ void ScalarStages(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, 
   PathLowpasses<T>(nullptr, 0, up, nullptr, sub.data(), count, down, kept.data());
 }
 
+// A form of stages 2 to 4 and the down-sampling under test.
 template <class T>
-void CheckFusedPath() {
+using TForm = void (*)(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
+                       const TPathSettings& p, std::vector<double>& kept);
+
+template <class T>
+void Fused(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
+           const TPathSettings& p, std::vector<double>& kept) {
+  std::vector<double> scratch(4 * v.size());
+  PathFusedAvx2(v.data(), static_cast<int>(v.size()), std::is_same_v<T, float>, up, down, bands.data(),
+                static_cast<int>(bands.size()), p, scratch.data(), kept.data());
+}
+
+template <class T>
+void Wavefront(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
+               const TPathSettings& p, std::vector<double>& kept) {
+  const int count = static_cast<int>(v.size());
+  switch (bands.size()) {
+    case 0: PathSampleOrder<T, 0>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
+    case 1: PathSampleOrder<T, 1>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
+    case 2: PathSampleOrder<T, 2>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
+    case 3: PathSampleOrder<T, 3>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
+    case 4: PathSampleOrder<T, 4>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
+    default: PathSampleOrder<T, 5>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
+  }
+}
+
+template <class T>
+void CheckForm(TForm<T> form) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
   for (int n = 0; n <= kPathMaxBands; ++n) {
@@ -101,11 +128,11 @@ void CheckFusedPath() {
           v.push_back(static_cast<double>(static_cast<float>(0.8 * std::sin(0.37 * i) + 0.2 * std::cos(1.9 * i))));
         auto expectedBands = Bands(n, plainGain && !kSingle), bands = expectedBands;
         TLowpass4 expectedUp = Lowpass(0.0), expectedDown = Lowpass(0.01), up = expectedUp, down = expectedDown;
-        std::vector<double> expected(v.size()), kept(v.size()), scratch(4 * v.size());
+        std::vector<double> expected(v.size()), kept(v.size());
         // Two runs: the second starts from the states the first left.
         for (int run = 0; run < 2; ++run) {
           ScalarStages<T>(v, expectedUp, expectedDown, expectedBands, p, expected);
-          PathFusedAvx2(v.data(), count, kSingle, up, down, bands.data(), n, p, scratch.data(), kept.data());
+          form(v, up, down, bands, p, kept);
           ASSERT_EQ(kept, expected) << n << " bands, " << count << " samples, run " << run;
         }
         for (int k = 0; k < n; ++k) {
@@ -126,8 +153,13 @@ void CheckFusedPath() {
 
 TEST(EqPathFused, EqualsTheScalarStages) {
   if (!PathFusedAvx2Available()) GTEST_SKIP() << "no AVX2";
-  CheckFusedPath<double>();
-  CheckFusedPath<float>();
+  CheckForm<double>(&Fused<double>);
+  CheckForm<float>(&Fused<float>);
+}
+
+TEST(EqPathWavefront, EqualsTheScalarStages) {
+  CheckForm<double>(&Wavefront<double>);
+  CheckForm<float>(&Wavefront<float>);
 }
 
 }  // namespace

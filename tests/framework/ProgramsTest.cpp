@@ -83,6 +83,24 @@ TEST_F(Programs, SwitchingAppliesTheNewProgramInOrder) {
   EXPECT_FLOAT_EQ(Module->Programs()[2].GetParameter(TTestModule::kGain), 9.0f);
 }
 
+// What processing must see whole runs inside one batch: each write with its
+// handlers, a switch with all its values; the host hears of a switch after it.
+TEST_F(Programs, WritesAndSwitchesRunAsBatches) {
+  std::vector<int> depths;
+  Module->OnParameterChange = [&](TCustomVSTModule*, std::int32_t, float&) { depths.push_back(Module->BatchDepth); };
+  Module->OnAfterProgramChange = [&](TCustomVSTModule*) { depths.push_back(Module->BatchDepth); };
+  const int before = Module->Batches;
+  Effect->SetParameter(Effect, TTestModule::kGain, 0.5f);
+  Module->SetParameterAutomated(TTestModule::kFrequency, 300.0f);
+  EXPECT_EQ(Module->Batches, before + 2);
+  Dispatch(effSetProgram, 0, 1);
+  EXPECT_EQ(Module->Batches, before + 3);
+  EXPECT_EQ(depths, (std::vector<int>{1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(Module->BatchDepth, 0);
+  EXPECT_THROW(Module->SetParameterDirect(3, 1.0f), Exception);
+  EXPECT_EQ(Module->BatchDepth, 0);
+}
+
 TEST_F(Programs, ProgramNamesAreCutAndBounded) {
   EXPECT_EQ(Text(effGetProgramName), "Init");
   std::string sixty(60, 'p');
@@ -145,9 +163,11 @@ TEST_F(Chunks, BankRoundTripsAndOverrunningCountsAreRefused) {
   TVstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
   std::vector<std::uint8_t> bank(static_cast<const std::uint8_t*>(data),
                                  static_cast<const std::uint8_t*>(data) + size);
+  const int batches = Module->Batches;
   EXPECT_EQ(Dispatch(effSetChunk, 0, static_cast<TVstIntPtr>(bank.size()), bank.data()),
             static_cast<TVstIntPtr>(bank.size()));
   EXPECT_EQ(Loaded, (std::vector<std::string>{"0b:abc", "1b:", "2b:wxyz", "0b:abc"}));
+  EXPECT_EQ(Module->Batches, batches + 1);  // the restore reaches the plug-in as one batch
 
   Loaded.clear();
   for (std::size_t cut : {bank.size() - 1, std::size_t{6}, std::size_t{2}, std::size_t{0}})

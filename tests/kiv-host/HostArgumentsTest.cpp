@@ -56,8 +56,12 @@ TEST(HostArguments, ParsesParameterSettings) {
     EXPECT_EQ(a.Name, c.Name) << c.Text;
     EXPECT_EQ(a.Value, c.Value) << c.Text;
   }
-  for (const char* text : {"Gain", "=6", "Gain=", "Band 2/=6"})
+  // Indexes beyond the int range are refused, not wrapped onto a small one.
+  for (const char* text : {"Gain", "=6", "Gain=", "Band 2/=6", "4294967300=1", "2147483648=1"})
     EXPECT_THROW(ParseParameterAssignment(text), EUsageError) << text;
+  EXPECT_EQ(ParseParameterAssignment("2147483647=1").Index, 2147483647);
+  EXPECT_EQ(ParseIndex("-1", "--automate"), -1);
+  for (const char* text : {"4294967297", "-2147483649"}) EXPECT_THROW(ParseIndex(text, "--automate"), EUsageError) << text;
 }
 
 TEST(HostArguments, ParsesMidiMessages) {

@@ -8,6 +8,8 @@
 
 #include "KivImage.h"
 #include "png/Kiv_GuiPng.h"
+#include "rendering/Kiv_GuiByteMap.h"
+#include "rendering/Kiv_GuiFilters.h"
 
 namespace {
 
@@ -76,6 +78,22 @@ TEST_F(KivImage, FailuresPrintOneLineAndWriteNothing) {
       {{"encode", Suite("README.txt"), Path("out")}, 1, "kiv-image: Invalid bitmap header found!"},
       {{"encode", Suite("basn0g01.png"), Path("out"), "--level", "0"}, 2, "kiv-image: --level takes a number from 1 to 9"},
       {{"resize", Path("out")}, 2, "usage: kiv-image"},
+      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "0"}, 1, "kiv-image: Radius must be larger than zero!"},
+      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "-2"}, 1, "kiv-image: Radius must be larger than zero!"},
+      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "nan"}, 1, "kiv-image: Radius must be larger than zero!"},
+      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "two"}, 2, "kiv-image: --radius takes a number"},
+      {{"blur", Suite("xcsn0g01.png"), Path("out"), "--radius", "1"}, 1, "kiv-image: CRC Error"},
+      {{"saturate", Suite("basn0g08.png"), Path("out")}, 2, "kiv-image: saturate takes IN.png OUT.png --value N"},
+      {{"text", "", Path("out")}, 1, "kiv-image: Nothing to draw"},
+      {{"text", "Hz", Path("out"), "--shadow", "-1,FFFFFF,0,0"}, 1, "kiv-image: Must be positive!"},
+      {{"text", "Hz", Path("out"), "--shadow", "1e9,FFFFFF,0,0"}, 1, "kiv-image: Map size too large"},
+      {{"text", "Hz", Path("out"), "--shadow", "1,FFFFFF,0"}, 2, "kiv-image: --shadow takes BLUR,RRGGBB,DX,DY"},
+      {{"text", "Hz", Path("out"), "--shadow", "1,FFFFFF,0,0,1,256"}, 2, "kiv-image: --shadow takes an opacity"},
+      {{"text", "Hz", Path("out"), "--oversampling", "5x"}, 2, "kiv-image: --oversampling takes none, 2x"},
+      {{"text", "Hz", Path("out"), "--color", "GG0000"}, 2, "kiv-image: --color takes a colour RRGGBB"},
+      {{"text", "Hz", Path("out"), "--height", "99999999999"}, 2, "kiv-image: --height takes a whole number"},
+      {{"text", "Hz", Path("out"), "--height"}, 2, "kiv-image: --height needs a value"},
+      {{"text", "Hz", Path("out"), "--wide"}, 2, "kiv-image: unknown option --wide"},
   };
   for (const auto& c : cases) {
     const TResult result = RunTool(c.arguments);
@@ -85,6 +103,79 @@ TEST_F(KivImage, FailuresPrintOneLineAndWriteNothing) {
       EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
     }
     EXPECT_FALSE(fs::exists(Path("out"))) << c.firstLine;
+  }
+}
+
+// The tool's filters write what the filter classes make of the image's grey
+// levels, as an 8-bit grey PNG.
+TEST_F(KivImage, BlurAndSaturateWriteGreyImages) {
+  kiv::TPortableNetworkGraphicPixel32 input;
+  input.LoadFromFile(Suite("basn0g08.png"));
+  std::vector<std::uint8_t> bgra(32 * 32 * 4);
+  input.DrawToBuffer(bgra.data());
+  kiv::TGuiByteMapMemory expected;
+  expected.SetSize(32, 32);
+  for (int i = 0; i < 32 * 32; ++i) expected.DataPointer()[i] = bgra[static_cast<std::size_t>(4 * i)];
+  kiv::TGuiStackBlurFilter blur;
+  blur.SetRadius(3);
+  blur.Filter(expected);
+  kiv::TGuiSaturationFilter saturation;
+  saturation.SetValue(1);
+  saturation.Filter(expected);
+
+  ASSERT_EQ(RunTool({"blur", Suite("basn0g08.png"), Path("b.png"), "--radius", "3"}).Code, 0);
+  ASSERT_EQ(RunTool({"saturate", Path("b.png"), Path("s.png"), "--value", "1"}).Code, 0);
+  kiv::TPortableNetworkGraphicPixel32 output;
+  output.LoadFromFile(Path("s.png"));
+  EXPECT_EQ(output.GetColorType(), 0);
+  EXPECT_EQ(output.GetBitDepth(), 8);
+  output.DrawToBuffer(bgra.data());
+  for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(bgra[static_cast<std::size_t>(4 * i)], expected.DataPointer()[i]) << i;
+
+  // A colour image goes through its luminance.
+  ASSERT_EQ(RunTool({"blur", Suite("basn2c08.png"), Path("c.png"), "--radius", "1"}).Code, 0);
+  output.LoadFromFile(Path("c.png"));
+  EXPECT_EQ(output.GetColorType(), 0);
+}
+
+struct TImage {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Bgra;
+  int Alpha(int x, int y) const { return Bgra[static_cast<std::size_t>(4 * (y * Width + x) + 3)]; }
+};
+
+TImage Load(const std::string& fileName) {
+  kiv::TPortableNetworkGraphicPixel32 png;
+  png.LoadFromFile(fileName);
+  TImage image{png.GetWidth(), png.GetHeight(), {}};
+  image.Bgra.resize(static_cast<std::size_t>(image.Width * image.Height * 4));
+  png.DrawToBuffer(image.Bgra.data());
+  return image;
+}
+
+TEST_F(KivImage, TextIsSizedToItsExtentAndShadow) {
+  ASSERT_EQ(RunTool({"text", "1.00 kHz", Path("plain.png")}).Code, 0);
+  const TImage plain = Load(Path("plain.png"));
+  EXPECT_EQ(plain.Height, 12);  // Trebuchet MS -9 at 4x
+  EXPECT_GT(plain.Width, 20);
+  EXPECT_EQ(plain.Alpha(0, 0), 0);  // transparent around the glyphs
+
+  // The shadow reaches Round(3) pixels beyond the text, moved by its
+  // offset: from x = 2 - 3 to the text's right + 2 + 3, from y = -1 - 3 to
+  // the text's bottom (which lies below the shadow's).
+  ASSERT_EQ(RunTool({"text", "1.00 kHz", Path("shadow.png"), "--shadow", "3,FFFFFF,2,-1,2"}).Code, 0);
+  const TImage shadow = Load(Path("shadow.png"));
+  EXPECT_EQ(shadow.Width, 1 + plain.Width + 5);
+  EXPECT_EQ(shadow.Height, 4 + plain.Height + 2);
+
+  ASSERT_EQ(RunTool({"text", "Sorvel \xC2\xB5", Path("bg.png"), "--font", "Arial", "--height", "-13", "--bold",
+                     "--italic", "--background", "C4C6C5", "--simple", "--color", "000000"}).Code, 0);
+  const TImage background = Load(Path("bg.png"));
+  EXPECT_EQ(background.Height, 15);
+  for (int x = 0; x < background.Width; ++x) ASSERT_EQ(background.Alpha(x, 0), 255);
+
+  for (const char* height : {"0", "1", "-1", "-2000"}) {
+    EXPECT_EQ(RunTool({"text", "Wq\x01\xFF", Path("h.png"), "--height", height, "--oversampling", "2x"}).Code, 0) << height;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "KivImage.h"
 
+#include "KivImageCommands.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -16,25 +18,15 @@ namespace {
 constexpr const char* CUsage =
     "usage: kiv-image decode IN.png OUT.bmp\n"
     "       kiv-image encode IN.bmp OUT.png [--level N]   (N = 1..9, default 6)\n"
-    "       kiv-image info IN.png\n";
+    "       kiv-image info IN.png\n"
+    "       kiv-image blur IN.png OUT.png --radius R\n"
+    "       kiv-image saturate IN.png OUT.png --value V\n"
+    "       kiv-image text \"TEXT\" OUT.png [--font NAME] [--height H] [--bold] [--italic]\n"
+    "                 [--oversampling none|2x|3x|4x|6x|8x|12x|16x] [--color RRGGBB]\n"
+    "                 [--shadow BLUR,RRGGBB,DX,DY[,SATURATION[,OPACITY]]] [--background RRGGBB] [--simple]\n"
+    "                 (defaults: --font \"Trebuchet MS\" --height -9 --oversampling 4x --color 929292)\n";
 
 constexpr int CDefaultLevel = 6;
-
-struct TUsageError {
-  std::string Message;
-};
-
-// Writes the file only once its whole content exists, so a failure leaves none.
-void WriteOutput(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
-  try {
-    TMemoryStream stream(bytes);
-    stream.SaveToFile(fileName);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(fileName, ignored);
-    throw;
-  }
-}
 
 void Decode(const std::string& input, const std::string& output) {
   TPortableNetworkGraphicPixel32 png;
@@ -104,6 +96,17 @@ int ParseLevel(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+void WriteOutput(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+  try {
+    TMemoryStream stream(bytes);
+    stream.SaveToFile(fileName);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(fileName, ignored);
+    throw;
+  }
+}
+
 int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   RegisterPngFileFormat();
   try {
@@ -114,6 +117,12 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
       Encode(arguments[1], arguments[2], ParseLevel(arguments));
     } else if (command == "info" && arguments.size() == 2) {
       Info(arguments[1], out);
+    } else if (command == "blur") {
+      Blur(arguments);
+    } else if (command == "saturate") {
+      Saturate(arguments);
+    } else if (command == "text") {
+      Text(arguments);
     } else if (command == "help" || command == "--help" || command == "-h") {
       out << CUsage;
     } else {

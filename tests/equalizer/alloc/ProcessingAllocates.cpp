@@ -1,11 +1,18 @@
-// The replacing entries of Sorvel Lite allocate nothing: global operator new
-// is counted while blocks of every size run through the record, in both
-// precisions and both builds, with settings changed between blocks.
+// Once Sorvel Lite is open and resumed, no processing call and no parameter
+// write allocates, on any thread: global operator new is counted on the
+// threads that process, write parameters and switch programs, in both
+// builds, for blocks of every size (longer than the announced size too)
+// through all three entries, with parameter writes of every kind, program
+// switches and chunk restores between the blocks and, from another thread,
+// during them. The chunk restores themselves copy the host's bytes and are
+// not counted. Unknown opcodes, which hosts may send from the audio thread,
+// are answered without allocating too.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "equalizer/QuennetEqualizerDM.h"
@@ -13,19 +20,52 @@
 
 namespace {
 
-std::atomic<bool> gCounting{false};
+thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
+
+// Counts what the calls inside its scope allocate on this thread.
+struct TCounted {
+  TCounted() { tCounting = true; }
+  ~TCounted() { tCounting = false; }
+};
 
 kiv::TVstIntPtr KIV_VSTCALL HostCallback(kiv::PVSTEffect, std::int32_t opcode, std::int32_t, kiv::TVstIntPtr, void*,
                                          float) {
   return opcode == kiv::amVersion ? 2400 : 0;
 }
 
+struct TPlugin {
+  kiv::PVSTEffect Effect;
+  std::vector<std::uint8_t> Bank;
+
+  kiv::TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, kiv::TVstIntPtr value = 0,
+                           void* ptr = nullptr) {
+    return Effect->Dispatcher(Effect, opcode, index, value, ptr, 0.0f);
+  }
+  // Every parameter to a value that changes with Step, Type among them.
+  void WriteParameters(int step) {
+    TCounted counted;
+    for (int i = 0; i < kiv::kEqParameterCount; ++i)
+      Effect->SetParameter(Effect, i, static_cast<float>((step * 7 + i * 13) % 15) / 14.0f);
+  }
+  void SwitchProgram(int step) {
+    TCounted counted;
+    Dispatch(kiv::effSetProgram, 0, step % 4);
+  }
+  void RestoreChunk() { Dispatch(kiv::effSetChunk, 0, static_cast<kiv::TVstIntPtr>(Bank.size()), Bank.data()); }
+};
+
 bool Run(int channels) {
-  kiv::PVSTEffect effect = kiv::CreateSorvelLiteEffect(HostCallback, channels);
+  TPlugin plugin{kiv::CreateSorvelLiteEffect(HostCallback, channels), {}};
+  kiv::PVSTEffect effect = plugin.Effect;
   if (!effect) return false;
-  effect->Dispatcher(effect, kiv::effOpen, 0, 0, nullptr, 0.0f);
-  effect->Dispatcher(effect, kiv::effSetBlockSize, 0, 64, nullptr, 0.0f);
+  plugin.Dispatch(kiv::effOpen);
+  plugin.Dispatch(kiv::effSetBlockSize, 0, 512);
+  plugin.Dispatch(kiv::effMainsChanged, 0, 1);
+  void* data = nullptr;
+  const kiv::TVstIntPtr size = plugin.Dispatch(kiv::effGetChunk, 0, 0, &data);
+  plugin.Bank.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+
   std::vector<float> in32(5000), out32(5000);
   std::vector<double> in64(5000), out64(5000);
   for (std::size_t i = 0; i < in32.size(); ++i) in32[i] = static_cast<float>(in64[i] = std::sin(0.05 * static_cast<double>(i)));
@@ -33,23 +73,47 @@ bool Run(int channels) {
   float* outs32[2] = {out32.data(), out32.data()};
   double* ins64[2] = {in64.data(), in64.data()};
   double* outs64[2] = {out64.data(), out64.data()};
-  for (int block : {1, 63, 64, 257, 1024, 5000}) {
-    for (int type = 0; type < 15; type += 7) {
-      effect->SetParameter(effect, 5, static_cast<float>(type) / 14.0f);  // band 1's type, between blocks
-      gCounting = true;
-      effect->Process32Replacing(effect, ins32, outs32, block);
-      effect->Process64Replacing(effect, ins64, outs64, block);
-      gCounting = false;
+  auto process = [&](int block) {
+    TCounted counted;
+    for (std::int32_t unknown : {80, -1, 0x7FFFFFFF}) plugin.Dispatch(unknown);
+    effect->Process32Replacing(effect, ins32, outs32, block);
+    effect->Process64Replacing(effect, ins64, outs64, block);
+    effect->Process(effect, ins32, outs32, block);
+  };
+
+  int step = 0;
+  for (int block : {1, 16, 63, 64, 257, 512, 1024, 5000}) {
+    for (int round = 0; round < 3; ++round, ++step) {
+      plugin.WriteParameters(step);
+      process(block);
+      plugin.SwitchProgram(step);
+      process(block);
+      plugin.RestoreChunk();
+      process(block);
     }
   }
-  effect->Dispatcher(effect, kiv::effClose, 0, 0, nullptr, 0.0f);
+
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    for (int s = 0; !stop; ++s) {
+      plugin.WriteParameters(s);
+      if (s % 3 == 0) plugin.SwitchProgram(s);
+      if (s % 5 == 0) plugin.RestoreChunk();
+    }
+  });
+  for (int b = 0; b < 200; ++b) process(1 + (b * 97) % 1100);
+  stop = true;
+  host.join();
+
+  plugin.Dispatch(kiv::effMainsChanged, 0, 0);
+  plugin.Dispatch(kiv::effClose);
   return true;
 }
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
+  if (tCounting) ++gAllocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -62,7 +126,7 @@ int main() {
     return 1;
   }
   if (gAllocations != 0) {
-    std::printf("processing allocated %ld times\n", gAllocations.load());
+    std::printf("processing or parameter calls allocated %ld times\n", gAllocations.load());
     return 1;
   }
   return 0;

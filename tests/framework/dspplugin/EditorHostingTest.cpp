@@ -63,6 +63,9 @@ TEST_F(EditorHosting, IdleRaisesOnceForAnyNumberOfChanges) {
   Dispatch(effEditIdle);
   EXPECT_EQ(Module->IdleCount, 1);
   EXPECT_FALSE(Module->GetEditorNeedUpdate());
+  // The form's own event processing runs on every idle call.
+  const auto idles = std::count(Form(Module)->Log.begin(), Form(Module)->Log.end(), THeadlessFormEvent{"idle"});
+  EXPECT_EQ(idles, 2);
 }
 
 TEST_F(EditorHosting, KeysReachTheActiveControl) {

@@ -88,6 +88,12 @@ void TTestModule::GainChange(TCustomVSTModule*, std::int32_t Index, float& Value
   FGain = static_cast<float>(std::pow(10.0, Value / 20.0));
 }
 
+void TTestModule::BeginParameterBatch() {
+  if (BatchDepth++ == 0) ++Batches;
+}
+
+void TTestModule::EndParameterBatch() { --BatchDepth; }
+
 void TTestModule::FrequencyChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
   Changes.push_back({Index, Value});
 }

@@ -31,6 +31,13 @@ class TTestModule : public TVSTModule {
   // When set, the gain handler replaces every value with it.
   bool ReplaceGain = false;
   float ReplacementGain = 3.0f;
+  // Batch nesting now, and the outermost batches so far.
+  int BatchDepth = 0;
+  int Batches = 0;
+
+ protected:
+  void BeginParameterBatch() override;
+  void EndParameterBatch() override;
 
  private:
   void ModuleOpen(TCustomVSTModule* Sender);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace kiv {
 
@@ -91,6 +92,13 @@ long long ParseInteger(const std::string& text, const std::string& what) {
   if (text.empty() || *end != '\0' || errno == ERANGE)
     throw EUsageError(Format("invalid integer for %s: '%s'", what.c_str(), text.c_str()));
   return value;
+}
+
+int ParseIndex(const std::string& text, const std::string& what) {
+  const long long value = ParseInteger(text, what);
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    throw EUsageError(Format("%s out of range: '%s'", what.c_str(), text.c_str()));
+  return static_cast<int>(value);
 }
 
 double ParseNumber(const std::string& text, const std::string& what) {

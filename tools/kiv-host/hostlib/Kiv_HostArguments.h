@@ -50,6 +50,9 @@ class TArguments {
 
 // Whole-text number parsing for option values; EUsageError names the option.
 long long ParseInteger(const std::string& text, const std::string& what);
+// An index (of a parameter, a program, ...): ParseInteger, and EUsageError
+// when it lies outside the int range, before anything narrows it.
+int ParseIndex(const std::string& text, const std::string& what);
 double ParseNumber(const std::string& text, const std::string& what);
 
 }  // namespace kiv

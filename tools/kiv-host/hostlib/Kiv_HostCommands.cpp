@@ -167,7 +167,7 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   options.VaryBlocks = arguments.Switch("vary");
   options.AnnouncedBlockSize = static_cast<int>(arguments.Integer("announce", 0, 1, 1 << 20));
   for (const std::string& text : arguments.Values("automate"))
-    options.Automate.push_back(static_cast<int>(ParseInteger(text, "--automate")));
+    options.Automate.push_back(ParseIndex(text, "--automate"));
   options.Midi = std::move(events);
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 

@@ -39,7 +39,7 @@ TParameterAssignment ParseParameterAssignment(const std::string& text) {
   const std::string target = text.substr(0, equals);
   assignment.Value = text.substr(equals + 1);
   if (std::all_of(target.begin(), target.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    assignment.Index = static_cast<int>(ParseInteger(target, "a parameter index"));
+    assignment.Index = ParseIndex(target, "a parameter index");
     assignment.Name = target;
     return assignment;
   }

@@ -1,0 +1,200 @@
+#include "equalizer/artwork/QuennetEqualizerArtwork.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "png/Kiv_GuiPng.h"
+
+namespace kiv {
+namespace {
+
+struct TDecoded {
+  int Width = 0, Height = 0;
+  std::uint8_t ColorType = 0, BitDepth = 0;
+  std::vector<std::uint8_t> Bgra;
+  const std::uint8_t* Pixel(int x, int y) const { return &Bgra[(static_cast<std::size_t>(y) * Width + x) * 4]; }
+  int Luma(int x, int y) const {
+    const std::uint8_t* p = Pixel(x, y);
+    return (p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000;
+  }
+};
+
+TDecoded Decode(TResourceBytes png) {
+  TPortableNetworkGraphicPixel32 image;
+  EXPECT_EQ(image.LoadFromMemory(png.data(), png.size()), png.size());
+  TDecoded d{image.GetWidth(), image.GetHeight(), image.GetColorType(), image.GetBitDepth(), {}};
+  d.Bgra.resize(static_cast<std::size_t>(d.Width) * d.Height * 4);
+  image.DrawToBuffer(d.Bgra.data());
+  return d;
+}
+
+TDecoded DecodeResource(std::string_view name) {
+  RegisterQuennetEqualizerArtwork();
+  auto bytes = FindResource(CQuennetEqualizerResourceType, std::string(name));
+  EXPECT_TRUE(bytes.has_value()) << name;
+  return bytes ? Decode(*bytes) : TDecoded{};
+}
+
+constexpr std::uint8_t CRgb = 2, CRgba = 6;
+
+TEST(Artwork, ImagesHaveTheFormsSizesAndFormats) {
+  struct Case {
+    std::string_view Name;
+    int Width, Height;
+    std::uint8_t ColorType;
+  } cases[] = {{"Background", 854, 357, CRgb},
+               {"Reflection", 199, 135, CRgba},
+               {"Glass", 170, 26, CRgba},
+               {"Needle", 10, 20, CRgba}};
+  for (const Case& c : cases) {
+    const TDecoded d = DecodeResource(c.Name);
+    EXPECT_EQ(d.Width, c.Width) << c.Name;
+    EXPECT_EQ(d.Height, c.Height) << c.Name;
+    EXPECT_EQ(d.ColorType, c.ColorType) << c.Name;
+    EXPECT_EQ(d.BitDepth, 8) << c.Name;
+  }
+}
+
+TEST(Artwork, StripsHaveTheImageListsFramesInOrder) {
+  struct Case {
+    std::string_view DisplayName;
+    int GlyphCount, FrameWidth, FrameHeight;
+    std::uint8_t ColorType;
+  } cases[] = {{"DialRelative", 64, 40, 40, CRgba},
+               {"DialAbsolute", 64, 40, 40, CRgba},
+               {"Switch", 2, 23, 57, CRgb},
+               {"Large Button", 2, 61, 26, CRgb},
+               {"Button", 2, 23, 23, CRgb}};
+  const auto& strips = QuennetEqualizerStrips();
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(strips[i].DisplayName, c.DisplayName);
+    EXPECT_EQ(strips[i].GlyphCount, c.GlyphCount);
+    const TDecoded d = Decode(strips[i].Png);
+    EXPECT_EQ(d.Width, c.GlyphCount * c.FrameWidth) << c.DisplayName;
+    EXPECT_EQ(d.Height, c.FrameHeight) << c.DisplayName;
+    EXPECT_EQ(d.ColorType, c.ColorType) << c.DisplayName;
+    // Frames differ from each other: each state is visible.
+    int differing = 0;
+    for (int y = 0; y < c.FrameHeight; ++y)
+      for (int x = 0; x < c.FrameWidth; ++x)
+        differing += std::memcmp(d.Pixel(x, y), d.Pixel(x + c.FrameWidth, y), 4) != 0;
+    EXPECT_GT(differing, 10) << c.DisplayName;
+  }
+}
+
+// Pixels in the accent blue (the lit state) inside a part of a frame.
+int LitPixels(const TDecoded& strip, int frameWidth, int frame, int top, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = frame * frameWidth; x < (frame + 1) * frameWidth; ++x) {
+      const std::uint8_t* p = strip.Pixel(x, y);
+      count += p[0] > 150 && p[0] > p[2] + 90;
+    }
+  return count;
+}
+
+TEST(Artwork, LitStatesAreTheRightFrames) {
+  const auto& strips = QuennetEqualizerStrips();
+  // Band enable: frame 1 (on) lights up, frame 0 (off) shows no light.
+  const TDecoded enable = Decode(strips[3].Png);
+  EXPECT_EQ(LitPixels(enable, 61, 0, 0, 26), 0);
+  EXPECT_GT(LitPixels(enable, 61, 1, 0, 26), 15);
+  // Meter source: frame 0 lights "IN" at the top, frame 1 "OUT" at the bottom.
+  const TDecoded meter = Decode(strips[2].Png);
+  EXPECT_GT(LitPixels(meter, 23, 0, 0, 14), 5);
+  EXPECT_EQ(LitPixels(meter, 23, 0, 44, 57), 0);
+  EXPECT_EQ(LitPixels(meter, 23, 1, 0, 14), 0);
+  EXPECT_GT(LitPixels(meter, 23, 1, 44, 57), 5);
+}
+
+// The brightest pixel of a dial frame's ring (the pointer's white line lies
+// inside the knob): where the pointer is, frame by frame.
+double PointerAngle(const TDecoded& strip, int frame) {
+  double best = -1, angle = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const double dx = x + 0.5 - 20, dy = y + 0.5 - 20, r = std::hypot(dx, dy);
+      if (r < 7 || r > 11) continue;
+      const std::uint8_t* p = strip.Pixel(frame * 40 + x, y);
+      const double v = p[3] * (p[0] + p[1] + p[2]);
+      if (v > best) best = v, angle = std::atan2(dx, -dy) * 180 / M_PI;
+    }
+  }
+  return angle;
+}
+
+TEST(Artwork, DialPointerSweeps270DegreesAndArcsStartWhereTheyShould) {
+  const auto& strips = QuennetEqualizerStrips();
+  const TDecoded relative = Decode(strips[0].Png), absolute = Decode(strips[1].Png);
+  for (int frame : {0, 16, 32, 47, 63}) {
+    const double expected = -135.0 + 270.0 * frame / 63;
+    EXPECT_NEAR(PointerAngle(relative, frame), expected, 8.0) << frame;
+    EXPECT_NEAR(PointerAngle(absolute, frame), expected, 8.0) << frame;
+  }
+  // The lit arc at the top of the ring: present on a gain dial turned right,
+  // absent at its centre; on a frequency dial lit once past the middle.
+  auto blueAtTop = [](const TDecoded& strip, int frame) {
+    const std::uint8_t* p = strip.Pixel(frame * 40 + 23, 3);
+    return p[3] > 128 && p[0] > p[2] + 100;
+  };
+  EXPECT_TRUE(blueAtTop(relative, 63));
+  EXPECT_FALSE(blueAtTop(relative, 32));
+  EXPECT_TRUE(blueAtTop(absolute, 40));
+  EXPECT_FALSE(blueAtTop(absolute, 20));
+}
+
+TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
+  const TDecoded bg = DecodeResource("Background");
+  // The 0 dB line of the graph (523, 58, 260 x 120): row 118 stands out
+  // from the rows beside it across the graph's width.
+  int brighter = 0;
+  for (int x = 530; x < 780; ++x) brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
+  EXPECT_GT(brighter, 240);
+
+  // The meter's major marks lie where the needle's centre stands for
+  // -25, -20, ..., 0 dB: 570 + round((L + 25) * 5.44) + 12 + 5.
+  const int markRow = 219 + 26 - 6;
+  for (int level = -25; level <= 0; level += 5) {
+    const int x = 570 + static_cast<int>(std::nearbyint((level + 25) * 5.44)) + 17;
+    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - 2, markRow) + 40) << level;
+    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x + 2, markRow) + 40) << level;
+  }
+}
+
+TEST(Artwork, ReflectionFadesOutBeforeItsEdgesAndStaysOnTheScreen) {
+  const TDecoded r = DecodeResource("Reflection");
+  int maxEdge = 0, maxAboveScreen = 0, maxInside = 0;
+  for (int y = 0; y < r.Height; ++y) {
+    for (int x = 0; x < r.Width; ++x) {
+      const int a = r.Pixel(x, y)[3];
+      // The screen's glass starts at row 15 (form row 50).
+      if (y < 15) maxAboveScreen = std::max(maxAboveScreen, a);
+      if (x == 0 || x == r.Width - 1 || y == r.Height - 1) maxEdge = std::max(maxEdge, a);
+      maxInside = std::max(maxInside, a);
+    }
+  }
+  EXPECT_EQ(maxAboveScreen, 0);
+  EXPECT_LE(maxEdge, 3);  // no seam where it meets the background
+  EXPECT_GT(maxInside, 20);
+}
+
+TEST(Artwork, NeedleCentreIsItsSixthColumn) {
+  const TDecoded needle = DecodeResource("Needle");
+  auto lit = [&](int x) { return needle.Luma(x, 10) * needle.Pixel(x, 10)[3]; };
+  int brightest = 0;
+  for (int x = 1; x < 10; ++x)
+    if (lit(x) > lit(brightest)) brightest = x;
+  EXPECT_EQ(brightest, 5);
+  // Transparent outside its glow.
+  EXPECT_EQ(needle.Pixel(0, 0)[3], 0);
+}
+
+}  // namespace
+}  // namespace kiv

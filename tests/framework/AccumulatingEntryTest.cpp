@@ -1,0 +1,35 @@
+// The accumulating entry through the replacing handler: its scratch is sized
+// on resume and when the block size is set, and blocks longer than that run
+// in slices that together cover the whole block.
+#include <vector>
+
+#include "ModuleFixture.h"
+
+namespace kiv::test {
+namespace {
+
+using AccumulatingEntry = ModuleFixture;
+
+TEST_F(AccumulatingEntry, LongerBlocksRunInSlicesAndAddEverySample) {
+  Dispatch(effOpen);
+  Dispatch(effSetBlockSize, 0, 64);
+  Dispatch(effMainsChanged, 0, 1);
+  for (int frames : {1, 64, 65, 300}) {
+    std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      left[i] = static_cast<float>(i);
+      right[i] = -static_cast<float>(i);
+    }
+    std::vector<float> outLeft(left.size(), 1.0f), outRight(left.size(), 2.0f);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    Effect->Process(Effect, inputs, outputs, frames);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      ASSERT_EQ(outLeft[i], 1.0f + left[i]) << frames << " " << i;
+      ASSERT_EQ(outRight[i], 2.0f + right[i]) << frames << " " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,112 @@
+#pragma once
+// Drawing helpers over cairo for the artwork generator: image surfaces,
+// fonts loaded from fixed files through FreeType (never a font lookup that
+// depends on the machine), text, rounded shapes, soft shadows and the
+// brushed-metal and noise textures. Light always falls from the top left.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kiv::artwork {
+
+struct TColour {
+  double R, G, B, A = 1.0;
+};
+// From 0..255 components.
+constexpr TColour Rgb(int r, int g, int b, double a = 1.0) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+
+// The accent colour of values and lit states (the response curve's blue).
+inline constexpr TColour CAccent = Rgb(5, 165, 250);
+
+// An ARGB32 image surface; pixels are premultiplied, as cairo keeps them.
+class TSurface {
+ public:
+  TSurface(int width, int height);
+  ~TSurface();
+  TSurface(const TSurface&) = delete;
+  TSurface& operator=(const TSurface&) = delete;
+
+  cairo_surface_t* Get() const { return FSurface; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // Straight (not premultiplied) bytes B, G, R, A, rows from the top.
+  std::vector<std::uint8_t> StraightBGRA() const;
+  // Pixel (x, y) as premultiplied B, G, R, A bytes.
+  const std::uint8_t* Pixel(int x, int y) const;
+  std::uint8_t* MutablePixel(int x, int y);
+
+ private:
+  cairo_surface_t* FSurface;
+  int FWidth, FHeight;
+};
+
+// A cairo context on a surface, destroyed with the object.
+class TCanvas {
+ public:
+  explicit TCanvas(const TSurface& surface);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+  operator cairo_t*() const { return FContext; }  // NOLINT: used as the cairo handle
+
+ private:
+  cairo_t* FContext;
+};
+
+enum class TFontStyle { Regular, Bold, Condensed };
+
+// The caption fonts, opened from the files given at build time.
+class TFonts {
+ public:
+  TFonts(const std::string& regular, const std::string& bold, const std::string& condensedBold);
+  ~TFonts();
+  TFonts(const TFonts&) = delete;
+  TFonts& operator=(const TFonts&) = delete;
+  cairo_font_face_t* Face(TFontStyle style) const;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+enum class TAlign { Left, Centre, Right };
+
+struct TTextStyle {
+  TFontStyle Font = TFontStyle::Condensed;
+  double Size = 9.0;
+  TColour Colour = Rgb(70, 72, 76);
+  // Extra spacing between letters in pixels.
+  double Tracking = 0.0;
+  // A light line one pixel below, as printed on a lit panel.
+  bool Engraved = true;
+};
+
+// Draws a line of text with its baseline at y; x is its left edge, centre or
+// right edge by the alignment.
+void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x,
+              double y, TAlign align);
+double TextWidth(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text);
+
+void SetColour(cairo_t* cr, const TColour& colour);
+void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius);
+// A vertical linear gradient from top to bottom colour over y0..y1.
+cairo_pattern_t* VerticalGradient(double y0, double y1, const TColour& top, const TColour& bottom);
+
+// A blurred copy of the alpha of what Draw paints, as a shadow of the given
+// colour, offset and radius, composited onto cr.
+void SoftShadow(cairo_t* cr, int width, int height, double offsetX, double offsetY, double radius,
+                const TColour& colour, const std::function<void(cairo_t*)>& draw);
+
+// Repeatable noise in -1..1 for a lattice point.
+double Noise(int x, int y, std::uint32_t seed);
+
+// Fills a surface with brushed metal of the given mean grey (0..255): streaks
+// along x, a faint gradient from top to bottom.
+void FillBrushedMetal(TSurface& surface, double meanGrey, double topLift, double bottomDrop, std::uint32_t seed);
+
+}  // namespace kiv::artwork

@@ -1,0 +1,305 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Artwork.h"
+
+namespace kiv::artwork {
+
+namespace {
+
+constexpr TColour CCaption = Rgb(64, 66, 70);
+constexpr TColour CScaleText = Rgb(92, 95, 100);
+constexpr TColour CScreenText = Rgb(112, 128, 146);
+constexpr int CDividerX = 488;
+
+// The panel's outline: a dark edge, a lit top and left, a shaded bottom and right.
+void PaintPanelEdges(cairo_t* cr) {
+  cairo_set_line_width(cr, 1.0);
+  cairo_rectangle(cr, 0.5, 0.5, CFormWidth - 1, CFormHeight - 1);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 1.5, CFormHeight - 1.5);
+  cairo_line_to(cr, 1.5, 1.5);
+  cairo_line_to(cr, CFormWidth - 1.5, 1.5);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+  cairo_stroke(cr);
+  cairo_move_to(cr, CFormWidth - 1.5, 1.5);
+  cairo_line_to(cr, CFormWidth - 1.5, CFormHeight - 1.5);
+  cairo_line_to(cr, 1.5, CFormHeight - 1.5);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+  cairo_stroke(cr);
+}
+
+void PaintScrew(cairo_t* cr, double cx, double cy) {
+  SoftShadow(cr, CFormWidth, CFormHeight, 0.7, 1.2, 1.4, Rgb(0, 0, 0, 0.5), [&](cairo_t* m) {
+    cairo_arc(m, cx, cy, 4.5, 0, 2 * M_PI);
+    cairo_fill(m);
+  });
+  cairo_pattern_t* head = cairo_pattern_create_linear(cx - 4, cy - 4, cx + 4, cy + 4);
+  cairo_pattern_add_color_stop_rgb(head, 0, 0.93, 0.93, 0.94);
+  cairo_pattern_add_color_stop_rgb(head, 1, 0.55, 0.56, 0.58);
+  cairo_arc(cr, cx, cy, 4.5, 0, 2 * M_PI);
+  cairo_set_source(cr, head);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(head);
+  cairo_set_line_width(cr, 0.8);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+  cairo_stroke(cr);
+  // A hex socket, turned a little so the screws do not all look alike.
+  const double turn = std::fmod(cx * 0.37 + cy * 0.11, 1.0);
+  for (int i = 0; i < 6; ++i) {
+    const double a = (i + turn) * M_PI / 3;
+    (i == 0 ? cairo_move_to : cairo_line_to)(cr, cx + 2.1 * std::cos(a), cy + 2.1 * std::sin(a));
+  }
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, 0.12, 0.12, 0.13, 0.85);
+  cairo_fill(cr);
+}
+
+// An engraved line: a dark groove with its lit far wall beside it.
+void PaintGroove(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  const bool vertical = x0 == x1;
+  cairo_set_line_width(cr, 1.0);
+  cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+  cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.20);
+  cairo_stroke(cr);
+  cairo_move_to(cr, x0 + (vertical ? 1.5 : 0.5), y0 + (vertical ? 0.5 : 1.5));
+  cairo_line_to(cr, x1 + (vertical ? 1.5 : 0.5), y1 + (vertical ? 0.5 : 1.5));
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.75);
+  cairo_stroke(cr);
+}
+
+// A hole for an opaque control, exactly its rectangle, with a chamfer around.
+void PaintWell(cairo_t* cr, const TRect& r) {
+  cairo_set_line_width(cr, 1.0);
+  cairo_move_to(cr, r.Left - 0.5, r.Bottom() + 0.5);
+  cairo_line_to(cr, r.Left - 0.5, r.Top - 0.5);
+  cairo_line_to(cr, r.Right() + 0.5, r.Top - 0.5);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.30);
+  cairo_stroke(cr);
+  cairo_move_to(cr, r.Right() + 0.5, r.Top - 0.5);
+  cairo_line_to(cr, r.Right() + 0.5, r.Bottom() + 0.5);
+  cairo_line_to(cr, r.Left - 0.5, r.Bottom() + 0.5);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, r.Left, r.Top, r.Width, r.Height);
+  SetColour(cr, CWellColour);
+  cairo_fill(cr);
+}
+
+// A recessed dark window (screen or meter) inside a bevelled frame.
+void PaintWindow(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  // The frame's outer chamfer.
+  RoundedRectangle(cr, x - 3.5, y - 3.5, w + 7, h + 7, radius + 3);
+  cairo_pattern_t* chamfer = cairo_pattern_create_linear(0, y - 4, 0, y + h + 4);
+  cairo_pattern_add_color_stop_rgba(chamfer, 0, 0, 0, 0, 0.28);
+  cairo_pattern_add_color_stop_rgba(chamfer, 1, 1, 1, 1, 0.9);
+  cairo_set_source(cr, chamfer);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+  cairo_pattern_destroy(chamfer);
+  RoundedRectangle(cr, x - 3, y - 3, w + 6, h + 6, radius + 2.5);
+  cairo_pattern_t* frame = VerticalGradient(y - 3, y + h + 3, Rgb(150, 153, 158), Rgb(205, 207, 211));
+  cairo_set_source(cr, frame);
+  cairo_fill(cr);
+  cairo_pattern_destroy(frame);
+  RoundedRectangle(cr, x, y, w, h, radius);
+  cairo_pattern_t* face = VerticalGradient(y, y + h, Rgb(30, 35, 43), Rgb(17, 20, 25));
+  cairo_set_source(cr, face);
+  cairo_fill(cr);
+  cairo_pattern_destroy(face);
+}
+
+std::string FormatLevel(int db) {
+  char text[16];
+  std::snprintf(text, sizeof text, db > 0 ? "+%d" : "%d", db);
+  return text;
+}
+
+// The ends of a dial's sweep, beside its lower corners (clear of the value
+// label that shows below a hovered dial), and its centre for a gain dial.
+void PaintDialScale(cairo_t* cr, const TFonts& fonts, const TRect& dial, const char* low, const char* high,
+                    bool centre) {
+  const TTextStyle scale{TFontStyle::Regular, 7.0, CScaleText, 0.0, true};
+  const double cx = dial.CentreX(), cy = dial.CentreY();
+  DrawText(cr, fonts, scale, low, cx - 15, cy + 17, TAlign::Right);
+  DrawText(cr, fonts, scale, high, cx + 15, cy + 17, TAlign::Left);
+  if (centre) DrawText(cr, fonts, scale, "0", cx, dial.Top - 1.5, TAlign::Centre);
+}
+
+void PaintBandColumns(cairo_t* cr, const TFonts& fonts) {
+  const TTextStyle legend{TFontStyle::Condensed, 9.0, CCaption, 1.0, true};
+  const TTextStyle number{TFontStyle::Bold, 10.0, CCaption, 0.0, true};
+
+  // Row legends at the left, one per row of controls.
+  struct TLegend {
+    const char* Text;
+    double CentreY;
+  } legends[] = {{"BAND", 28.0},
+                 {"FREQUENCY", CFrequencyDialTop + 20.0},
+                 {"BANDWIDTH", CBandwidthDialTop + 20.0},
+                 {"GAIN", CGainDialTop + 20.0},
+                 {"INVERT", 300.5},
+                 {"TYPE", 327.0}};
+  for (const TLegend& l : legends) DrawText(cr, fonts, legend, l.Text, 72, l.CentreY + 3.5, TAlign::Right);
+
+  for (int band = 1; band <= CBandCount; ++band) {
+    const double cx = BandDialLeft(band) + 20.0;
+    DrawText(cr, fonts, number, std::to_string(band), cx, 56, TAlign::Centre);
+    struct TScale {
+      int Top;
+      const char* Low;
+      const char* High;
+      bool Centre;
+    } scales[] = {{CFrequencyDialTop, "20", "20k", false},
+                  {CBandwidthDialTop, "0.1", "10", false},
+                  {CGainDialTop, "-15", "+15", true}};
+    for (const TScale& s : scales) {
+      PaintDialScale(cr, fonts, {BandDialLeft(band), s.Top, CDialSize, CDialSize}, s.Low, s.High, s.Centre);
+    }
+    PaintWell(cr, EnableSwitchRect(band));
+    PaintWell(cr, InvertButtonRect(band));
+
+    // The type label's plate: a shallow recess that opens the type menu.
+    const TRect t = TypeLabelRect(band);
+    RoundedRectangle(cr, t.Left - 5.5, t.Top - 2.5, t.Width + 11, t.Height + 5, 3);
+    cairo_pattern_t* plate = VerticalGradient(t.Top - 3, t.Bottom() + 3, Rgb(204, 206, 209), Rgb(232, 233, 235));
+    cairo_set_source(cr, plate);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(plate);
+    cairo_pattern_t* rim = VerticalGradient(t.Top - 3, t.Bottom() + 3, Rgb(0, 0, 0, 0.35), Rgb(255, 255, 255, 0.9));
+    cairo_set_source(cr, rim);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(rim);
+    // A small arrow: the label opens a menu.
+    const double ax = t.Right() + 1.5, ay = t.CentreY() - 1;
+    cairo_move_to(cr, ax - 3, ay - 1.5);
+    cairo_line_to(cr, ax + 3, ay - 1.5);
+    cairo_line_to(cr, ax, ay + 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 0.35, 0.36, 0.38, 0.9);
+    cairo_fill(cr);
+  }
+
+  PaintGroove(cr, 78, 12, 78, CFormHeight - 13);
+  for (int band = 1; band < CBandCount; ++band) PaintGroove(cr, band * 80 + 78, 12, band * 80 + 78, CFormHeight - 13);
+  PaintGroove(cr, CDividerX, 12, CDividerX, CFormHeight - 13);
+}
+
+void PaintScreen(cairo_t* cr, const TFonts& fonts) {
+  const TRect g = CGraph;
+  PaintWindow(cr, 513, 50, 320, 142, 5);
+
+  cairo_set_line_width(cr, 1.0);
+  // Frequency lines: every 10, 100, 1000 Hz step, decades brighter.
+  for (double decade = 10; decade <= 10000; decade *= 10) {
+    for (int k = 1; k <= 9; ++k) {
+      const double f = k * decade;
+      if (f <= 20 || f >= 20000) continue;
+      const double x = std::floor(GraphColumnOfFrequency(f)) + 0.5;
+      cairo_move_to(cr, x, g.Top);
+      cairo_line_to(cr, x, g.Bottom());
+      cairo_set_source_rgba(cr, 0.45, 0.55, 0.68, k == 1 ? 0.30 : 0.12);
+      cairo_stroke(cr);
+    }
+  }
+  // Level lines every 6 dB, the 0 dB line brightest.
+  for (int db = -12; db <= 12; db += 6) {
+    const double y = std::floor(GraphRowOfLevel(db)) + 0.5;
+    cairo_move_to(cr, g.Left, y);
+    cairo_line_to(cr, g.Right(), y);
+    cairo_set_source_rgba(cr, 0.45, 0.55, 0.68, db == 0 ? 0.55 : 0.18);
+    cairo_stroke(cr);
+    DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScreenText, 0, false}, FormatLevel(db) + (db == 0 ? " dB" : ""),
+             g.Right() + 5, y + 3, TAlign::Left);
+  }
+  struct TFrequencyLabel {
+    double Hz;
+    const char* Text;
+  } labels[] = {{20, "20 Hz"}, {100, "100"}, {1000, "1k"}, {10000, "10k"}};
+  for (const TFrequencyLabel& l : labels) {
+    const double x = std::floor(GraphColumnOfFrequency(l.Hz)) + 0.5;
+    const TAlign align = l.Hz == 20 ? TAlign::Left : l.Hz == 20000 ? TAlign::Right : TAlign::Centre;
+    DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScreenText, 0, false}, l.Text,
+             align == TAlign::Left ? g.Left + 1 : align == TAlign::Right ? g.Right() - 1 : x, g.Bottom() + 9, align);
+  }
+}
+
+void PaintMeter(cairo_t* cr, const TFonts& fonts) {
+  const TRect m = CMeterBox;
+  PaintWindow(cr, m.Left, m.Top, m.Width, m.Height, 3);
+  PaintWell(cr, CMeterSwitch);
+  cairo_set_line_width(cr, 1.0);
+  for (int db = -25; db <= 0; ++db) {
+    const bool major = db % 5 == 0;
+    const double x = MeterMarkColumn(db) + 0.5;
+    const double length = major ? 7 : 3.5;
+    cairo_move_to(cr, x, m.Bottom() - 3);
+    cairo_line_to(cr, x, m.Bottom() - 3 - length);
+    if (db > -5) {
+      cairo_set_source_rgba(cr, 1.0, 0.42, 0.25, major ? 0.95 : 0.8);
+    } else {
+      cairo_set_source_rgba(cr, 0.78, 0.84, 0.92, major ? 0.9 : 0.5);
+    }
+    cairo_stroke(cr);
+    if (major) {
+      DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScaleText, 0, true}, std::to_string(db), x, m.Top - 6,
+               TAlign::Centre);
+    }
+  }
+  // The scale's base line, red over the last five decibels.
+  const double y = m.Bottom() - 2.5;
+  cairo_move_to(cr, MeterMarkColumn(-25), y);
+  cairo_line_to(cr, MeterMarkColumn(-5) + 1, y);
+  cairo_set_source_rgba(cr, 0.78, 0.84, 0.92, 0.5);
+  cairo_stroke(cr);
+  cairo_move_to(cr, MeterMarkColumn(-5) + 1, y);
+  cairo_line_to(cr, MeterMarkColumn(0) + 1, y);
+  cairo_set_source_rgba(cr, 1.0, 0.42, 0.25, 0.9);
+  cairo_stroke(cr);
+  DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScaleText, 0, true}, "dB", MeterMarkColumn(0) + 14.5, m.Top - 6,
+           TAlign::Centre);
+}
+
+void PaintInputOutput(cairo_t* cr, const TFonts& fonts) {
+  const TTextStyle caption{TFontStyle::Condensed, 9.0, CCaption, 1.0, true};
+  const TRect dials[] = {CInputDial, COutputDial};
+  const char* names[] = {"INPUT", "OUTPUT"};
+  for (int i = 0; i < 2; ++i) {
+    const double cx = dials[i].CentreX(), cy = dials[i].CentreY();
+    PaintDialScale(cr, fonts, dials[i], "-15", "+15", true);
+    DrawText(cr, fonts, caption, names[i], cx, cy + 33, TAlign::Centre);
+  }
+}
+
+void PaintTitle(cairo_t* cr, const TFonts& fonts) {
+  DrawText(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 2.0, true}, "SORVEL", 512, 35, TAlign::Left);
+  const double w = TextWidth(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 2.0, true}, "SORVEL ");
+  DrawText(cr, fonts, {TFontStyle::Regular, 17.0, CAccent, 2.0, true}, "LITE", 512 + w + 2, 35, TAlign::Left);
+  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 1.0, true}, "PARAMETRIC EQUALIZER", 834, 34,
+           TAlign::Right);
+  PaintGroove(cr, 752, 326, 834, 326);
+  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 2.0, true}, "KIV PROJECT", 834, 340, TAlign::Right);
+}
+
+}  // namespace
+
+std::unique_ptr<TSurface> PaintBackground(const TFonts& fonts) {
+  auto panel = std::make_unique<TSurface>(CFormWidth, CFormHeight);
+  FillBrushedMetal(*panel, 222.5, 2.5, 2.5, 1);
+  TCanvas cr(*panel);
+  PaintPanelEdges(cr);
+  for (double x : {11.0, CFormWidth - 11.0})
+    for (double y : {11.0, CFormHeight - 11.0}) PaintScrew(cr, x, y);
+  PaintBandColumns(cr, fonts);
+  PaintScreen(cr, fonts);
+  PaintMeter(cr, fonts);
+  PaintInputOutput(cr, fonts);
+  PaintTitle(cr, fonts);
+  return panel;
+}
+
+}  // namespace kiv::artwork

@@ -1,0 +1,144 @@
+// kiv-artwork: draws the editor's pictures and writes them as PNG files.
+//
+//   kiv-artwork OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--preview FILE.png]
+//
+// The preview places frames of every strip at their controls over the
+// background, the way the editor composes them, to judge the whole.
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "Artwork.h"
+#include "ArtworkPng.h"
+
+namespace {
+
+using namespace kiv::artwork;
+
+struct TPictures {
+  std::unique_ptr<TSurface> Background, Reflection, Glass, Needle;
+  std::unique_ptr<TSurface> DialRelative, DialAbsolute, MeterSwitch, EnableSwitch, InvertButton;
+};
+
+// Blends frame `frame` of a horizontal strip at x, y.
+void PlaceFrame(cairo_t* cr, const TSurface& strip, int frames, int frame, int x, int y) {
+  const int w = strip.Width() / frames;
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, strip.Height());
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, strip.Get(), x - frame * w, y);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// What the editor draws at run time, roughly: a response curve, the type
+// labels and a hovered dial's value label, so they can be judged against the
+// picture.
+void PaintRuntimeParts(cairo_t* cr, const TFonts& fonts) {
+  cairo_save(cr);
+  cairo_rectangle(cr, CGraph.Left, CGraph.Top, CGraph.Width, CGraph.Height);
+  cairo_clip(cr);
+  for (int x = 0; x <= CGraph.Width - 2; ++x) {
+    // A low shelf, a dip and an air band, as bumps over the octaves.
+    const double octave = std::log2(20.0) + std::log2(1000.0) * x / (CGraph.Width - 2);
+    auto bump = [&](double centre, double width, double db) {
+      return db * std::exp(-std::pow((octave - centre) / width, 2));
+    };
+    const double db = bump(5.5, 1.6, 4.0) + bump(9.0, 0.8, -5.0) + bump(13.6, 1.2, 6.0);
+    (x == 0 ? cairo_move_to : cairo_line_to)(cr, CGraph.Left + 1 + x, GraphRowOfLevel(db));
+  }
+  SetColour(cr, CAccent);
+  cairo_set_line_width(cr, 2.0);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+
+  const char* types[] = {"LoShelf", "Peak", "Peak*", "Bypass", "HiShelf"};
+  for (int band = 1; band <= CBandCount; ++band) {
+    const TRect t = TypeLabelRect(band);
+    DrawText(cr, fonts, {TFontStyle::Regular, 9.0, Rgb(91, 91, 91), 0, false}, types[band - 1], t.CentreX(),
+             t.Top + 10.5, TAlign::Centre);
+  }
+  const TRect value = {2 * 80 + 8, 278, 61, 12};
+  cairo_rectangle(cr, value.Left, value.Top, value.Width, value.Height);
+  cairo_set_source_rgb(cr, 223 / 255.0, 223 / 255.0, 223 / 255.0);
+  cairo_fill(cr);
+  DrawText(cr, fonts, {TFontStyle::Regular, 7.5, Rgb(146, 146, 146), 0, false}, "+7.14 dB", value.CentreX(),
+           value.Top + 9, TAlign::Centre);
+}
+
+void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fileName) {
+  TSurface preview(CFormWidth, CFormHeight);
+  TCanvas cr(preview);
+  cairo_set_source_surface(cr, p.Background->Get(), 0, 0);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, p.Reflection->Get(), CReflectionLeft, CReflectionTop);
+  cairo_paint(cr);
+  // A varied state: some bands on, dials here and there, one button held.
+  const int frequencyFrames[] = {10, 24, 31, 44, 57};
+  const int bandwidthFrames[] = {19, 30, 19, 12, 40};
+  const int gainFrames[] = {32, 48, 20, 63, 0};
+  for (int band = 1; band <= CBandCount; ++band) {
+    const int i = band - 1;
+    PlaceFrame(cr, *p.DialAbsolute, CDialFrames, frequencyFrames[i], BandDialLeft(band), CFrequencyDialTop);
+    PlaceFrame(cr, *p.DialAbsolute, CDialFrames, bandwidthFrames[i], BandDialLeft(band), CBandwidthDialTop);
+    PlaceFrame(cr, *p.DialRelative, CDialFrames, gainFrames[i], BandDialLeft(band), CGainDialTop);
+    const TRect s = EnableSwitchRect(band), b = InvertButtonRect(band);
+    PlaceFrame(cr, *p.EnableSwitch, 2, band % 2, s.Left, s.Top);
+    PlaceFrame(cr, *p.InvertButton, 2, band == 3 ? 1 : 0, b.Left, b.Top);
+  }
+  PlaceFrame(cr, *p.DialRelative, CDialFrames, 40, CInputDial.Left, CInputDial.Top);
+  PlaceFrame(cr, *p.DialRelative, CDialFrames, 26, COutputDial.Left, COutputDial.Top);
+  PlaceFrame(cr, *p.MeterSwitch, 2, 1, CMeterSwitch.Left, CMeterSwitch.Top);
+  cairo_set_source_surface(cr, p.Needle->Get(), CMeterBox.Left + NeedleLeft(-6.0), CMeterBox.Top + CNeedleTop);
+  cairo_paint(cr);
+  cairo_save(cr);
+  cairo_rectangle(cr, CMeterBox.Left, CMeterBox.Top, CMeterBox.Width, CMeterBox.Height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, p.Glass->Get(), CMeterBox.Left, CMeterBox.Top + CGlassTop);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  PaintRuntimeParts(cr, fonts);
+  cairo_surface_write_to_png(preview.Get(), fileName.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 && !(argc == 7 && std::string(argv[5]) == "--preview")) {
+    std::fprintf(stderr, "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--preview FILE.png]\n", argv[0]);
+    return 2;
+  }
+  try {
+    const std::string dir = argv[1];
+    TPictures p;
+    const TFonts fonts(argv[2], argv[3], argv[4]);
+    p.Background = PaintBackground(fonts);
+    p.EnableSwitch = PaintEnableSwitchStrip(fonts);
+    p.MeterSwitch = PaintMeterSwitchStrip(fonts);
+    p.InvertButton = PaintInvertButtonStrip(fonts);
+    p.Reflection = PaintReflection();
+    p.Glass = PaintGlass();
+    p.Needle = PaintNeedle();
+    p.DialRelative = PaintDialStrip(TDialArc::FromCentre);
+    p.DialAbsolute = PaintDialStrip(TDialArc::FromMinimum);
+
+    WritePng(*p.Background, TPixelFormat::RGB, dir + "/Background.png");
+    WritePng(*p.Reflection, TPixelFormat::RGBA, dir + "/Reflection.png");
+    WritePng(*p.Glass, TPixelFormat::RGBA, dir + "/Glass.png");
+    WritePng(*p.Needle, TPixelFormat::RGBA, dir + "/Needle.png");
+    WritePng(*p.DialRelative, TPixelFormat::RGBA, dir + "/DialRelative.png");
+    WritePng(*p.DialAbsolute, TPixelFormat::RGBA, dir + "/DialAbsolute.png");
+    WritePng(*p.MeterSwitch, TPixelFormat::RGB, dir + "/Switch.png");
+    WritePng(*p.EnableSwitch, TPixelFormat::RGB, dir + "/LargeButton.png");
+    WritePng(*p.InvertButton, TPixelFormat::RGB, dir + "/Button.png");
+    if (argc == 7) WritePreview(p, fonts, argv[6]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kiv-artwork: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
