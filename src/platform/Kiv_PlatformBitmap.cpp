@@ -184,6 +184,11 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
     if (!map.DataPointer()) return nullptr;
     FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(map.DataPointer()),
                                                    CAIRO_FORMAT_ARGB32, map.Width(), map.Height(), map.Width() * 4);
+    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(FSurface);
+      FSurface = nullptr;
+      return nullptr;
+    }
     FContext = cairo_create(FSurface);
     cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_cap(FContext, CAIRO_LINE_CAP_ROUND);
