@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +18,6 @@
 namespace kiv {
 
 namespace {
-
 
 // To the nearest integer, ties to even; NaN gives 0 and anything beyond
 // +-2^30 is pulled in, so odd axes and curves cannot overflow a coordinate.
@@ -62,6 +61,7 @@ void ForEachLevel(const TCustomGuiEQGraphYAxis& Axis, TVisit&& Visit) {
 template <typename TVisit>
 void ForEachFrequency(const TCustomGuiEQGraphXAxis& Axis, TVisit&& Visit) {
   const double lower = Axis.GetLowerFrequency();
+  // Below 0.1 Hz the power of ten would round to 0 and never grow.
   double decade = std::max(1.0, std::nearbyint(std::pow(10.0, std::trunc(std::log10(std::abs(lower))))));
   double k = std::nearbyint(lower / decade);
   const auto advance = [&] {
