@@ -231,6 +231,13 @@ TEST_F(Menus, ThePointerHighlightsChoosesAndAPressOutsideCloses) {
   form.ProcessMessages();
   EXPECT_FALSE(menu->IsShowing());
   EXPECT_EQ(clicked.size(), 1u);
+  // Also when the display refused the grab.
+  menu->Popup(300, 200);
+  form.ProcessMessages();
+  menu->GetWindow()->SetPointerGrab(false);
+  desk.Screen.Click(120, 60);
+  form.ProcessMessages();
+  EXPECT_FALSE(menu->IsShowing());
 }
 
 TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
