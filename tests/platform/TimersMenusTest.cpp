@@ -297,6 +297,15 @@ TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
   desk.Screen.ReleaseButton(3);
   form.ProcessMessages();
   EXPECT_FALSE(menu->IsShowing());
+  // An item that goes while its menu shows closes the menu.
+  menu->SetAutoPopup(true);
+  desk.Screen.PressButton(3);
+  desk.Screen.ReleaseButton(3);
+  form.ProcessMessages();
+  ASSERT_TRUE(menu->IsShowing());
+  delete Item(0);
+  EXPECT_FALSE(menu->IsShowing());
+  menu->HandleKey(VK_RETURN, 0);
   // A menu that goes clears the references to it.
   delete menu;
   EXPECT_EQ(probe->GetPopupMenu(), nullptr);
