@@ -182,6 +182,22 @@ TEST_F(Forms, CoordinatesAndTheScreenCursor) {
   EXPECT_EQ(desk.Screen.CursorPos(), (TPoint{125, 65}));
   child->SetScreenCursorHidden(false);
   EXPECT_FALSE(desk.Screen.IsCursorHidden());
+  // The host moves its window: screen positions follow.
+  desk.Screen.MoveHostWindow(desk.Host, 300, 200);
+  form.ProcessMessages();
+  EXPECT_EQ(child->ClientToScreen(TPoint{1, 1}), (TPoint{313, 209}));
+}
+
+TEST_F(Forms, AnExposedAreaIsPaintedAgain) {
+  auto* a = Place<TGraphicProbe>(form, "A", Rect(0, 0, 5, 5), kRed);
+  auto* b = Place<TGraphicProbe>(form, "B", Rect(30, 20, 40, 30), kRed);
+  desk.Open(form);
+  desk.WindowOf(form)->SetVisible(false);
+  desk.WindowOf(form)->SetVisible(true);  // mapped again with an Expose of the whole window
+  form.ProcessMessages();
+  EXPECT_EQ(a->Paints, 2);
+  EXPECT_EQ(b->Paints, 2);
+  EXPECT_EQ(desk.WindowOf(form)->LastPresentArea(), Rect(0, 0, 40, 30));
 }
 
 TEST_F(Forms, SurvivesTheHostWindowAndTheDisplayGoing) {
