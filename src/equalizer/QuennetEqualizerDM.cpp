@@ -51,7 +51,7 @@ void AdjustMono(TVSTEffect& effect) {
   // Written into the record directly, so no change notification goes out.
   effect.numInputs = 1;
   effect.numOutputs = 1;
-  effect.UniqueID = static_cast<TChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
+  effect.UniqueID = static_cast<TVstChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
   // The capabilities follow the channel counts: one in, one out.
   if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&effect, false))) {
     TVstCanDos canDos = module->GetCanDos();

@@ -74,10 +74,9 @@
 #include "platform/Kiv_WindowSystem.h"
 #include "rendering/Kiv_GuiBitmap.h"
 #include "rendering/Kiv_GuiPixelMap.h"
+#include "rendering/Kiv_GuiPlatformFont.h"
 
 namespace kiv {
-
-class TFont;  // rendering/Kiv_GuiPlatformFont.h
 class TPopupMenu;
 class TTimer;
 class TWinControl;
@@ -160,7 +159,10 @@ class TControl : public TComponent, public TGuiParentImageSource {
   void SetColor(TColor Value);
   bool GetParentColor() const { return FParentColor; }
   void SetParentColor(bool Value);
-  TFont& GetFont() const { return *FFont; }
+  // A change of the font (its setters, SetFont) turns ParentFont off and
+  // runs FontChanged.
+  TFont& GetFont() { return FFont; }
+  const TFont& GetFont() const { return FFont; }
   void SetFont(const TFont& Value);
   bool GetParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
@@ -264,13 +266,11 @@ class TControl : public TComponent, public TGuiParentImageSource {
   bool FParentFont = true;
   bool FOpaque = false;
   bool FPaintingCopy = false;
-  bool FSettingFont = false;
+  bool FSettingFont = false;  // taking the parent's font
+  bool FFontDiffered = false;
   int FPaintDepth = 0;  // canvas bound by a paint in progress
   TColor FColor = clBtnFace;
-  struct TFontDeleter {
-    void operator()(TFont* Font) const;
-  };
-  std::unique_ptr<TFont, TFontDeleter> FFont;
+  TFont FFont;
   TPopupMenu* FPopupMenu = nullptr;
   std::string FHint;
   TControlCanvas FCanvas;

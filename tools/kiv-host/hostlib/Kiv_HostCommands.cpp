@@ -12,6 +12,7 @@
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
+#include "kiv-host/hostlib/Kiv_HostValidate.h"
 
 namespace kiv {
 
@@ -31,6 +32,9 @@ constexpr const char* kUsage =
     "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
+    "  validate PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...]\n"
+    "      [--timeout S]  named checks (loading, dispatcher, parameters, programs, processing,\n"
+    "      threads, editor, allocation), each in a process of its own; exit 0 when none fails\n"
     "PLUGIN is a path to a VST 2.x .so, or its file name looked for in $VST_PATH, ~/.vst,\n"
     "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "common options:\n"
@@ -268,6 +272,7 @@ int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std
     if (command == "process") return RunProcessCommand(rest, out, errors);
     if (command == "bench") return RunBenchCommand(rest, out);
     if (command == "demo") return RunDemoCommand(rest, out, context);
+    if (command == "validate") return RunValidateCommand(rest, out);
     throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));
   } catch (const EUsageError& error) {
     errors << "kiv-host: " << error.what() << '\n';
