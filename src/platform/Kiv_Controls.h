@@ -69,7 +69,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Kiv_VSTEditor.h"
+#include "framework/Kiv_EditorFormBase.h"
 #include "platform/Kiv_Components.h"
 #include "platform/Kiv_WindowSystem.h"
 #include "rendering/Kiv_GuiBitmap.h"
