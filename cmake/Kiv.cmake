@@ -11,6 +11,11 @@ if(KIV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KIV_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Shared test data (the PNG suite) lives in the repository.
 set(KIV_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 

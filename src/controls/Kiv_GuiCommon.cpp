@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/Kiv_Exception.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kiv {
 
@@ -69,17 +74,43 @@ struct TBlockSum {
 };
 
 // Rows and columns run forwards: the pixel written lies at or before every
-// pixel of its block and after every block already read.
-void DownsampleStep(const TPixels& P, int N) {
+// pixel of its block and after every block already read. The N rows of a
+// band are summed one after the other, so memory is read in order.
+template <int N>
+void DownsampleStep(const TPixels& P, std::vector<TBlockSum>& Sums) {
   const int w = P.Width / N, h = P.Height / N;
+#if defined(__SSE2__)
+  if constexpr (N == 4) {
+    // A block row is one 16-byte load; its channels are summed in 16-bit
+    // lanes (at most 16 * 255), the same sums as below.
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < h; ++r) {
+      const TPixel32* rows[4] = {P.Row(4 * r), P.Row(4 * r + 1), P.Row(4 * r + 2), P.Row(4 * r + 3)};
+      TPixel32* target = P.Row(r);
+      for (int i = 0; i < w; ++i) {
+        __m128i sum = zero;
+        for (const TPixel32* row : rows) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i));
+          sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)));
+        }
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 4);
+        target[i].ARGB = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+      }
+    }
+    return;
+  }
+#endif
+  Sums.resize(static_cast<std::size_t>(w));
   for (int r = 0; r < h; ++r) {
+    std::fill(Sums.begin(), Sums.end(), TBlockSum{});
+    for (int k = 0; k < N; ++k) {
+      const TPixel32* row = P.Row(N * r + k);
+      for (int i = 0; i < w; ++i)
+        for (int j = 0; j < N; ++j) Sums[static_cast<std::size_t>(i)].Add(row[N * i + j].ARGB);
+    }
     TPixel32* target = P.Row(r);
     for (int i = 0; i < w; ++i) {
-      TBlockSum sum;
-      for (int k = 0; k < N; ++k) {
-        const TPixel32* block = P.Row(N * r + k) + N * i;
-        for (int j = 0; j < N; ++j) sum.Add(block[j].ARGB);
-      }
+      const TBlockSum& sum = Sums[static_cast<std::size_t>(i)];
       target[i].ARGB = N == 3 ? sum.DividedBy9() : sum.Shifted(N == 2 ? 2 : 4);
     }
   }
@@ -109,7 +140,12 @@ void DownsampleBitmap(TBitmap& Bitmap, int OSFactor) {
   const auto steps = Steps(OSFactor);
   const TPixels pixels = PixelsOf(Bitmap);
   if (!pixels.Data) return;
-  for (int n : steps) DownsampleStep(pixels, n);
+  std::vector<TBlockSum> sums;
+  for (int n : steps) {
+    if (n == 2) DownsampleStep<2>(pixels, sums);
+    if (n == 3) DownsampleStep<3>(pixels, sums);
+    if (n == 4) DownsampleStep<4>(pixels, sums);
+  }
 }
 
 }  // namespace kiv

@@ -3,7 +3,9 @@
 #include "controls/Kiv_GuiEQGraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +18,6 @@
 namespace kiv {
 
 namespace {
-
 
 // To the nearest integer, ties to even; NaN gives 0 and anything beyond
 // +-2^30 is pulled in, so odd axes and curves cannot overflow a coordinate.
@@ -60,6 +61,7 @@ void ForEachLevel(const TCustomGuiEQGraphYAxis& Axis, TVisit&& Visit) {
 template <typename TVisit>
 void ForEachFrequency(const TCustomGuiEQGraphXAxis& Axis, TVisit&& Visit) {
   const double lower = Axis.GetLowerFrequency();
+  // Below 0.1 Hz the power of ten would round to 0 and never grow.
   double decade = std::max(1.0, std::nearbyint(std::pow(10.0, std::trunc(std::log10(std::abs(lower))))));
   double k = std::nearbyint(lower / decade);
   const auto advance = [&] {
@@ -230,6 +232,9 @@ void TGuiEQGraph::RedrawBuffer() {
   if (GetWidth() < 1 || GetHeight() < 1) return;
   if (FOSFactor == 1) {
     if (FTransparent) {
+      // Where the parent paints nothing the buffer is as empty as the
+      // oversampled bitmap below, not the last picture.
+      FBuffer.PixelMap().Clear();
       DrawParentBackground(FBuffer);
     } else {
       Fill(FBuffer, FChartColor);
@@ -238,7 +243,11 @@ void TGuiEQGraph::RedrawBuffer() {
     DrawSeries(FBuffer);
     return;
   }
-  TBitmap oversampled(FOSFactor * FBuffer.Width(), FOSFactor * FBuffer.Height());
+  // A size beyond int is refused by the bitmap as too large.
+  const auto scaled = [this](int Size) {
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{Size} * FOSFactor, INT_MAX));
+  };
+  TBitmap oversampled(scaled(FBuffer.Width()), scaled(FBuffer.Height()));
   TFont& font = oversampled.Canvas().GetFont();
   font.Assign(FBuffer.Canvas().GetFont());
   font.SetSize(font.Size() * FOSFactor);
@@ -373,7 +382,7 @@ void TGuiEQGraph::DrawSeries(TBitmapCanvas& Canvas, int Width, int Height) {
     const double share = range == 0 ? 0.5 : (Gain - lower) / range;
     return RoundToInt((Height - bw) * (1 - share) + bw / 2);
   };
-  const float step = 1.0f / static_cast<float>(Width - 2 * o);
+  const float step = Width > 2 * o ? 1.0f / static_cast<float>(Width - 2 * o) : 0.0f;
   for (int i = 0; i < GetFilterSeries().Count(); ++i) {
     const TGuiEQGraphSeriesCollectionItem& curve = *GetFilterSeries().Items(i);
     Canvas.SetPenColor(curve.GetColor());

@@ -19,7 +19,8 @@
 // anti-aliasing it draws at OSFactor times the size and averages the blocks
 // (Kiv_GuiCommon); all pen widths, fonts and borders then scale with it.
 // A curve's handler is called once per drawn column of every redraw, with
-// the graph as sender; its exceptions leave the paint.
+// the graph as sender; its exceptions leave Paint (the form's event
+// processing stops them) and the next ChartChanged tries again.
 //
 // Open points decided here: a level axis without range (Upper == Lower)
 // keeps its grid step and draws no level lines, labels or 0 dB line, its

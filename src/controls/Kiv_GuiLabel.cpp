@@ -6,6 +6,7 @@ TCustomGuiLabel::TCustomGuiLabel(TComponent* AOwner)
     : TCustomGuiGraphicControl(AOwner), FGuiFont(std::make_unique<TGuiOversampledGDIFont>()) {
   FGuiFont->SetFont(GetFont());
   FGuiFont->OnChange = [this](TGuiCustomFont&) { GuiFontChanged(); };
+  SetAlignment(TAlignment::taLeftJustify);
 }
 
 TCustomGuiLabel::~TCustomGuiLabel() { FGuiFont->OnChange = nullptr; }
@@ -34,16 +35,25 @@ void TCustomGuiLabel::SetShadow(const TGuiShadow& Value) {
 
 void TCustomGuiLabel::FontChanged() {
   TCustomGuiGraphicControl::FontChanged();
-  if (FGuiFont) FGuiFont->SetFont(GetFont());
+  FGuiFont->SetFont(GetFont());
   BufferChanged();
 }
+
+void TCustomGuiLabel::GuiFontChanged() { BufferChanged(); }
+
+void TCustomGuiLabel::AlignmentChanged() { BufferChanged(); }
+
+void TCustomGuiLabel::CaptionChanged() { BufferChanged(); }
 
 void TCustomGuiLabel::UpdateBuffer() {
   TCustomGuiGraphicControl::UpdateBuffer();
   const TSize extent = FGuiFont->TextExtend(FCaption);
   int x = 0;
-  if (FAlignment == TAlignment::taRightJustify) x = GetWidth() - extent.cx;
-  if (FAlignment == TAlignment::taCenter) x = (GetWidth() - extent.cx) / 2;
+  switch (FAlignment) {
+    case TAlignment::taLeftJustify: break;
+    case TAlignment::taRightJustify: x = GetWidth() - extent.cx; break;
+    case TAlignment::taCenter: x = (GetWidth() - extent.cx) / 2; break;  // truncated toward zero
+  }
   FGuiFont->TextOut(FCaption, *FBuffer, x, 0);
 }
 

@@ -1,14 +1,21 @@
 #pragma once
-// A one-line text label drawn with an oversampled font and an optional soft
-// shadow, over a solid colour or, when transparent, over what lies behind it.
+// A one-line text label drawn with the oversampled font and its optional
+// soft shadow, over a solid or transparent background (the buffering of
+// TCustomGuiGraphicControl). The caption is never clipped or wrapped: a
+// caption wider than the label runs past its right edge (left-justified)
+// or starts left of it.
 //
-//   auto* label = new TGuiLabel(form);
+//   auto* label = new TGuiLabel(&form);
+//   label->SetParent(&form);
+//   label->SetBounds(88, 107, 61, 12);
+//   label->GetFont().SetName("Trebuchet MS");
+//   label->SetFontOversampling(TFontOversampling::fo4x);
 //   label->SetAlignment(TAlignment::taCenter);
-//   label->GetShadow().SetBlur(3);       // or SetShadow(settings)
-//   label->SetCaption("1 kHz");         // redrawn at the next paint
+//   label->SetCaption("1 kHz");   // drawn once at the next paint
 //
-// The caption is neither clipped nor wrapped: a wide one runs past the edges.
-// User-interface thread only.
+// The control's font (GetFont, the platform notification FontChanged) is
+// copied into the font object; a change of the font object itself (its
+// shadow, say) runs GuiFontChanged. User-interface thread only.
 
 #include <memory>
 #include <string>
@@ -25,25 +32,24 @@ class TCustomGuiLabel : public TCustomGuiGraphicControl {
 
   TAlignment GetAlignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
+  // 8-bit text (Windows-1252).
   const std::string& GetCaption() const { return FCaption; }
   void SetCaption(const std::string& Value);
   TFontOversampling GetFontOversampling() const { return FGuiFont->FontOversampling(); }
-  // Redraws even when unchanged.
+  // Passed to the font object; the text is redrawn even when unchanged.
   void SetFontOversampling(TFontOversampling Value);
+  // The font object's shadow; SetShadow copies every setting into it.
   TGuiShadow& GetShadow() { return FGuiFont->Shadow(); }
-  // Takes Value's settings.
   void SetShadow(const TGuiShadow& Value);
-  TGuiOversampledGDIFont& GuiFont() { return *FGuiFont; }
+  const TGuiOversampledGDIFont& GetGuiFont() const { return *FGuiFont; }
 
  protected:
   void UpdateBuffer() override;
-  // The platform font into the font object.
   void FontChanged() override;
-  virtual void GuiFontChanged() { BufferChanged(); }
-  virtual void AlignmentChanged() { BufferChanged(); }
-  virtual void CaptionChanged() { BufferChanged(); }
+  virtual void GuiFontChanged();
+  virtual void AlignmentChanged();
+  virtual void CaptionChanged();
 
- private:
   std::unique_ptr<TGuiOversampledGDIFont> FGuiFont;
   TAlignment FAlignment = TAlignment::taLeftJustify;
   std::string FCaption;
@@ -51,7 +57,7 @@ class TCustomGuiLabel : public TCustomGuiGraphicControl {
 
 class TGuiLabel : public TCustomGuiLabel {
  public:
-  using TCustomGuiLabel::TCustomGuiLabel;
+  explicit TGuiLabel(TComponent* AOwner) : TCustomGuiLabel(AOwner) {}
 };
 
 }  // namespace kiv

@@ -1,9 +1,11 @@
 #pragma once
-// A buffered graphic control whose picture comes from its OnPaint handler,
-// which draws into Buffer() over the background. Call BufferChanged() when
-// the drawing changed: the front buffer is reset from the background only
-// then, so later paints draw on top of the previous picture.
-// User-interface thread only.
+// A buffered graphic control whose whole picture comes from its OnPaint
+// handler, which draws into Buffer (the front buffer). The front buffer is
+// reset from the background only after BufferChanged; without it, later
+// paints draw the handler's output over the previous picture.
+//
+//   box->OnPaint = [&](TComponent*) { box->GetBuffer().DrawTransparent(needle, x, 5); };
+//   timer->OnTimer = [&](TComponent*) { box->BufferChanged(); };
 
 #include "controls/Kiv_GuiGraphicControl.h"
 
@@ -11,13 +13,13 @@ namespace kiv {
 
 class TGuiCustomPaintBox : public TCustomGuiGraphicControl {
  public:
-  using TCustomGuiGraphicControl::TCustomGuiGraphicControl;
+  explicit TGuiCustomPaintBox(TComponent* AOwner) : TCustomGuiGraphicControl(AOwner) {}
 };
 
 class TGuiPaintBox : public TGuiCustomPaintBox {
  public:
-  using TGuiCustomPaintBox::TGuiCustomPaintBox;
-  TGuiCustomPixelMap& Buffer() const { return *FBuffer; }
+  explicit TGuiPaintBox(TComponent* AOwner) : TGuiCustomPaintBox(AOwner) {}
+  TGuiCustomPixelMap& GetBuffer() const { return *FBuffer; }
 };
 
 }  // namespace kiv

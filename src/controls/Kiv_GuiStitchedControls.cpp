@@ -117,6 +117,8 @@ void TGuiCustomStitchedCollectionItem::UnlinkControl(TGuiCustomStitchedControl* 
   if (!Contains(FLinkedControls, Control)) return;
   RemoveFrom(FLinkedControls, Control);
   Control->SetStitchedImageIndex(-1);
+  // A loading control only stores the index; it must not keep this item either.
+  if (Control->FStitchedItem == this) Control->SetStitchedItem(nullptr);
 }
 
 void TGuiCustomStitchedCollectionItem::UnlinkControls() {

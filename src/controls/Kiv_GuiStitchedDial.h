@@ -46,7 +46,7 @@ class TCustomGuiStitchedDial : public TGuiCustomStitchedControl {
   void SetMin(float Value);
   float GetScrollRange() const { return FScrollRange; }
   void SetScrollRange(float Value) { FScrollRange = Value; }
-  // Clamped to Min .. Max.
+  // Clamped to Min .. Max; not-a-number is ignored.
   float GetValue() const { return FValue; }
   void SetValue(float Value);
   float GetWheelStep() const { return FWheelStep; }

@@ -123,10 +123,9 @@ class TQuennetEqualizerEngine {
 
   // Samples per pass of the block-wise path; longer blocks run in passes.
   static constexpr int kChunk = 1024;
-  // Runs up to this length take the scalar wavefront, which has no vector
-  // pipeline to fill; the forms give the same bits, so mixing them per run
-  // changes nothing.
-  static constexpr int kWavefrontFrames = 24;
+  // With AVX2, runs up to this length take the scalar wavefront, which has
+  // no vector pipeline to fill (the cheaper form below it).
+  static constexpr int kWavefrontFrames = 20;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
@@ -160,7 +159,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch;  // two runs of sub-samples, input values, kept outputs
+  std::vector<double> FScratch;  // the vector loop's scratch, input values, kept outputs
 };
 
 }  // namespace kiv

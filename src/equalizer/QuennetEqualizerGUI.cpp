@@ -251,8 +251,8 @@ void TFmQuennetEqualizer::PBPaint(TComponent*) {
   if (!FNeedle) return;
   TQuennetEqualizerDataModule& module = Module();
   const float level = FSwitch->GetGlyphIndex() != 0 ? module.GetOutputPeakLevel() : module.GetInputPeakLevel();
-  FPB->Buffer().DrawTransparent(*FNeedle, MeterNeedleX(level), 5);
-  FPB->Buffer().DrawTransparent(*FGlass, 0, 1);
+  FPB->GetBuffer().DrawTransparent(*FNeedle, MeterNeedleX(level), 5);
+  FPB->GetBuffer().DrawTransparent(*FGlass, 0, 1);
 }
 
 void TFmQuennetEqualizer::SwitchEnabledChange(TComponent* Sender) {

@@ -1,6 +1,7 @@
 #pragma once
-// One channel's signal path over a run of samples, in block-wise stages
-// over scratch buffers:
+// One channel's signal path over a run of samples, in three forms that give
+// the same bits:
+// - block-wise stages over scratch buffers:
 //   1. noise floor and input gain;
 //   2. the resampler's two low-passes in one loop: up-sampling this run and
 //      down-sampling the previous run's bands, so their chains overlap;
@@ -9,10 +10,13 @@
 //      while band 0 filters sub-sample j: the bands' steps in one iteration
 //      are independent and overlap;
 //   5. the output gain of the previous run.
-// Short loops with one loop-carried chain each keep the processor busy.
-// Where the processor has AVX2, stages 2 to 4 and the down-sampling of the
-// same run instead go in one loop with every filter in a vector lane
-// (PathFusedAvx2), and stage 1 runs in lanes too.
+//   The engine runs stages 1 and 5 and the peaks; stages 2 to 4 are the
+//   reference the tests hold the other two forms to.
+// - a scalar wavefront of stages 2 to 4 and the down-sampling
+//   (PathSampleOrder): the engine's form for short runs, and for every run
+//   where the processor lacks AVX2;
+// - one AVX2 loop with every filter in a vector lane (PathFusedAvx2), with
+//   stage 1 in lanes too: the engine's form for longer runs.
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
@@ -191,7 +195,7 @@ constexpr int kPathMaxBands = 5;
 // stages in registers and the wavefront fills and drains in N + 3 partial
 // iterations, against the vector loop's 36 full ones. Bit for bit the stages.
 template <class T, std::size_t... K>
-void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
+KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
                    TLowpass4& downState, double* kept, std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
@@ -263,10 +267,21 @@ void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4
   downState = down;
 }
 
-template <class T, int N>
-void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up, TCascadeBand* bands,
-                     TLowpass4& down, double* kept) {
-  PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<static_cast<std::size_t>(N)>{});
+// The wavefront of the N = 0 to 5 enabled bands.
+template <class T>
+KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up,
+                                            TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
+  auto run = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) KIV_PATH_INLINE {
+    PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<N>{});
+  };
+  switch (n) {
+    case 0: run(std::integral_constant<std::size_t, 0>{}); break;
+    case 1: run(std::integral_constant<std::size_t, 1>{}); break;
+    case 2: run(std::integral_constant<std::size_t, 2>{}); break;
+    case 3: run(std::integral_constant<std::size_t, 3>{}); break;
+    case 4: run(std::integral_constant<std::size_t, 4>{}); break;
+    default: run(std::integral_constant<std::size_t, 5>{}); break;
+  }
 }
 
 // Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
@@ -276,6 +291,10 @@ void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpas
 bool PathFusedAvx2Available();
 // Tests switch the AVX2 path off to run the portable one on any processor.
 void AllowPathFusedAvx2(bool allowed);
+// PathSampleOrder compiled for AVX2 (its shorter instruction
+// forms, no fused multiply-add), bit for bit the same.
+void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
+                         TCascadeBand* bands, int n, TLowpass4& down, double* kept);
 // Stage 1 with AVX2, bit for bit PathInput.
 void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
 void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);

@@ -32,7 +32,9 @@ void SetSourceColor(cairo_t* Context, TColor Color) {
 // pixel is replaced and an uncovered one left alone.
 class TBitmap::TCairoCanvas : public TBitmapCanvas {
  public:
-  explicit TCairoCanvas(TBitmap& Owner) : FOwner(Owner) {}
+  explicit TCairoCanvas(TBitmap& Owner) : FOwner(Owner) {
+    FFont.OnChange = [this](TFont&) { FFontChanged = true; };
+  }
   ~TCairoCanvas() override { Release(); }
 
   TColor GetBrushColor() const override { return FBrushColor; }
@@ -119,19 +121,20 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
     FOwner.FPixels.Draw(static_cast<const TGuiBitmap&>(Source), X, Y);
   }
 
-  TFont& GetFont() override { return FFont.Font(); }
-  void SetFont(const TFont& Value) override { FFont.SetFont(Value); }
+  TFont& GetFont() override { return FFont; }
+  void SetFont(const TFont& Value) override { FFont.Assign(Value); }
 
   void TextOut(int X, int Y, std::string_view Text) override {
     Flush();
-    const TSize extent = FFont.TextExtend(Text);
+    TGuiSimpleGDIFont& renderer = Renderer();
+    const TSize extent = renderer.TextExtend(Text);
     if (extent.cx <= 0 || extent.cy <= 0) return;
     if (FBrushStyle == TBrushStyle::bsSolid)
       FOwner.FPixels.FillRect(Rect(X, Y, ClampedSum(X, extent.cx), ClampedSum(Y, extent.cy)), ColorToPixel32(FBrushColor));
-    FFont.TextOut(Text, FOwner.FPixels, X, Y);
+    renderer.TextOut(Text, FOwner.FPixels, X, Y);
   }
-  int TextWidth(std::string_view Text) override { return FFont.TextExtend(Text).cx; }
-  int TextHeight(std::string_view Text) override { return FFont.TextExtend(Text).cy; }
+  int TextWidth(std::string_view Text) override { return Renderer().TextExtend(Text).cx; }
+  int TextHeight(std::string_view Text) override { return Renderer().TextExtend(Text).cy; }
 
   void Flush() override {
     if (!FPathPending) return;
@@ -156,6 +159,20 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
  private:
   double PenOffset() const { return (FPenWidth & 1) ? 0.5 : 0.0; }
 
+  // The text renderer, made at the first text (most bitmaps draw none) and
+  // given the font's settings after each change.
+  TGuiSimpleGDIFont& Renderer() {
+    if (!FRenderer) {
+      FRenderer = std::make_unique<TGuiSimpleGDIFont>();
+      FFontChanged = true;
+    }
+    if (FFontChanged) {
+      FRenderer->SetFont(FFont);
+      FFontChanged = false;
+    }
+    return *FRenderer;
+  }
+
   // The drawing context over the current storage, told that the pixels may
   // have been written directly since; null without pixels.
   cairo_t* Context() {
@@ -167,6 +184,11 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
     if (!map.DataPointer()) return nullptr;
     FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(map.DataPointer()),
                                                    CAIRO_FORMAT_ARGB32, map.Width(), map.Height(), map.Width() * 4);
+    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(FSurface);
+      FSurface = nullptr;
+      return nullptr;
+    }
     FContext = cairo_create(FSurface);
     cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_cap(FContext, CAIRO_LINE_CAP_ROUND);
@@ -178,7 +200,9 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
   static int ClampedSum(int A, int B) { return static_cast<int>(std::min<std::int64_t>(std::int64_t{A} + B, INT_MAX)); }
 
   TBitmap& FOwner;
-  TGuiSimpleGDIFont FFont;
+  TFont FFont;
+  bool FFontChanged = false;
+  std::unique_ptr<TGuiSimpleGDIFont> FRenderer;
   TColor FBrushColor = 0xFFFFFF;
   TBrushStyle FBrushStyle = TBrushStyle::bsSolid;
   TColor FPenColor = 0;
@@ -199,8 +223,10 @@ TBitmap::~TBitmap() = default;
 void TBitmap::SetSize(int Width, int Height) {
   if (Width == this->Width() && Height == this->Height()) return;
   FCanvas->Release();
+  // The map zeroes new storage itself, but keeps the bytes when their count stays.
+  const bool sameBytes = std::int64_t{Width} * Height * 4 == FPixels.DataSize();
   FPixels.SetSize(Width, Height);
-  FPixels.Clear();
+  if (sameBytes) FPixels.Clear();
 }
 
 TBitmapCanvas& TBitmap::Canvas() { return *FCanvas; }

@@ -22,6 +22,9 @@
 // LineTo calls are round, rectangle corners square. Every figure is drawn in opaque colours (TColor has no alpha);
 // pixels outside the bitmap are skipped. Lines are gathered until another
 // kind of drawing, a pen change or pixel access needs them on the pixels.
+// Lines and rounded rectangles are drawn by cairo, which takes bitmaps of
+// up to 32767 pixels each way; larger ones get none (fills, copies and text
+// still work).
 // User-interface thread only.
 
 #include <cstdint>

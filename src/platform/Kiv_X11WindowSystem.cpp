@@ -2,19 +2,15 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "platform/Kiv_X11ErrorTrap.h"
 #include "platform/Kiv_X11Keys.h"
+#include "platform/Kiv_X11Presenter.h"
 
 // Xlib's macros that clash with our names, kept under other names.
 constexpr int XExpose = Expose, XFocusIn = FocusIn, XFocusOut = FocusOut, XIsViewable = IsViewable;
@@ -64,52 +60,6 @@ namespace {
 
 constexpr Time DoubleClickTime = 500;  // ms, as on Windows
 constexpr int DoubleClickDistance = 4;
-
-// ---- Pixels ------------------------------------------------------------
-
-// Where a visual keeps the 8-bit channels of a 32-bit pixel.
-struct TPixelFormat {
-  bool Usable = false;
-  bool Direct = false;  // the layout of TPixel32 (0x00RRGGBB)
-  int RedShift = 0, GreenShift = 0, BlueShift = 0;
-};
-
-int ChannelShift(unsigned long Mask) {
-  if (Mask == 0) return -1;
-  const int shift = std::countr_zero(Mask);
-  return (Mask >> shift) == 0xFF ? shift : -1;
-}
-
-TPixelFormat FormatOf(const Visual* V, int Depth) {
-  TPixelFormat format;
-  if (!V || V->c_class != TrueColor || Depth != 24) return format;
-  format.RedShift = ChannelShift(V->red_mask);
-  format.GreenShift = ChannelShift(V->green_mask);
-  format.BlueShift = ChannelShift(V->blue_mask);
-  format.Usable = format.RedShift >= 0 && format.GreenShift >= 0 && format.BlueShift >= 0;
-  format.Direct = format.RedShift == 16 && format.GreenShift == 8 && format.BlueShift == 0;
-  return format;
-}
-
-// Copies Area of Picture into Target (Stride bytes per row, Area's origin at
-// TargetX, TargetY) in the visual's layout.
-void WritePixels(const TPixelFormat& Format, const TGuiCustomPixelMap& Picture, const TRect& Area, char* Target,
-                 int Stride, int TargetX, int TargetY) {
-  const std::size_t rowBytes = static_cast<std::size_t>(Area.Width()) * 4;
-  for (int y = Area.Top; y < Area.Bottom; ++y) {
-    const TPixel32* source = Picture.PixelPointer(Area.Left, y);
-    char* row = Target + static_cast<std::ptrdiff_t>(y - Area.Top + TargetY) * Stride +
-                static_cast<std::ptrdiff_t>(TargetX) * 4;
-    if (Format.Direct) {
-      std::memcpy(row, source, rowBytes);
-      continue;
-    }
-    auto* pixels = reinterpret_cast<std::uint32_t*>(row);
-    for (int x = 0; x < Area.Width(); ++x)
-      pixels[x] = (std::uint32_t{source[x].R} << Format.RedShift) | (std::uint32_t{source[x].G} << Format.GreenShift) |
-                  (std::uint32_t{source[x].B} << Format.BlueShift);
-  }
-}
 
 bool IsLocalDisplay(std::string_view Name) {
   return Name.starts_with(':') || Name.starts_with("unix:") || Name.starts_with('/');
@@ -165,14 +115,14 @@ class TX11Window final : public TNativeWindow {
   struct TSetup {
     Window Id;
     Visual* VisualOf;
-    TPixelFormat Format;
+    TX11PixelFormat Format;
     int Width, Height;
     bool Child;
   };
 
   TX11Window(TX11WindowSystem::TState& State, const TSetup& Setup, TWindowEventSink& Sink)
-      : FState(&State), FId(Setup.Id), FVisual(Setup.VisualOf), FFormat(Setup.Format), FWidth(Setup.Width),
-        FHeight(Setup.Height), FChild(Setup.Child), FSink(Sink) {
+      : FState(&State), FId(Setup.Id), FWidth(Setup.Width), FHeight(Setup.Height), FChild(Setup.Child), FSink(Sink),
+        FPresenter(State.Dpy, State.Lost, Setup.VisualOf, Setup.Format) {
     XGCValues values{};
     values.graphics_exposures = False;
     FGC = XCreateGC(State.Dpy, FId, GCGraphicsExposures, &values);
@@ -200,10 +150,6 @@ class TX11Window final : public TNativeWindow {
 
  private:
   bool Usable() const { return FState && !FState->Lost && !FGone; }
-  bool PresentShared(const TGuiCustomPixelMap& Picture, const TRect& Area);
-  void PresentPlain(const TGuiCustomPixelMap& Picture, const TRect& Area);
-  bool EnsureSharedImage();
-  void FreeSharedImage();
   void Send(TWindowEvent& Event) { FSink.HandleWindowEvent(Event); }  // may free this window
   void DispatchButton(const XButtonEvent& Button, bool Press);
   void DispatchMotion(XEvent& Event);
@@ -213,17 +159,12 @@ class TX11Window final : public TNativeWindow {
   TX11WindowSystem::TState* FState;
   Window FId;
   GC FGC = nullptr;
-  Visual* FVisual;
-  TPixelFormat FFormat;
   int FWidth, FHeight;
   bool FChild;
   TWindowEventSink& FSink;
   bool FGone = false;  // destroyed by someone else (the parent went)
   bool FGrabbed = false;
-  XImage* FShmImage = nullptr;
-  XShmSegmentInfo FShmInfo{};
-  bool FShmBusy = false;  // the server may still read the segment
-  std::vector<char> FConverted;
+  TX11Presenter FPresenter;
   mutable unsigned FViewableRound = ~0u;
   mutable bool FViewable = false;
 };
@@ -237,6 +178,7 @@ TX11Window* TX11WindowSystem::TState::Find(Window Id) const {
 void TX11Window::Release() {
   if (!FState) return;
   TX11WindowSystem::TState& state = *FState;
+  FPresenter.Release();
   {
     auto trap = state.Trap();
     if (!state.Lost) {
@@ -244,7 +186,6 @@ void TX11Window::Release() {
         XUngrabPointer(state.Dpy, CurrentTime);
         XUngrabKeyboard(state.Dpy, CurrentTime);
       }
-      if (FShmImage) XShmDetach(state.Dpy, &FShmInfo);
       // A parent destroyed first took our window along: the error that
       // makes is taken here.
       if (!FGone) XDestroyWindow(state.Dpy, FId);
@@ -252,19 +193,8 @@ void TX11Window::Release() {
     XFreeGC(state.Dpy, FGC);  // on a lost connection, only its memory
     if (!state.Lost) XSync(state.Dpy, False);
   }
-  FreeSharedImage();
   std::erase(state.Windows, this);
   FState = nullptr;
-}
-
-void TX11Window::FreeSharedImage() {
-  if (!FShmImage) return;
-  FShmImage->data = nullptr;  // the segment is not Xlib's to free
-  XDestroyImage(FShmImage);
-  FShmImage = nullptr;
-  shmdt(FShmInfo.shmaddr);
-  FShmInfo = XShmSegmentInfo{};
-  FShmBusy = false;
 }
 
 void TX11Window::SetBounds(int Left, int Top, int Width, int Height) {
@@ -304,98 +234,12 @@ void TX11Window::Present(const TGuiCustomPixelMap& Picture, const TRect& Area) {
   if (!Usable() || !Picture.DataPointer()) return;
   const TRect area{std::max(Area.Left, 0), std::max(Area.Top, 0),
                    std::min({Area.Right, Picture.Width(), FWidth}), std::min({Area.Bottom, Picture.Height(), FHeight})};
-  if (area.IsEmpty() || !FFormat.Usable) return;
-  auto trap = FState->Trap();
-  if (FState->ShmAvailable && FState->ShmEnabled && PresentShared(Picture, area)) return;
-  PresentPlain(Picture, area);
-}
-
-bool TX11Window::EnsureSharedImage() {
-  if (FShmImage && FShmImage->width == FWidth && FShmImage->height == FHeight) return true;
-  if (FShmImage) {
-    auto trap = FState->Trap();
-    XShmDetach(FState->Dpy, &FShmInfo);
-    XSync(FState->Dpy, False);
-    FreeSharedImage();
-  }
-  Display* dpy = FState->Dpy;
-  XImage* image = XShmCreateImage(dpy, FVisual, 24, ZPixmap, nullptr, &FShmInfo, static_cast<unsigned>(FWidth),
-                                  static_cast<unsigned>(FHeight));
-  if (!image) return false;
-  if (image->bits_per_pixel != 32) {
-    XDestroyImage(image);
-    return false;
-  }
-  FShmInfo.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-  if (FShmInfo.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  void* address = shmat(FShmInfo.shmid, nullptr, 0);
-  if (address == reinterpret_cast<void*>(-1)) {
-    shmctl(FShmInfo.shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
-    return false;
-  }
-  FShmInfo.shmaddr = image->data = static_cast<char*>(address);
-  FShmInfo.readOnly = False;
-  auto trap = FState->Trap();
-  trap.Reset();
-  const bool attached = XShmAttach(dpy, &FShmInfo) && (XSync(dpy, False), !trap.Failed());
-  // Marked for removal now, so the segment goes with the last detach even
-  // if the process dies.
-  shmctl(FShmInfo.shmid, IPC_RMID, nullptr);
-  FShmImage = image;
-  if (!attached) {
-    FreeSharedImage();
-    return false;
-  }
-  return true;
-}
-
-bool TX11Window::PresentShared(const TGuiCustomPixelMap& Picture, const TRect& Area) {
-  if (!EnsureSharedImage()) {
+  if (area.IsEmpty() || !FPresenter.CanPresent()) return;
+  if (FState->ShmAvailable && FState->ShmEnabled) {
+    if (FPresenter.PresentShared(FId, FGC, Picture, area, FWidth, FHeight)) return;
     FState->ShmAvailable = false;  // a server that cannot reach our memory
-    return false;
   }
-  if (FShmBusy) XSync(FState->Dpy, False);  // the server has read the last picture
-  WritePixels(FFormat, Picture, Area, FShmImage->data, FShmImage->bytes_per_line, Area.Left, Area.Top);
-  XShmPutImage(FState->Dpy, FId, FGC, FShmImage, Area.Left, Area.Top, Area.Left, Area.Top,
-               static_cast<unsigned>(Area.Width()), static_cast<unsigned>(Area.Height()), False);
-  FShmBusy = true;
-  XFlush(FState->Dpy);
-  return true;
-}
-
-void TX11Window::PresentPlain(const TGuiCustomPixelMap& Picture, const TRect& Area) {
-  Display* dpy = FState->Dpy;
-  // The picture itself serves as the image when the layouts agree.
-  char* data;
-  int width, height, sourceX, sourceY;
-  if (FFormat.Direct) {
-    data = reinterpret_cast<char*>(Picture.DataPointer());
-    width = Picture.Width();
-    height = Picture.Height();
-    sourceX = Area.Left;
-    sourceY = Area.Top;
-  } else {
-    FConverted.resize(static_cast<std::size_t>(Area.Width()) * Area.Height() * 4);
-    data = FConverted.data();
-    width = Area.Width();
-    height = Area.Height();
-    sourceX = sourceY = 0;
-    WritePixels(FFormat, Picture, Area, data, width * 4, 0, 0);
-  }
-  XImage* image = XCreateImage(dpy, FVisual, 24, ZPixmap, 0, data, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), 32, width * 4);
-  if (!image) return;
-  image->byte_order = LSBFirst;  // Xlib swaps for a server of the other order
-  if (image->bits_per_pixel == 32)
-    XPutImage(dpy, FId, FGC, image, sourceX, sourceY, Area.Left, Area.Top, static_cast<unsigned>(Area.Width()),
-              static_cast<unsigned>(Area.Height()));
-  image->data = nullptr;
-  XDestroyImage(image);
-  XFlush(dpy);
+  FPresenter.PresentPlain(FId, FGC, Picture, area);
 }
 
 TPoint TX11Window::ClientToScreen(TPoint P) const {
@@ -622,7 +466,7 @@ namespace {
 struct TVisualChoice {
   Visual* VisualOf = nullptr;  // nullptr: the parent's
   int Depth = 0;
-  TPixelFormat Format;
+  TX11PixelFormat Format;
   bool OwnColormap = false;
 };
 
@@ -678,14 +522,14 @@ namespace {
 // screen's 24-bit TrueColor visual with a colormap of its own.
 TVisualChoice ChooseVisual(const XWindowAttributes& Parent, Visual* TrueColorVisual) {
   TVisualChoice choice;
-  choice.Format = FormatOf(Parent.visual, Parent.depth);
+  choice.Format = TX11PixelFormat::Of(Parent.visual, Parent.depth);
   if (choice.Format.Usable) {
     choice.Depth = Parent.depth;
     return choice;
   }
   choice.VisualOf = TrueColorVisual;
   choice.Depth = 24;
-  choice.Format = FormatOf(TrueColorVisual, 24);
+  choice.Format = TX11PixelFormat::Of(TrueColorVisual, 24);
   choice.OwnColormap = true;
   return choice;
 }

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "controls/Kiv_GuiEQGraph.h"
+#include "platform/Kiv_ComponentLoader.h"
 #include "platform/Kiv_Controls.h"
+#include "rendering/Kiv_GuiPlatformFont.h"
 
 namespace kiv {
 namespace {
@@ -164,6 +166,61 @@ TEST_F(GraphOnForm, FailingCurveLeavesTheFormPainting) {
   Form.ProcessMessages();
   EXPECT_EQ(Calls, 98);
   EXPECT_EQ(Form.At(20 + 50, 30), TPixel32(0xFFFF0000));
+}
+
+// The editor's graph as its stored description gives it.
+class TEditorForm : public TPictureForm {
+ public:
+  int Calls = 0;
+  float GetFilterGain(TComponent*, float) {
+    ++Calls;
+    return 0;
+  }
+};
+
+TEST(GuiEQGraphLoading, StoredEditorGraphIsSizedAndReadyAtTheEndOfLoading) {
+  const TComponentEntry table[] = {Component<TGuiEQGraph>(
+      "GuiEQGraph", "",
+      [](TGuiEQGraph& g, TComponentLoader&) {
+        g.SetBounds(23, 58, 260, 120);
+        g.SetAntiAlias(TGuiAntiAlias::gaaLinear4x);
+        g.SetTransparent(true);
+        g.SetBorderColor(0xC0C0C0);
+        g.SetBorderRadius(1);
+        g.SetBorderWidth(0);
+        g.SetColorChart(0xDEDEDE);
+        g.SetColor(0xDEDEDE);
+        g.SetGraphColorDark(0x5F3D29);
+        g.SetGraphColorLight(0x5F3D29);
+        g.SetShowGrid(false);
+        g.GetXAxis().SetLowerFrequency(20);
+        g.GetXAxis().SetUpperFrequency(20000);
+        g.GetYAxis().SetLowerLevel(-18);
+        g.GetYAxis().SetUpperLevel(18);
+        g.GetYAxis().SetAutoGranularity(false);
+        g.GetYAxis().SetGranularity(10);
+        g.GetYAxis().SetMaximumGridLines(4);
+        g.GetFont().SetName("Tahoma");
+        g.GetFont().SetHeight(-5);
+        g.GetFilterSeries().Add()->SetColor(0xFAA505);
+      },
+      Bind<TGuiEQGraph, TEditorForm>([](TGuiEQGraph& g, TEditorForm& f) {
+        g.GetFilterSeries().Items(0)->OnGetFilterGain = [&f](TComponent* s, float v) { return f.GetFilterGain(s, v); };
+      }))};
+  TEditorForm form;
+  LoadComponents(form, table);
+  auto* graph = dynamic_cast<TGuiEQGraph*>(form.FindComponent("GuiEQGraph"));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->GetBuffer().Width(), 260);
+  EXPECT_EQ(graph->GetBuffer().Height(), 120);
+  EXPECT_EQ(graph->GetYAxis().GetGranularity(), 10);
+  EXPECT_EQ(graph->GetOSFactor(), 4);
+  form.Show();
+  form.ProcessMessages();
+  EXPECT_EQ(form.Calls, 1032);
+  // The curve at 0 dB crosses the middle; the form's picture shows elsewhere.
+  EXPECT_EQ(form.At(23 + 130, 58 + 10), PatternAt(23 + 130, 58 + 10));
+  EXPECT_NE(form.At(23 + 130, 58 + 60), PatternAt(23 + 130, 58 + 60));
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ TEST_F(DialTest, ValueClampsAndRaisesOnChangeOncePerChange) {
   Dial->SetValue(-100);
   EXPECT_EQ(Dial->GetValue(), -15);
   Dial->SetValue(-14.99f);  // same glyph 0, still a change
+  Dial->SetValue(std::nanf(""));
+  EXPECT_EQ(Dial->GetValue(), -14.99f);
   EXPECT_EQ(Changes.Glyphs, (std::vector<int>{63, 0, 0}));
 }
 
@@ -142,9 +144,15 @@ TEST_F(DialTest, CtrlRightClickRestoresTheDefaultClampedToTheRange) {
   EXPECT_EQ(Changes.Count(), 1);
 }
 
-TEST_F(DialTest, LeftClickTakesTheFocus) {
+TEST_F(DialTest, LeftClickTakesTheFocusForKeyPresses) {
+  std::string typed;
+  Dial->OnKeyPress = [&](TComponent*, char& Key) { typed += Key; };
   Test.Click(40, 40);
   EXPECT_TRUE(Dial->Focused());
+  Test.Screen.KeyDown('X', U'x');
+  Test.Screen.KeyUp('X');
+  Test.Form->ProcessMessages();
+  EXPECT_EQ(typed, "x");
 }
 
 TEST_F(DialTest, LockCursorHidesAndRecentresThePointer) {

@@ -82,6 +82,28 @@ TEST(StitchedItemTest, PngSetsTheStripAndDerivesTheGlyphCount) {
   }
 }
 
+TEST(StitchedItemTest, AssignCopiesSettingsStripAndPng) {
+  TStitchedTestForm test;
+  auto& source = static_cast<TGuiStitchedPNGCollectionItem&>(test.List->GetStitchedPNGs().Add());
+  TGuiPixelMapMemory strip;
+  PaintStrip(strip, 3, 8, 6, TGuiStitchKind::skVertical);
+  TPortableNetworkGraphicPixel32 png;
+  png.Assign(strip);
+  source.SetPortableNetworkGraphic(png);
+  source.SetGlyphCount(3);  // 8 x 18 suggests no count
+  source.SetStitchKind(TGuiStitchKind::skVertical);
+  source.SetDisplayName("Knob");
+  TGuiStitchedPNGList copy(nullptr);
+  copy.GetStitchedPNGs().Assign(test.List->GetStitchedPNGs());
+  ASSERT_EQ(copy.Count(), 1);
+  const auto& item = copy.PngItems(0);
+  EXPECT_EQ(item.GetDisplayName(), "Knob");
+  EXPECT_EQ(item.GetGlyphCount(), 3);
+  EXPECT_EQ(item.GetStitchKind(), TGuiStitchKind::skVertical);
+  EXPECT_EQ(item.GetPortableNetworkGraphic().GetHeight(), 18);
+  EXPECT_EQ(*item.GetStitchedPixelMap().PixelPointer(7, 17), GlyphPixel(2, 7, 5));
+}
+
 class StitchedLinkTest : public ::testing::Test {
  protected:
   StitchedLinkTest() {
@@ -120,6 +142,22 @@ TEST_F(StitchedLinkTest, FreeingAControlOrTheListLeavesNoLinks) {
   Test.Show();  // paints without strips
 }
 
+TEST_F(StitchedLinkTest, AFormFreeingItsListFirstRaisesNoEvents) {
+  // As in the editor: the list is stored after the controls, so it goes first.
+  auto* late = new TGuiStitchedPNGList(Test.Form.get());
+  late->GetStitchedPNGs().Add().SetGlyphCount(2);
+  for (auto* control : Switches) {
+    control->SetStitchedImageList(late);
+    control->SetStitchedImageIndex(0);
+    control->SetGlyphIndex(1);
+  }
+  Test.Show();
+  int changes = 0;
+  for (auto* control : Switches) control->OnChange = [&](TComponent*) { ++changes; };
+  Test.Form.reset();
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(StitchedLinkTest, ImageIndexAndListSetters) {
   Switches[0]->SetStitchedImageIndex(99);  // clamped to the last item
   EXPECT_EQ(Switches[0]->GetStitchedImageIndex(), 2);
@@ -148,8 +186,9 @@ TEST_F(StitchedLinkTest, GlyphCountAndStitchKindReachLinkedControls) {
 
 // The composed picture at a control of W x H at Left, Top: glyph Glyph of
 // the strip where it is opaque and inside Columns x Rows, else the background.
-void ExpectGlyph(const TStitchedTestForm& Test, int Left, int Top, int W, int H, int Glyph, int Columns, int Rows) {
-  const TPixel32 background = ColorToPixel32(kBackground);
+void ExpectGlyph(const TStitchedTestForm& Test, int Left, int Top, int W, int H, int Glyph, int Columns, int Rows,
+                 TColor Background = kBackground) {
+  const TPixel32 background = ColorToPixel32(Background);
   int wrong = 0;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -165,6 +204,7 @@ TEST(StitchedDrawTest, GlyphPixelForPixel) {
     TGuiStitchKind Kind;
     int StripCut;  // columns or rows cut off the strip's end
     int Glyph, Columns, Rows;
+    bool Transparent = false;  // over the form's colour instead of its own
   };
   const TCase cases[] = {
       {TGuiStitchKind::skHorizontal, 0, 2, 12, 8},
@@ -172,6 +212,7 @@ TEST(StitchedDrawTest, GlyphPixelForPixel) {
       {TGuiStitchKind::skHorizontal, 7, 3, 5, 8},  // the last glyph only partly in the strip
       {TGuiStitchKind::skVertical, 5, 3, 12, 3},
       {TGuiStitchKind::skHorizontal, 12, 3, 0, 0},  // beyond the strip: background only
+      {TGuiStitchKind::skHorizontal, 0, 1, 12, 8, true},
   };
   for (const TCase& c : cases) {
     TStitchedTestForm test;
@@ -183,9 +224,10 @@ TEST(StitchedDrawTest, GlyphPixelForPixel) {
     PaintGlyphs(item.GetStitchedPixelMap(), 4, 12, 8, c.Kind);  // the cut storage starts zeroed
     auto* control = test.AddControl<TGuiStitchedButton>(30, 20, 12, 8, 0);
     control->SetColor(kBackground);
+    control->SetTransparent(c.Transparent);
     control->SetGlyphIndex(c.Glyph);
     test.Show();
-    ExpectGlyph(test, 30, 20, 12, 8, c.Glyph, c.Columns, c.Rows);
+    ExpectGlyph(test, 30, 20, 12, 8, c.Glyph, c.Columns, c.Rows, c.Transparent ? test.Form->GetColor() : kBackground);
   }
 }
 

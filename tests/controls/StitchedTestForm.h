@@ -4,9 +4,8 @@
 
 #include <memory>
 
+#include "../platform/FormTestSupport.h"
 #include "controls/Kiv_GuiStitchedPngList.h"
-#include "platform/Kiv_Controls.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
 
 namespace kiv::test {
 
@@ -41,26 +40,18 @@ inline void PaintStrip(TGuiCustomPixelMap& Strip, int Count, int W, int H,
 
 class TStitchedTestForm {
  public:
-  static constexpr int kLeft = 100, kTop = 50;  // the form's place on the screen
+  static constexpr int kLeft = 100, kTop = 50;  // the form's place on the screen (the desk's host window)
 
   TStitchedTestForm() {
-    SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
     Form = std::make_unique<TForm>(nullptr);
     Form->SetClientSize(200, 120);
     Form->SetColor(0x00302010);
     List = new TGuiStitchedPNGList(Form.get());
   }
-  ~TStitchedTestForm() {
-    Form.reset();
-    SetWindowSystemFactory(nullptr);
-  }
+  ~TStitchedTestForm() { Form.reset(); }
 
   // Opens the form's window on the screen and paints it once.
-  void Show() {
-    Form->SetParentWindow(Screen.CreateHostWindow(kLeft, kTop, 200, 120));
-    Form->Show();
-    Form->ProcessMessages();
-  }
+  void Show() { Desk.Open(*Form); }
 
   // An item of Count glyphs of W x H painted with GlyphPixel.
   TGuiCustomStitchedCollectionItem& AddStrip(int Count, int W, int H,
@@ -109,7 +100,8 @@ class TStitchedTestForm {
 
   TPixel32 Pixel(int X, int Y) const { return *Form->GetPicture().PixelPointer(X, Y); }
 
-  THeadlessScreen Screen;
+  THeadlessDesk Desk;
+  THeadlessScreen& Screen = Desk.Screen;
   std::unique_ptr<TForm> Form;
   TGuiStitchedPNGList* List;
 };

@@ -152,6 +152,11 @@ TEST(PlatformBitmap, EmptyBitmapsAndFarCoordinatesDrawNothingOutside) {
   empty.Canvas().FillRect(Rect(0, 0, 5, 5));
   EXPECT_TRUE(empty.Empty());
 
+  TBitmap wide(40000, 1);
+  wide.Canvas().MoveTo(0, 0);
+  wide.Canvas().LineTo(10, 0);
+  EXPECT_EQ(wide.ScanLine32(0)[5].ARGB, 0u);
+
   WhiteBitmap bitmap(5, 3);
   bitmap.Canvas().MoveTo(INT_MIN, 1);
   bitmap.Canvas().LineTo(INT_MAX, 1);

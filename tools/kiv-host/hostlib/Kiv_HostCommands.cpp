@@ -12,6 +12,7 @@
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
+#include "kiv-host/hostlib/Kiv_HostValidate.h"
 
 namespace kiv {
 
@@ -34,6 +35,9 @@ constexpr const char* kUsage =
     "  edit PLUGIN [options]            the plug-in's editor in a window, audio running in real time\n"
     "      --input FILE (looped) | --signal KIND  --amplitude A  --frequency HZ  --seconds S\n"
     "      --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
+    "  validate PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...]\n"
+    "      [--timeout S]  named checks (loading, dispatcher, parameters, programs, processing,\n"
+    "      threads, editor, allocation), each in a process of its own; exit 0 when none fails\n"
     "PLUGIN is a path to a VST 2.x .so, or its file name looked for in $VST_PATH, ~/.vst,\n"
     "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "common options:\n"
@@ -273,6 +277,7 @@ int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std
     if (command == "bench") return RunBenchCommand(rest, out);
     if (command == "demo") return RunDemoCommand(rest, out, context);
     if (command == "edit") return RunEditCommand(rest, out);
+    if (command == "validate") return RunValidateCommand(rest, out);
     throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));
   } catch (const EUsageError& error) {
     errors << "kiv-host: " << error.what() << '\n';

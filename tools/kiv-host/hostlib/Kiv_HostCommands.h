@@ -1,5 +1,5 @@
 #pragma once
-// The kiv-host commands: info, run, process, bench, demo.
+// The kiv-host commands: info, run, process, bench, demo, validate.
 
 #include <iosfwd>
 #include <memory>

@@ -2,8 +2,8 @@
 // allocates: in any mode, in either precision, with MIDI going in and out.
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
 #include "DspFixture.h"
+#include "kiv-host/hostlib/Kiv_HostAllocations.h"
 
 namespace kiv::test {
 namespace {
@@ -44,15 +44,15 @@ TEST_P(SteadyState, ProcessingAllocatesNothing) {
   Module->InstallHandlers(TDspTestModule::hs32 | TDspTestModule::hs64);  // accumulating fallback too
   round(512);
   Host.Calls.reserve(Host.Calls.size() + 100);  // the test host's own records
-  TCountAllocations count;
+  TAllocationCount count;
   for (int frames : {512, 100, 1, 333}) round(frames);
   EXPECT_EQ(count.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SteadyState, ::testing::Values(pmNormal, pmBlockSave, pmCopy, pmMute, pmDspQueue));
 
-TEST(AllocationCounter, CountsThisThreadsAllocations) {
-  TCountAllocations count;
+TEST(AllocationCount, CountsThisThreadsAllocations) {
+  TAllocationCount count;
   int* volatile p = new int(3);  // volatile: the pair may not be elided
   delete p;
   EXPECT_EQ(count.Count(), 1);

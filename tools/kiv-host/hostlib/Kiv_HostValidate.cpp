@@ -1,0 +1,434 @@
+#include "kiv-host/hostlib/Kiv_HostValidate.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <ostream>
+
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
+#include "kiv-host/hostlib/Kiv_HostCommands.h"
+#include "kiv-host/hostlib/Kiv_HostInfo.h"
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostSignals.h"
+
+namespace kiv {
+
+const char* CheckStatusName(TCheckStatus status) {
+  switch (status) {
+    case TCheckStatus::Pass: return "pass";
+    case TCheckStatus::Fail: return "FAIL";
+    case TCheckStatus::Skip: return "skip";
+  }
+  return "";
+}
+
+void TCheckReport::Send(char kind, const std::string& text) {
+  // One write per line: lines of grandchildren sharing the pipe stay whole.
+  std::string line(1, kind);
+  for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+  line += '\n';
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(FFd, line.data() + done, line.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TCheckReport::Fail(const std::string& message) {
+  ++FFailures;
+  Send('F', message);
+}
+void TCheckReport::Skip(const std::string& reason) { Send('S', reason); }
+void TCheckReport::Note(const std::string& text) { Send('N', text); }
+void TCheckReport::Step(const std::string& what) { Send('P', what); }
+void TCheckReport::Forward(char kind, const std::string& text) {
+  if (kind == 'F') ++FFailures;
+  Send(kind, text);
+}
+
+double TCheckContext::Uniform(double low, double high) {
+  return std::uniform_real_distribution<double>(low, high)(FRandom);
+}
+
+int TCheckContext::UniformInt(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+
+int TCheckContext::Scaled(int base) const { return std::max(1, base * FOptions.Strictness / 5); }
+
+std::unique_ptr<TPlugin> TCheckContext::Open(double rate, int block) const {
+  THostSettings settings;
+  settings.SampleRate = rate;
+  settings.BlockSize = block;
+  auto plugin = TPlugin::Load(FOptions.PluginPath, settings);
+  plugin->Host().SetRecording(false);  // a long check must not log every callback
+  plugin->Open();
+  return plugin;
+}
+
+const std::vector<TCheck>& ValidatorChecks() {
+  static const std::vector<TCheck> checks = {
+      {"loading", "load, open and close 50 times; 2 and 8 instances at once; the record stays as first read",
+       CheckLoading},
+      {"dispatcher", "every opcode with the null, zero and out-of-range arguments of a careless host", CheckDispatcher},
+      {"parameters", "values read back, texts printable and bounded, text to value, properties", CheckParameters},
+      {"programs", "switching, names, chunks and settings restored on a fresh instance", CheckPrograms},
+      {"processing", "every entry, in place or not, odd block sizes, sample rates, suspend and resume",
+       CheckProcessing},
+      {"threads", "parameter writes and program switches from a second thread while audio runs", CheckThreads},
+      {"editor", "rectangle, open and close cycles, idle, writes while open, closing with the editor open",
+       CheckEditor},
+      {"allocation", "no heap allocation in processing calls or parameter writes between blocks", CheckAllocation},
+  };
+  return checks;
+}
+
+std::string TChildOutcome::Trouble() const {
+  std::string where = LastStep.empty() ? "" : " while: " + LastStep;
+  if (TimedOut) return "did not finish in time (killed)" + where;
+  if (Signal != 0) return Format("crashed (signal %d, %s)", Signal, strsignal(Signal)) + where;
+  if (Exited && ExitCode != 0) return Format("the process exited with status %d", ExitCode) + where;
+  return {};
+}
+
+TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double timeoutSeconds) {
+  TChildOutcome outcome;
+  int fds[2];
+  if (::pipe(fds) != 0) throw EHostError("cannot create a pipe");
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw EHostError("cannot fork");
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a killed check takes its probes with it
+#endif
+    TCheckReport report(fds[1]);
+    try {
+      body(report);
+    } catch (const std::exception& error) {
+      report.Fail(std::string("stopped by an error: ") + error.what());
+    } catch (...) {
+      report.Fail("stopped by an error");
+    }
+    ::_exit(0);  // no destructors or exit handlers of the parent's
+  }
+  ::close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      outcome.TimedOut = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd poller{fds[0], POLLIN, 0};
+    const int ready = ::poll(&poller, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      if (end == 0) continue;
+      TReportLine line{pending[0], pending.substr(1, end - 1)};
+      if (line.Kind == 'P')
+        outcome.LastStep = line.Text;
+      else
+        outcome.Lines.push_back(std::move(line));
+    }
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!outcome.TimedOut) {
+    outcome.Exited = WIFEXITED(status);
+    outcome.ExitCode = outcome.Exited ? WEXITSTATUS(status) : 0;
+    outcome.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  return outcome;
+}
+
+std::size_t TextLimit(std::int32_t opcode, int strictness) {
+  const bool strict = strictness >= 8;
+  switch (opcode) {
+    case effGetParamName:
+    case effGetParamLabel:
+    case effGetParamDisplay: return strict ? kVstMaxParamStrLen : 64;
+    case effGetProgramName:
+    case effGetProgramNameIndexed: return strict ? kVstMaxProgNameLen : 64;
+    case effGetEffectName: return strict ? kVstMaxEffectNameLen : 64;
+    case effGetVendorString: return kVstMaxVendorStrLen;
+    case effGetProductString: return kVstMaxProductStrLen;
+    case effShellGetNextPlugin: return kVstMaxEffectNameLen;
+    default: return 256;
+  }
+}
+
+namespace {
+
+// The plug-in gets a buffer far larger than the limit, so a text that runs
+// over is seen (and measured) instead of corrupting the host's memory.
+constexpr std::size_t kGuardedBuffer = 4096;
+constexpr char kGuardPattern = static_cast<char>(0xA5);
+
+}  // namespace
+
+TGuardedText QueryGuardedText(TPlugin& plugin, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
+                              std::size_t limit) {
+  std::vector<char> buffer(kGuardedBuffer, kGuardPattern);
+  buffer[0] = '\0';
+  TGuardedText answer;
+  answer.Result = plugin.Dispatch(opcode, index, value, buffer.data());
+  std::size_t written = buffer.size();
+  while (written > 0 && buffer[written - 1] == kGuardPattern) --written;
+  answer.Written = written;
+  const std::size_t zero = static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin());
+  answer.Terminated = zero < limit;
+  answer.Text.assign(buffer.data(), std::min({zero, written, std::size_t{256}}));
+  return answer;
+}
+
+std::string TextFault(const TGuardedText& answer, std::size_t limit) {
+  if (!answer.Terminated)
+    return Format("expected a text ending with a zero within %zu bytes, saw %zu bytes without one", limit,
+                  answer.Written);
+  if (answer.Written > limit)
+    return Format("expected at most %zu bytes written, saw %zu (the text is '%s')", limit, answer.Written,
+                  answer.Text.c_str());
+  for (unsigned char c : answer.Text)
+    if (c < 32 || c == 127) return Format("expected printable characters, saw byte 0x%02X in '%s'", c, answer.Text.c_str());
+  return {};
+}
+
+std::vector<std::vector<double>> ProcessNoise(TPlugin& plugin, int blocks, int frames, std::uint32_t seed,
+                                              double amplitude) {
+  TBlockProcessor processor(plugin, TProcessEntry::Auto, 44100.0, frames);
+  const auto total = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(frames);
+  const std::vector<double> noise = GenerateNoise(total, amplitude, seed);
+  std::vector<std::vector<double>> outputs(static_cast<std::size_t>(plugin.NumOutputs()), std::vector<double>(total));
+  std::vector<const double*> in(static_cast<std::size_t>(plugin.NumInputs()));
+  std::vector<double*> out(outputs.size());
+  for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(frames)) {
+    std::fill(in.begin(), in.end(), noise.data() + start);
+    for (std::size_t c = 0; c < out.size(); ++c) out[c] = outputs[c].data() + start;
+    processor.Process(in.data(), out.data(), frames);
+  }
+  return outputs;
+}
+
+namespace {
+
+struct TCheckResult {
+  std::string Name;
+  TCheckStatus Status = TCheckStatus::Pass;
+  std::vector<TReportLine> Lines;
+  double Seconds = 0.0;
+};
+
+std::vector<std::string> SplitNames(const std::vector<std::string>& values) {
+  std::vector<std::string> names;
+  for (const std::string& value : values) {
+    std::string rest = value;
+    for (std::size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
+      comma = rest.find(',');
+      const std::string name = rest.substr(0, comma);
+      if (name.empty()) continue;
+      const auto& checks = ValidatorChecks();
+      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; }))
+        throw EUsageError(Format("unknown check '%s'", name.c_str()));
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TCheckResult Judge(const std::string& name, TChildOutcome outcome, double seconds) {
+  TCheckResult result;
+  result.Name = name;
+  result.Seconds = seconds;
+  result.Lines = std::move(outcome.Lines);
+  if (const std::string trouble = outcome.Trouble(); !trouble.empty()) result.Lines.push_back({'F', trouble});
+  const auto has = [&result](char kind) {
+    return std::any_of(result.Lines.begin(), result.Lines.end(), [kind](const TReportLine& l) { return l.Kind == kind; });
+  };
+  result.Status = has('F') ? TCheckStatus::Fail : has('S') ? TCheckStatus::Skip : TCheckStatus::Pass;
+  return result;
+}
+
+// Lines printed per check; the JSON file keeps all.
+constexpr std::size_t kPrintedFailures = 12;
+
+void PrintResult(const TCheckResult& result, std::ostream& out) {
+  out << Format("%-11s %s  %.2f s\n", result.Name.c_str(), CheckStatusName(result.Status), result.Seconds);
+  std::size_t failures = 0, hidden = 0;
+  for (const TReportLine& line : result.Lines) {
+    if (line.Kind == 'F' && ++failures > kPrintedFailures) {
+      ++hidden;
+      continue;
+    }
+    const char* kind = line.Kind == 'F' ? "FAIL" : line.Kind == 'S' ? "skip" : "note";
+    out << "  " << result.Name << ": " << kind << ": " << line.Text << '\n';
+  }
+  if (hidden > 0) out << Format("  %s: %zu more failures (see --json)\n", result.Name.c_str(), hidden);
+  out.flush();
+}
+
+std::string JsonText(const std::string& text) {
+  std::string json = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += static_cast<char>(c);
+    } else if (c < 0x20) {
+      json += Format("\\u%04x", c);
+    } else {
+      json += static_cast<char>(c);
+    }
+  }
+  return json + "\"";
+}
+
+void WriteJson(const std::string& path, const TValidateOptions& options, const std::vector<TCheckResult>& results) {
+  std::ofstream file(path);
+  if (!file) throw EHostError(Format("cannot write '%s'", path.c_str()));
+  file << "{\n  \"plugin\": " << JsonText(options.PluginPath) << ",\n  \"strictness\": " << options.Strictness
+       << ",\n  \"seed\": " << options.Seed << ",\n  \"checks\": [";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const TCheckResult& r = results[i];
+    file << (i ? ",\n" : "\n") << "    {\"name\": " << JsonText(r.Name) << ", \"result\": \""
+         << (r.Status == TCheckStatus::Pass ? "pass" : r.Status == TCheckStatus::Fail ? "fail" : "skip")
+         << "\", \"seconds\": " << Format("%.3f", r.Seconds);
+    for (const char kind : {'F', 'S', 'N'}) {
+      file << ", \"" << (kind == 'F' ? "failures" : kind == 'S' ? "skips" : "notes") << "\": [";
+      bool first = true;
+      for (const TReportLine& line : r.Lines) {
+        if (line.Kind != kind) continue;
+        file << (first ? "" : ", ") << JsonText(line.Text);
+        first = false;
+      }
+      file << "]";
+    }
+    file << "}";
+  }
+  file << "\n  ]\n}\n";
+  if (!file) throw EHostError(Format("cannot write '%s'", path.c_str()));
+}
+
+// Loads the plug-in once, in a child: a library that cannot load fails the
+// run at once, and the others are skipped instead of failing the same way.
+TChildOutcome Probe(const TValidateOptions& options) {
+  return RunInChild(
+      [&options](TCheckReport& report) {
+        report.Step("loading the library and calling its entry");
+        std::unique_ptr<TPlugin> plugin;
+        try {
+          plugin = TPlugin::Load(options.PluginPath);
+        } catch (const EHostError& error) {
+          return report.Fail(error.what());
+        }
+        report.Step("effOpen");
+        plugin->Open();
+        report.Step("reading the names");
+        report.Note(Format("'%s' by '%s', unique ID '%s': %d in, %d out, %d parameters, %d programs, flags %s",
+                           plugin->EffectName().c_str(), plugin->VendorString().c_str(),
+                           plugin->UniqueIdText().c_str(), plugin->NumInputs(), plugin->NumOutputs(),
+                           plugin->NumParams(), plugin->NumPrograms(),
+                           EffectFlagNames(plugin->Effect().EffectFlags).c_str()));
+      },
+      options.TimeoutSeconds);
+}
+
+}  // namespace
+
+int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out) {
+  const TArguments arguments(words, TOptionTable{{"strictness", "seed", "json", "only", "skip", "timeout"}, {}});
+  arguments.ExpectPositional(1, 1);
+  TValidateOptions options;
+  options.PluginPath = ResolvePluginPath(arguments.Required(0, "PLUGIN"));
+  options.Strictness = static_cast<int>(arguments.Integer("strictness", 5, 1, 10));
+  options.Seed = static_cast<std::uint32_t>(arguments.Integer("seed", 1, 0, 0xFFFFFFFFLL));
+  options.TimeoutSeconds = arguments.Number("timeout", 120.0, 1.0, 86400.0);
+  options.Only = SplitNames(arguments.Values("only"));
+  options.Skip = SplitNames(arguments.Values("skip"));
+  options.JsonPath = arguments.Value("json");
+
+  out << Format("validating %s at strictness %d, seed %u\n", options.PluginPath.c_str(), options.Strictness,
+                options.Seed);
+  std::vector<TCheckResult> results;
+  const auto start = std::chrono::steady_clock::now();
+  const TChildOutcome probe = Probe(options);
+  const bool loads = probe.Trouble().empty() &&
+                     std::none_of(probe.Lines.begin(), probe.Lines.end(), [](const TReportLine& l) { return l.Kind == 'F'; });
+  for (const TReportLine& line : probe.Lines)
+    if (line.Kind == 'N') out << line.Text << '\n';
+  out << '\n';
+
+  if (!loads) {
+    // Every check depends on loading: its failure is reported once, whatever was selected.
+    TCheckResult load = Judge("loading", probe, 0.0);
+    PrintResult(load, out);
+    results.push_back(std::move(load));
+  }
+  std::uint32_t checkSeed = options.Seed;
+  for (const TCheck& check : ValidatorChecks()) {
+    ++checkSeed;  // each check its own repeatable stream, whichever are selected
+    if (!options.Only.empty() && !Contains(options.Only, check.Name)) continue;
+    if (!loads && std::string(check.Name) == "loading") continue;
+    TCheckResult result;
+    result.Name = check.Name;
+    if (Contains(options.Skip, check.Name)) {
+      result.Status = TCheckStatus::Skip;
+      result.Lines.push_back({'S', "left out by --skip"});
+    } else if (!loads) {
+      result.Status = TCheckStatus::Skip;
+      result.Lines.push_back({'S', "the plug-in does not load (see loading)"});
+    } else {
+      const auto begin = std::chrono::steady_clock::now();
+      TChildOutcome outcome = RunInChild(
+          [&](TCheckReport& report) {
+            TCheckContext context(options, report, checkSeed);
+            check.Run(context);
+          },
+          options.TimeoutSeconds);
+      result = Judge(check.Name, std::move(outcome),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    PrintResult(result, out);
+    results.push_back(std::move(result));
+  }
+
+  int passed = 0, failed = 0, skipped = 0;
+  out << "\ncheck       result  seconds\n";
+  for (const TCheckResult& r : results) {
+    out << Format("%-11s %-7s %7.2f\n", r.Name.c_str(), CheckStatusName(r.Status), r.Seconds);
+    (r.Status == TCheckStatus::Pass ? passed : r.Status == TCheckStatus::Fail ? failed : skipped)++;
+  }
+  out << Format("validate: %d passed, %d failed, %d skipped in %.1f s\n", passed, failed, skipped,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (!options.JsonPath.empty()) WriteJson(options.JsonPath, options, results);
+  return failed == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace kiv

@@ -1,0 +1,140 @@
+#pragma once
+// kiv-host validate: named checks a VST 2.x plug-in must pass to be trusted
+// in a DAW. Every check runs in a child process of its own, so a plug-in that
+// crashes or hangs fails that check and the run goes on with the next one.
+//
+// A check reports through TCheckReport, which writes each line straight to
+// the parent through a pipe: what the child said before it died is kept.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+namespace kiv {
+
+struct TValidateOptions {
+  std::string PluginPath;
+  int Strictness = 5;  // 1..10: more repetitions, block sizes and longer random phases
+  std::uint32_t Seed = 1;
+  double TimeoutSeconds = 120.0;  // per check
+  std::vector<std::string> Only, Skip;
+  std::string JsonPath;  // empty: no JSON file
+};
+
+enum class TCheckStatus { Pass, Fail, Skip };
+const char* CheckStatusName(TCheckStatus status);
+
+// The lines of one check. Fail: what was expected and what was seen. Skip:
+// why the check (or the rest of it) cannot run. Note: worth knowing, not a
+// failure. Step: what the check does now, named when the process dies there.
+class TCheckReport {
+ public:
+  explicit TCheckReport(int fd) : FFd(fd) {}
+  void Fail(const std::string& message);
+  void Skip(const std::string& reason);
+  void Note(const std::string& text);
+  void Step(const std::string& what);
+  int Failures() const { return FFailures; }
+  // Sends a line received from a grandchild on to the parent.
+  void Forward(char kind, const std::string& text);
+
+ private:
+  void Send(char kind, const std::string& text);
+  int FFd;
+  int FFailures = 0;
+};
+
+// What a check is given.
+class TCheckContext {
+ public:
+  TCheckContext(const TValidateOptions& options, TCheckReport& report, std::uint32_t seed)
+      : FOptions(options), FReport(report), FRandom(seed) {}
+  const TValidateOptions& Options() const { return FOptions; }
+  TCheckReport& Report() { return FReport; }
+  std::mt19937& Random() { return FRandom; }
+  double Uniform(double low = 0.0, double high = 1.0);
+  int UniformInt(int low, int high);
+
+  // Base at strictness 5, proportionally more or less, at least 1.
+  int Scaled(int base) const;
+  // A fresh instance, opened at Rate with Block frames announced.
+  std::unique_ptr<TPlugin> Open(double rate = 44100.0, int block = 512) const;
+
+ private:
+  const TValidateOptions& FOptions;
+  TCheckReport& FReport;
+  std::mt19937 FRandom;
+};
+
+struct TCheck {
+  const char* Name;
+  const char* Summary;
+  void (*Run)(TCheckContext&);
+};
+
+// The checks, in the order they run.
+const std::vector<TCheck>& ValidatorChecks();
+
+// The checks (one per unit).
+void CheckLoading(TCheckContext& context);
+void CheckDispatcher(TCheckContext& context);
+void CheckParameters(TCheckContext& context);
+void CheckPrograms(TCheckContext& context);
+void CheckProcessing(TCheckContext& context);
+void CheckThreads(TCheckContext& context);
+void CheckEditor(TCheckContext& context);
+void CheckAllocation(TCheckContext& context);
+
+// A line a child sent: 'F'ail, 'S'kip, 'N'ote or 'P' (step).
+struct TReportLine {
+  char Kind = 'N';
+  std::string Text;
+};
+
+// How a child process ended.
+struct TChildOutcome {
+  bool Exited = false;  // by itself, with ExitCode
+  int ExitCode = 0;
+  int Signal = 0;       // the signal that killed it, 0 when none
+  bool TimedOut = false;
+  std::vector<TReportLine> Lines;
+  std::string LastStep;  // the last 'P' line
+  // One line when the child did not end normally: "crashed (signal 11, ...)".
+  std::string Trouble() const;
+};
+
+// Runs Body in a forked child that reports through its own TCheckReport;
+// the child is killed after Timeout seconds.
+TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double timeoutSeconds);
+
+// Text limits of the answers hosts ask for. Hosts conventionally give more
+// than the interface names, so the strict limits apply from strictness 8 on.
+std::size_t TextLimit(std::int32_t opcode, int strictness);
+
+// A text written by the plug-in into a guarded buffer.
+struct TGuardedText {
+  TVstIntPtr Result = 0;
+  std::string Text;     // up to the zero, or all the plug-in wrote
+  bool Terminated = false;  // a zero within the limit
+  std::size_t Written = 0;  // bytes changed from the start
+};
+TGuardedText QueryGuardedText(TPlugin& plugin, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
+                              std::size_t limit);
+// Empty when Answer is a good text within Limit, else what is wrong with it.
+std::string TextFault(const TGuardedText& answer, std::size_t limit);
+
+// Noise from Seed through Plugin (resumed for it, as one stream at 44.1 kHz)
+// in Blocks blocks of Frames, through its preferred entry; the planar output.
+std::vector<std::vector<double>> ProcessNoise(TPlugin& plugin, int blocks, int frames, std::uint32_t seed,
+                                              double amplitude = 0.5);
+
+// "validate PLUGIN [options]".
+int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out);
+
+}  // namespace kiv
