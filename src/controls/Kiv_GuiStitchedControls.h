@@ -13,8 +13,10 @@
 //
 // Loading: while a control loads, StitchedImageIndex, GlyphIndex and
 // DefaultGlyphIndex only store their numbers; Loaded() links the control to
-// its item. Strips keep their stored size while loading, so a control may end
-// its loading before the list converts its images.
+// its item (none when the index is not below the list's Count) and keeps the
+// stored glyphs, or -1 for those beyond the item's glyphs, without events.
+// Strips keep their stored size while loading, so a control may end its
+// loading before the list converts its images.
 // User-interface thread only.
 
 #include <string>

@@ -117,12 +117,10 @@ int TCustomGuiStitchedDial::PositionToGlyph(float Position) const {
 
 void TCustomGuiStitchedDial::ValueChanged() {
   FNormalizedPosition = ValueToPosition(FValue);
-  const int glyph = FStitchedItem ? PositionToGlyph(FNormalizedPosition) : FGlyphIndex;
-  if (glyph != FGlyphIndex) {
-    SetGlyphIndex(glyph);  // raises OnChange
-  } else if (OnChange && !IsLoading()) {
-    OnChange(this);
-  }
+  // Once per change: through the new glyph's DoChange, else directly.
+  const int before = FGlyphIndex;
+  if (FStitchedItem) SetGlyphIndex(PositionToGlyph(FNormalizedPosition));
+  if (FGlyphIndex == before && OnChange && !IsLoading()) OnChange(this);
   BufferChanged();
 }
 
@@ -169,9 +167,9 @@ void TCustomGuiStitchedDial::MouseMove(TShiftState Shift, int X, int Y) {
   const bool dragging = (Shift & ssLeft) != 0;
   if (dragging) {
     if (FLockCursor) SetCursorHidden(true);
-    float delta = static_cast<float>(FOldMousePos.Y - Y);
-    if (Shift & ssShift) delta *= 0.1f;
-    ChangeNormalizedPosition(delta / FScrollRange);
+    double delta = static_cast<double>(FOldMousePos.Y) - Y;  // any coordinates, no overflow
+    if (Shift & ssShift) delta *= 0.1;
+    ChangeNormalizedPosition(static_cast<float>(delta / FScrollRange));
   }
   if (dragging && FLockCursor) {
     FOldMousePos = Centre();

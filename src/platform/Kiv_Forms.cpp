@@ -485,6 +485,14 @@ void TCustomForm::HandleWindowEvent(const TWindowEvent& Event) {
       case TWindowEventKind::Expose: InvalidateRect(Event.Area); break;
       case TWindowEventKind::Map: InvalidateRect(GetClientRect()); break;
       case TWindowEventKind::ButtonDown:
+        if (!FShownMenus.empty()) {
+          // A press that reached the form past the menu's grab (one the
+          // display refused) is a press outside the menu.
+          for (TPopupMenu* menu : std::vector<TPopupMenu*>(FShownMenus)) menu->CloseMenu();
+          break;
+        }
+        FInput->Mouse(Event);
+        break;
       case TWindowEventKind::ButtonUp:
       case TWindowEventKind::Motion:
       case TWindowEventKind::Wheel:

@@ -33,6 +33,7 @@
 namespace kiv {
 
 class TCustomForm;
+class TPopupMenu;
 
 class TMenuItem : public TComponent {
  public:
@@ -77,7 +78,10 @@ class TMenuItem : public TComponent {
   TNotifyEvent OnClick;
 
  private:
+  friend class TPopupMenu;
   void UncheckGroup();
+  // A shown menu closes when its items change under it.
+  void CloseShownMenu();
 
   std::string FCaption;
   bool FChecked = false;
@@ -87,6 +91,7 @@ class TMenuItem : public TComponent {
   bool FVisible = true;
   TMenuItem* FParentItem = nullptr;
   std::vector<TMenuItem*> FItems;  // owned
+  TPopupMenu* FMenu = nullptr;     // of a menu's root item
 };
 
 class TPopupMenu : public TComponent, private TWindowEventSink {

@@ -144,9 +144,15 @@ TEST_F(DialTest, CtrlRightClickRestoresTheDefaultClampedToTheRange) {
   EXPECT_EQ(Changes.Count(), 1);
 }
 
-TEST_F(DialTest, LeftClickTakesTheFocus) {
+TEST_F(DialTest, LeftClickTakesTheFocusForKeyPresses) {
+  std::string typed;
+  Dial->OnKeyPress = [&](TComponent*, char& Key) { typed += Key; };
   Test.Click(40, 40);
   EXPECT_TRUE(Dial->Focused());
+  Test.Screen.KeyDown('X', U'x');
+  Test.Screen.KeyUp('X');
+  Test.Form->ProcessMessages();
+  EXPECT_EQ(typed, "x");
 }
 
 TEST_F(DialTest, LockCursorHidesAndRecentresThePointer) {
