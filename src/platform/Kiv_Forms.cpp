@@ -542,9 +542,14 @@ void TCustomForm::RegisterTimer(TTimer* Timer) {
 void TCustomForm::UnregisterTimer(TTimer* Timer) { FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), Timer), FTimers.end()); }
 
 void TCustomForm::RunTimers() {
+  // Handlers may free timers (or make new ones); a timer seen twice does not
+  // fire twice, as firing restarts its interval at now.
   const std::uint64_t now = TimerNow();
-  for (TTimer* timer : std::vector<TTimer*>(FTimers))
-    if (std::find(FTimers.begin(), FTimers.end(), timer) != FTimers.end()) Guarded([&] { timer->CheckDue(now); });
+  for (std::size_t i = 0; i < FTimers.size();) {
+    TTimer* timer = FTimers[i];
+    Guarded([&] { timer->CheckDue(now); });
+    if (i < FTimers.size() && FTimers[i] == timer) ++i;
+  }
 }
 
 void TCustomForm::QueuePopupMenu(TPopupMenu* Menu) {
