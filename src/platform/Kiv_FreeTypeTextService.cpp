@@ -280,9 +280,16 @@ class TFreeTypeTextService final : public TGuiTextService {
 std::unique_ptr<TGuiTextService> CreateFreeTypeTextService() { return std::make_unique<TFreeTypeTextService>(); }
 
 void RegisterFreeTypeTextService() {
-  // Never destroyed: fonts made from it may outlive every other static.
-  static TGuiTextService* const CService = CreateFreeTypeTextService().release();
-  SetTextService(CService);
+  // Uninstalled when the library unloads; fonts still alive keep FreeType
+  // alive through their own reference.
+  struct TInstalled {
+    std::unique_ptr<TGuiTextService> Service = CreateFreeTypeTextService();
+    ~TInstalled() {
+      if (GetTextService() == Service.get()) SetTextService(nullptr);
+    }
+  };
+  static TInstalled CInstalled;
+  SetTextService(CInstalled.Service.get());
 }
 
 namespace {

@@ -1,153 +1,20 @@
-// The X11 window system against a private Xvfb: the host's side (parent
-// windows, synthesized input through XTest, read-back of the screen) runs on
-// a connection of its own, as a host would.
-
-#include <gtest/gtest.h>
+// The X11 window system against a private Xvfb, driven as a host drives it.
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <memory>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include <unistd.h>
 
-#include "XvfbServer.h"
-#include "platform/Kiv_Controls.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_X11WindowSystem.h"
+#include "X11TestFixture.h"
 
-// Last: Xlib's macros would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/keysym.h>
 
-// The macros of X.h that clash with our names.
-constexpr int XIsViewable = IsViewable;
-#undef IsViewable
-#undef Expose
-#undef FocusIn
-#undef FocusOut
-
-namespace kiv {
+namespace kiv::test {
 namespace {
-
-using test::TXvfbServer;
-
-class TRecordingSink : public TWindowEventSink {
- public:
-  void HandleWindowEvent(const TWindowEvent& Event) override { Events.push_back(Event); }
-  std::vector<TWindowEvent> Of(TWindowEventKind Kind) const {
-    std::vector<TWindowEvent> result;
-    for (const TWindowEvent& e : Events)
-      if (e.Kind == Kind) result.push_back(e);
-    return result;
-  }
-  std::vector<TWindowEvent> Events;
-};
-
-// The picture a present shows: every channel differs across the window;
-// alpha varies too and must not matter.
-std::unique_ptr<TGuiPixelMapMemory> TestPicture(int Width, int Height, int Seed) {
-  auto picture = std::make_unique<TGuiPixelMapMemory>();
-  picture->SetSize(Width, Height);
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
-      *picture->PixelPointer(x, y) = TPixel32::FromARGB(static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x + Seed),
-                                                       static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y));
-  return picture;
-}
-
-int HostErrors = 0;
-int CountHostError(Display*, XErrorEvent*) {
-  ++HostErrors;
-  return 0;
-}
-
-// What a host does: a connection of its own, its own error handler, top-level
-// windows as editor parents.
-class X11WindowSystemTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string& name = TXvfbServer::Shared();
-    if (name.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh) or set DISPLAY";
-    Host = XOpenDisplay(name.c_str());
-    ASSERT_NE(Host, nullptr) << "cannot open " << name;
-    HostErrors = 0;
-    PreviousHandler = XSetErrorHandler(CountHostError);
-    System = TX11WindowSystem::Open(name.c_str());
-    ASSERT_NE(System, nullptr);
-    int event, error, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(Host, &event, &error, &major, &minor));
-    MovePointer(1, 1);
-  }
-
-  void TearDown() override {
-    System.reset();
-    if (!Host) return;
-    XSync(Host, False);
-    EXPECT_EQ(HostErrors, 0) << "an X error reached the host's handler";
-    // Nothing of ours stays installed.
-    EXPECT_EQ(XSetErrorHandler(PreviousHandler), &CountHostError);
-    XCloseDisplay(Host);
-  }
-
-  Window MakeParent(int X, int Y, int Width, int Height, bool Map = true) {
-    Window w = XCreateSimpleWindow(Host, DefaultRootWindow(Host), X, Y, static_cast<unsigned>(Width),
-                                   static_cast<unsigned>(Height), 0, 0, WhitePixel(Host, DefaultScreen(Host)));
-    if (Map) XMapWindow(Host, w);
-    XSync(Host, False);
-    return w;
-  }
-
-  // Everything the host sent has reached the window system's sinks.
-  void Deliver() {
-    XSync(Host, False);
-    System->Sync();
-    System->ProcessEvents();
-  }
-  void MovePointer(int X, int Y) {
-    XTestFakeMotionEvent(Host, -1, X, Y, CurrentTime);
-    XSync(Host, False);
-  }
-  void Button(unsigned Number, bool Press) {
-    XTestFakeButtonEvent(Host, Number, Press, CurrentTime);
-    XSync(Host, False);
-  }
-  void Click(unsigned Number) {
-    Button(Number, true);
-    Button(Number, false);
-  }
-  void Key(KeySym Sym, bool Press) {
-    XTestFakeKeyEvent(Host, XKeysymToKeycode(Host, Sym), Press, CurrentTime);
-    XSync(Host, False);
-  }
-  std::vector<Window> Children(Window W) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(Host, W, &root, &parent, &children, &count)) result.assign(children, children + count);
-    if (children) XFree(children);
-    return result;
-  }
-  TPoint ScreenPosition(Window W) {
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(Host, W, DefaultRootWindow(Host), 0, 0, &x, &y, &child);
-    return TPoint{x, y};
-  }
-
-  Display* Host = nullptr;
-  XErrorHandler PreviousHandler = nullptr;
-  std::unique_ptr<TX11WindowSystem> System;
-  TRecordingSink Sink;
-};
 
 TEST_F(X11WindowSystemTest, EmbedsOneMappedChildOfTheEditorsSizeInTheParent) {
   // Ardour's way: the parent is not mapped yet at open.
@@ -421,27 +288,44 @@ TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
   EXPECT_EQ(Sink.Of(TWindowEventKind::ButtonDown).size(), 2u);
 }
 
-TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreads) {
+TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreadsBesideTheHostsOwnErrors) {
   // Hosts open editors on threads of their own; the error traps of
-  // instances on different threads overlap.
-  auto work = [] {
+  // instances on different threads overlap, while the host's own errors
+  // keep reaching the host's handler, each once.
+  Window gone = MakeParent(0, 0, 10, 10);
+  XDestroyWindow(Host, gone);
+  XSync(Host, False);
+  auto work = [gone] {
     auto system = TX11WindowSystem::Open(TXvfbServer::Shared().c_str());
     if (!system) return false;
     TRecordingSink sink;
     const auto picture = TestPicture(64, 64, 1);
+    bool good = true;
     for (int i = 0; i < 20; ++i) {
       auto window = system->CreatePopupWindow(10 * i, 10, 64, 64, sink);
       window->Present(*picture, picture->ClientRect());
       window->SetCursorHidden(true);
+      good = good && system->CreateChildWindow(gone, 10, 10, sink) == nullptr;
       system->ProcessEvents();
     }
-    return system->IsConnected();
+    return good && system->IsConnected();
   };
   std::vector<std::thread> threads;
-  std::atomic<int> good{0};
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { good += work() ? 1 : 0; });
+  std::atomic<int> good{0}, done{0};
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] {
+    good += work() ? 1 : 0;
+    ++done;
+  });
+  int made = 0;
+  for (; done < 4; ++made) {
+    XMapWindow(Host, gone);
+    XSync(Host, False);
+  }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(good, 4);
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(HostErrors, made);
+  HostErrors = 0;
 }
 
 TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
@@ -614,120 +498,6 @@ TEST_F(X11WindowSystemTest, IsTheDefaultWindowSystemWhenADisplayOpens) {
     unsetenv("DISPLAY");
 }
 
-// A form in the host's window, as the editor is: controls painted and
-// clicked through the X server, a popup menu chosen from and dismissed.
-class TRedBox : public TCustomControl {
- public:
-  using TCustomControl::TCustomControl;
-
- protected:
-  void Paint() override { ControlCanvas().FillRect(GetClientRect(), 0x0000FF); }
-};
-
-class X11FormTest : public X11WindowSystemTest {
- protected:
-  void SetUp() override {
-    X11WindowSystemTest::SetUp();
-    if (IsSkipped()) return;
-    SetWindowSystemFactory(
-        [] { return std::unique_ptr<TWindowSystem>(TX11WindowSystem::Open(TXvfbServer::Shared().c_str())); });
-    Parent = MakeParent(100, 100, 300, 200);
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetClientSize(300, 200);
-    Box = new TRedBox(Form.get());
-    Box->SetParent(Form.get());
-    Box->SetBounds(50, 40, 100, 60);
-    Form->SetParentWindow(Parent);
-    Form->SetVisible(true);
-    FormSystem = dynamic_cast<TX11WindowSystem*>(Form->WindowSystem());
-    ASSERT_NE(FormSystem, nullptr);
-    Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetWindowSystemFactory({});
-    if (Host) {
-      XSync(Host, False);
-      EXPECT_TRUE(Children(Parent).empty());
-    }
-    X11WindowSystemTest::TearDown();
-  }
-  // The host's requests delivered, the form's event processing run and its
-  // picture on screen.
-  void Pump() {
-    XSync(Host, False);
-    FormSystem->Sync();
-    Form->ProcessMessages();
-    FormSystem->Sync();
-  }
-  std::uint32_t ScreenPixel(Window W, int X, int Y) {
-    XImage* image = XGetImage(Host, W, X, Y, 1, 1, AllPlanes, ZPixmap);
-    const std::uint32_t pixel = image ? static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0;
-    if (image) XDestroyImage(image);
-    return pixel;
-  }
-
-  Window Parent = 0;
-  std::unique_ptr<TForm> Form;
-  TRedBox* Box = nullptr;
-  TX11WindowSystem* FormSystem = nullptr;
-};
-
-TEST_F(X11FormTest, ShowsItsControlsInTheHostsWindowAndClicksReachThem) {
-  ASSERT_EQ(Children(Parent), std::vector<Window>{static_cast<Window>(Form->WindowHandle())});
-  EXPECT_EQ(ScreenPixel(Form->WindowHandle(), 60, 50), 0xFF0000u);
-  EXPECT_EQ(ScreenPixel(Form->WindowHandle(), 10, 10), Form->GetPicture().PixelPointer(10, 10)->ARGB & 0xFFFFFF);
-  std::vector<TPoint> clicks;
-  Box->OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int X, int Y) { clicks.push_back(TPoint{X, Y}); };
-  int boxClicks = 0;
-  Box->OnClick = [&](TComponent* Sender) { boxClicks += Sender == Box; };
-  MovePointer(100 + 60, 100 + 50);
-  Click(1);
-  Pump();
-  MovePointer(100 + 10, 100 + 10);  // the form, beside the box
-  Click(1);
-  Pump();
-  EXPECT_EQ(boxClicks, 1);
-  EXPECT_EQ(clicks, std::vector<TPoint>{(TPoint{10, 10})});
-}
-
-TEST_F(X11FormTest, PopupMenuIsChosenFromAndDismissedThroughTheServer) {
-  auto* menu = new TPopupMenu(Form.get());
-  auto* first = new TMenuItem(Form.get());
-  first->SetCaption("&First");
-  auto* second = new TMenuItem(Form.get());
-  second->SetCaption("&Second");
-  menu->GetItems()->Add(first);
-  menu->GetItems()->Add(second);
-  int chosen = 0;
-  second->OnClick = [&](TComponent*) { ++chosen; };
-
-  menu->Popup(400, 300);
-  Pump();
-  ASSERT_NE(menu->GetWindow(), nullptr);
-  const Window menuWindow = menu->GetWindow()->Handle();
-  XWindowAttributes attributes;
-  ASSERT_TRUE(XGetWindowAttributes(Host, menuWindow, &attributes));
-  EXPECT_TRUE(attributes.override_redirect);
-  const TRect item = menu->ItemRect(1);
-  const TPoint target = menu->GetWindow()->ClientToScreen(TPoint{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2});
-  MovePointer(target.X, target.Y);
-  Click(1);
-  Pump();
-  EXPECT_EQ(chosen, 1);
-  EXPECT_FALSE(menu->IsShowing());
-  EXPECT_EQ(menu->GetWindow(), nullptr);
-
-  menu->Popup(400, 300);
-  Pump();
-  ASSERT_NE(menu->GetWindow(), nullptr);
-  MovePointer(5, 5);  // outside the menu and the editor
-  Click(1);
-  Pump();
-  EXPECT_FALSE(menu->IsShowing());
-  EXPECT_EQ(chosen, 1);
-}
-
 int HostIOErrors = 0;
 int CountHostIOError(Display*) {
   ++HostIOErrors;
@@ -764,4 +534,4 @@ TEST(X11WindowSystemLostDisplayTest, MarksItselfDisconnectedAndKeepsTheHostAlive
 }
 
 }  // namespace
-}  // namespace kiv
+}  // namespace kiv::test

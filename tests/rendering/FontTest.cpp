@@ -180,6 +180,9 @@ TEST_F(FontTest, QualityCarriesIntoTheScaledFont) {
   EXPECT_EQ(font.ScaledFont().Quality(), TFontQuality::fqNonAntialiased);
   font.TextExtend("A");
   EXPECT_EQ(service.Last.Quality, TGuiFontQuality::NonAntialiased);
+  font.Font().SetName("DEFAULT");  // realised under the service's own name
+  font.SetAntialiasing(true);
+  EXPECT_EQ(font.Font().Name(), "Fake");
 }
 
 TEST_F(FontTest, ReductionsKeepTheMapSize) {
@@ -221,6 +224,8 @@ TEST_F(FontTest, BadInputDrawsNothingOrIsRefused) {
   font.TextOut("Z", nullptr, 0, 0);     // the masks are made, nothing is laid
   EXPECT_EQ(font.Buffer().Width(), 28);
   font.TextOut("ZZ", map, -1000, 1 << 30);  // far outside: clipped away
+  TGuiPixelMapMemory empty;
+  font.TextOut("ZZ", empty, 0, 0);
   for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(map.DataPointer()[i].ARGB, 0u);
   font.Shadow().SetVisible(true);
   font.Shadow().SetBlur(1e9f);

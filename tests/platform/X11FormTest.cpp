@@ -1,0 +1,116 @@
+// Forms in the host's X11 window, as the editor is: controls painted and
+// clicked through the server, popup menus.
+
+#include "X11RedBox.h"
+#include "platform/Kiv_Menus.h"
+#include "X11TestFixture.h"
+
+namespace kiv::test {
+namespace {
+
+class X11FormTest : public X11WindowSystemTest {
+ protected:
+  void SetUp() override {
+    X11WindowSystemTest::SetUp();
+    if (IsSkipped()) return;
+    SetWindowSystemFactory(
+        [] { return std::unique_ptr<TWindowSystem>(TX11WindowSystem::Open(TXvfbServer::Shared().c_str())); });
+    Parent = MakeParent(100, 100, 300, 200);
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetClientSize(300, 200);
+    Box = new TRedBox(Form.get());
+    Box->SetParent(Form.get());
+    Box->SetBounds(50, 40, 100, 60);
+    Form->SetParentWindow(Parent);
+    Form->SetVisible(true);
+    FormSystem = dynamic_cast<TX11WindowSystem*>(Form->WindowSystem());
+    ASSERT_NE(FormSystem, nullptr);
+    Pump();
+  }
+  void TearDown() override {
+    Form.reset();
+    SetWindowSystemFactory({});
+    if (Host) {
+      XSync(Host, False);
+      EXPECT_TRUE(Children(Parent).empty());
+    }
+    X11WindowSystemTest::TearDown();
+  }
+  // The host's requests delivered, the form's event processing run and its
+  // picture on screen.
+  void Pump() {
+    XSync(Host, False);
+    FormSystem->Sync();
+    Form->ProcessMessages();
+    FormSystem->Sync();
+  }
+  std::uint32_t ScreenPixel(Window W, int X, int Y) {
+    XImage* image = XGetImage(Host, W, X, Y, 1, 1, AllPlanes, ZPixmap);
+    const std::uint32_t pixel = image ? static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0;
+    if (image) XDestroyImage(image);
+    return pixel;
+  }
+
+  Window Parent = 0;
+  std::unique_ptr<TForm> Form;
+  TRedBox* Box = nullptr;
+  TX11WindowSystem* FormSystem = nullptr;
+};
+
+TEST_F(X11FormTest, ShowsItsControlsInTheHostsWindowAndClicksReachThem) {
+  ASSERT_EQ(Children(Parent), std::vector<Window>{static_cast<Window>(Form->WindowHandle())});
+  EXPECT_EQ(ScreenPixel(Form->WindowHandle(), 60, 50), 0xFF0000u);
+  EXPECT_EQ(ScreenPixel(Form->WindowHandle(), 10, 10), Form->GetPicture().PixelPointer(10, 10)->ARGB & 0xFFFFFF);
+  std::vector<TPoint> clicks;
+  Box->OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int X, int Y) { clicks.push_back(TPoint{X, Y}); };
+  int boxClicks = 0;
+  Box->OnClick = [&](TComponent* Sender) { boxClicks += Sender == Box; };
+  MovePointer(100 + 60, 100 + 50);
+  Click(1);
+  Pump();
+  MovePointer(100 + 10, 100 + 10);  // the form, beside the box
+  Click(1);
+  Pump();
+  EXPECT_EQ(boxClicks, 1);
+  EXPECT_EQ(clicks, std::vector<TPoint>{(TPoint{10, 10})});
+}
+
+TEST_F(X11FormTest, PopupMenuIsChosenFromAndDismissedThroughTheServer) {
+  auto* menu = new TPopupMenu(Form.get());
+  auto* first = new TMenuItem(Form.get());
+  first->SetCaption("&First");
+  auto* second = new TMenuItem(Form.get());
+  second->SetCaption("&Second");
+  menu->GetItems()->Add(first);
+  menu->GetItems()->Add(second);
+  int chosen = 0;
+  second->OnClick = [&](TComponent*) { ++chosen; };
+
+  menu->Popup(400, 300);
+  Pump();
+  ASSERT_NE(menu->GetWindow(), nullptr);
+  const Window menuWindow = menu->GetWindow()->Handle();
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(Host, menuWindow, &attributes));
+  EXPECT_TRUE(attributes.override_redirect);
+  const TRect item = menu->ItemRect(1);
+  const TPoint target = menu->GetWindow()->ClientToScreen(TPoint{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2});
+  MovePointer(target.X, target.Y);
+  Click(1);
+  Pump();
+  EXPECT_EQ(chosen, 1);
+  EXPECT_FALSE(menu->IsShowing());
+  EXPECT_EQ(menu->GetWindow(), nullptr);
+
+  menu->Popup(400, 300);
+  Pump();
+  ASSERT_NE(menu->GetWindow(), nullptr);
+  MovePointer(5, 5);  // outside the menu and the editor
+  Click(1);
+  Pump();
+  EXPECT_FALSE(menu->IsShowing());
+  EXPECT_EQ(chosen, 1);
+}
+
+}  // namespace
+}  // namespace kiv::test
