@@ -405,10 +405,14 @@ void TCustomForm::UpdateWindow() {
     return;
   }
   if (!GetVisible() || FParentWindow == 0 || FWindowLost) return;
-  if (!FWindowSystem) FWindowSystem = CreateWindowSystem();
-  if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
-  FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
-  if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+  // Without a window the form still runs (timers, its picture); the next
+  // showing tries again.
+  Guarded([&] {
+    if (!FWindowSystem) FWindowSystem = CreateWindowSystem();
+    if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
+    FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
+    if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+  });
   InvalidateRect(GetClientRect());
 }
 
