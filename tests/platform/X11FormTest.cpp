@@ -110,6 +110,25 @@ TEST_F(X11FormTest, PopupMenuIsChosenFromAndDismissedThroughTheServer) {
   Pump();
   EXPECT_FALSE(menu->IsShowing());
   EXPECT_EQ(chosen, 1);
+
+  // The keyboard, grabbed while the menu shows, whoever has the focus.
+  auto press = [this](KeySym Sym) {
+    Key(Sym, true);
+    Key(Sym, false);
+  };
+  menu->Popup(400, 300);
+  Pump();
+  press(XK_Escape);
+  Pump();
+  EXPECT_FALSE(menu->IsShowing());
+  menu->Popup(400, 300);
+  Pump();
+  press(XK_Down);
+  press(XK_Down);
+  press(XK_Return);
+  Pump();
+  EXPECT_FALSE(menu->IsShowing());
+  EXPECT_EQ(chosen, 2);
 }
 
 }  // namespace
