@@ -247,14 +247,11 @@ TEST_F(X11WindowSystemTest, WarpsThePointerAndSkipsTheMotionItMakes) {
   System->Sync();
   MovePointer(310, 210);
   Deliver();
-  Window root, child;
-  int x, y, wx, wy;
-  unsigned mask;
-  XQueryPointer(Host, DefaultRootWindow(Host), &root, &child, &x, &y, &wx, &wy, &mask);
   std::vector<TPoint> moves;
   for (const TWindowEvent& e : Sink.Of(TWindowEventKind::Motion)) moves.push_back(TPoint{e.RootX, e.RootY});
   EXPECT_EQ(moves, (std::vector<TPoint>{{150, 150}, {310, 210}}));
   EXPECT_EQ(System->GetCursorPos(), (TPoint{310, 210}));
+  EXPECT_EQ(PointerPosition(), (TPoint{310, 210}));
 }
 
 TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {

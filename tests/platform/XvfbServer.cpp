@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -24,7 +26,7 @@ TXvfbServer::TXvfbServer() {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string fd = std::to_string(fds[1]);
   const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                        "-nolisten", "tcp", "-noreset", nullptr};
+                        "-nolisten", "tcp", "-terminate", nullptr};
   const bool spawned = posix_spawnp(&FPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -47,15 +49,23 @@ TXvfbServer::TXvfbServer() {
     return;
   }
   FName = ":" + number;
+  FKeepAlive = XOpenDisplay(FName.c_str());
+  if (!FKeepAlive) {
+    Kill();
+    FName.clear();
+  }
 }
 
 TXvfbServer::~TXvfbServer() {
+  if (FKeepAlive) XCloseDisplay(FKeepAlive);
   if (FPid <= 0) return;
   kill(FPid, SIGTERM);
   waitpid(FPid, nullptr, 0);
 }
 
 void TXvfbServer::Kill() {
+  if (FKeepAlive) XCloseDisplay(FKeepAlive);  // while it can still be closed cleanly
+  FKeepAlive = nullptr;
   if (FPid <= 0) return;
   kill(FPid, SIGKILL);
   waitpid(FPid, nullptr, 0);

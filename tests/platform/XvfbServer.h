@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+struct _XDisplay;
+
 namespace kiv::test {
 
 class TXvfbServer {
@@ -25,6 +27,9 @@ class TXvfbServer {
  private:
   pid_t FPid = -1;
   std::string FName;
+  // Our own connection: the server ends when the last client goes
+  // (-terminate), so a crashed test process leaves no server behind.
+  _XDisplay* FKeepAlive = nullptr;
 };
 
 }  // namespace kiv::test
