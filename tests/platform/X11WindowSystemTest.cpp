@@ -166,6 +166,7 @@ TEST_F(X11WindowSystemTest, FollowsReparentingAndMoves) {
   XMoveWindow(Host, second, 450, 350);  // the host moves its window: no event reaches us
   XSync(Host, False);
   EXPECT_EQ(window->ClientToScreen(TPoint{1, 2}), (TPoint{471, 382}));
+  EXPECT_EQ(window->ClientToScreen(TPoint{100000, -100000}), (TPoint{100470, -99620}));  // beyond 16 bits
   EXPECT_EQ(Children(second).size(), 1u);
   EXPECT_TRUE(Children(first).empty());
 }
@@ -252,6 +253,16 @@ TEST_F(X11WindowSystemTest, WarpsThePointerAndSkipsTheMotionItMakes) {
   EXPECT_EQ(moves, (std::vector<TPoint>{{150, 150}, {310, 210}}));
   EXPECT_EQ(System->GetCursorPos(), (TPoint{310, 210}));
   EXPECT_EQ(PointerPosition(), (TPoint{310, 210}));
+
+  // Far off the screen: the pointer stops at the edge (in a window there),
+  // and that move is the warp's too.
+  TRecordingSink edgeSink;
+  auto edge = System->CreatePopupWindow(0, 200, 100, 100, edgeSink);
+  window->WarpPointer(TPoint{-70000, 250});
+  Deliver();
+  EXPECT_EQ(PointerPosition(), (TPoint{0, 250}));
+  EXPECT_FALSE(edgeSink.Of(TWindowEventKind::Enter).empty());
+  EXPECT_TRUE(edgeSink.Of(TWindowEventKind::Motion).empty());
 }
 
 TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
