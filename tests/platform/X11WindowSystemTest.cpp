@@ -364,6 +364,29 @@ TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
   }
 }
 
+TEST_F(X11WindowSystemTest, PresentsIntoTheSizeTheHostGaveTheWindow) {
+  // JUCE hosts resize and move the editor's window themselves.
+  Window parent = MakeParent(0, 0, 400, 300);
+  auto window = System->CreateChildWindow(parent, 200, 100, Sink);
+  const auto small = TestPicture(200, 100, 3), large = TestPicture(300, 150, 9);
+  window->Present(*small, small->ClientRect());
+  for (const TPoint size : {TPoint{100, 50}, TPoint{300, 150}}) {
+    SCOPED_TRACE(size.X);
+    XResizeWindow(Host, window->Handle(), static_cast<unsigned>(size.X), static_cast<unsigned>(size.Y));
+    Deliver();
+    ASSERT_FALSE(Sink.Of(TWindowEventKind::Configure).empty());
+    EXPECT_EQ(Sink.Of(TWindowEventKind::Configure).back().Area, (TRect{0, 0, size.X, size.Y}));
+    window->Present(*large, large->ClientRect());  // clipped to the window
+    System->Sync();
+    XImage* image = XGetImage(Host, window->Handle(), 0, 0, static_cast<unsigned>(size.X),
+                              static_cast<unsigned>(size.Y), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const TPoint corner{size.X - 1, size.Y - 1};
+    EXPECT_EQ(XGetPixel(image, corner.X, corner.Y) & 0xFFFFFF, large->PixelPointer(corner.X, corner.Y)->ARGB & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+}
+
 TEST_F(X11WindowSystemTest, DrawsWithItsOwnVisualInAParentWithAlpha) {
   // Composited hosts may give a 32-bit ARGB parent; our pixels' alpha must
   // not reach the screen, so the child takes a 24-bit visual and colormap.
