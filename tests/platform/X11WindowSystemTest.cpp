@@ -564,5 +564,34 @@ TEST(X11WindowSystemLostDisplayTest, MarksItselfDisconnectedAndKeepsTheHostAlive
   EXPECT_EQ(XSetErrorHandler(hostHandler), &CountHostError);
 }
 
+TEST(X11WindowSystemSandboxTest, FallsBackToPutImageWhenTheServerCannotReachOurMemory) {
+  TXvfbServer server(true);
+  if (server.Name().empty()) GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own (unshare --ipc)";
+  XErrorHandler hostHandler = XSetErrorHandler(CountHostError);
+  HostErrors = 0;
+  const int segments = SharedMemorySegments();
+  auto system = TX11WindowSystem::Open(server.Name().c_str());
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->GetSharedMemory());  // offered on a local connection...
+  TRecordingSink sink;
+  auto window = system->CreatePopupWindow(0, 0, 64, 64, sink);
+  const auto picture = TestPicture(64, 64, 2);
+  window->Present(*picture, picture->ClientRect());
+  system->Sync();
+  EXPECT_FALSE(system->GetSharedMemory());  // ... but our segment is out of its reach
+  Display* probe = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(probe, nullptr);
+  XImage* image = XGetImage(probe, window->Handle(), 0, 0, 64, 64, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 40, 30) & 0xFFFFFF, picture->PixelPointer(40, 30)->ARGB & 0xFFFFFF);
+  XDestroyImage(image);
+  XCloseDisplay(probe);
+  window.reset();
+  system.reset();
+  EXPECT_EQ(SharedMemorySegments(), segments);
+  EXPECT_EQ(HostErrors, 0);
+  EXPECT_EQ(XSetErrorHandler(hostHandler), &CountHostError);
+}
+
 }  // namespace
 }  // namespace kiv::test
