@@ -193,10 +193,12 @@ constexpr int kPathMaxBands = 5;
 // sections) in which stage k takes sub-sample j - k in iteration j, so the
 // stages' steps of one iteration are independent. The values pass between
 // stages in registers and the wavefront fills and drains in N + 3 partial
-// iterations, against the vector loop's 36 full ones. Bit for bit the stages.
+// iterations, against the vector loop's 36 full ones; while every stage is
+// busy, the bands step in pairs in SSE2 lanes. Bit for bit the stages.
 template <class T, std::size_t... K>
-KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
-                   TLowpass4& downState, double* kept, std::index_sequence<K...>) {
+KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState,
+                                          TCascadeBand* state, TLowpass4& downState, double* kept,
+                                          std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
   constexpr int N = static_cast<int>(sizeof...(K));
