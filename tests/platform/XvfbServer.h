@@ -12,7 +12,10 @@ namespace kiv::test {
 
 class TXvfbServer {
  public:
-  TXvfbServer();   // starts Xvfb -displayfd; Name() stays empty on failure
+  // Starts Xvfb -displayfd; Name() stays empty on failure. Sandboxed: in
+  // an IPC namespace of its own (unshare --ipc), where our shared memory
+  // segments cannot reach it, as with a server in another container.
+  explicit TXvfbServer(bool Sandboxed = false);
   ~TXvfbServer();  // stops it
   TXvfbServer(const TXvfbServer&) = delete;
   TXvfbServer& operator=(const TXvfbServer&) = delete;
