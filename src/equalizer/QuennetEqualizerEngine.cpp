@@ -342,72 +342,34 @@ void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, 
     owners[active] = &filter;
     bands[active++] = LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
   }
-  auto runBands = [&](double* data, int subSamples) {
-    switch (active) {
-      case 0: break;
-      case 1: PathBands<kSingle, 1>(data, subSamples, bands); break;
-      case 2: PathBands<kSingle, 2>(data, subSamples, bands); break;
-      case 3: PathBands<kSingle, 3>(data, subSamples, bands); break;
-      case 4: PathBands<kSingle, 4>(data, subSamples, bands); break;
-      default: PathBands<kSingle, 5>(data, subSamples, bands); break;
-    }
-  };
-
   // Runs of kChunk samples. Input is read before the output of the same
-  // samples is written, so buffers may be shared. With AVX2 a run goes
-  // through the whole path in one loop; otherwise the run before the current
-  // one is down-sampled in the loop that up-samples the current one.
-  double* current = FScratch.data();
-  double* previous = current + 2 * kChunk;
-  double* values = current + 4 * kChunk;
-  double* kept = current + 5 * kChunk;
-  auto finish = [&] {
-    for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
-    StoreLowpass(upsampler, *channel.Upsampler);
-    StoreLowpass(downsampler, *channel.Downsampler);
-  };
-  if (count <= kWavefrontFrames) {
-    PathInput(settings, input, count, seed, values);
-    switch (active) {
-      case 0: PathSampleOrder<T, 0>(settings, values, count, upsampler, bands, downsampler, kept); break;
-      case 1: PathSampleOrder<T, 1>(settings, values, count, upsampler, bands, downsampler, kept); break;
-      case 2: PathSampleOrder<T, 2>(settings, values, count, upsampler, bands, downsampler, kept); break;
-      case 3: PathSampleOrder<T, 3>(settings, values, count, upsampler, bands, downsampler, kept); break;
-      case 4: PathSampleOrder<T, 4>(settings, values, count, upsampler, bands, downsampler, kept); break;
-      default: PathSampleOrder<T, 5>(settings, values, count, upsampler, bands, downsampler, kept); break;
-    }
-    PathOutput(settings, kept, count, output);
-    PathPeaks(values, count, channel.Peaks[0], output, count, channel.Peaks[1]);
-    finish();
-    return;
-  }
-  if (PathFusedAvx2Available()) {
-    for (int done = 0; done < count; done += kChunk) {
-      const int n = std::min(kChunk, count - done);
-      PathInputAvx2(settings, input + done, n, seed, values);
-      PathFusedAvx2(values, n, kSingle, upsampler, downsampler, bands, active, settings, current, kept);
-      PathOutput(settings, kept, n, output + done);
-      PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);
-    }
-    finish();
-    return;
-  }
-  int previousCount = 0;
+  // samples is written, so buffers may be shared. Where the processor has
+  // AVX2, longer runs go through the whole path in one vector loop and short
+  // ones through the scalar wavefront compiled for AVX2, which has no vector
+  // pipeline to fill; elsewhere every run takes the scalar wavefront. The
+  // forms give the same bits, so mixing them from run to run changes nothing.
+  double* scratch = FScratch.data();
+  double* values = scratch + 4 * kChunk;
+  double* kept = scratch + 5 * kChunk;
+  const bool avx2 = PathFusedAvx2Available();
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);
-    PathInput(settings, input + done, n, seed, values);
-    PathLowpasses<T>(values, n, upsampler, current, previous, previousCount, downsampler, kept);
-    PathOutput(settings, kept, previousCount, output + done - previousCount);
-    PathPeaks(values, n, channel.Peaks[0], output + done - previousCount, previousCount, channel.Peaks[1]);
-    PathSaturate<T>(settings, current, 2 * n);
-    runBands(current, 2 * n);
-    std::swap(current, previous);
-    previousCount = n;
+    if (avx2) {
+      PathInputAvx2(settings, input + done, n, seed, values);
+      if (n > kWavefrontFrames)
+        PathFusedAvx2(values, n, kSingle, upsampler, downsampler, bands, active, settings, scratch, kept);
+      else
+        PathSampleOrderAvx2(settings, values, n, kSingle, upsampler, bands, active, downsampler, kept);
+    } else {
+      PathInput(settings, input + done, n, seed, values);
+      PathSampleOrder<T>(settings, values, n, upsampler, bands, active, downsampler, kept);
+    }
+    PathOutput(settings, kept, n, output + done);
+    PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);
   }
-  PathLowpasses<T>(values, 0, upsampler, current, previous, previousCount, downsampler, kept);
-  PathOutput(settings, kept, previousCount, output + count - previousCount);
-  PathPeaks(values, 0, channel.Peaks[0], output + count - previousCount, previousCount, channel.Peaks[1]);
-  finish();
+  for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
+  StoreLowpass(upsampler, *channel.Upsampler);
+  StoreLowpass(downsampler, *channel.Downsampler);
 }
 
 }  // namespace kiv

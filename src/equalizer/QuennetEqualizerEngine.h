@@ -26,7 +26,9 @@ namespace kiv {
 // One band as the editor's curve needs it: its switch, design, settings and
 // coefficients, copied under the engine's lock. It holds no pointer into the
 // engine, so it stays valid and unchanged whatever the engine does later.
-// A value; any thread.
+// The curve at real frequency F multiplies MagnitudeSquared(F / 2) of the
+// enabled bands of one BandSnapshots() copy, exactly as the live filters
+// would answer. A value; any thread.
 struct TBandSnapshot {
   bool Enabled = false;
   TEqBandType Type = TEqBandType::Gain;
@@ -123,10 +125,9 @@ class TQuennetEqualizerEngine {
 
   // Samples per pass of the block-wise path; longer blocks run in passes.
   static constexpr int kChunk = 1024;
-  // Runs up to this length take the scalar wavefront, which has no vector
-  // pipeline to fill; the forms give the same bits, so mixing them per run
-  // changes nothing.
-  static constexpr int kWavefrontFrames = 24;
+  // With AVX2, runs up to this length take the scalar wavefront, which has
+  // no vector pipeline to fill (the cheaper form below it).
+  static constexpr int kWavefrontFrames = 20;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
@@ -160,7 +161,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch;  // two runs of sub-samples, input values, kept outputs
+  std::vector<double> FScratch;  // the vector loop's scratch, input values, kept outputs
 };
 
 }  // namespace kiv

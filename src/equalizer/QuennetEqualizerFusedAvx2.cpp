@@ -55,11 +55,17 @@ __attribute__((target("avx2"))) __m256d LoadLanes(const double (&lanes)[12], int
   return _mm256_loadu_pd(lanes + 4 * k);
 }
 
+// A blend, not a store and reload through memory: the reload of a vector
+// that a scalar store has just changed waits for the store to complete.
 __attribute__((target("avx2"), always_inline)) inline void SetLane(__m256d (&v)[3], int lane, double value) {
-  alignas(32) double lanes[12];
-  for (int k = 0; k < 3; ++k) _mm256_store_pd(lanes + 4 * k, v[k]);
-  lanes[lane] = value;
-  for (int k = 0; k < 3; ++k) v[k] = _mm256_load_pd(lanes + 4 * k);
+  const __m256d mask =
+      _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_set1_epi64x(lane & 3), _mm256_set_epi64x(3, 2, 1, 0)));
+  const __m256d broadcast = _mm256_set1_pd(value);
+  switch (lane >> 2) {
+    case 0: v[0] = _mm256_blendv_pd(v[0], broadcast, mask); break;
+    case 1: v[1] = _mm256_blendv_pd(v[1], broadcast, mask); break;
+    default: v[2] = _mm256_blendv_pd(v[2], broadcast, mask); break;
+  }
 }
 
 __attribute__((target("avx2"), always_inline)) inline double GetLane(const __m256d (&v)[3], int lane) {
@@ -195,7 +201,11 @@ __attribute__((target("avx2"))) void RunFused(const double* v, int count, double
   // Lane 8 filters sub-sample j - 8 kSkew: even ones take +guard, odd ones -guard.
   const __m256d flip = _mm256_set1_pd(-0.0);
   __m256d downGuard = _mm256_set1_pd(((8 * kSkew) & 1) ? -guard : guard);
-  alignas(32) double ring[kRing][kRow] = {};
+  // Only the rows read before they are written need clearing (the lanes
+  // before their first sub-sample run on them).
+  alignas(32) double ring[kRing][kRow];
+  for (int r = kRing - kSkew; r < kRing; ++r)
+    for (double& x : ring[r]) x = 0.0;
 
   // Lane k has no sub-sample before iteration kSkew k and none from
   // iteration Count + kSkew k on. It runs anyway (on values that stay finite);
@@ -282,6 +292,12 @@ __attribute__((target("avx2"))) void RunInput(const TPathSettings& p, const T* i
   PathInput(p, input + i, count - i, seed, v + i);
 }
 
+template <class T>
+__attribute__((target("avx2"))) void SampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up,
+                                                 TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
+  PathSampleOrder<T>(p, v, count, up, bands, n, down, kept);
+}
+
 bool DetectAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -300,6 +316,14 @@ void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::u
 
 void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v) {
   RunInput(p, input, count, seed, v);
+}
+
+void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
+                         TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
+  if (single)
+    SampleOrder<float>(p, v, count, up, bands, n, down, kept);
+  else
+    SampleOrder<double>(p, v, count, up, bands, n, down, kept);
 }
 
 void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,
@@ -328,6 +352,9 @@ void PathInputAvx2(const TPathSettings&, const double*, int, std::uint32_t&, dou
 
 void PathFusedAvx2(const double*, int, bool, TLowpass4&, TLowpass4&, TCascadeBand*, int, const TPathSettings&,
                    double*, double*) {}
+
+void PathSampleOrderAvx2(const TPathSettings&, const double*, int, bool, TLowpass4&, TCascadeBand*, int, TLowpass4&,
+                         double*) {}
 
 #endif
 

@@ -1,6 +1,7 @@
 #pragma once
-// One channel's signal path over a run of samples, in block-wise stages
-// over scratch buffers:
+// One channel's signal path over a run of samples, in three forms that give
+// the same bits:
+// - block-wise stages over scratch buffers:
 //   1. noise floor and input gain;
 //   2. the resampler's two low-passes in one loop: up-sampling this run and
 //      down-sampling the previous run's bands, so their chains overlap;
@@ -9,10 +10,13 @@
 //      while band 0 filters sub-sample j: the bands' steps in one iteration
 //      are independent and overlap;
 //   5. the output gain of the previous run.
-// Short loops with one loop-carried chain each keep the processor busy.
-// Where the processor has AVX2, stages 2 to 4 and the down-sampling of the
-// same run instead go in one loop with every filter in a vector lane
-// (PathFusedAvx2), and stage 1 runs in lanes too.
+//   The engine runs stages 1 and 5 and the peaks; stages 2 to 4 are the
+//   reference the tests hold the other two forms to.
+// - a scalar wavefront of stages 2 to 4 and the down-sampling
+//   (PathSampleOrder): the engine's form for short runs, and for every run
+//   where the processor lacks AVX2;
+// - one AVX2 loop with every filter in a vector lane (PathFusedAvx2), with
+//   stage 1 in lanes too: the engine's form for longer runs.
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
@@ -191,7 +195,7 @@ constexpr int kPathMaxBands = 5;
 // stages in registers and the wavefront fills and drains in N + 3 partial
 // iterations, against the vector loop's 36 full ones. Bit for bit the stages.
 template <class T, std::size_t... K>
-void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
+KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
                    TLowpass4& downState, double* kept, std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
@@ -253,6 +257,62 @@ void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4
     in[0] = entry(j);
     some(stages, j);
   }
+#if defined(__SSE2__)
+  // With every stage busy, bands 2q and 2q + 1 step in the two lanes of one
+  // vector (the same arithmetic per lane): fewer instructions per
+  // iteration. Plain-gain bands of the 64-bit path keep the scalar steps.
+  constexpr int kPairs = N / 2;
+  bool paired = kPairs > 0 && j < subSamples;
+  if constexpr (!kSingle)
+    for (const TCascadeBand& band : bands) paired = paired && !band.PlainGain;
+  if (paired) {
+    struct TPair {
+      __m128d b0, b1, b2, a1, a2, s0, s1;
+    };
+    std::array<TPair, kPairs> pairs;
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      const TCascadeBand& lo = bands[2 * q];
+      const TCascadeBand& hi = bands[2 * q + 1];
+      pairs[q] = {_mm_set_pd(hi.b0, lo.b0), _mm_set_pd(hi.b1, lo.b1), _mm_set_pd(hi.b2, lo.b2),
+                  _mm_set_pd(hi.a1, lo.a1), _mm_set_pd(hi.a2, lo.a2), _mm_set_pd(hi.s0, lo.s0),
+                  _mm_set_pd(hi.s1, lo.s1)};
+    }
+    // Pair q takes stages 2 + 2q and 3 + 2q: it reads In of both and writes
+    // their outputs one stage on.
+    auto pair = [&]<int Q>(std::integral_constant<int, Q>) KIV_PATH_INLINE {
+      constexpr int S = 2 + 2 * Q;
+      TPair& f = pairs[static_cast<std::size_t>(Q)];
+      const __m128d x = _mm_unpacklo_pd(_mm_set_sd(in[S]), _mm_set_sd(in[S + 1]));
+      __m128d y = _mm_add_pd(_mm_mul_pd(x, f.b0), f.s0);
+      f.s0 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, f.b1), f.s1), _mm_mul_pd(y, f.a1));
+      f.s1 = _mm_sub_pd(_mm_mul_pd(x, f.b2), _mm_mul_pd(y, f.a2));
+      if constexpr (kSingle) y = _mm_cvtps_pd(_mm_cvtpd_ps(y));
+      in[S + 1] = _mm_cvtsd_f64(y);
+      in[S + 2] = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+    };
+    auto iteration = [&]<int... Q>(std::integer_sequence<int, Q...>, int j) KIV_PATH_INLINE {
+      in[N + 4] = stage(std::integral_constant<int, N + 3>{}, in[N + 3], j - (N + 3));
+      in[N + 3] = stage(std::integral_constant<int, N + 2>{}, in[N + 2], j - (N + 2));
+      if constexpr (N % 2 == 1) in[N + 2] = stage(std::integral_constant<int, N + 1>{}, in[N + 1], j - (N + 1));
+      (pair(std::integral_constant<int, kPairs - 1 - Q>{}), ...);
+      in[2] = stage(std::integral_constant<int, 1>{}, in[1], j - 1);
+      in[1] = stage(std::integral_constant<int, 0>{}, in[0], j);
+    };
+    for (; j < subSamples; ++j) {
+      in[0] = entry(j);
+      iteration(std::make_integer_sequence<int, kPairs>{}, j);
+    }
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      double lanes[2];
+      _mm_storeu_pd(lanes, pairs[q].s0);
+      bands[2 * q].s0 = lanes[0];
+      bands[2 * q + 1].s0 = lanes[1];
+      _mm_storeu_pd(lanes, pairs[q].s1);
+      bands[2 * q].s1 = lanes[0];
+      bands[2 * q + 1].s1 = lanes[1];
+    }
+  }
+#endif
   for (; j < subSamples; ++j) {
     in[0] = entry(j);
     all(stages, j);
@@ -263,10 +323,21 @@ void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4
   downState = down;
 }
 
-template <class T, int N>
-void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up, TCascadeBand* bands,
-                     TLowpass4& down, double* kept) {
-  PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<static_cast<std::size_t>(N)>{});
+// The wavefront of the N = 0 to 5 enabled bands.
+template <class T>
+KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpass4& up,
+                                            TCascadeBand* bands, int n, TLowpass4& down, double* kept) {
+  auto run = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) KIV_PATH_INLINE {
+    PathWavefront<T>(p, v, count, up, bands, down, kept, std::make_index_sequence<N>{});
+  };
+  switch (n) {
+    case 0: run(std::integral_constant<std::size_t, 0>{}); break;
+    case 1: run(std::integral_constant<std::size_t, 1>{}); break;
+    case 2: run(std::integral_constant<std::size_t, 2>{}); break;
+    case 3: run(std::integral_constant<std::size_t, 3>{}); break;
+    case 4: run(std::integral_constant<std::size_t, 4>{}); break;
+    default: run(std::integral_constant<std::size_t, 5>{}); break;
+  }
 }
 
 // Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
@@ -276,6 +347,10 @@ void PathSampleOrder(const TPathSettings& p, const double* v, int count, TLowpas
 bool PathFusedAvx2Available();
 // Tests switch the AVX2 path off to run the portable one on any processor.
 void AllowPathFusedAvx2(bool allowed);
+// PathSampleOrder compiled for AVX2 (its shorter instruction
+// forms, no fused multiply-add), bit for bit the same.
+void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
+                         TCascadeBand* bands, int n, TLowpass4& down, double* kept);
 // Stage 1 with AVX2, bit for bit PathInput.
 void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
 void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);

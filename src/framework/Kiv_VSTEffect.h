@@ -51,8 +51,9 @@ KIV_VST_NAMESPACE_BEGIN
 /* Pointer-sized integer of the interface (Value arguments and results). */
 typedef intptr_t TVstIntPtr;
 
-/* Four characters read as a big-endian 32-bit number ('VstP' = 0x56737450). */
-typedef int32_t TChunkName;
+/* Four characters read as a big-endian 32-bit number ('VstP' = 0x56737450); named
+   apart from the PNG chunk names (four characters) that share the namespace. */
+typedef int32_t TVstChunkName;
 
 enum {
   kEffectMagic = 0x56737450,       /* 'VstP', the record's Magic */
@@ -98,7 +99,7 @@ typedef PVSTEffect(KIV_VSTCALL* TVstPluginMainFunc)(TAudioMasterCallbackFunc Aud
 
 /* The effect record. The plug-in owns it; it stays valid until effClose. */
 struct TVSTEffect {
-  TChunkName Magic;             /* kEffectMagic */
+  TVstChunkName Magic;             /* kEffectMagic */
   TDispatcherFunc Dispatcher;   /* opcodes (TDispatcherOpcode) */
   TProcessProc Process;         /* accumulating 32-bit processing, audio thread */
   TSetParameterProc SetParameter; /* normalised 0..1 */
@@ -116,7 +117,7 @@ struct TVSTEffect {
   float IORatio;
   void* AudioEffectPtr;         /* the plug-in's object in compatibility mode */
   void* User;                   /* the plug-in's object normally */
-  TChunkName UniqueID;          /* four characters, first in the high byte */
+  TVstChunkName UniqueID;          /* four characters, first in the high byte */
   int32_t Version;
   TProcessProc Process32Replacing;     /* replacing 32-bit processing, audio thread */
   TProcessDoubleProc Process64Replacing; /* replacing 64-bit processing, audio thread */
@@ -524,7 +525,7 @@ typedef TVstParameterPropertiesRecord* PVstParameterPropertiesRecord;
 
 typedef struct TVstPatchChunkInfo {
   int32_t Version;
-  TChunkName PluginUniqueID;
+  TVstChunkName PluginUniqueID;
   int32_t PluginVersion;
   int32_t numElements;
   char Future[48];

@@ -129,6 +129,8 @@ class TCollectionItem : public TPersistent {
 
 using TCollectionItemFactory = std::function<std::unique_ptr<TCollectionItem>(TCollection* Collection)>;
 
+// cnAdded comes from TCollectionItem's constructor, before the item's own
+// parts exist: only its address may be used then.
 // Delete and Clear raise cnDeleting, then cnExtracting, while the item is
 // still whole. An item freed directly raises cnExtracting from ~TCollection-
 // Item, when its own parts are already gone; a collection class that reacts

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Kiv_ControlFont.h"
 #include "platform/Kiv_FormPainter.h"
 #include "platform/Kiv_Menus.h"
 
@@ -55,15 +54,15 @@ void TControlCanvas::FillRect(const TRect& Rect, TColor Color) {
 // ---------------------------------------------------------------------------
 // TControl
 
-void TControl::TFontDeleter::operator()(TFont* Font) const { DeleteControlFont(Font); }
-
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(NewControlFont()) {
-  SetControlFontChangeHandler(FFont.get(), [this] {
-    if (!FSettingFont) {
-      FParentFont = false;
-      FontChanged();
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  FFont.OnChange = [this](TFont&) {
+    if (FSettingFont) {
+      FFontDiffered = true;
+      return;
     }
-  });
+    FParentFont = false;
+    FontChanged();
+  };
 }
 
 TControl::~TControl() {
@@ -147,9 +146,7 @@ void TControl::SetParentColor(bool Value) {
   if (Value && FParent) ParentColorChanged();
 }
 
-void TControl::SetFont(const TFont& Value) {
-  if (FFont) AssignControlFont(*FFont, Value);
-}
+void TControl::SetFont(const TFont& Value) { FFont.Assign(Value); }
 
 void TControl::SetParentFont(bool Value) {
   if (Value == FParentFont) return;
@@ -357,11 +354,12 @@ void TControl::FontChanged() {
 }
 
 void TControl::ParentFontChanged() {
-  if (!FParentFont || !FParent || !FFont || !FParent->FFont) return;
+  if (!FParentFont || !FParent) return;
   FSettingFont = true;
-  const bool changed = AssignControlFont(*FFont, *FParent->FFont);
+  FFontDiffered = false;
+  FFont.Assign(FParent->FFont);
   FSettingFont = false;
-  if (changed) FontChanged();
+  if (FFontDiffered) FontChanged();
 }
 
 void TControl::EnabledChanged() { Invalidate(); }

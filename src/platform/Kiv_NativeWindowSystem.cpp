@@ -1,8 +1,9 @@
 #include "platform/Kiv_NativeWindowSystem.h"
 
+#include "platform/Kiv_X11WindowSystem.h"
+
 namespace kiv {
 
-// No native backend is built in yet.
-std::unique_ptr<TWindowSystem> CreateNativeWindowSystem() { return nullptr; }
+std::unique_ptr<TWindowSystem> CreateNativeWindowSystem() { return TX11WindowSystem::Open(); }
 
 }  // namespace kiv

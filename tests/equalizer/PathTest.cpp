@@ -105,15 +105,15 @@ void Fused(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::ve
 template <class T>
 void Wavefront(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
                const TPathSettings& p, std::vector<double>& kept) {
-  const int count = static_cast<int>(v.size());
-  switch (bands.size()) {
-    case 0: PathSampleOrder<T, 0>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
-    case 1: PathSampleOrder<T, 1>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
-    case 2: PathSampleOrder<T, 2>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
-    case 3: PathSampleOrder<T, 3>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
-    case 4: PathSampleOrder<T, 4>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
-    default: PathSampleOrder<T, 5>(p, v.data(), count, up, bands.data(), down, kept.data()); break;
-  }
+  PathSampleOrder<T>(p, v.data(), static_cast<int>(v.size()), up, bands.data(), static_cast<int>(bands.size()), down,
+                     kept.data());
+}
+
+template <class T>
+void WavefrontAvx2(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
+                   const TPathSettings& p, std::vector<double>& kept) {
+  PathSampleOrderAvx2(p, v.data(), static_cast<int>(v.size()), std::is_same_v<T, float>, up, bands.data(),
+                      static_cast<int>(bands.size()), down, kept.data());
 }
 
 template <class T>
@@ -160,6 +160,9 @@ TEST(EqPathFused, EqualsTheScalarStages) {
 TEST(EqPathWavefront, EqualsTheScalarStages) {
   CheckForm<double>(&Wavefront<double>);
   CheckForm<float>(&Wavefront<float>);
+  if (!PathFusedAvx2Available()) GTEST_SKIP() << "no AVX2";
+  CheckForm<double>(&WavefrontAvx2<double>);
+  CheckForm<float>(&WavefrontAvx2<float>);
 }
 
 }  // namespace
