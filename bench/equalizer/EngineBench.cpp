@@ -78,6 +78,28 @@ void BM_EngineSmallBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineSmallBlock)->ArgsProduct({{1, 16, 64, 512}, {1, 0}})->ArgNames({"frames", "avx2"});
 
+// What the editor's curve holds the engine's lock for: the five bands' copy.
+// The response over the graph's points is evaluated from it after the lock.
+void BM_BandSnapshotsUnderTheLock(benchmark::State& state) {
+  TQuennetEqualizerEngine engine;
+  Configure(engine, 2);
+  for (auto _ : state) benchmark::DoNotOptimize(engine.BandSnapshots());
+}
+BENCHMARK(BM_BandSnapshotsUnderTheLock);
+
+void BM_BandResponse(benchmark::State& state) {
+  TQuennetEqualizerEngine engine;
+  Configure(engine, 2);
+  std::vector<double> frequencies(static_cast<std::size_t>(state.range(0))), decibels(frequencies.size());
+  for (std::size_t i = 0; i < frequencies.size(); ++i)
+    frequencies[i] = 20.0 * std::pow(1000.0, static_cast<double>(i) / static_cast<double>(frequencies.size()));
+  for (auto _ : state) {
+    engine.BandResponseLog10(2, frequencies.data(), decibels.data(), static_cast<int>(frequencies.size()));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BandResponse)->Arg(256)->Arg(8192);
+
 // Silence after a loud passage: must cost the same as music (no denormal stall).
 void BM_EngineSilenceAfterLoud(benchmark::State& state) {
   TQuennetEqualizerEngine engine;

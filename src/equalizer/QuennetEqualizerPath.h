@@ -1,6 +1,7 @@
 #pragma once
-// One channel's signal path over a run of samples, in block-wise stages
-// over scratch buffers:
+// One channel's signal path over a run of samples, in three forms that give
+// the same bits:
+// - block-wise stages over scratch buffers:
 //   1. noise floor and input gain;
 //   2. the resampler's two low-passes in one loop: up-sampling this run and
 //      down-sampling the previous run's bands, so their chains overlap;
@@ -9,10 +10,13 @@
 //      while band 0 filters sub-sample j: the bands' steps in one iteration
 //      are independent and overlap;
 //   5. the output gain of the previous run.
-// Short loops with one loop-carried chain each keep the processor busy.
-// Where the processor has AVX2, stages 2 to 4 and the down-sampling of the
-// same run instead go in one loop with every filter in a vector lane
-// (PathFusedAvx2), and stage 1 runs in lanes too.
+//   The engine runs stages 1 and 5 and the peaks; stages 2 to 4 are the
+//   reference the tests hold the other two forms to.
+// - a scalar wavefront of stages 2 to 4 and the down-sampling
+//   (PathSampleOrder): the engine's form for short runs, and for every run
+//   where the processor lacks AVX2;
+// - one AVX2 loop with every filter in a vector lane (PathFusedAvx2), with
+//   stage 1 in lanes too: the engine's form for longer runs.
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.

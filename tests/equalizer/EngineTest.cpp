@@ -127,6 +127,7 @@ TEST(EqEngine, BandGainMatchesTheFilterResponseAtHalfFrequency) {
 TEST(EqEngine, TypeSwitchKeepsSettingsAndSnapshotsAnswerAsTheFilter) {
   TQuennetEqualizerEngine engine;
   engine.Open(2, kRate);
+  engine.SetSampleRate(48000);  // the designs not in use take the rate with the switch
   engine.SetBandFrequency(1, 2000);
   engine.SetBandGain(1, 7);
   engine.SetBandBandwidth(1, 1);  // the bandwidth the filters already have
@@ -135,13 +136,14 @@ TEST(EqEngine, TypeSwitchKeepsSettingsAndSnapshotsAnswerAsTheFilter) {
     const TBandSnapshot band = engine.BandSnapshot(1);
     ASSERT_EQ(band.Type, static_cast<TEqBandType>(type));
     std::unique_ptr<TCustomBiquadIIRFilter> expected = test::TEngineReference::MakeDesign(band.Type);
-    expected->SetSampleRate(kRate);
+    expected->SetSampleRate(48000);
     expected->SetFrequency(1000);
     expected->SetGain(7);
     expected->SetBandWidth(1);
     EXPECT_EQ(band.Nominator, expected->Nominator()) << type;
     EXPECT_EQ(band.Denominator, expected->Denominator()) << type;
     EXPECT_EQ(band.Frequency, 1000.0);
+    EXPECT_EQ(band.SampleRate, 48000.0);
     EXPECT_EQ(band.Gain, 7.0);
     EXPECT_EQ(band.Bandwidth, 1.0);
     for (double f : {10.0, 499.0, 1000.0, 4321.5, 21000.0})
