@@ -30,15 +30,18 @@ struct TFusedKernel {
   using D = typename TTraits::D;
   using M = typename TTraits::M;
   static constexpr int W = TTraits::W;
-  static constexpr int kSkew = 4;
+  // Six iterations cover the hand-over (a store, its reload, a biquad step,
+  // the rounding) on the processors measured; fewer leave the lanes waiting.
+  static constexpr int kSkew = 6;
   static constexpr int F = N + 5;
   static constexpr int kSat = 2, kBand = 3, kDown = 3 + N;
   static constexpr int L = C * F;
   static constexpr int V = (L + W - 1) / W;
   static constexpr int kLanes = V * W;
   static constexpr int kRow = kLanes + W;  // outputs stored C lanes up
-  static constexpr int kRing = 8;          // a power of two above kSkew
+  static constexpr int kRing = 16;         // a power of two above kSkew
   static constexpr int kDepth = kSkew * (F - 1);
+  static_assert(2 * kDepth + W <= kPathScratchMargin);
 
   // Does vector v hold a lane of [lo, hi)? Does it hold only such lanes?
   static constexpr bool Touches(int v, int lo, int hi) { return lo < W * v + W && hi > W * v; }
@@ -69,8 +72,8 @@ struct TFusedKernel {
   }
   static M Range(int v, int lo, int hi) { return (Lanes(v) >= lo) & (Lanes(v) < hi); }
 
-  // Scratch: C (2 Count + kDepth + W) doubles of entries and C (2 Count +
-  // kDepth) of exits.
+  // Scratch (PathScratchSize): C (2 Count + kDepth + W) doubles of entries
+  // and C (2 Count + kDepth) of exits.
   static void Run(const TPathRun& run) {
     const TPathSettings& p = *run.Settings;
     const int count = run.Count;

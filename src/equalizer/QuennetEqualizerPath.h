@@ -307,7 +307,10 @@ struct TPathRun {
   double* Scratch;  // PathScratchSize(Channels, Count) doubles
 };
 
-constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + 96); }
+// The vector loops' entries and exits: two per sub-sample, and the pipeline's
+// fill and drain.
+constexpr int kPathScratchMargin = 160;
+constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + kPathScratchMargin); }
 
 // Runs up to this length take the scalar wavefront, which has no vector
 // pipeline to fill (the cheaper form below it).
