@@ -333,10 +333,10 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
   TLock lock(FCriticalSection);
   if (channels > static_cast<int>(FChannels.size())) return;
   std::uint32_t seed = LoadFastRandomSeed();
-  // Both channels in one loop, unless one's output is the other's input
-  // (then channel 0 must be written before channel 1 reads).
+  // Both channels in one loop, unless one channel's output shares memory
+  // with the other's input (then the order of the channels shows).
   if (channels == 2 && inputs[0] && outputs[0] && inputs[1] && outputs[1] &&
-      !Overlap(outputs[0], inputs[1], frames)) {
+      !Overlap(outputs[0], inputs[1], frames) && !Overlap(outputs[1], inputs[0], frames)) {
     TChannel* pair[2] = {FChannels[0].get(), FChannels[1].get()};
     ProcessChannels(pair, inputs, outputs, frames, 2, seed);
   } else {
