@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev
   zlib1g-dev libpng-dev pngcheck
-  libfreetype-dev libfontconfig-dev
+  libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb
   libsndfile1-dev

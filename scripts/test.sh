@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the ctest suite in a release build and
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, then the fuzzers.
+# again under AddressSanitizer + UndefinedBehaviorSanitizer, "kiv-host validate"
+# on both Sorvel Lite builds in each (and its threads check under
+# ThreadSanitizer), then the fuzzers.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,21 +10,39 @@ scripts/install-deps.sh || exit 1
 jobs=$(nproc)
 status=0
 
+build() {
+  echo "== $1 build =="
+  scripts/build.sh "$1" && return 0
+  echo "== $1 build FAILED =="
+  status=1
+  return 1
+}
+
+# validate FLAVOUR [OPTIONS]: both plug-ins of that build through its own host.
+validate() {
+  local flavour=$1
+  shift
+  for plugin in sorvel_lite sorvel_lite_stereo; do
+    echo "== validate $plugin ($flavour build) =="
+    "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" \
+      --strictness 5 "$@" || status=1
+  done
+}
+
 run_suite() {
   local flavour=$1
-  echo "== $flavour build =="
-  if ! scripts/build.sh "$flavour"; then
-    echo "== $flavour build FAILED =="
-    status=1
-    return
-  fi
+  build "$flavour" || return
   echo "== $flavour tests =="
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" || status=1
+  ASAN_OPTIONS=detect_leaks=0 validate "$flavour"
 }
 
 run_suite release
 run_suite sanitize
+if build tsan; then
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate tsan --only threads
+fi
 
 for fuzz in scripts/fuzz-*.sh; do
   [ -e "$fuzz" ] || continue

@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Kiv_X11WindowSystem.h"
 
@@ -44,8 +46,12 @@ void PresentFullPicture(benchmark::State& State, bool Shared) {
 
 void BM_PresentSharedMemory(benchmark::State& State) { PresentFullPicture(State, true); }
 void BM_PresentPutImage(benchmark::State& State) { PresentFullPicture(State, false); }
-BENCHMARK(BM_PresentSharedMemory)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentPutImage)->Unit(benchmark::kMicrosecond);
+// The X server shares the machine: the fastest repetition shows the path's
+// own cost best.
+double Fastest(const std::vector<double>& Values) { return *std::min_element(Values.begin(), Values.end()); }
+
+BENCHMARK(BM_PresentSharedMemory)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PresentPutImage)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace kiv

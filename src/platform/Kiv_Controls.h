@@ -46,11 +46,12 @@
 // release shows the PopupMenu (with AutoPopup) of the control or of its
 // nearest parent that has one, after OnContextPopup.
 //
-// Keys reach the form's active control (or the form) by three paths: key
-// events of the native window, the hosting's key messages (Perform), and
-// keys forwarded by popup menus. A key already held by one path is not
-// delivered again by another, so a host that forwards keys we also receive
-// does not double them. KeyDown, then KeyPress for a character.
+// Keys reach the form's active control (or the form) by the native window's
+// key events (the window takes the keyboard focus on every press) and by
+// the hosting's key messages (Perform). A key already held down through one
+// path is not delivered again by the other, so a host that forwards keys we
+// also receive does not double them. KeyDown, then KeyPress for a
+// character. While a popup menu shows, keys go to the menu.
 //
 // Loading: TControl::Loaded() does not resize; the control bases that need
 // their size at the end of loading (TCustomGuiGraphicControl,
@@ -69,7 +70,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Kiv_VSTEditor.h"
+#include "framework/Kiv_EditorFormBase.h"
 #include "platform/Kiv_Components.h"
 #include "platform/Kiv_WindowSystem.h"
 #include "rendering/Kiv_GuiBitmap.h"

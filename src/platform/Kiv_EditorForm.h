@@ -16,7 +16,7 @@
 // The module owns the form (TCustomEditorForm); as a component the form has
 // no owner. User-interface thread only.
 
-#include "framework/Kiv_VSTEditor.h"
+#include "framework/Kiv_EditorFormBase.h"
 #include "platform/Kiv_Controls.h"
 
 namespace kiv {

@@ -38,8 +38,10 @@ constexpr int kBoldWeight = 600;
 // light (vertical only) for grey text, full for monochrome; no bitmaps.
 constexpr FT_Int32 kGreyLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP;
 constexpr FT_Int32 kMonoLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP;
-// Glyph images up to this many bytes stay cached, up to this many glyphs.
+// Glyph images up to this many bytes stay cached, up to this many bytes and
+// glyphs per font; a full cache starts afresh.
 constexpr std::size_t kMaxCachedGlyphBytes = 64 * 1024;
+constexpr std::size_t kMaxCacheBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxCachedGlyphs = 1024;
 
 std::string Lower(std::string_view Text) {
@@ -174,7 +176,11 @@ class TFreeTypeFont final : public TGuiTextFont {
       FLargeGlyph = std::move(image);
       return FLargeGlyph;
     }
-    if (FGlyphs.size() >= kMaxCachedGlyphs) FGlyphs.clear();
+    if (FGlyphs.size() >= kMaxCachedGlyphs || FCachedBytes + image.Coverage.size() > kMaxCacheBytes) {
+      FGlyphs.clear();
+      FCachedBytes = 0;
+    }
+    FCachedBytes += image.Coverage.size();
     return FGlyphs.emplace(Code, std::move(image)).first->second;
   }
 
@@ -227,6 +233,7 @@ class TFreeTypeFont final : public TGuiTextFont {
   int FAscent = 0, FDescent = 0;
   int FLineThickness = 1, FUnderlineTop = 0, FStrikeOutTop = 0, FStrikeOutThickness = 1;
   mutable std::unordered_map<char32_t, TGlyphImage> FGlyphs;
+  mutable std::size_t FCachedBytes = 0;
   mutable TGlyphImage FLargeGlyph;
 };
 
@@ -280,9 +287,16 @@ class TFreeTypeTextService final : public TGuiTextService {
 std::unique_ptr<TGuiTextService> CreateFreeTypeTextService() { return std::make_unique<TFreeTypeTextService>(); }
 
 void RegisterFreeTypeTextService() {
-  // Never destroyed: fonts made from it may outlive every other static.
-  static TGuiTextService* const CService = CreateFreeTypeTextService().release();
-  SetTextService(CService);
+  // Uninstalled when the library unloads; fonts still alive keep FreeType
+  // alive through their own reference.
+  struct TInstalled {
+    std::unique_ptr<TGuiTextService> Service = CreateFreeTypeTextService();
+    ~TInstalled() {
+      if (GetTextService() == Service.get()) SetTextService(nullptr);
+    }
+  };
+  static TInstalled CInstalled;
+  SetTextService(CInstalled.Service.get());
 }
 
 namespace {

@@ -38,8 +38,15 @@ void TMenuItem::UncheckGroup() {
     if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex) sibling->FChecked = false;
 }
 
+void TMenuItem::CloseShownMenu() {
+  const TMenuItem* root = this;
+  while (root->FParentItem) root = root->FParentItem;
+  if (root->FMenu && root->FMenu->IsShowing()) root->FMenu->CloseMenu();
+}
+
 void TMenuItem::Add(TMenuItem* Item) {
   if (!Item || Item == this) return;
+  CloseShownMenu();
   if (Item->FParentItem) Item->FParentItem->Remove(Item);
   Item->FParentItem = this;
   FItems.push_back(Item);
@@ -49,6 +56,7 @@ void TMenuItem::Add(TMenuItem* Item) {
 void TMenuItem::Remove(TMenuItem* Item) {
   auto it = std::find(FItems.begin(), FItems.end(), Item);
   if (it == FItems.end()) return;
+  CloseShownMenu();
   FItems.erase(it);
   Item->FParentItem = nullptr;
 }
@@ -94,10 +102,11 @@ void TMenuItem::Click() {
 // ---------------------------------------------------------------------------
 // TPopupMenu
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) { FItems->FMenu = this; }
 
 TPopupMenu::~TPopupMenu() {
   CloseMenu();
+  FItems->FMenu = nullptr;
   delete FItems;
 }
 

@@ -11,6 +11,7 @@
 //   menu->GetItems()->Add(peak);
 //   menu->Popup(x, y);  // OnPopup now; shown at the form's next ProcessMessages
 //
+// One level: items with sub-items are shown as plain items.
 // The menu is modeless: the form's event processing runs it. It closes on a
 // choice, on Escape, or on a press outside it; Up/Down move the highlight
 // over the enabled items (separators and disabled items are skipped,
@@ -33,6 +34,7 @@
 namespace kiv {
 
 class TCustomForm;
+class TPopupMenu;
 
 class TMenuItem : public TComponent {
  public:
@@ -77,7 +79,10 @@ class TMenuItem : public TComponent {
   TNotifyEvent OnClick;
 
  private:
+  friend class TPopupMenu;
   void UncheckGroup();
+  // A shown menu closes when its items change under it.
+  void CloseShownMenu();
 
   std::string FCaption;
   bool FChecked = false;
@@ -87,6 +92,7 @@ class TMenuItem : public TComponent {
   bool FVisible = true;
   TMenuItem* FParentItem = nullptr;
   std::vector<TMenuItem*> FItems;  // owned
+  TPopupMenu* FMenu = nullptr;     // of a menu's root item
 };
 
 class TPopupMenu : public TComponent, private TWindowEventSink {

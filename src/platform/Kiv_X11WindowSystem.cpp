@@ -2,20 +2,16 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
+#include <limits>
 #include <string_view>
 #include <vector>
 
+#include "platform/Kiv_X11ErrorTrap.h"
 #include "platform/Kiv_X11Keys.h"
+#include "platform/Kiv_X11Presenter.h"
 
 // Xlib's macros that clash with our names, kept under other names.
 constexpr int XExpose = Expose, XFocusIn = FocusIn, XFocusOut = FocusOut, XIsViewable = IsViewable;
@@ -57,142 +53,14 @@ struct TX11WindowSystem::TState {
   unsigned Round = 0;
 
   TX11Window* Find(Window Id) const;
+  // Around every call into Xlib: see TX11ErrorTrap.
+  TX11ErrorTrap Trap() { return TX11ErrorTrap(Dpy, Lost); }
 };
 
 namespace {
 
 constexpr Time DoubleClickTime = 500;  // ms, as on Windows
 constexpr int DoubleClickDistance = 4;
-
-// ---- Error trap --------------------------------------------------------
-// Our handlers are installed only while a trap exists on some thread (one
-// count for all of them) and chain to whatever was installed before for
-// connections that are not ours.
-
-class TX11Trap;
-thread_local TX11Trap* CurrentTrap = nullptr;
-std::mutex HandlerMutex;
-int HandlerUsers = 0;
-std::atomic<XErrorHandler> PreviousErrorHandler{nullptr};
-std::atomic<XIOErrorHandler> PreviousIOErrorHandler{nullptr};
-
-int TrapError(Display* Dpy, XErrorEvent* Error);
-int TrapIOError(Display* Dpy);
-
-class TX11Trap {
- public:
-  explicit TX11Trap(TX11WindowSystem::TState& State) : FState(State), FOuter(CurrentTrap) {
-    std::lock_guard<std::mutex> lock(HandlerMutex);
-    if (HandlerUsers++ == 0) {
-      PreviousErrorHandler = XSetErrorHandler(TrapError);
-      PreviousIOErrorHandler = XSetIOErrorHandler(TrapIOError);
-    }
-    CurrentTrap = this;
-  }
-  ~TX11Trap() {
-    CurrentTrap = FOuter;
-    std::lock_guard<std::mutex> lock(HandlerMutex);
-    if (--HandlerUsers == 0) {
-      // A handler the host installed meanwhile stays.
-      XErrorHandler current = XSetErrorHandler(PreviousErrorHandler);
-      if (current != TrapError) XSetErrorHandler(current);
-      XIOErrorHandler currentIO = XSetIOErrorHandler(PreviousIOErrorHandler);
-      if (currentIO != TrapIOError) XSetIOErrorHandler(currentIO);
-    }
-  }
-  TX11Trap(const TX11Trap&) = delete;
-  TX11Trap& operator=(const TX11Trap&) = delete;
-
-  // Whether an error arrived since the trap was made or last reset.
-  bool Failed() const { return FErrors > 0; }
-  // Takes the errors of earlier requests first, so Failed() tells about
-  // the requests that follow.
-  void Reset() {
-    XSync(FState.Dpy, False);
-    FErrors = 0;
-  }
-
-  static TX11Trap* For(Display* Dpy) {
-    for (TX11Trap* trap = CurrentTrap; trap; trap = trap->FOuter)
-      if (trap->FState.Dpy == Dpy) return trap;
-    return nullptr;
-  }
-  void Count() { ++FErrors; }
-  void Lose() { FState.Lost = true; }
-
- private:
-  TX11WindowSystem::TState& FState;
-  TX11Trap* FOuter;
-  int FErrors = 0;
-};
-
-int TrapError(Display* Dpy, XErrorEvent* Error) {
-  if (TX11Trap* trap = TX11Trap::For(Dpy)) {
-    trap->Count();
-    return 0;
-  }
-  XErrorHandler previous = PreviousErrorHandler;
-  return previous ? previous(Dpy, Error) : 0;
-}
-
-int TrapIOError(Display* Dpy) {
-  if (TX11Trap* trap = TX11Trap::For(Dpy)) {
-    trap->Lose();
-    return 0;
-  }
-  XIOErrorHandler previous = PreviousIOErrorHandler;
-  return previous ? previous(Dpy) : 0;
-}
-
-// Xlib calls this after the IO error handler; returning keeps the process
-// alive, and Xlib ignores the dead connection from then on.
-void LoseConnection(Display*, void* State) { static_cast<TX11WindowSystem::TState*>(State)->Lost = true; }
-
-// ---- Pixels ------------------------------------------------------------
-
-// Where a visual keeps the 8-bit channels of a 32-bit pixel.
-struct TPixelFormat {
-  bool Usable = false;
-  bool Direct = false;  // the layout of TPixel32 (0x00RRGGBB)
-  int RedShift = 0, GreenShift = 0, BlueShift = 0;
-};
-
-int ChannelShift(unsigned long Mask) {
-  if (Mask == 0) return -1;
-  const int shift = std::countr_zero(Mask);
-  return (Mask >> shift) == 0xFF ? shift : -1;
-}
-
-TPixelFormat FormatOf(const Visual* V, int Depth) {
-  TPixelFormat format;
-  if (!V || V->c_class != TrueColor || Depth != 24) return format;
-  format.RedShift = ChannelShift(V->red_mask);
-  format.GreenShift = ChannelShift(V->green_mask);
-  format.BlueShift = ChannelShift(V->blue_mask);
-  format.Usable = format.RedShift >= 0 && format.GreenShift >= 0 && format.BlueShift >= 0;
-  format.Direct = format.RedShift == 16 && format.GreenShift == 8 && format.BlueShift == 0;
-  return format;
-}
-
-// Copies Area of Picture into Target (Stride bytes per row, Area's origin at
-// TargetX, TargetY) in the visual's layout.
-void WritePixels(const TPixelFormat& Format, const TGuiCustomPixelMap& Picture, const TRect& Area, char* Target,
-                 int Stride, int TargetX, int TargetY) {
-  const std::size_t rowBytes = static_cast<std::size_t>(Area.Width()) * 4;
-  for (int y = Area.Top; y < Area.Bottom; ++y) {
-    const TPixel32* source = Picture.PixelPointer(Area.Left, y);
-    char* row = Target + static_cast<std::ptrdiff_t>(y - Area.Top + TargetY) * Stride +
-                static_cast<std::ptrdiff_t>(TargetX) * 4;
-    if (Format.Direct) {
-      std::memcpy(row, source, rowBytes);
-      continue;
-    }
-    auto* pixels = reinterpret_cast<std::uint32_t*>(row);
-    for (int x = 0; x < Area.Width(); ++x)
-      pixels[x] = (std::uint32_t{source[x].R} << Format.RedShift) | (std::uint32_t{source[x].G} << Format.GreenShift) |
-                  (std::uint32_t{source[x].B} << Format.BlueShift);
-  }
-}
 
 bool IsLocalDisplay(std::string_view Name) {
   return Name.starts_with(':') || Name.starts_with("unix:") || Name.starts_with('/');
@@ -226,7 +94,12 @@ constexpr long WindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseM
                                  EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
                                  FocusChangeMask | StructureNotifyMask;
 
+// The protocol carries positions in 16 bits and sizes in 15.
 int ClampExtent(int Value) { return std::clamp(Value, 1, 32767); }
+int ClampPosition(long long Value) { return static_cast<int>(std::clamp<long long>(Value, -32768, 32767)); }
+int SaturatedInt(long long Value) {
+  return static_cast<int>(std::clamp<long long>(Value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // The editor's size is fixed; hosts that read the hints keep it so.
 void SetFixedSizeHints(Display* Dpy, Window Id, int Width, int Height) {
@@ -248,14 +121,14 @@ class TX11Window final : public TNativeWindow {
   struct TSetup {
     Window Id;
     Visual* VisualOf;
-    TPixelFormat Format;
+    TX11PixelFormat Format;
     int Width, Height;
     bool Child;
   };
 
   TX11Window(TX11WindowSystem::TState& State, const TSetup& Setup, TWindowEventSink& Sink)
-      : FState(&State), FId(Setup.Id), FVisual(Setup.VisualOf), FFormat(Setup.Format), FWidth(Setup.Width),
-        FHeight(Setup.Height), FChild(Setup.Child), FSink(Sink) {
+      : FState(&State), FId(Setup.Id), FWidth(Setup.Width), FHeight(Setup.Height), FChild(Setup.Child), FSink(Sink),
+        FPresenter(State.Dpy, State.Lost, Setup.VisualOf, Setup.Format) {
     XGCValues values{};
     values.graphics_exposures = False;
     FGC = XCreateGC(State.Dpy, FId, GCGraphicsExposures, &values);
@@ -283,10 +156,6 @@ class TX11Window final : public TNativeWindow {
 
  private:
   bool Usable() const { return FState && !FState->Lost && !FGone; }
-  bool PresentShared(const TGuiCustomPixelMap& Picture, const TRect& Area);
-  void PresentPlain(const TGuiCustomPixelMap& Picture, const TRect& Area);
-  bool EnsureSharedImage();
-  void FreeSharedImage();
   void Send(TWindowEvent& Event) { FSink.HandleWindowEvent(Event); }  // may free this window
   void DispatchButton(const XButtonEvent& Button, bool Press);
   void DispatchMotion(XEvent& Event);
@@ -296,17 +165,12 @@ class TX11Window final : public TNativeWindow {
   TX11WindowSystem::TState* FState;
   Window FId;
   GC FGC = nullptr;
-  Visual* FVisual;
-  TPixelFormat FFormat;
   int FWidth, FHeight;
   bool FChild;
   TWindowEventSink& FSink;
   bool FGone = false;  // destroyed by someone else (the parent went)
   bool FGrabbed = false;
-  XImage* FShmImage = nullptr;
-  XShmSegmentInfo FShmInfo{};
-  bool FShmBusy = false;  // the server may still read the segment
-  std::vector<char> FConverted;
+  TX11Presenter FPresenter;
   mutable unsigned FViewableRound = ~0u;
   mutable bool FViewable = false;
 };
@@ -320,14 +184,14 @@ TX11Window* TX11WindowSystem::TState::Find(Window Id) const {
 void TX11Window::Release() {
   if (!FState) return;
   TX11WindowSystem::TState& state = *FState;
+  FPresenter.Release();
   {
-    TX11Trap trap(state);
+    auto trap = state.Trap();
     if (!state.Lost) {
       if (FGrabbed) {
         XUngrabPointer(state.Dpy, CurrentTime);
         XUngrabKeyboard(state.Dpy, CurrentTime);
       }
-      if (FShmImage) XShmDetach(state.Dpy, &FShmInfo);
       // A parent destroyed first took our window along: the error that
       // makes is taken here.
       if (!FGone) XDestroyWindow(state.Dpy, FId);
@@ -335,34 +199,24 @@ void TX11Window::Release() {
     XFreeGC(state.Dpy, FGC);  // on a lost connection, only its memory
     if (!state.Lost) XSync(state.Dpy, False);
   }
-  FreeSharedImage();
   std::erase(state.Windows, this);
   FState = nullptr;
 }
 
-void TX11Window::FreeSharedImage() {
-  if (!FShmImage) return;
-  FShmImage->data = nullptr;  // the segment is not Xlib's to free
-  XDestroyImage(FShmImage);
-  FShmImage = nullptr;
-  shmdt(FShmInfo.shmaddr);
-  FShmInfo = XShmSegmentInfo{};
-  FShmBusy = false;
-}
-
 void TX11Window::SetBounds(int Left, int Top, int Width, int Height) {
   if (!Usable()) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   FWidth = ClampExtent(Width);
   FHeight = ClampExtent(Height);
-  XMoveResizeWindow(FState->Dpy, FId, Left, Top, static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight));
+  XMoveResizeWindow(FState->Dpy, FId, ClampPosition(Left), ClampPosition(Top), static_cast<unsigned>(FWidth),
+                    static_cast<unsigned>(FHeight));
   if (FChild) SetFixedSizeHints(FState->Dpy, FId, FWidth, FHeight);
   XFlush(FState->Dpy);
 }
 
 void TX11Window::SetVisible(bool Visible) {
   if (!Usable()) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   if (Visible)
     XMapWindow(FState->Dpy, FId);
   else
@@ -375,7 +229,7 @@ bool TX11Window::IsViewable() const {
   if (!Usable()) return false;
   // Ancestors can be unmapped without telling us: ask once per round.
   if (FViewableRound != FState->Round) {
-    TX11Trap trap(*FState);
+    auto trap = FState->Trap();
     XWindowAttributes attributes;
     FViewable = XGetWindowAttributes(FState->Dpy, FId, &attributes) && attributes.map_state == XIsViewable;
     FViewableRound = FState->Round;
@@ -387,113 +241,29 @@ void TX11Window::Present(const TGuiCustomPixelMap& Picture, const TRect& Area) {
   if (!Usable() || !Picture.DataPointer()) return;
   const TRect area{std::max(Area.Left, 0), std::max(Area.Top, 0),
                    std::min({Area.Right, Picture.Width(), FWidth}), std::min({Area.Bottom, Picture.Height(), FHeight})};
-  if (area.IsEmpty() || !FFormat.Usable) return;
-  TX11Trap trap(*FState);
-  if (FState->ShmAvailable && FState->ShmEnabled && PresentShared(Picture, area)) return;
-  PresentPlain(Picture, area);
-}
-
-bool TX11Window::EnsureSharedImage() {
-  if (FShmImage && FShmImage->width == FWidth && FShmImage->height == FHeight) return true;
-  if (FShmImage) {
-    TX11Trap trap(*FState);
-    XShmDetach(FState->Dpy, &FShmInfo);
-    XSync(FState->Dpy, False);
-    FreeSharedImage();
-  }
-  Display* dpy = FState->Dpy;
-  XImage* image = XShmCreateImage(dpy, FVisual, 24, ZPixmap, nullptr, &FShmInfo, static_cast<unsigned>(FWidth),
-                                  static_cast<unsigned>(FHeight));
-  if (!image) return false;
-  if (image->bits_per_pixel != 32) {
-    XDestroyImage(image);
-    return false;
-  }
-  FShmInfo.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-  if (FShmInfo.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  void* address = shmat(FShmInfo.shmid, nullptr, 0);
-  if (address == reinterpret_cast<void*>(-1)) {
-    shmctl(FShmInfo.shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
-    return false;
-  }
-  FShmInfo.shmaddr = image->data = static_cast<char*>(address);
-  FShmInfo.readOnly = False;
-  TX11Trap trap(*FState);
-  trap.Reset();
-  const bool attached = XShmAttach(dpy, &FShmInfo) && (XSync(dpy, False), !trap.Failed());
-  // Marked for removal now, so the segment goes with the last detach even
-  // if the process dies.
-  shmctl(FShmInfo.shmid, IPC_RMID, nullptr);
-  FShmImage = image;
-  if (!attached) {
-    FreeSharedImage();
-    return false;
-  }
-  return true;
-}
-
-bool TX11Window::PresentShared(const TGuiCustomPixelMap& Picture, const TRect& Area) {
-  if (!EnsureSharedImage()) {
+  if (area.IsEmpty() || !FPresenter.CanPresent()) return;
+  if (FState->ShmAvailable && FState->ShmEnabled) {
+    if (FPresenter.PresentShared(FId, FGC, Picture, area, FWidth, FHeight)) return;
     FState->ShmAvailable = false;  // a server that cannot reach our memory
-    return false;
   }
-  if (FShmBusy) XSync(FState->Dpy, False);  // the server has read the last picture
-  WritePixels(FFormat, Picture, Area, FShmImage->data, FShmImage->bytes_per_line, Area.Left, Area.Top);
-  XShmPutImage(FState->Dpy, FId, FGC, FShmImage, Area.Left, Area.Top, Area.Left, Area.Top,
-               static_cast<unsigned>(Area.Width()), static_cast<unsigned>(Area.Height()), False);
-  FShmBusy = true;
-  XFlush(FState->Dpy);
-  return true;
-}
-
-void TX11Window::PresentPlain(const TGuiCustomPixelMap& Picture, const TRect& Area) {
-  Display* dpy = FState->Dpy;
-  // The picture itself serves as the image when the layouts agree.
-  char* data;
-  int width, height, sourceX, sourceY;
-  if (FFormat.Direct) {
-    data = reinterpret_cast<char*>(Picture.DataPointer());
-    width = Picture.Width();
-    height = Picture.Height();
-    sourceX = Area.Left;
-    sourceY = Area.Top;
-  } else {
-    FConverted.resize(static_cast<std::size_t>(Area.Width()) * Area.Height() * 4);
-    data = FConverted.data();
-    width = Area.Width();
-    height = Area.Height();
-    sourceX = sourceY = 0;
-    WritePixels(FFormat, Picture, Area, data, width * 4, 0, 0);
-  }
-  XImage* image = XCreateImage(dpy, FVisual, 24, ZPixmap, 0, data, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), 32, width * 4);
-  if (!image) return;
-  image->byte_order = LSBFirst;  // Xlib swaps for a server of the other order
-  if (image->bits_per_pixel == 32)
-    XPutImage(dpy, FId, FGC, image, sourceX, sourceY, Area.Left, Area.Top, static_cast<unsigned>(Area.Width()),
-              static_cast<unsigned>(Area.Height()));
-  image->data = nullptr;
-  XDestroyImage(image);
-  XFlush(dpy);
+  FPresenter.PresentPlain(FId, FGC, Picture, area);
 }
 
 TPoint TX11Window::ClientToScreen(TPoint P) const {
   if (!Usable()) return P;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
+  // The window's origin, then the point added in full width: the protocol
+  // would cut far points to 16 bits.
   int x = 0, y = 0;
   Window child;
-  if (!XTranslateCoordinates(FState->Dpy, FId, FState->Root, P.X, P.Y, &x, &y, &child)) return P;
-  return TPoint{x, y};
+  if (!XTranslateCoordinates(FState->Dpy, FId, FState->Root, 0, 0, &x, &y, &child)) return P;
+  return TPoint{SaturatedInt(static_cast<long long>(x) + P.X), SaturatedInt(static_cast<long long>(y) + P.Y)};
 }
 
 void TX11Window::SetCursorHidden(bool Hidden) {
   if (!Usable()) return;
   TX11WindowSystem::TState& state = *FState;
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   if (Hidden) {
     if (!state.EmptyCursor) {
       static const char empty[1] = {0};
@@ -512,19 +282,20 @@ void TX11Window::SetCursorHidden(bool Hidden) {
 void TX11Window::WarpPointer(TPoint ScreenPos) {
   if (!Usable()) return;
   TX11WindowSystem::TState& state = *FState;
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   state.WarpSerial = NextRequest(state.Dpy);
   state.WarpPending = true;
-  state.WarpX = ScreenPos.X;
-  state.WarpY = ScreenPos.Y;
-  XWarpPointer(state.Dpy, None, state.Root, 0, 0, 0, 0, ScreenPos.X, ScreenPos.Y);
+  state.WarpX = std::clamp(ScreenPos.X, state.ScreenRect.Left, state.ScreenRect.Right - 1);
+  state.WarpY = std::clamp(ScreenPos.Y, state.ScreenRect.Top, state.ScreenRect.Bottom - 1);
+  // Off the screen the server stops the pointer at the edge.
+  XWarpPointer(state.Dpy, None, state.Root, 0, 0, 0, 0, ClampPosition(ScreenPos.X), ClampPosition(ScreenPos.Y));
   XFlush(state.Dpy);
 }
 
 void TX11Window::SetPointerGrab(bool Grab) {
   if (!Usable() || Grab == FGrabbed) return;
   Display* dpy = FState->Dpy;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   if (Grab) {
     // Owner events: our own windows see their events as usual, everything
     // else (a click outside) comes to this window.
@@ -541,7 +312,7 @@ void TX11Window::SetPointerGrab(bool Grab) {
 
 void TX11Window::TakeFocus() {
   if (!IsViewable()) return;  // focus on an unviewable window is an error
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   XSetInputFocus(FState->Dpy, FId, RevertToParent, FState->LastEventTime);
   XFlush(FState->Dpy);
 }
@@ -705,7 +476,7 @@ namespace {
 struct TVisualChoice {
   Visual* VisualOf = nullptr;  // nullptr: the parent's
   int Depth = 0;
-  TPixelFormat Format;
+  TX11PixelFormat Format;
   bool OwnColormap = false;
 };
 
@@ -716,8 +487,8 @@ std::unique_ptr<TX11WindowSystem> TX11WindowSystem::Open(const char* DisplayName
   if (!dpy) return nullptr;
   auto state = std::make_unique<TState>();
   state->Dpy = dpy;
-  XSetIOErrorExitHandler(dpy, LoseConnection, state.get());
-  TX11Trap trap(*state);
+  XSetIOErrorExitHandler(dpy, TX11ErrorTrap::LoseConnection, &state->Lost);
+  auto trap = state->Trap();
   state->Screen = DefaultScreen(dpy);
   state->Root = RootWindow(dpy, state->Screen);
   state->ScreenRect = TRect{0, 0, DisplayWidth(dpy, state->Screen), DisplayHeight(dpy, state->Screen)};
@@ -732,7 +503,7 @@ TX11WindowSystem::TX11WindowSystem(std::unique_ptr<TState> State) : FState(std::
 TX11WindowSystem::~TX11WindowSystem() {
   TState& state = *FState;
   while (!state.Windows.empty()) state.Windows.back()->Release();
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   if (!state.Lost) {
     if (state.EmptyCursor) XFreeCursor(state.Dpy, state.EmptyCursor);
     if (state.OwnColormap) XFreeColormap(state.Dpy, state.OwnColormap);
@@ -749,7 +520,7 @@ void TX11WindowSystem::SetSharedMemory(bool Enabled) { FState->ShmEnabled = Enab
 
 void TX11WindowSystem::Sync() {
   if (FState->Lost) return;
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   XSync(FState->Dpy, False);
 }
 
@@ -761,14 +532,14 @@ namespace {
 // screen's 24-bit TrueColor visual with a colormap of its own.
 TVisualChoice ChooseVisual(const XWindowAttributes& Parent, Visual* TrueColorVisual) {
   TVisualChoice choice;
-  choice.Format = FormatOf(Parent.visual, Parent.depth);
+  choice.Format = TX11PixelFormat::Of(Parent.visual, Parent.depth);
   if (choice.Format.Usable) {
     choice.Depth = Parent.depth;
     return choice;
   }
   choice.VisualOf = TrueColorVisual;
   choice.Depth = 24;
-  choice.Format = FormatOf(TrueColorVisual, 24);
+  choice.Format = TX11PixelFormat::Of(TrueColorVisual, 24);
   choice.OwnColormap = true;
   return choice;
 }
@@ -783,7 +554,7 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
                                                       TWindowEventSink& Sink) {
   if (State.Lost) return nullptr;
   Display* dpy = State.Dpy;
-  TX11Trap trap(State);
+  auto trap = State.Trap();
   trap.Reset();
   XWindowAttributes parent;
   if (!XGetWindowAttributes(dpy, Request.Parent, &parent) || trap.Failed()) return nullptr;
@@ -806,7 +577,7 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
     mask |= CWOverrideRedirect | CWSaveUnder;
   }
   const int width = ClampExtent(Request.Width), height = ClampExtent(Request.Height);
-  Window id = XCreateWindow(dpy, Request.Parent, Request.X, Request.Y, static_cast<unsigned>(width),
+  Window id = XCreateWindow(dpy, Request.Parent, ClampPosition(Request.X), ClampPosition(Request.Y), static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, choice.Depth, InputOutput,
                             choice.VisualOf ? choice.VisualOf : CopyFromParent, mask, &attributes);
   XSync(dpy, False);
@@ -843,7 +614,7 @@ std::unique_ptr<TNativeWindow> TX11WindowSystem::CreatePopupWindow(int ScreenX, 
 void TX11WindowSystem::ProcessEvents() {
   TState& state = *FState;
   if (state.Lost) return;
-  TX11Trap trap(state);
+  auto trap = state.Trap();
   ++state.Round;
   while (!state.Lost && XPending(state.Dpy) > 0) {
     XEvent event;
@@ -854,7 +625,7 @@ void TX11WindowSystem::ProcessEvents() {
 
 TPoint TX11WindowSystem::GetCursorPos() const {
   if (FState->Lost) return TPoint{};
-  TX11Trap trap(*FState);
+  auto trap = FState->Trap();
   Window root, child;
   int rootX = 0, rootY = 0, x, y;
   unsigned mask;

@@ -42,39 +42,116 @@ void TGuiStackBlurFilter::PrepareDivisionTable() {
   FDivisionKernel = r;
 }
 
-// One running-sum pass over Count pixels Step bytes apart. sum carries the
-// triangular weights r + 1 - |i|; insum holds the pixels entering the right
-// half, outsum those leaving the left half, so each step costs the same
-// whatever r is. Beyond the ends the edge pixel repeats.
-void TGuiStackBlurFilter::BlurLine(std::uint8_t* Line, int Count, std::ptrdiff_t Step) {
-  const int r = FKernelSize;
-  const int size = 2 * r + 1;
-  const std::uint32_t divisor = static_cast<std::uint32_t>(r + 1) * static_cast<std::uint32_t>(r + 1);
-  const bool table = r <= kMaxTableKernel;
-  std::uint8_t* stack = FStack.data();
-  const auto at = [&](int i) -> std::uint8_t& { return Line[static_cast<std::ptrdiff_t>(i) * Step]; };
+namespace {
 
-  std::uint32_t sum = 0, insum = 0, outsum = 0;
-  for (int i = -r; i <= r; ++i) {
-    const std::uint8_t v = at(std::clamp(i, 0, Count - 1));
-    stack[i + r] = v;
-    sum += static_cast<std::uint32_t>(r + 1 - std::abs(i)) * v;
-    (i > 0 ? insum : outsum) += v;
+// s div (r + 1)^2 for every sum a kernel can reach, by an exact multiply
+// and shift (sums stay below 2^30, as 255 (2048 + 1)^2 does).
+class TBlurDivision {
+ public:
+  explicit TBlurDivision(int Kernel) {
+    const std::uint64_t d = static_cast<std::uint64_t>(Kernel + 1) * static_cast<std::uint64_t>(Kernel + 1);
+    int l = 0;
+    while ((std::uint64_t{1} << l) < d) ++l;
+    FShift = 30 + l;
+    FFactor = (std::uint64_t{1} << FShift) / d + 1;
   }
-  int sp = r;
-  for (int x = 0; x < Count; ++x) {
-    at(x) = static_cast<std::uint8_t>(table ? FDivision[sum] : sum / divisor);
-    sum -= outsum;
-    int k = sp + r + 1;
-    if (k >= size) k -= size;
-    outsum -= stack[k];
-    const std::uint8_t v = at(std::min(x + r + 1, Count - 1));
-    stack[k] = v;
-    insum += v;
-    sum += insum;
-    if (++sp >= size) sp = 0;
-    outsum += stack[sp];
-    insum -= stack[sp];
+  std::uint8_t operator()(std::uint32_t Sum) const { return static_cast<std::uint8_t>((Sum * FFactor) >> FShift); }
+
+ private:
+  std::uint64_t FFactor;
+  int FShift;
+};
+
+}  // namespace
+
+// Both passes are running sums: sum carries the triangular weights
+// r + 1 - |i| over the neighbours, insum the pixels of the right half that
+// are entering, outsum those of the left half that are leaving, so each
+// output follows from the previous one at the same cost whatever r is.
+// Beyond the ends the edge pixel repeats.
+
+// Rows: each is copied with r edge pixels repeated on the left and r + 1 on
+// the right, so that no read needs clamping.
+void TGuiStackBlurFilter::BlurRows(std::uint8_t* Data, int Width, int Height) {
+  const int r = FKernelSize;
+  const TBlurDivision quotient(r);
+  const std::uint32_t* table = r <= kMaxTableKernel ? FDivision.data() : nullptr;
+  const auto divide = [&](std::uint32_t sum) { return table ? static_cast<std::uint8_t>(table[sum]) : quotient(sum); };
+  FLine.resize(static_cast<std::size_t>(Width + 2 * r + 1));
+  std::uint8_t* padded = FLine.data();
+  for (int y = 0; y < Height; ++y) {
+    std::uint8_t* p = Data + static_cast<std::ptrdiff_t>(y) * Width;
+    std::fill_n(padded, r, p[0]);
+    std::copy_n(p, Width, padded + r);
+    std::fill_n(padded + r + Width, r + 1, p[Width - 1]);
+    // padded[i + r] is the pixel at i, for i = -r ... Width + r.
+    std::uint32_t sum = 0, insum = 0, outsum = 0;
+    for (int i = -r; i <= r; ++i) {
+      const std::uint8_t v = padded[i + r];
+      sum += static_cast<std::uint32_t>(r + 1 - std::abs(i)) * v;
+      (i > 0 ? insum : outsum) += v;
+    }
+    for (int x = 0; x < Width; ++x) {
+      p[x] = divide(sum);
+      sum -= outsum;
+      outsum -= padded[x];                // the pixel at x - r leaves
+      insum += padded[x + 2 * r + 1];     // the one at x + r + 1 enters
+      sum += insum;
+      outsum += padded[x + r + 1];        // the one at x + 1 crosses the middle
+      insum -= padded[x + r + 1];
+    }
+  }
+}
+
+namespace {
+
+// One step of every column's sums (separate arrays, so it vectorises).
+void StepColumns(std::uint32_t* __restrict Sum, std::uint32_t* __restrict InSum, std::uint32_t* __restrict OutSum,
+                 const std::uint8_t* __restrict Leaving, const std::uint8_t* __restrict Entering,
+                 const std::uint8_t* __restrict Crossing, std::size_t Count) {
+  for (std::size_t x = 0; x < Count; ++x) {
+    const std::uint32_t in = InSum[x] + Entering[x];
+    Sum[x] += in - OutSum[x];
+    OutSum[x] += std::uint32_t{Crossing[x]} - Leaving[x];
+    InSum[x] = in - Crossing[x];
+  }
+}
+
+}  // namespace
+
+// Columns, all at once row by row: each column has its own sums, and the
+// rows already written are kept as they were in a ring of min(r + 1, h)
+// rows (the oldest one still read is r rows back).
+void TGuiStackBlurFilter::BlurColumns(std::uint8_t* Data, int Width, int Height) {
+  const int r = FKernelSize;
+  // No table here: the multiply-and-shift runs on whole rows at once.
+  const TBlurDivision divide(r);
+  const auto w = static_cast<std::size_t>(Width);
+  const int ringRows = std::min(r + 1, Height);
+  FRing.resize(static_cast<std::size_t>(ringRows) * w);
+  FSums.assign(3 * w, 0);
+  std::uint32_t* sum = FSums.data();
+  std::uint32_t* insum = sum + w;
+  std::uint32_t* outsum = insum + w;
+  const auto row = [&](int y) { return Data + static_cast<std::ptrdiff_t>(std::clamp(y, 0, Height - 1)) * Width; };
+  for (int i = -r; i <= r; ++i) {
+    const std::uint8_t* v = row(i);
+    const auto weight = static_cast<std::uint32_t>(r + 1 - std::abs(i));
+    std::uint32_t* half = i > 0 ? insum : outsum;
+    for (std::size_t x = 0; x < w; ++x) {
+      sum[x] += weight * v[x];
+      half[x] += v[x];
+    }
+  }
+  for (int y = 0; y < Height; ++y) {
+    std::uint8_t* p = row(y);
+    std::copy_n(p, w, FRing.data() + static_cast<std::size_t>(y % ringRows) * w);
+    for (std::size_t x = 0; x < w; ++x) p[x] = divide(sum[x]);
+    if (y == Height - 1) break;
+    const std::uint8_t* leaving = FRing.data() + static_cast<std::size_t>(std::max(y - r, 0) % ringRows) * w;
+    const std::uint8_t* entering = row(y + r + 1);
+    const std::uint8_t* crossing = row(y + 1);
+    StepColumns(sum, insum, outsum, leaving, entering, crossing, w);
   }
 }
 
@@ -83,9 +160,8 @@ void TGuiStackBlurFilter::Filter(TGuiCustomByteMap& ByteMap) {
   std::uint8_t* data = ByteMap.DataPointer();
   if (FKernelSize < 1 || w == 0 || h == 0 || !data) return;
   PrepareDivisionTable();
-  FStack.resize(static_cast<std::size_t>(2 * FKernelSize + 1));
-  for (int y = 0; y < h; ++y) BlurLine(data + static_cast<std::ptrdiff_t>(y) * w, w, 1);
-  for (int x = 0; x < w; ++x) BlurLine(data + x, h, w);
+  BlurRows(data, w, h);
+  BlurColumns(data, w, h);
 }
 
 // ---------------------------------------------------------------------------

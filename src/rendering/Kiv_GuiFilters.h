@@ -60,14 +60,19 @@ class TGuiStackBlurFilter : public TGuiCustomBlurFilter {
   int FKernelSize = 1;
 
  private:
-  void BlurLine(std::uint8_t* Line, int Count, std::ptrdiff_t Step);
+  void BlurRows(std::uint8_t* Data, int Width, int Height);
+  void BlurColumns(std::uint8_t* Data, int Width, int Height);
   void PrepareDivisionTable();
 
   // Quotients s div (r + 1)^2 for every reachable sum, kept while the kernel
   // stays the same; large kernels divide instead.
   std::vector<std::uint32_t> FDivision;
   int FDivisionKernel = -1;
-  std::vector<std::uint8_t> FStack;
+  // Working rows, kept between calls: a padded row, the ring of rows the
+  // column pass has written, its per-column sums.
+  std::vector<std::uint8_t> FLine;
+  std::vector<std::uint8_t> FRing;
+  std::vector<std::uint32_t> FSums;
 };
 
 class TGuiSaturationFilter : public TGuiCustomFilter {

@@ -1,5 +1,7 @@
 #include "rendering/Kiv_GuiFont.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 
@@ -20,7 +22,7 @@ std::int64_t RoundToInt(double Value) {
   return rounded < INT_MAX ? static_cast<std::int64_t>(rounded) : INT_MAX;
 }
 
-int ClampToInt(std::int64_t Value) { return Value > INT_MAX ? INT_MAX : static_cast<int>(Value); }
+int ClampToInt(std::int64_t Value) { return static_cast<int>(std::clamp<std::int64_t>(Value, INT_MIN, INT_MAX)); }
 
 // The saturation filter's value for a shadow's Saturation: 2^n with n the
 // rounded Saturation, held to the normal single-precision powers of two.
@@ -88,7 +90,15 @@ void TGuiCustomFont::Changed() {
 
 // ---------------------------------------------------------------------------
 
-void ApplyFontQuality(TFont& Font, TFontQuality Quality) { Font.SetQuality(Quality); }
+// The font made from the description comes back with the platform's own
+// face name for "Default".
+void ApplyFontQuality(TFont& Font, TFontQuality Quality) {
+  std::string name = Font.Name();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  const TGuiTextService* service = GetTextService();
+  if (name == "default" && service) Font.SetName(service->DefaultFaceName());
+  Font.SetQuality(Quality);
+}
 
 TGuiCustomGDIFont::TGuiCustomGDIFont() : FFont(std::make_unique<TFont>()) {
   FFont->OnChange = [this](TFont& Sender) { FontChanged(Sender); };

@@ -94,7 +94,8 @@ class TGuiCustomFont {
 };
 
 // Realises Font with the given quality (the platform's font creation from a
-// logical description); Font's OnChange follows when the quality differs.
+// logical description): a face named "Default" (any case) takes the text
+// service's default face name; Font's OnChange follows what differed.
 void ApplyFontQuality(TFont& Font, TFontQuality Quality);
 
 class TGuiCustomGDIFont : public TGuiCustomFont {

@@ -6,10 +6,8 @@ namespace kiv {
 
 namespace {
 
-std::atomic<TGuiTextService*>& InstalledService() {
-  static std::atomic<TGuiTextService*> service{nullptr};
-  return service;
-}
+// Constant-initialised, so it is there before and after every other static.
+constinit std::atomic<TGuiTextService*> CInstalledService{nullptr};
 
 // 0x80..0x9F of Windows-1252; the five unassigned bytes keep their value.
 constexpr char16_t CWindows1252High[32] = {
@@ -19,9 +17,9 @@ constexpr char16_t CWindows1252High[32] = {
 
 }  // namespace
 
-void SetTextService(TGuiTextService* Service) { InstalledService().store(Service); }
+void SetTextService(TGuiTextService* Service) { CInstalledService.store(Service); }
 
-TGuiTextService* GetTextService() { return InstalledService().load(); }
+TGuiTextService* GetTextService() { return CInstalledService.load(); }
 
 std::u16string Windows1252ToUtf16(std::string_view Text) {
   std::u16string result(Text.size(), u'\0');

@@ -1,5 +1,7 @@
 // Composition, invalidation, parent images and the native window of forms.
 #include "FormTestSupport.h"
+#include "framework/Kiv_VSTEditor.h"
+#include "platform/Kiv_EditorForm.h"
 
 namespace kiv::test {
 namespace {
@@ -180,6 +182,22 @@ TEST_F(Forms, CoordinatesAndTheScreenCursor) {
   EXPECT_EQ(desk.Screen.CursorPos(), (TPoint{125, 65}));
   child->SetScreenCursorHidden(false);
   EXPECT_FALSE(desk.Screen.IsCursorHidden());
+  // The host moves its window: screen positions follow.
+  desk.Screen.MoveHostWindow(desk.Host, 300, 200);
+  form.ProcessMessages();
+  EXPECT_EQ(child->ClientToScreen(TPoint{1, 1}), (TPoint{313, 209}));
+}
+
+TEST_F(Forms, AnExposedAreaIsPaintedAgain) {
+  auto* a = Place<TGraphicProbe>(form, "A", Rect(0, 0, 5, 5), kRed);
+  auto* b = Place<TGraphicProbe>(form, "B", Rect(30, 20, 40, 30), kRed);
+  desk.Open(form);
+  desk.WindowOf(form)->SetVisible(false);
+  desk.WindowOf(form)->SetVisible(true);  // mapped again with an Expose of the whole window
+  form.ProcessMessages();
+  EXPECT_EQ(a->Paints, 2);
+  EXPECT_EQ(b->Paints, 2);
+  EXPECT_EQ(desk.WindowOf(form)->LastPresentArea(), Rect(0, 0, 40, 30));
 }
 
 TEST_F(Forms, SurvivesTheHostWindowAndTheDisplayGoing) {
@@ -204,6 +222,18 @@ TEST_F(Forms, SurvivesTheHostWindowAndTheDisplayGoing) {
   other.ProcessMessages();
 }
 
+TEST_F(Forms, AWindowSystemThatFailsLeavesTheFormRunningWithoutAWindow) {
+  SetWindowSystemFactory([]() -> std::unique_ptr<TWindowSystem> { throw Exception("no display"); });
+  bool shown = false;
+  form.OnShow = [&](TComponent*) { shown = true; };
+  form.SetParentWindow(desk.Host);
+  form.Show();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(form.NativeWindow(), nullptr);
+  form.ProcessMessages();
+  EXPECT_EQ(PixelOf(form.GetPicture(), 1, 1), Argb(kForm));
+}
+
 TEST_F(Forms, TwoFormsHaveTheirOwnWindowsAndWindowSystems) {
   TForm other(nullptr);
   other.SetClientSize(10, 10);
@@ -217,6 +247,48 @@ TEST_F(Forms, TwoFormsHaveTheirOwnWindowsAndWindowSystems) {
   const auto handle = other.WindowHandle();
   other.SetParentWindow(0);
   EXPECT_EQ(desk.Screen.Window(handle), nullptr);
+}
+
+class TTestEditor : public TEditorForm {
+ public:
+  explicit TTestEditor(TCustomVSTModule* Module) : TEditorForm(Module) {
+    SetClientSize(60, 40);
+    SetColor(kGreen);
+    Dial = new TWinProbe(this, kRed);
+    Dial->SetParent(this);
+    Dial->SetBounds(10, 10, 20, 20);
+    Dial->OnKeyPress = [this](TComponent*, char& key) { Typed += key; };
+  }
+  TWinProbe* Dial;
+  std::string Typed;
+};
+
+TEST_F(Forms, AnEditorFormIsHostedAsABorderlessChildAndIdlesWithTheHost) {
+  TVSTEditorHost host;
+  ASSERT_TRUE(host.Open(nullptr, EditorFormClassOf<TTestEditor>(), nullptr, desk.Host));
+  auto* editor = dynamic_cast<TTestEditor*>(host.GetEditorForm());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetBorderStyle(), TFormBorderStyle::bsNone);
+  EXPECT_TRUE(host.UpdateRect());
+  EXPECT_EQ(host.GetRect().Right, 64);   // at least 64 wide
+  EXPECT_EQ(host.GetRect().Bottom, 128);  // and 128 high
+  THeadlessWindow* window = desk.WindowOf(*editor);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Parent(), desk.Host);
+  EXPECT_EQ(window->PresentCount(), 0);
+  host.GetEditorForm()->Idle();
+  EXPECT_EQ(window->PresentCount(), 1);
+  EXPECT_EQ(window->Pixel(15, 15).ARGB, Argb(kRed));
+  EXPECT_EQ(window->Pixel(45, 15).ARGB, Argb(kGreen));
+  // The hosting's keys reach the active control.
+  editor->Dial->SetFocus();
+  TVstKeyCode key{};
+  key.Character = 'x';
+  host.SendKey(key, true);
+  host.SendKey(key, false);
+  EXPECT_EQ(editor->Typed, "x");
+  host.Close(nullptr, nullptr);
+  EXPECT_TRUE(desk.Screen.Windows().empty());
 }
 
 }  // namespace

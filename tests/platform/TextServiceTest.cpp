@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/Kiv_EmbeddedFaces.h"
+#include "png/Kiv_GuiPng.h"
 #include "platform/Kiv_FreeTypeTextService.h"
 #include "rendering/Kiv_GuiByteMap.h"
 #include "rendering/Kiv_GuiFont.h"
@@ -170,6 +172,85 @@ TEST(TextService, LabelsRenderWithTheEmbeddedFaces) {
   }
   EXPECT_GT(lighter, 40);  // the white shadow's glow
   EXPECT_EQ(darker, 0);
+}
+
+// The editor's kinds of text against pictures drawn by this build, so a
+// change of the faces, the hinting or the renderers shows. A failure writes
+// the picture drawn into the working folder; KIV_UPDATE_GOLDEN=1 rewrites
+// the references instead.
+struct TGoldenCase {
+  const char* Name;
+  const char* Text;
+  const char* Face;
+  int Height;
+  TFontOversampling Oversampling;  // foNone with Simple: the simple font
+  bool Simple, Bold;
+  TColor Color, Background;
+  float Blur, Saturation;
+  TColor ShadowColor;
+  int Width, Height2;
+};
+
+void DrawGolden(const TGoldenCase& c, TGuiPixelMapMemory& map) {
+  std::unique_ptr<TGuiCustomGDIFont> font;
+  if (c.Simple) {
+    font = std::make_unique<TGuiSimpleGDIFont>();
+  } else {
+    auto oversampled = std::make_unique<TGuiOversampledGDIFont>();
+    oversampled->SetFontOversampling(c.Oversampling);
+    font = std::move(oversampled);
+  }
+  font->Font().SetName(c.Face);
+  font->Font().SetHeight(c.Height);
+  font->Font().SetColor(c.Color);
+  if (c.Bold) font->Font().SetStyle({TFontStyle::fsBold});
+  if (c.Blur > 0) {
+    font->Shadow().SetBlur(c.Blur);
+    font->Shadow().SetSaturation(c.Saturation);
+    font->Shadow().SetColor(c.ShadowColor);
+    font->Shadow().SetOffset({0, 0});
+    font->Shadow().SetVisible(true);
+  }
+  map.SetSize(c.Width, c.Height2);
+  map.Clear(ColorToPixel32(c.Background));
+  const TSize size = font->TextExtend(c.Text);
+  font->TextOut(c.Text, map, (c.Width - size.cx) / 2, (c.Height2 - size.cy) / 2);
+}
+
+TEST(TextService, EditorTextLooksAsBefore) {
+  RegisterPngFileFormat();
+  const TGoldenCase cases[] = {
+      {"value-label", "12.5 kHz", "Trebuchet MS", -9, TFontOversampling::fo4x, false, false, 0x929292, 0xC5C6C4, 3, 2,
+       0xFFFFFF, 61, 12},
+      {"type-label", "LOW SHELF", "Trebuchet MS", -11, TFontOversampling::foNone, false, false, 0x5B5B5B, 0xC5C6C4,
+       1, 0, 0x808080, 56, 14},
+      {"title", "Sorvel Lite \xB5", "Arial", -13, TFontOversampling::foNone, true, true, 0xC5C6C4, 0x202020, 0, 0, 0,
+       110, 18},
+      {"graph-axis", "20 100 1k 10k", "Tahoma", -5, TFontOversampling::fo4x, false, false, 0x5F3D29, 0xDEDEDE, 0, 0, 0,
+       60, 8},
+  };
+  const std::string folder = std::string(KIV_TEST_DATA_DIR) + "/text/";
+  for (const TGoldenCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGuiPixelMapMemory drawn;
+    DrawGolden(c, drawn);
+    const std::string reference = folder + c.Name + ".png";
+    if (std::getenv("KIV_UPDATE_GOLDEN")) {
+      drawn.SaveToFile(reference);
+      continue;
+    }
+    TGuiPixelMapMemory expected;
+    expected.LoadFromFile(reference);
+    ASSERT_EQ(expected.Width(), drawn.Width());
+    ASSERT_EQ(expected.Height(), drawn.Height());
+    int worst = 0;
+    for (int i = 0; i < drawn.Width() * drawn.Height(); ++i) {
+      const TPixel32 a = drawn.DataPointer()[i], b = expected.DataPointer()[i];
+      worst = std::max({worst, std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B), std::abs(a.A - b.A)});
+    }
+    if (worst > 1) drawn.SaveToFile(std::string(c.Name) + "-drawn.png");
+    EXPECT_LE(worst, 1) << "drawn picture written to " << c.Name << "-drawn.png";
+  }
 }
 
 }  // namespace

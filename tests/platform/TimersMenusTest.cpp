@@ -231,6 +231,46 @@ TEST_F(Menus, ThePointerHighlightsChoosesAndAPressOutsideCloses) {
   form.ProcessMessages();
   EXPECT_FALSE(menu->IsShowing());
   EXPECT_EQ(clicked.size(), 1u);
+  // Also when the display refused the grab.
+  menu->Popup(300, 200);
+  form.ProcessMessages();
+  menu->GetWindow()->SetPointerGrab(false);
+  desk.Screen.Click(120, 60);
+  form.ProcessMessages();
+  EXPECT_FALSE(menu->IsShowing());
+}
+
+TEST_F(Menus, DrawsCaptionsCheckMarksAndSeparators) {
+  Item(2)->SetChecked(true);
+  Item(1)->SetEnabled(false);
+  menu->Popup(0, 0);
+  const auto& picture = menu->GetPicture();
+  const auto inked = [&](int Index, TColor Ink, int FromX, int ToX) {
+    const TRect r = menu->ItemRect(Index);
+    int count = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left + FromX; x < std::min(r.Left + ToX, r.Right); ++x) count += PixelOf(picture, x, y) == Argb(Ink);
+    return count;
+  };
+  const auto drawn = [&](int Index) {  // antialiased text: anything but the menu colour
+    const TRect r = menu->ItemRect(Index);
+    int count = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left + 22; x < r.Right; ++x) count += PixelOf(picture, x, y) != Argb(GetSysColor(4));
+    return count;
+  };
+  const TColor menuText = GetSysColor(7), grayText = GetSysColor(17);
+  EXPECT_GT(drawn(0), 40);                     // the caption
+  EXPECT_GT(inked(0, menuText, 22, 200), 3);   // with its access key underlined
+  EXPECT_EQ(inked(0, menuText, 0, 20), 0);     // no mark
+  EXPECT_GT(inked(2, menuText, 0, 20), 20);    // the radio dot
+  EXPECT_GT(inked(1, grayText, 22, 200), 3);   // disabled
+  const TRect line = menu->ItemRect(3);
+  const int mid = (line.Top + line.Bottom) / 2 - 1;
+  EXPECT_EQ(PixelOf(picture, line.Left + 10, mid), Argb(GetSysColor(16)));
+  EXPECT_EQ(PixelOf(picture, line.Left + 10, mid + 1), Argb(GetSysColor(20)));
+  // Wide enough for its longest caption.
+  EXPECT_GE(picture.Width(), 120);
 }
 
 TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
@@ -257,6 +297,15 @@ TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
   desk.Screen.ReleaseButton(3);
   form.ProcessMessages();
   EXPECT_FALSE(menu->IsShowing());
+  // An item that goes while its menu shows closes the menu.
+  menu->SetAutoPopup(true);
+  desk.Screen.PressButton(3);
+  desk.Screen.ReleaseButton(3);
+  form.ProcessMessages();
+  ASSERT_TRUE(menu->IsShowing());
+  delete Item(0);
+  EXPECT_FALSE(menu->IsShowing());
+  menu->HandleKey(VK_RETURN, 0);
   // A menu that goes clears the references to it.
   delete menu;
   EXPECT_EQ(probe->GetPopupMenu(), nullptr);

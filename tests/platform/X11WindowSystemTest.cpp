@@ -1,153 +1,20 @@
-// The X11 window system against a private Xvfb: the host's side (parent
-// windows, synthesized input through XTest, read-back of the screen) runs on
-// a connection of its own, as a host would.
-
-#include <gtest/gtest.h>
+// The X11 window system against a private Xvfb, driven as a host drives it.
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <memory>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include <unistd.h>
 
-#include "XvfbServer.h"
-#include "platform/Kiv_Controls.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_X11WindowSystem.h"
+#include "X11TestFixture.h"
 
-// Last: Xlib's macros would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/keysym.h>
 
-// The macros of X.h that clash with our names.
-constexpr int XIsViewable = IsViewable;
-#undef IsViewable
-#undef Expose
-#undef FocusIn
-#undef FocusOut
-
-namespace kiv {
+namespace kiv::test {
 namespace {
-
-using test::TXvfbServer;
-
-class TRecordingSink : public TWindowEventSink {
- public:
-  void HandleWindowEvent(const TWindowEvent& Event) override { Events.push_back(Event); }
-  std::vector<TWindowEvent> Of(TWindowEventKind Kind) const {
-    std::vector<TWindowEvent> result;
-    for (const TWindowEvent& e : Events)
-      if (e.Kind == Kind) result.push_back(e);
-    return result;
-  }
-  std::vector<TWindowEvent> Events;
-};
-
-// The picture a present shows: every channel differs across the window;
-// alpha varies too and must not matter.
-std::unique_ptr<TGuiPixelMapMemory> TestPicture(int Width, int Height, int Seed) {
-  auto picture = std::make_unique<TGuiPixelMapMemory>();
-  picture->SetSize(Width, Height);
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
-      *picture->PixelPointer(x, y) = TPixel32::FromARGB(static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x + Seed),
-                                                       static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y));
-  return picture;
-}
-
-int HostErrors = 0;
-int CountHostError(Display*, XErrorEvent*) {
-  ++HostErrors;
-  return 0;
-}
-
-// What a host does: a connection of its own, its own error handler, top-level
-// windows as editor parents.
-class X11WindowSystemTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string& name = TXvfbServer::Shared();
-    if (name.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh) or set DISPLAY";
-    Host = XOpenDisplay(name.c_str());
-    ASSERT_NE(Host, nullptr) << "cannot open " << name;
-    HostErrors = 0;
-    PreviousHandler = XSetErrorHandler(CountHostError);
-    System = TX11WindowSystem::Open(name.c_str());
-    ASSERT_NE(System, nullptr);
-    int event, error, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(Host, &event, &error, &major, &minor));
-    MovePointer(1, 1);
-  }
-
-  void TearDown() override {
-    System.reset();
-    if (!Host) return;
-    XSync(Host, False);
-    EXPECT_EQ(HostErrors, 0) << "an X error reached the host's handler";
-    // Nothing of ours stays installed.
-    EXPECT_EQ(XSetErrorHandler(PreviousHandler), &CountHostError);
-    XCloseDisplay(Host);
-  }
-
-  Window MakeParent(int X, int Y, int Width, int Height, bool Map = true) {
-    Window w = XCreateSimpleWindow(Host, DefaultRootWindow(Host), X, Y, static_cast<unsigned>(Width),
-                                   static_cast<unsigned>(Height), 0, 0, WhitePixel(Host, DefaultScreen(Host)));
-    if (Map) XMapWindow(Host, w);
-    XSync(Host, False);
-    return w;
-  }
-
-  // Everything the host sent has reached the window system's sinks.
-  void Deliver() {
-    XSync(Host, False);
-    System->Sync();
-    System->ProcessEvents();
-  }
-  void MovePointer(int X, int Y) {
-    XTestFakeMotionEvent(Host, -1, X, Y, CurrentTime);
-    XSync(Host, False);
-  }
-  void Button(unsigned Number, bool Press) {
-    XTestFakeButtonEvent(Host, Number, Press, CurrentTime);
-    XSync(Host, False);
-  }
-  void Click(unsigned Number) {
-    Button(Number, true);
-    Button(Number, false);
-  }
-  void Key(KeySym Sym, bool Press) {
-    XTestFakeKeyEvent(Host, XKeysymToKeycode(Host, Sym), Press, CurrentTime);
-    XSync(Host, False);
-  }
-  std::vector<Window> Children(Window W) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(Host, W, &root, &parent, &children, &count)) result.assign(children, children + count);
-    if (children) XFree(children);
-    return result;
-  }
-  TPoint ScreenPosition(Window W) {
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(Host, W, DefaultRootWindow(Host), 0, 0, &x, &y, &child);
-    return TPoint{x, y};
-  }
-
-  Display* Host = nullptr;
-  XErrorHandler PreviousHandler = nullptr;
-  std::unique_ptr<TX11WindowSystem> System;
-  TRecordingSink Sink;
-};
 
 TEST_F(X11WindowSystemTest, EmbedsOneMappedChildOfTheEditorsSizeInTheParent) {
   // Ardour's way: the parent is not mapped yet at open.
@@ -299,6 +166,7 @@ TEST_F(X11WindowSystemTest, FollowsReparentingAndMoves) {
   XMoveWindow(Host, second, 450, 350);  // the host moves its window: no event reaches us
   XSync(Host, False);
   EXPECT_EQ(window->ClientToScreen(TPoint{1, 2}), (TPoint{471, 382}));
+  EXPECT_EQ(window->ClientToScreen(TPoint{100000, -100000}), (TPoint{100470, -99620}));  // beyond 16 bits
   EXPECT_EQ(Children(second).size(), 1u);
   EXPECT_TRUE(Children(first).empty());
 }
@@ -380,14 +248,21 @@ TEST_F(X11WindowSystemTest, WarpsThePointerAndSkipsTheMotionItMakes) {
   System->Sync();
   MovePointer(310, 210);
   Deliver();
-  Window root, child;
-  int x, y, wx, wy;
-  unsigned mask;
-  XQueryPointer(Host, DefaultRootWindow(Host), &root, &child, &x, &y, &wx, &wy, &mask);
   std::vector<TPoint> moves;
   for (const TWindowEvent& e : Sink.Of(TWindowEventKind::Motion)) moves.push_back(TPoint{e.RootX, e.RootY});
   EXPECT_EQ(moves, (std::vector<TPoint>{{150, 150}, {310, 210}}));
   EXPECT_EQ(System->GetCursorPos(), (TPoint{310, 210}));
+  EXPECT_EQ(PointerPosition(), (TPoint{310, 210}));
+
+  // Far off the screen: the pointer stops at the edge (in a window there),
+  // and that move is the warp's too.
+  TRecordingSink edgeSink;
+  auto edge = System->CreatePopupWindow(0, 200, 100, 100, edgeSink);
+  window->WarpPointer(TPoint{-70000, 250});
+  Deliver();
+  EXPECT_EQ(PointerPosition(), (TPoint{0, 250}));
+  EXPECT_FALSE(edgeSink.Of(TWindowEventKind::Enter).empty());
+  EXPECT_TRUE(edgeSink.Of(TWindowEventKind::Motion).empty());
 }
 
 TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
@@ -421,27 +296,44 @@ TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
   EXPECT_EQ(Sink.Of(TWindowEventKind::ButtonDown).size(), 2u);
 }
 
-TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreads) {
+TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreadsBesideTheHostsOwnErrors) {
   // Hosts open editors on threads of their own; the error traps of
-  // instances on different threads overlap.
-  auto work = [] {
+  // instances on different threads overlap, while the host's own errors
+  // keep reaching the host's handler, each once.
+  Window gone = MakeParent(0, 0, 10, 10);
+  XDestroyWindow(Host, gone);
+  XSync(Host, False);
+  auto work = [gone] {
     auto system = TX11WindowSystem::Open(TXvfbServer::Shared().c_str());
     if (!system) return false;
     TRecordingSink sink;
     const auto picture = TestPicture(64, 64, 1);
+    bool good = true;
     for (int i = 0; i < 20; ++i) {
       auto window = system->CreatePopupWindow(10 * i, 10, 64, 64, sink);
       window->Present(*picture, picture->ClientRect());
       window->SetCursorHidden(true);
+      good = good && system->CreateChildWindow(gone, 10, 10, sink) == nullptr;
       system->ProcessEvents();
     }
-    return system->IsConnected();
+    return good && system->IsConnected();
   };
   std::vector<std::thread> threads;
-  std::atomic<int> good{0};
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { good += work() ? 1 : 0; });
+  std::atomic<int> good{0}, done{0};
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] {
+    good += work() ? 1 : 0;
+    ++done;
+  });
+  int made = 0;
+  for (; done < 4; ++made) {
+    XMapWindow(Host, gone);
+    XSync(Host, False);
+  }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(good, 4);
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(HostErrors, made);
+  HostErrors = 0;
 }
 
 TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
@@ -469,6 +361,29 @@ TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
       }
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(X11WindowSystemTest, PresentsIntoTheSizeTheHostGaveTheWindow) {
+  // JUCE hosts resize and move the editor's window themselves.
+  Window parent = MakeParent(0, 0, 400, 300);
+  auto window = System->CreateChildWindow(parent, 200, 100, Sink);
+  const auto small = TestPicture(200, 100, 3), large = TestPicture(300, 150, 9);
+  window->Present(*small, small->ClientRect());
+  for (const TPoint size : {TPoint{100, 50}, TPoint{300, 150}}) {
+    SCOPED_TRACE(size.X);
+    XResizeWindow(Host, window->Handle(), static_cast<unsigned>(size.X), static_cast<unsigned>(size.Y));
+    Deliver();
+    ASSERT_FALSE(Sink.Of(TWindowEventKind::Configure).empty());
+    EXPECT_EQ(Sink.Of(TWindowEventKind::Configure).back().Area, (TRect{0, 0, size.X, size.Y}));
+    window->Present(*large, large->ClientRect());  // clipped to the window
+    System->Sync();
+    XImage* image = XGetImage(Host, window->Handle(), 0, 0, static_cast<unsigned>(size.X),
+                              static_cast<unsigned>(size.Y), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const TPoint corner{size.X - 1, size.Y - 1};
+    EXPECT_EQ(XGetPixel(image, corner.X, corner.Y) & 0xFFFFFF, large->PixelPointer(corner.X, corner.Y)->ARGB & 0xFFFFFF);
+    XDestroyImage(image);
   }
 }
 
@@ -614,120 +529,6 @@ TEST_F(X11WindowSystemTest, IsTheDefaultWindowSystemWhenADisplayOpens) {
     unsetenv("DISPLAY");
 }
 
-// A form in the host's window, as the editor is: controls painted and
-// clicked through the X server, a popup menu chosen from and dismissed.
-class TRedBox : public TCustomControl {
- public:
-  using TCustomControl::TCustomControl;
-
- protected:
-  void Paint() override { ControlCanvas().FillRect(GetClientRect(), 0x0000FF); }
-};
-
-class X11FormTest : public X11WindowSystemTest {
- protected:
-  void SetUp() override {
-    X11WindowSystemTest::SetUp();
-    if (IsSkipped()) return;
-    SetWindowSystemFactory(
-        [] { return std::unique_ptr<TWindowSystem>(TX11WindowSystem::Open(TXvfbServer::Shared().c_str())); });
-    Parent = MakeParent(100, 100, 300, 200);
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetClientSize(300, 200);
-    Box = new TRedBox(Form.get());
-    Box->SetParent(Form.get());
-    Box->SetBounds(50, 40, 100, 60);
-    Form->SetParentWindow(Parent);
-    Form->SetVisible(true);
-    FormSystem = dynamic_cast<TX11WindowSystem*>(Form->WindowSystem());
-    ASSERT_NE(FormSystem, nullptr);
-    Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetWindowSystemFactory({});
-    if (Host) {
-      XSync(Host, False);
-      EXPECT_TRUE(Children(Parent).empty());
-    }
-    X11WindowSystemTest::TearDown();
-  }
-  // The host's requests delivered, the form's event processing run and its
-  // picture on screen.
-  void Pump() {
-    XSync(Host, False);
-    FormSystem->Sync();
-    Form->ProcessMessages();
-    FormSystem->Sync();
-  }
-  std::uint32_t ScreenPixel(Window W, int X, int Y) {
-    XImage* image = XGetImage(Host, W, X, Y, 1, 1, AllPlanes, ZPixmap);
-    const std::uint32_t pixel = image ? static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0;
-    if (image) XDestroyImage(image);
-    return pixel;
-  }
-
-  Window Parent = 0;
-  std::unique_ptr<TForm> Form;
-  TRedBox* Box = nullptr;
-  TX11WindowSystem* FormSystem = nullptr;
-};
-
-TEST_F(X11FormTest, ShowsItsControlsInTheHostsWindowAndClicksReachThem) {
-  ASSERT_EQ(Children(Parent), std::vector<Window>{static_cast<Window>(Form->WindowHandle())});
-  EXPECT_EQ(ScreenPixel(Form->WindowHandle(), 60, 50), 0xFF0000u);
-  EXPECT_EQ(ScreenPixel(Form->WindowHandle(), 10, 10), Form->GetPicture().PixelPointer(10, 10)->ARGB & 0xFFFFFF);
-  std::vector<TPoint> clicks;
-  Box->OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int X, int Y) { clicks.push_back(TPoint{X, Y}); };
-  int boxClicks = 0;
-  Box->OnClick = [&](TComponent* Sender) { boxClicks += Sender == Box; };
-  MovePointer(100 + 60, 100 + 50);
-  Click(1);
-  Pump();
-  MovePointer(100 + 10, 100 + 10);  // the form, beside the box
-  Click(1);
-  Pump();
-  EXPECT_EQ(boxClicks, 1);
-  EXPECT_EQ(clicks, std::vector<TPoint>{(TPoint{10, 10})});
-}
-
-TEST_F(X11FormTest, PopupMenuIsChosenFromAndDismissedThroughTheServer) {
-  auto* menu = new TPopupMenu(Form.get());
-  auto* first = new TMenuItem(Form.get());
-  first->SetCaption("&First");
-  auto* second = new TMenuItem(Form.get());
-  second->SetCaption("&Second");
-  menu->GetItems()->Add(first);
-  menu->GetItems()->Add(second);
-  int chosen = 0;
-  second->OnClick = [&](TComponent*) { ++chosen; };
-
-  menu->Popup(400, 300);
-  Pump();
-  ASSERT_NE(menu->GetWindow(), nullptr);
-  const Window menuWindow = menu->GetWindow()->Handle();
-  XWindowAttributes attributes;
-  ASSERT_TRUE(XGetWindowAttributes(Host, menuWindow, &attributes));
-  EXPECT_TRUE(attributes.override_redirect);
-  const TRect item = menu->ItemRect(1);
-  const TPoint target = menu->GetWindow()->ClientToScreen(TPoint{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2});
-  MovePointer(target.X, target.Y);
-  Click(1);
-  Pump();
-  EXPECT_EQ(chosen, 1);
-  EXPECT_FALSE(menu->IsShowing());
-  EXPECT_EQ(menu->GetWindow(), nullptr);
-
-  menu->Popup(400, 300);
-  Pump();
-  ASSERT_NE(menu->GetWindow(), nullptr);
-  MovePointer(5, 5);  // outside the menu and the editor
-  Click(1);
-  Pump();
-  EXPECT_FALSE(menu->IsShowing());
-  EXPECT_EQ(chosen, 1);
-}
-
 int HostIOErrors = 0;
 int CountHostIOError(Display*) {
   ++HostIOErrors;
@@ -763,5 +564,34 @@ TEST(X11WindowSystemLostDisplayTest, MarksItselfDisconnectedAndKeepsTheHostAlive
   EXPECT_EQ(XSetErrorHandler(hostHandler), &CountHostError);
 }
 
+TEST(X11WindowSystemSandboxTest, FallsBackToPutImageWhenTheServerCannotReachOurMemory) {
+  TXvfbServer server(true);
+  if (server.Name().empty()) GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own (unshare --ipc)";
+  XErrorHandler hostHandler = XSetErrorHandler(CountHostError);
+  HostErrors = 0;
+  const int segments = SharedMemorySegments();
+  auto system = TX11WindowSystem::Open(server.Name().c_str());
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->GetSharedMemory());  // offered on a local connection...
+  TRecordingSink sink;
+  auto window = system->CreatePopupWindow(0, 0, 64, 64, sink);
+  const auto picture = TestPicture(64, 64, 2);
+  window->Present(*picture, picture->ClientRect());
+  system->Sync();
+  EXPECT_FALSE(system->GetSharedMemory());  // ... but our segment is out of its reach
+  Display* probe = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(probe, nullptr);
+  XImage* image = XGetImage(probe, window->Handle(), 0, 0, 64, 64, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 40, 30) & 0xFFFFFF, picture->PixelPointer(40, 30)->ARGB & 0xFFFFFF);
+  XDestroyImage(image);
+  XCloseDisplay(probe);
+  window.reset();
+  system.reset();
+  EXPECT_EQ(SharedMemorySegments(), segments);
+  EXPECT_EQ(HostErrors, 0);
+  EXPECT_EQ(XSetErrorHandler(hostHandler), &CountHostError);
+}
+
 }  // namespace
-}  // namespace kiv
+}  // namespace kiv::test

@@ -146,8 +146,11 @@ TEST_F(FontTest, ShadowFollowsIntoColourAndSaturationValue) {
   font.SetShadow(white);
   EXPECT_EQ(font.ShadowColor().ARGB, 0xFFFFFFFFu);
   EXPECT_EQ(font.SaturationValue(), 8.0f);
-  font.Shadow().SetBlur(1);  // the font still hears its own shadow
-  EXPECT_EQ(font.Shadow().Blur(), 1.0f);
+  int changes = 0;
+  font.OnChange = [&](TGuiCustomFont&) { ++changes; };
+  font.Shadow().SetColor(0x00FF00);  // the font still hears its own shadow
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(font.ShadowColor().ARGB, 0xFF00FF00u);
 }
 
 TEST_F(FontTest, ChangesNotifyOnce) {
@@ -180,6 +183,9 @@ TEST_F(FontTest, QualityCarriesIntoTheScaledFont) {
   EXPECT_EQ(font.ScaledFont().Quality(), TFontQuality::fqNonAntialiased);
   font.TextExtend("A");
   EXPECT_EQ(service.Last.Quality, TGuiFontQuality::NonAntialiased);
+  font.Font().SetName("DEFAULT");  // realised under the service's own name
+  font.SetAntialiasing(true);
+  EXPECT_EQ(font.Font().Name(), "Fake");
 }
 
 TEST_F(FontTest, ReductionsKeepTheMapSize) {
@@ -221,6 +227,8 @@ TEST_F(FontTest, BadInputDrawsNothingOrIsRefused) {
   font.TextOut("Z", nullptr, 0, 0);     // the masks are made, nothing is laid
   EXPECT_EQ(font.Buffer().Width(), 28);
   font.TextOut("ZZ", map, -1000, 1 << 30);  // far outside: clipped away
+  TGuiPixelMapMemory empty;
+  font.TextOut("ZZ", empty, 0, 0);
   for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(map.DataPointer()[i].ARGB, 0u);
   font.Shadow().SetVisible(true);
   font.Shadow().SetBlur(1e9f);

@@ -24,7 +24,7 @@ class EHostError : public Exception {
 };
 
 // Limits beyond which a record's counts are taken as garbage.
-constexpr std::int32_t kMaxPluginChannels = 64;
+constexpr std::int32_t kMaxPluginChannels = 256;  // samplers with direct outputs reach 98
 constexpr std::int32_t kMaxPluginParameters = 100000;
 constexpr std::int32_t kMaxPluginPrograms = 100000;
 

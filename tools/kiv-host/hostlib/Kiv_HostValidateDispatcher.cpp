@@ -169,8 +169,8 @@ void CheckOwnConfiguration(TPlugin& plugin, TCheckReport& report) {
 
 void CheckDispatcher(TCheckContext& context) {
   TCheckReport& report = context.Report();
-  auto plugin = context.Open();
   const double probeTimeout = std::min(20.0, context.Options().TimeoutSeconds / 4);
+  const int strictness = context.Options().Strictness;
   std::vector<std::int32_t> opcodes;
   for (std::int32_t opcode = 0; opcode < kDispatcherOpcodeCount; ++opcode)
     // Opening and closing are the loading check's; opening the editor needs a window (the editor check).
@@ -179,19 +179,22 @@ void CheckDispatcher(TCheckContext& context) {
 
   for (std::int32_t opcode : opcodes) {
     report.Step(OpcodeName(opcode));
-    const std::vector<TProbe> probes = ProbesFor(*plugin, opcode);
-    const int strictness = context.Options().Strictness;
+    // Each process loads its own instance: a fork keeps only the forking
+    // thread, so an instance made before it would miss the threads it started
+    // (a message thread it waits for).
     const TChildOutcome outcome = RunInChild(
         [&](TCheckReport& probeReport) {
-          for (const TProbe& probe : probes) RunProbe(*plugin, opcode, probe, strictness, probeReport);
+          probeReport.Step("loading and opening");
+          auto plugin = context.Open();
+          for (const TProbe& probe : ProbesFor(*plugin, opcode)) RunProbe(*plugin, opcode, probe, strictness, probeReport);
+          if (opcode == effCanDo) CheckOwnConfiguration(*plugin, probeReport);
+          probeReport.Step("closing after the calls");
         },
         probeTimeout);
     for (const TReportLine& line : outcome.Lines) report.Forward(line.Kind, line.Text);
     if (const std::string trouble = outcome.Trouble(); !trouble.empty())
       report.Fail(OpcodeName(opcode) + ": " + trouble);
   }
-  CheckOwnConfiguration(*plugin, report);
-  report.Step("closing after the opcodes");
 }
 
 }  // namespace kiv

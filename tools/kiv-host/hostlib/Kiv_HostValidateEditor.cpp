@@ -5,8 +5,8 @@
 // libX11 is opened at run time: the host tool needs no display to build or
 // to run the other checks.
 #include <dlfcn.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "kiv-host/hostlib/Kiv_HostValidate.h"
@@ -14,6 +14,27 @@
 namespace kiv {
 
 namespace {
+
+// The head of Xlib's error event, as its error handlers receive it.
+struct TXErrorEvent {
+  int Type;
+  void* Display;
+  unsigned long ResourceId;
+  unsigned long Serial;
+  unsigned char ErrorCode;
+  unsigned char RequestCode;
+  unsigned char MinorCode;
+};
+
+// X errors seen; the first one's codes. Xlib's own handler ends the process,
+// which no DAW lets a plug-in's error do.
+std::atomic<int> gXErrors{0};
+std::atomic<int> gFirstXError{0};
+
+int CountXError(void*, TXErrorEvent* event) {
+  if (gXErrors++ == 0) gFirstXError = event->ErrorCode << 8 | event->RequestCode;
+  return 0;
+}
 
 // The few Xlib calls the parent window needs. Display is opaque here;
 // windows are XIDs; an event fits in 24 longs.
@@ -33,10 +54,12 @@ class TX11 {
     const bool bound = Bind(FOpenDisplay, "XOpenDisplay") && Bind(FCloseDisplay, "XCloseDisplay") &&
                        Bind(FRootWindow, "XDefaultRootWindow") && Bind(FCreateSimpleWindow, "XCreateSimpleWindow") &&
                        Bind(FMapWindow, "XMapWindow") && Bind(FDestroyWindow, "XDestroyWindow") &&
-                       Bind(FSync, "XSync") && Bind(FPending, "XPending") && Bind(FNextEvent, "XNextEvent");
+                       Bind(FSync, "XSync") && Bind(FPending, "XPending") && Bind(FNextEvent, "XNextEvent") &&
+                       Bind(FSetErrorHandler, "XSetErrorHandler");
     if (!bound) return "libX11 lacks the calls a parent window needs";
     FDisplay = FOpenDisplay(nullptr);
     if (!FDisplay) return Format("cannot open the display '%s'", name);
+    FSetErrorHandler(CountXError);
     return {};
   }
   XID CreateWindow(int width, int height) {
@@ -72,6 +95,7 @@ class TX11 {
   int (*FSync)(void*, int) = nullptr;
   int (*FPending)(void*) = nullptr;
   int (*FNextEvent)(void*, void*) = nullptr;
+  void* (*FSetErrorHandler)(int (*)(void*, TXErrorEvent*)) = nullptr;
 };
 
 // The editor's rectangle; empty text when it is sound.
@@ -131,6 +155,10 @@ void CheckEditor(TCheckContext& context) {
   plugin.reset();
   x11.Pump();
   x11.DestroyWindow(parent);
+  if (gXErrors > 0)
+    report.Note(Format("%d X errors while the editor ran (the first: error %d in request %d), which end a host "
+                       "without an error handler of its own",
+                       gXErrors.load(), gFirstXError >> 8, gFirstXError & 0xFF));
 }
 
 }  // namespace kiv

@@ -1,0 +1,166 @@
+// A form loaded from a table, driven through the headless screen: a type
+// label that opens a filter menu, a meter paint box ticked by a timer.
+#include "../platform/FormTestSupport.h"
+#include "controls/Kiv_GuiLabel.h"
+#include "controls/Kiv_GuiPaintBox.h"
+#include "platform/Kiv_ComponentLoader.h"
+#include "platform/Kiv_Menus.h"
+#include "platform/Kiv_Timers.h"
+#include "platform/Kiv_VirtualKeys.h"
+
+namespace kiv::test {
+namespace {
+
+class TMiniEditor : public TForm {
+ public:
+  TMiniEditor();
+  void LbTypeClick(TComponent* Sender) {
+    auto* label = dynamic_cast<TGuiLabel*>(Sender);
+    ASSERT_NE(label, nullptr);
+    PopupFilter->SetTag(label->GetTag() - 1);
+    const TPoint at = CursorPos();
+    PopupFilter->Popup(at.X, at.Y);
+  }
+  void PopupFilterPopup(TComponent*) {
+    for (int i = 0; i < PopupFilter->GetItems()->Count(); ++i) {
+      TMenuItem* item = PopupFilter->GetItems()->GetItem(i);
+      item->SetChecked(item->GetTag() == Type);
+    }
+  }
+  void MiClick(TComponent* Sender) {
+    Type = static_cast<int>(static_cast<TMenuItem*>(Sender)->GetTag());
+    LbType->SetCaption(static_cast<TMenuItem*>(Sender)->DisplayCaption());
+  }
+  void PBPaint(TComponent*) { ++MeterPaints; }
+
+  TGuiLabel* LbType = nullptr;
+  TGuiPaintBox* PB = nullptr;
+  TPopupMenu* PopupFilter = nullptr;
+  int Type = 0;
+  int MeterPaints = 0;
+  std::vector<std::string> Created;
+};
+
+const TComponentEntry kMiniEditor[] = {
+    RootEntry<TMiniEditor>(
+        [](TMiniEditor& f, TComponentLoader&) {
+          f.SetClientSize(200, 100);
+          f.SetColor(0x00DFDFDF);
+        },
+        Bind<TMiniEditor, TMiniEditor>([](TMiniEditor& f, TMiniEditor&) {
+          f.OnCreate = [&f](TComponent*) { f.Created.push_back("create"); };
+        })),
+    Component<TGuiLabel>(
+        "LbTypeValue1", "",
+        [](TGuiLabel& c, TComponentLoader&) {
+          c.SetTag(1);
+          c.SetBounds(10, 70, 56, 14);
+          c.SetAlignment(TAlignment::taCenter);
+          c.SetCaption("BYPASS");
+          c.GetFont().SetName("Trebuchet MS");
+          c.SetTransparent(true);
+          EXPECT_TRUE(c.IsLoading());
+        },
+        Bind<TGuiLabel, TMiniEditor>([](TGuiLabel& c, TMiniEditor& f) {
+          f.LbType = &c;
+          c.OnClick = [&f](TComponent* s) { f.LbTypeClick(s); };
+        })),
+    Component<TGuiPaintBox>(
+        "PB", "", [](TGuiPaintBox& c, TComponentLoader&) { c.SetBounds(100, 10, 80, 26); },
+        Bind<TGuiPaintBox, TMiniEditor>([](TGuiPaintBox& c, TMiniEditor& f) {
+          f.PB = &c;
+          c.OnPaint = [&f](TComponent* s) { f.PBPaint(s); };
+        })),
+    Component<TPopupMenu>(
+        "PopupFilter", "", [](TPopupMenu& c, TComponentLoader&) { c.SetAutoPopup(false); },
+        Bind<TPopupMenu, TMiniEditor>([](TPopupMenu& c, TMiniEditor& f) {
+          f.PopupFilter = &c;
+          c.OnPopup = [&f](TComponent* s) { f.PopupFilterPopup(s); };
+        })),
+    Component<TMenuItem>("MiPeak", "",
+                         [](TMenuItem& c, TComponentLoader& l) {
+                           c.SetCaption("&Peak");
+                           c.SetTag(5);
+                           c.SetRadioItem(true);
+                           l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+                         },
+                         Bind<TMenuItem, TMiniEditor>([](TMenuItem& c, TMiniEditor& f) {
+                           c.OnClick = [&f](TComponent* s) { f.MiClick(s); };
+                         })),
+    Component<TMenuItem>("N1", "",
+                         [](TMenuItem& c, TComponentLoader& l) {
+                           c.SetCaption("-");
+                           l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+                         }),
+    Component<TMenuItem>("MiBypass", "",
+                         [](TMenuItem& c, TComponentLoader& l) {
+                           c.SetCaption("B&ypass");
+                           c.SetTag(0);
+                           c.SetRadioItem(true);
+                           l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+                         },
+                         Bind<TMenuItem, TMiniEditor>([](TMenuItem& c, TMiniEditor& f) {
+                           c.OnClick = [&f](TComponent* s) { f.MiClick(s); };
+                         })),
+    Component<TTimer>("Timer", "", [](TTimer& c, TComponentLoader&) { c.SetInterval(30); },
+                      Bind<TTimer, TMiniEditor>([](TTimer& c, TMiniEditor& f) {
+                        c.OnTimer = [&f](TComponent*) { f.PB->BufferChanged(); };
+                      })),
+};
+
+TMiniEditor::TMiniEditor() : TForm(nullptr) {
+  LoadComponents(*this, kMiniEditor);
+  DoCreate();
+}
+
+class LoadedForm : public ::testing::Test {
+ protected:
+  void SetUp() override { SetTimerClock([this] { return now; }); }
+  void TearDown() override { SetTimerClock({}); }
+  std::uint64_t now = 0;
+  THeadlessDesk desk;
+};
+
+TEST_F(LoadedForm, ALabelClickOpensTheMenuWhoseChoiceRenamesTheLabel) {
+  TMiniEditor form;
+  EXPECT_EQ(form.Created, (std::vector<std::string>{"create"}));
+  desk.Open(form);
+  // The loaded label draws its stored caption.
+  const TRect label = form.LbType->GetBoundsRect();
+  desk.Screen.Click(100 + label.Left + 20, 50 + label.Top + 5);
+  form.ProcessMessages();
+  ASSERT_TRUE(form.PopupFilter->IsShowing());
+  EXPECT_EQ(form.PopupFilter->GetTag(), 0);
+  EXPECT_EQ(form.PopupFilter->GetPopupPoint(), (TPoint{100 + label.Left + 20, 50 + label.Top + 5}));
+  EXPECT_TRUE(form.PopupFilter->GetItems()->GetItem(2)->GetChecked());  // Bypass, from OnPopup
+  ASSERT_NE(form.PopupFilter->GetWindow(), nullptr);
+  // Down to Peak, Enter.
+  desk.Screen.KeyDown(VK_DOWN);
+  desk.Screen.KeyDown(VK_RETURN);
+  form.ProcessMessages();
+  EXPECT_FALSE(form.PopupFilter->IsShowing());
+  EXPECT_EQ(form.Type, 5);
+  EXPECT_EQ(form.LbType->GetCaption(), "Peak");
+  // Opened again, the check follows the type; access keys choose.
+  desk.Screen.Click(100 + label.Left + 20, 50 + label.Top + 5);
+  form.ProcessMessages();
+  EXPECT_TRUE(form.PopupFilter->GetItems()->GetItem(0)->GetChecked());
+  desk.Screen.KeyDown('Y', U'y');
+  form.ProcessMessages();
+  EXPECT_EQ(form.LbType->GetCaption(), "Bypass");
+}
+
+TEST_F(LoadedForm, TheTimerTicksTheMeterOncePerInterval) {
+  TMiniEditor form;
+  desk.Open(form);
+  const int shown = form.MeterPaints;
+  EXPECT_EQ(shown, 1);
+  for (int tick = 0; tick < 10; ++tick) {
+    now += 15;  // a host idling every 15 ms
+    form.ProcessMessages();
+  }
+  EXPECT_EQ(form.MeterPaints, shown + 5);
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,31 @@
+#include "X11BoxEditor.h"
+
+#include "X11RedBox.h"
+#include "platform/Kiv_EditorForm.h"
+
+namespace kiv::test {
+
+namespace {
+
+class TBoxEditor : public TEditorForm {
+ public:
+  explicit TBoxEditor(TCustomVSTModule* Module) : TEditorForm(Module) {
+    SetClientSize(320, 160);
+    auto* box = new TRedBox(this);
+    box->SetParent(this);
+    box->SetBounds(20, 20, 40, 40);
+    box->OnClick = [](TComponent*) { ++BoxEditorClicks(); };
+    DoCreate();
+  }
+};
+
+}  // namespace
+
+TEditorFormClass BoxEditorClass() { return EditorFormClassOf<TBoxEditor>(); }
+
+int& BoxEditorClicks() {
+  static int clicks = 0;
+  return clicks;
+}
+
+}  // namespace kiv::test
