@@ -196,10 +196,12 @@ constexpr int kPathMaxBands = 5;
 // sections) in which stage k takes sub-sample j - k in iteration j, so the
 // stages' steps of one iteration are independent. The values pass between
 // stages in registers and the wavefront fills and drains in N + 3 partial
-// iterations, against the vector loop's 36 full ones. Bit for bit the stages.
+// iterations, against the vector loop's 36 full ones; while every stage is
+// busy, the bands step in pairs in SSE2 lanes. Bit for bit the stages.
 template <class T, std::size_t... K>
-KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
-                   TLowpass4& downState, double* kept, std::index_sequence<K...>) {
+KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState,
+                                          TCascadeBand* state, TLowpass4& downState, double* kept,
+                                          std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
   constexpr int N = static_cast<int>(sizeof...(K));
@@ -255,7 +257,31 @@ KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* 
     (one(std::integral_constant<int, kStages - 1 - S>{}), ...);
   };
   constexpr auto stages = std::make_integer_sequence<int, kStages>{};
+  // Filling and draining when the run is at least as long as the
+  // wavefront: which stages are busy then follows from the iteration alone.
+  const bool full = subSamples >= kStages - 1;
+  auto fill = [&]<int... J>(std::integer_sequence<int, J...>) KIV_PATH_INLINE {
+    auto iteration = [&]<int I, int... S>(std::integral_constant<int, I>, std::integer_sequence<int, S...>)
+                         KIV_PATH_INLINE {
+      in[0] = entry(I);
+      ((in[I - S + 1] = stage(std::integral_constant<int, I - S>{}, in[I - S], S)), ...);
+    };
+    (iteration(std::integral_constant<int, J>{}, std::make_integer_sequence<int, J + 1>{}), ...);
+  };
+  auto drain = [&]<int... D>(std::integer_sequence<int, D...>) KIV_PATH_INLINE {
+    auto iteration = [&]<int I, int... S>(std::integral_constant<int, I>, std::integer_sequence<int, S...>)
+                         KIV_PATH_INLINE {
+      ((in[kStages - S] = stage(std::integral_constant<int, kStages - 1 - S>{}, in[kStages - 1 - S],
+                                subSamples + I - (kStages - 1 - S))),
+       ...);
+    };
+    (iteration(std::integral_constant<int, D>{}, std::make_integer_sequence<int, kStages - 1 - D>{}), ...);
+  };
   int j = 0;
+  if (full) {
+    fill(std::make_integer_sequence<int, kStages - 1>{});
+    j = kStages - 1;
+  }
   for (; j < kStages - 1 && j < subSamples; ++j) {
     in[0] = entry(j);
     some(stages, j);
@@ -320,7 +346,10 @@ KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* 
     in[0] = entry(j);
     all(stages, j);
   }
-  for (; j < subSamples + kStages - 1; ++j) some(stages, j);
+  if (full)
+    drain(std::make_integer_sequence<int, kStages - 1>{});
+  else
+    for (; j < subSamples + kStages - 1; ++j) some(stages, j);
   ((state[K] = bands[K]), ...);
   upState = up;
   downState = down;
