@@ -15,8 +15,11 @@
 // - a scalar wavefront of stages 2 to 4 and the down-sampling
 //   (PathSampleOrder): the engine's form for short runs, and for every run
 //   where the processor lacks AVX2;
-// - one AVX2 loop with every filter in a vector lane (PathFusedAvx2), with
+// - one vector loop with every filter of one or both channels in a lane
+//   (QuennetEqualizerFusedKernel.h, compiled for AVX2 and for AVX-512), with
 //   stage 1 in lanes too: the engine's form for longer runs.
+// Which of them run is chosen at load through function bindings
+// (PathInputSingle, PathInputDouble, PathStages; see TPathForm).
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
@@ -369,22 +372,66 @@ KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double
   }
 }
 
-// Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
-// AVX2 lanes (up-sampler, N bands, down-sampler; no run is held back), bit
-// for bit the stages; only where the processor has AVX2 (checked once).
-// Scratch holds 4 Count doubles.
-bool PathFusedAvx2Available();
-// Tests switch the AVX2 path off to run the portable one on any processor.
-void AllowPathFusedAvx2(bool allowed);
-// PathSampleOrder compiled for AVX2 (its shorter instruction
-// forms, no fused multiply-add), bit for bit the same.
+// One run of Count samples of one or two channels: Values (stage 1's
+// output) through stages 2 to 4 and the down-sampling to Kept.
+struct TPathChannelRun {
+  const double* Values;
+  double* Kept;
+  TLowpass4* Up;
+  TLowpass4* Down;
+  TCascadeBand* Bands;  // the bands in use, in order
+  int BandCount;
+};
+
+struct TPathRun {
+  const TPathSettings* Settings;
+  int Channels;
+  int Count;
+  bool Single;  // the 32-bit handlers' roundings
+  TPathChannelRun Channel[2];
+  double* Scratch;  // PathScratchSize(Channels, Count) doubles
+};
+
+// The vector loops' entries and exits: two per sub-sample, and the pipeline's
+// fill and drain.
+constexpr int kPathScratchMargin = 160;
+constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + kPathScratchMargin); }
+
+// Runs up to this length take the scalar wavefront, which has no vector
+// pipeline to fill (the cheaper form below it).
+constexpr int kPathWavefrontFrames = 20;
+
+// The forms of stages 1 to 4, each bit for bit the stages. The engine calls
+// them through the bound routines below, which the library binds at load to
+// the fastest form the processor (and its operating system) can run.
+enum class TPathForm { Portable, Avx2, Avx512 };
+using TPathInputSingleProc = void (*)(const TPathSettings& p, const float* input, int count, std::uint32_t& seed,
+                                      double* v);
+using TPathInputDoubleProc = void (*)(const TPathSettings& p, const double* input, int count, std::uint32_t& seed,
+                                      double* v);
+using TPathStagesProc = void (*)(const TPathRun& run);
+extern TPathInputSingleProc PathInputSingle;
+extern TPathInputDoubleProc PathInputDouble;
+extern TPathStagesProc PathStages;
+
+bool PathFormAvailable(TPathForm form);
+const char* PathFormName(TPathForm form);
+// Binds Form (tests and benchmarks, while no block runs); one the processor
+// cannot run is refused (false).
+bool BindPathForm(TPathForm form);
+// Binds the processor's own choice again, as at load.
+void BindProcessorPathForm();
+TPathForm BoundPathForm();
+
+// The forms' parts, for the bindings and tests: PathSampleOrder compiled
+// for AVX2 (its shorter instruction forms, no fused multiply-add), stage 1
+// with AVX2, and the one-loop stages in AVX2 and AVX-512 lanes.
 void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
                          TCascadeBand* bands, int n, TLowpass4& down, double* kept);
-// Stage 1 with AVX2, bit for bit PathInput.
 void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
 void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);
-void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,
-                   int n, const TPathSettings& p, double* scratch, double* kept);
+void PathFusedAvx2(const TPathRun& run);
+void PathFusedAvx512(const TPathRun& run);
 
 // Stage 4: Count sub-samples of Data in place through N bands, skewed.
 template <bool Single, std::size_t... K>
