@@ -18,13 +18,14 @@ build() {
   return 1
 }
 
-# validate FLAVOUR [OPTIONS]: both plug-ins of that build through its own host.
+# validate FLAVOUR [OPTIONS]: both plug-ins of that build through its own host,
+# on a private X server so that the editor check runs too.
 validate() {
   local flavour=$1
   shift
   for plugin in sorvel_lite sorvel_lite_stereo; do
     echo "== validate $plugin ($flavour build) =="
-    "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" \
+    xvfb-run -a "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" \
       --strictness 5 "$@" || status=1
   done
 }
