@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds both architectures (scripts/build-windows.sh),
-# installs Wine and runs the Windows kiv-host under it, without a display:
+# installs Wine and runs the Windows kiv-host under it, on a virtual display:
 # info, validate and process on each DLL of the host's own architecture,
 # the processed output compared with the Linux build's (within -120 dB: the
 # plug-in's clock-seeded noise floor keeps any two runs from agreeing to the
@@ -39,9 +39,20 @@ if [ ! -x "$linux/tools/kiv-host/kiv-host" ] || [ ! -e "$linux/src/equalizer/sor
 fi
 host="$linux/tools/kiv-host/kiv-host"
 
-# A prefix of our own, no display, no Wine chatter, no Mono/Gecko prompts.
+# A prefix of our own, no Wine chatter, no Mono/Gecko prompts, and a display
+# of our own (Xvfb): Wine makes no windows without one, and the editor needs
+# them.
 export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -t 30 display <&3 || { echo "== Xvfb did not start =="; exit 1; }
+export DISPLAY=":$display"
+cleanup() {
+  wineserver -k 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
 wineboot -i >/dev/null 2>&1 || { echo "== wineboot FAILED =="; exit 1; }
 
 work=build/wine-stage

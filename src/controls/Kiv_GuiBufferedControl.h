@@ -20,8 +20,9 @@
 
 namespace kiv {
 
-// OpaqueBackground: the back buffer's alpha is set to 255 after each rebuild.
-template <typename TBase, bool OpaqueBackground>
+// TTraits::OpaqueBackground: the back buffer's alpha is set to 255 after
+// each rebuild; TTraits::Unit: the unit a failed consistency check names.
+template <typename TBase, typename TTraits>
 class TGuiBufferedControl : public TBase {
  public:
   explicit TGuiBufferedControl(TComponent* AOwner)
@@ -86,15 +87,16 @@ class TGuiBufferedControl : public TBase {
     } else {
       FBackBuffer->FillRect(this->GetClientRect(), ColorToPixel32(this->GetColor()));
     }
-    if (OpaqueBackground) FBackBuffer->MakeOpaque();
+    if (TTraits::OpaqueBackground) FBackBuffer->MakeOpaque();
     FUpdateBuffer = true;
   }
 
   // The background into the front buffer.
   virtual void UpdateBuffer() {
     FUpdateBuffer = false;
-    KIV_ASSERT(FBuffer && FBackBuffer);
-    KIV_ASSERT(FBuffer->Width() == FBackBuffer->Width() && FBuffer->Height() == FBackBuffer->Height());
+    if (!FBuffer || !FBackBuffer) AssertionFailed("FBuffer && FBackBuffer", TTraits::Unit, __LINE__);
+    if (FBuffer->Width() != FBackBuffer->Width() || FBuffer->Height() != FBackBuffer->Height())
+      AssertionFailed("buffers of equal size", TTraits::Unit, __LINE__);
     if (FBuffer->DataPointer() && FBackBuffer->DataPointer())
       std::memcpy(FBuffer->DataPointer(), FBackBuffer->DataPointer(),
                   static_cast<std::size_t>(FBuffer->Width()) * static_cast<std::size_t>(FBuffer->Height()) * sizeof(TPixel32));

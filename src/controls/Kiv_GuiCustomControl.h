@@ -8,7 +8,12 @@
 
 namespace kiv {
 
-class TGuiCustomControl : public TGuiBufferedControl<TCustomControl, false> {
+struct TGuiCustomControlTraits {
+  static constexpr bool OpaqueBackground = false;
+  static constexpr const char* Unit = "src/controls/Kiv_GuiCustomControl";
+};
+
+class TGuiCustomControl : public TGuiBufferedControl<TCustomControl, TGuiCustomControlTraits> {
  public:
   explicit TGuiCustomControl(TComponent* AOwner) : TGuiBufferedControl(AOwner) {}
 

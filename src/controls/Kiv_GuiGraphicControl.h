@@ -15,7 +15,12 @@
 
 namespace kiv {
 
-class TCustomGuiGraphicControl : public TGuiBufferedControl<TGraphicControl, true> {
+struct TGuiGraphicControlTraits {
+  static constexpr bool OpaqueBackground = true;
+  static constexpr const char* Unit = "src/controls/Kiv_GuiGraphicControl";
+};
+
+class TCustomGuiGraphicControl : public TGuiBufferedControl<TGraphicControl, TGuiGraphicControlTraits> {
  public:
   explicit TCustomGuiGraphicControl(TComponent* AOwner) : TGuiBufferedControl(AOwner) {}
 

@@ -1,4 +1,5 @@
 #include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerGUI.h"
 
 #include "common/Kiv_Exception.h"
 #include "equalizer/QuennetEqualizerDisplays.h"
@@ -71,9 +72,7 @@ class TQuennetEqualizerStereoModule : public TQuennetEqualizerDataModule {
 
 const TVSTModuleDescription<TModule>& TModule::Description() {
   static const TVSTModuleDescription<TModule> description{
-      // effFlagsHasEditor joins when the editor form exists: hosts that see
-      // the flag offer an editor window and show it empty.
-      .Flags = {effFlagsCanReplacing},
+      .Flags = {effFlagsHasEditor, effFlagsCanReplacing},
       .Version = "1.0",
       .EffectName = "Sorvel Lite",
       .ProductName = "Kiv Filter Examples",
@@ -121,7 +120,7 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   KIV_ASSERT(GetNumInputs() >= 1);
   FEngine.Open(GetNumInputs(), GetSampleRate());
   ChooseProcess();
-  // No editor form yet: the editor opcode answers 0.
+  SetEditorFormClass(EditorFormClassOf<TFmQuennetEqualizer>());
   LoadFactoryPresets();
   LoadPresetResources();
 }
@@ -222,7 +221,18 @@ void TQuennetEqualizerDataModule::ViewNeedsUpdate(std::int32_t Index) {
     UpdateView(1u << Index);
 }
 
+void TQuennetEqualizerDataModule::SetViewThread() { FViewThread.store(std::this_thread::get_id()); }
+
+void TQuennetEqualizerDataModule::ApplyPendingViewUpdates() {
+  if (FPendingViewUpdates.load(std::memory_order_relaxed) == 0) return;
+  UpdateView(FPendingViewUpdates.exchange(0));
+}
+
 void TQuennetEqualizerDataModule::UpdateView(std::uint32_t Parameters) {
+  if (std::this_thread::get_id() != FViewThread.load()) {
+    FPendingViewUpdates.fetch_or(Parameters);
+    return;
+  }
   IQuennetEqualizerView* view = View();
   if (!view) return;
   for (std::int32_t index = 0; index < kEqParameterCount; ++index) {

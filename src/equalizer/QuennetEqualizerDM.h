@@ -7,10 +7,13 @@
 // interface or automation); the processing handlers on the audio thread. The
 // engine's lock serialises them: every parameter store with its handler, a
 // program switch and a chunk restore hold it as one batch. The editor is
-// told about the changes only after the lock is released.
+// told about the changes only after the lock is released, and only on its
+// own thread.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "equalizer/QuennetEqualizerEngine.h"
@@ -20,7 +23,8 @@
 namespace kiv {
 
 // What an editor form of this plug-in redraws when a parameter changes; the
-// module calls it when its editor form implements it. User-interface thread.
+// module calls it when its editor form implements it, on the editor's thread
+// only.
 class IQuennetEqualizerView {
  public:
   virtual void UpdateInputGain() = 0;
@@ -56,6 +60,13 @@ class TQuennetEqualizerDataModule : public TVSTModule {
     FEngine.BandResponseLog10(Band, Frequencies, Decibels, Count);
   }
   const TQuennetEqualizerEngine& Engine() const { return FEngine; }
+
+  // The editor's thread: the form calls this when it is made. Parameter
+  // changes on other threads (audio, automation) do not touch the form:
+  // they only mark its updates, lock-free and without allocation, and the
+  // form applies them at its next idle call with ApplyPendingViewUpdates.
+  void SetViewThread();
+  void ApplyPendingViewUpdates();
 
   // The "FXP" resource names found at creation, in enumeration order.
   const std::vector<TResourceName>& PresetResources() const { return FAddPrograms; }
@@ -100,6 +111,9 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   // both change only while the engine's lock is held.
   int FBatchDepth = 0;
   std::uint32_t FViewUpdates = 0;
+  std::atomic<std::thread::id> FViewThread{};
+  // Updates marked on other threads than the editor's, one bit a parameter.
+  std::atomic<std::uint32_t> FPendingViewUpdates{0};
 };
 
 // Creates Sorvel Lite for a host with Channels inputs and outputs (1: the

@@ -26,7 +26,9 @@ namespace kiv {
 // One band as the editor's curve needs it: its switch, design, settings and
 // coefficients, copied under the engine's lock. It holds no pointer into the
 // engine, so it stays valid and unchanged whatever the engine does later.
-// A value; any thread.
+// The curve at real frequency F multiplies MagnitudeSquared(F / 2) of the
+// enabled bands of one BandSnapshots() copy, exactly as the live filters
+// would answer. A value; any thread.
 struct TBandSnapshot {
   bool Enabled = false;
   TEqBandType Type = TEqBandType::Gain;

@@ -257,6 +257,62 @@ KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* 
     in[0] = entry(j);
     some(stages, j);
   }
+#if defined(__SSE2__)
+  // With every stage busy, bands 2q and 2q + 1 step in the two lanes of one
+  // vector (the same arithmetic per lane): fewer instructions per
+  // iteration. Plain-gain bands of the 64-bit path keep the scalar steps.
+  constexpr int kPairs = N / 2;
+  bool paired = kPairs > 0 && j < subSamples;
+  if constexpr (!kSingle)
+    for (const TCascadeBand& band : bands) paired = paired && !band.PlainGain;
+  if (paired) {
+    struct TPair {
+      __m128d b0, b1, b2, a1, a2, s0, s1;
+    };
+    std::array<TPair, kPairs> pairs;
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      const TCascadeBand& lo = bands[2 * q];
+      const TCascadeBand& hi = bands[2 * q + 1];
+      pairs[q] = {_mm_set_pd(hi.b0, lo.b0), _mm_set_pd(hi.b1, lo.b1), _mm_set_pd(hi.b2, lo.b2),
+                  _mm_set_pd(hi.a1, lo.a1), _mm_set_pd(hi.a2, lo.a2), _mm_set_pd(hi.s0, lo.s0),
+                  _mm_set_pd(hi.s1, lo.s1)};
+    }
+    // Pair q takes stages 2 + 2q and 3 + 2q: it reads In of both and writes
+    // their outputs one stage on.
+    auto pair = [&]<int Q>(std::integral_constant<int, Q>) KIV_PATH_INLINE {
+      constexpr int S = 2 + 2 * Q;
+      TPair& f = pairs[static_cast<std::size_t>(Q)];
+      const __m128d x = _mm_unpacklo_pd(_mm_set_sd(in[S]), _mm_set_sd(in[S + 1]));
+      __m128d y = _mm_add_pd(_mm_mul_pd(x, f.b0), f.s0);
+      f.s0 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, f.b1), f.s1), _mm_mul_pd(y, f.a1));
+      f.s1 = _mm_sub_pd(_mm_mul_pd(x, f.b2), _mm_mul_pd(y, f.a2));
+      if constexpr (kSingle) y = _mm_cvtps_pd(_mm_cvtpd_ps(y));
+      in[S + 1] = _mm_cvtsd_f64(y);
+      in[S + 2] = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+    };
+    auto iteration = [&]<int... Q>(std::integer_sequence<int, Q...>, int j) KIV_PATH_INLINE {
+      in[N + 4] = stage(std::integral_constant<int, N + 3>{}, in[N + 3], j - (N + 3));
+      in[N + 3] = stage(std::integral_constant<int, N + 2>{}, in[N + 2], j - (N + 2));
+      if constexpr (N % 2 == 1) in[N + 2] = stage(std::integral_constant<int, N + 1>{}, in[N + 1], j - (N + 1));
+      (pair(std::integral_constant<int, kPairs - 1 - Q>{}), ...);
+      in[2] = stage(std::integral_constant<int, 1>{}, in[1], j - 1);
+      in[1] = stage(std::integral_constant<int, 0>{}, in[0], j);
+    };
+    for (; j < subSamples; ++j) {
+      in[0] = entry(j);
+      iteration(std::make_integer_sequence<int, kPairs>{}, j);
+    }
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      double lanes[2];
+      _mm_storeu_pd(lanes, pairs[q].s0);
+      bands[2 * q].s0 = lanes[0];
+      bands[2 * q + 1].s0 = lanes[1];
+      _mm_storeu_pd(lanes, pairs[q].s1);
+      bands[2 * q].s1 = lanes[0];
+      bands[2 * q + 1].s1 = lanes[1];
+    }
+  }
+#endif
   for (; j < subSamples; ++j) {
     in[0] = entry(j);
     all(stages, j);

@@ -35,7 +35,7 @@ using TProcessDoubleEvent = std::function<void(TKivArrayOfDoubleDynArray Inputs,
                                                TKivArrayOfDoubleDynArray Outputs,
                                                std::int32_t SampleFrames)>;
 
-using TNotifyEvent = std::function<void(TCustomVSTModule* Sender)>;
+using TModuleNotifyEvent = std::function<void(TCustomVSTModule* Sender)>;
 using TSampleRateChangeEvent = std::function<void(TCustomVSTModule* Sender, float SampleRate)>;
 using TBlockSizeChangeEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t BlockSize)>;
 using TDispatcherEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t Opcode)>;
@@ -223,15 +223,15 @@ class TCustomVSTModule : public TBasicVSTModule {
   TVstIntPtr HostCallSetProcessPrecision(KIV_VST_HANDLER_PARAMS) override;
 
   // ---- Events ----
-  TNotifyEvent OnOpen, OnClose, OnResume, OnSuspend;
-  TNotifyEvent OnInitialize;  // after the description was loaded
-  TNotifyEvent OnCreate;      // after construction and loading, before the host sees the record
-  TNotifyEvent OnDestroy;     // first thing when the module is destroyed
+  TModuleNotifyEvent OnOpen, OnClose, OnResume, OnSuspend;
+  TModuleNotifyEvent OnInitialize;  // after the description was loaded
+  TModuleNotifyEvent OnCreate;      // after construction and loading, before the host sees the record
+  TModuleNotifyEvent OnDestroy;     // first thing when the module is destroyed
   TSampleRateChangeEvent OnSampleRateChange;
   TBlockSizeChangeEvent OnBlockSizeChange;
   TDispatcherEvent OnDispatcher;
   TGetVUEvent OnGetVU;
-  TNotifyEvent OnEditIdle, OnEditTop, OnEditSleep;
+  TModuleNotifyEvent OnEditIdle, OnEditTop, OnEditSleep;
   TEditOpenEvent OnEditOpen;
   TEditCloseEvent OnEditClose;
   TEditorKeyEvent OnEditorKeyDown, OnEditorKeyUp;
@@ -246,7 +246,7 @@ class TCustomVSTModule : public TBasicVSTModule {
   TSoftBypassEvent OnSoftBypass;
   TVendorSpecificEvent OnVendorSpecific;
   TCanDoEvent OnCanDo;
-  TNotifyEvent OnStartProcess, OnStopProcess;
+  TModuleNotifyEvent OnStartProcess, OnStopProcess;
   TSetPanLawEvent OnSetPanLaw;
 
   // Raises OnDestroy, then destroys the module; false when OnDestroy raised

@@ -91,12 +91,12 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   TVstIntPtr HostCallBeginLoadBank(KIV_VST_HANDLER_PARAMS) override;
   TVstIntPtr HostCallBeginLoadProgram(KIV_VST_HANDLER_PARAMS) override;
 
-  TNotifyEvent OnBeforeProgramChange, OnAfterProgramChange;
-  TNotifyEvent OnParameterSizeFailed;
+  TModuleNotifyEvent OnBeforeProgramChange, OnAfterProgramChange;
+  TModuleNotifyEvent OnParameterSizeFailed;
   TGetChunkParameterEvent OnGetChunkParameter;
   TParameterChangeEvent OnParameterChange;
   TBeginLoadEvent OnBeginLoadBank, OnBeginLoadProgram;
-  TNotifyEvent OnBeginSetProgram, OnEndSetProgram;
+  TModuleNotifyEvent OnBeginSetProgram, OnEndSetProgram;
 
  protected:
   // Applies the current program's values through SetParameterDirect (inside

@@ -21,8 +21,9 @@ std::string Demangle(const char* name) {
   if (status == 0 && text) result = text;
   std::free(text);
 #endif
-  // The class name alone, as the platform's ClassName gives it.
-  const auto scope = result.rfind("::");
+  // The class name alone, as the platform's ClassName gives it (the scope
+  // of a template is the part before its arguments).
+  const auto scope = result.rfind("::", result.find('<'));
   if (scope != std::string::npos) result.erase(0, scope + 2);
   return result;
 }

@@ -405,10 +405,14 @@ void TCustomForm::UpdateWindow() {
     return;
   }
   if (!GetVisible() || FParentWindow == 0 || FWindowLost) return;
-  if (!FWindowSystem) FWindowSystem = CreateWindowSystem();
-  if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
-  FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
-  if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+  // Without a window the form still runs (timers, its picture); the next
+  // showing tries again.
+  Guarded([&] {
+    if (!FWindowSystem) FWindowSystem = CreateWindowSystem();
+    if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
+    FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
+    if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+  });
   InvalidateRect(GetClientRect());
 }
 
@@ -542,9 +546,14 @@ void TCustomForm::RegisterTimer(TTimer* Timer) {
 void TCustomForm::UnregisterTimer(TTimer* Timer) { FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), Timer), FTimers.end()); }
 
 void TCustomForm::RunTimers() {
+  // Handlers may free timers (or make new ones); a timer seen twice does not
+  // fire twice, as firing restarts its interval at now.
   const std::uint64_t now = TimerNow();
-  for (TTimer* timer : std::vector<TTimer*>(FTimers))
-    if (std::find(FTimers.begin(), FTimers.end(), timer) != FTimers.end()) Guarded([&] { timer->CheckDue(now); });
+  for (std::size_t i = 0; i < FTimers.size();) {
+    TTimer* timer = FTimers[i];
+    Guarded([&] { timer->CheckDue(now); });
+    if (i < FTimers.size() && FTimers[i] == timer) ++i;
+  }
 }
 
 void TCustomForm::QueuePopupMenu(TPopupMenu* Menu) {

@@ -38,8 +38,10 @@ constexpr int kBoldWeight = 600;
 // light (vertical only) for grey text, full for monochrome; no bitmaps.
 constexpr FT_Int32 kGreyLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP;
 constexpr FT_Int32 kMonoLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP;
-// Glyph images up to this many bytes stay cached, up to this many glyphs.
+// Glyph images up to this many bytes stay cached, up to this many bytes and
+// glyphs per font; a full cache starts afresh.
 constexpr std::size_t kMaxCachedGlyphBytes = 64 * 1024;
+constexpr std::size_t kMaxCacheBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxCachedGlyphs = 1024;
 
 // One FreeType library made without reading FREETYPE_PROPERTIES, so the
@@ -154,7 +156,11 @@ class TFreeTypeFont final : public TGuiTextFont {
       FLargeGlyph = std::move(image);
       return FLargeGlyph;
     }
-    if (FGlyphs.size() >= kMaxCachedGlyphs) FGlyphs.clear();
+    if (FGlyphs.size() >= kMaxCachedGlyphs || FCachedBytes + image.Coverage.size() > kMaxCacheBytes) {
+      FGlyphs.clear();
+      FCachedBytes = 0;
+    }
+    FCachedBytes += image.Coverage.size();
     return FGlyphs.emplace(Code, std::move(image)).first->second;
   }
 
@@ -207,6 +213,7 @@ class TFreeTypeFont final : public TGuiTextFont {
   int FAscent = 0, FDescent = 0;
   int FLineThickness = 1, FUnderlineTop = 0, FStrikeOutTop = 0, FStrikeOutThickness = 1;
   mutable std::unordered_map<char32_t, TGlyphImage> FGlyphs;
+  mutable std::size_t FCachedBytes = 0;
   mutable TGlyphImage FLargeGlyph;
 };
 

@@ -11,6 +11,7 @@
 //   menu->GetItems()->Add(peak);
 //   menu->Popup(x, y);  // OnPopup now; shown at the form's next ProcessMessages
 //
+// One level: items with sub-items are shown as plain items.
 // The menu is modeless: the form's event processing runs it. It closes on a
 // choice, on Escape, or on a press outside it; Up/Down move the highlight
 // over the enabled items (separators and disabled items are skipped,

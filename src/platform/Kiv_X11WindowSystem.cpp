@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -93,7 +94,12 @@ constexpr long WindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseM
                                  EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
                                  FocusChangeMask | StructureNotifyMask;
 
+// The protocol carries positions in 16 bits and sizes in 15.
 int ClampExtent(int Value) { return std::clamp(Value, 1, 32767); }
+int ClampPosition(long long Value) { return static_cast<int>(std::clamp<long long>(Value, -32768, 32767)); }
+int SaturatedInt(long long Value) {
+  return static_cast<int>(std::clamp<long long>(Value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // The editor's size is fixed; hosts that read the hints keep it so.
 void SetFixedSizeHints(Display* Dpy, Window Id, int Width, int Height) {
@@ -202,7 +208,8 @@ void TX11Window::SetBounds(int Left, int Top, int Width, int Height) {
   auto trap = FState->Trap();
   FWidth = ClampExtent(Width);
   FHeight = ClampExtent(Height);
-  XMoveResizeWindow(FState->Dpy, FId, Left, Top, static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight));
+  XMoveResizeWindow(FState->Dpy, FId, ClampPosition(Left), ClampPosition(Top), static_cast<unsigned>(FWidth),
+                    static_cast<unsigned>(FHeight));
   if (FChild) SetFixedSizeHints(FState->Dpy, FId, FWidth, FHeight);
   XFlush(FState->Dpy);
 }
@@ -245,10 +252,12 @@ void TX11Window::Present(const TGuiCustomPixelMap& Picture, const TRect& Area) {
 TPoint TX11Window::ClientToScreen(TPoint P) const {
   if (!Usable()) return P;
   auto trap = FState->Trap();
+  // The window's origin, then the point added in full width: the protocol
+  // would cut far points to 16 bits.
   int x = 0, y = 0;
   Window child;
-  if (!XTranslateCoordinates(FState->Dpy, FId, FState->Root, P.X, P.Y, &x, &y, &child)) return P;
-  return TPoint{x, y};
+  if (!XTranslateCoordinates(FState->Dpy, FId, FState->Root, 0, 0, &x, &y, &child)) return P;
+  return TPoint{SaturatedInt(static_cast<long long>(x) + P.X), SaturatedInt(static_cast<long long>(y) + P.Y)};
 }
 
 void TX11Window::SetCursorHidden(bool Hidden) {
@@ -276,9 +285,10 @@ void TX11Window::WarpPointer(TPoint ScreenPos) {
   auto trap = state.Trap();
   state.WarpSerial = NextRequest(state.Dpy);
   state.WarpPending = true;
-  state.WarpX = ScreenPos.X;
-  state.WarpY = ScreenPos.Y;
-  XWarpPointer(state.Dpy, None, state.Root, 0, 0, 0, 0, ScreenPos.X, ScreenPos.Y);
+  state.WarpX = std::clamp(ScreenPos.X, state.ScreenRect.Left, state.ScreenRect.Right - 1);
+  state.WarpY = std::clamp(ScreenPos.Y, state.ScreenRect.Top, state.ScreenRect.Bottom - 1);
+  // Off the screen the server stops the pointer at the edge.
+  XWarpPointer(state.Dpy, None, state.Root, 0, 0, 0, 0, ClampPosition(ScreenPos.X), ClampPosition(ScreenPos.Y));
   XFlush(state.Dpy);
 }
 
@@ -567,7 +577,7 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
     mask |= CWOverrideRedirect | CWSaveUnder;
   }
   const int width = ClampExtent(Request.Width), height = ClampExtent(Request.Height);
-  Window id = XCreateWindow(dpy, Request.Parent, Request.X, Request.Y, static_cast<unsigned>(width),
+  Window id = XCreateWindow(dpy, Request.Parent, ClampPosition(Request.X), ClampPosition(Request.Y), static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, choice.Depth, InputOutput,
                             choice.VisualOf ? choice.VisualOf : CopyFromParent, mask, &attributes);
   XSync(dpy, False);

@@ -22,7 +22,7 @@ std::int64_t RoundToInt(double Value) {
   return rounded < INT_MAX ? static_cast<std::int64_t>(rounded) : INT_MAX;
 }
 
-int ClampToInt(std::int64_t Value) { return Value > INT_MAX ? INT_MAX : static_cast<int>(Value); }
+int ClampToInt(std::int64_t Value) { return static_cast<int>(std::clamp<std::int64_t>(Value, INT_MIN, INT_MAX)); }
 
 // The saturation filter's value for a shadow's Saturation: 2^n with n the
 // rounded Saturation, held to the normal single-precision powers of two.

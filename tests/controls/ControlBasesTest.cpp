@@ -166,7 +166,12 @@ TEST_F(ControlBases, TheWindowedBaseFollowsItsParentsColour) {
 TEST_F(ControlBases, BuffersOfDifferentSizesFailTheConsistencyCheck) {
   auto* graphic = Make<TGraphic>(Rect(0, 0, 10, 10));
   graphic->Back().SetSize(3, 3);
-  EXPECT_THROW(graphic->RunUpdateBuffer(), EAssertionFailed);
+  try {
+    graphic->RunUpdateBuffer();
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("Kiv_GuiGraphicControl"), std::string::npos) << e.what();
+  }
   // A paint with the broken buffers leaves the rest of the form alone.
   graphic->BufferChanged();
   form.ProcessMessages();

@@ -67,7 +67,7 @@ TEST_F(EqModule, RecordsOfBothBuilds) {
   EXPECT_EQ(Effect->numOutputs, 1);
   EXPECT_EQ(static_cast<std::uint32_t>(Effect->UniqueID), 0x5A6D6231u);  // "Zmb1"
   EXPECT_EQ(Effect->Version, 1000);
-  EXPECT_EQ(Effect->EffectFlags, 1 << effFlagsCanReplacing);
+  EXPECT_EQ(Effect->EffectFlags, (1 << effFlagsHasEditor) | (1 << effFlagsCanReplacing));
   EXPECT_EQ(Effect->IORatio, 1.0f);
   EXPECT_EQ(Effect->InitialDelay, 0);
   EXPECT_EQ(Effect->numParams, 27);

@@ -79,7 +79,7 @@ TEST_F(SorvelLite, ShowsTheMonoRecordNamesAndTables) {
   EXPECT_EQ(effect.numOutputs, 1);
   EXPECT_EQ(FPlugin->UniqueIdText(), "Zmb1");
   EXPECT_EQ(effect.Version, 1000);
-  EXPECT_EQ(effect.EffectFlags, static_cast<std::int32_t>(KIV_VST_BIT(effFlagsCanReplacing)));
+  EXPECT_EQ(effect.EffectFlags, static_cast<std::int32_t>(KIV_VST_BIT(effFlagsHasEditor) | KIV_VST_BIT(effFlagsCanReplacing)));
   EXPECT_EQ(effect.IORatio, 1.0f);
   EXPECT_EQ(effect.InitialDelay, 0);
   EXPECT_EQ(FPlugin->EffectName(), "Sorvel Lite");

@@ -49,6 +49,7 @@ TEST(Components, FreeNotificationClearsReferencesBothWays) {
 }
 
 TEST(Components, AssignBetweenUnrelatedClassesIsRefused) {
+  EXPECT_EQ(TCollectionOf<TCollectionItem>(nullptr).ClassName(), "TCollectionOf<kiv::TCollectionItem, kiv::TOwnedCollection>");
   TComponent a(nullptr), b(nullptr);
   try {
     a.Assign(b);

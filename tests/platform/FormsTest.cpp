@@ -222,6 +222,18 @@ TEST_F(Forms, SurvivesTheHostWindowAndTheDisplayGoing) {
   other.ProcessMessages();
 }
 
+TEST_F(Forms, AWindowSystemThatFailsLeavesTheFormRunningWithoutAWindow) {
+  SetWindowSystemFactory([]() -> std::unique_ptr<TWindowSystem> { throw Exception("no display"); });
+  bool shown = false;
+  form.OnShow = [&](TComponent*) { shown = true; };
+  form.SetParentWindow(desk.Host);
+  form.Show();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(form.NativeWindow(), nullptr);
+  form.ProcessMessages();
+  EXPECT_EQ(PixelOf(form.GetPicture(), 1, 1), Argb(kForm));
+}
+
 TEST_F(Forms, TwoFormsHaveTheirOwnWindowsAndWindowSystems) {
   TForm other(nullptr);
   other.SetClientSize(10, 10);

@@ -3,58 +3,24 @@
 
 #include "X11RedBox.h"
 #include "platform/Kiv_Menus.h"
-#include "X11TestFixture.h"
+#include "X11FormFixture.h"
 
 namespace kiv::test {
 namespace {
 
-class X11FormTest : public X11WindowSystemTest {
+class X11FormTest : public X11FormFixture {
  protected:
   void SetUp() override {
-    X11WindowSystemTest::SetUp();
+    X11FormFixture::SetUp();
     if (IsSkipped()) return;
-    SetWindowSystemFactory(
-        [] { return std::unique_ptr<TWindowSystem>(TX11WindowSystem::Open(TXvfbServer::Shared().c_str())); });
-    Parent = MakeParent(100, 100, 300, 200);
-    Form = std::make_unique<TForm>(nullptr);
     Form->SetClientSize(300, 200);
     Box = new TRedBox(Form.get());
     Box->SetParent(Form.get());
     Box->SetBounds(50, 40, 100, 60);
-    Form->SetParentWindow(Parent);
-    Form->SetVisible(true);
-    FormSystem = dynamic_cast<TX11WindowSystem*>(Form->WindowSystem());
-    ASSERT_NE(FormSystem, nullptr);
-    Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetWindowSystemFactory({});
-    if (Host) {
-      XSync(Host, False);
-      EXPECT_TRUE(Children(Parent).empty());
-    }
-    X11WindowSystemTest::TearDown();
-  }
-  // The host's requests delivered, the form's event processing run and its
-  // picture on screen.
-  void Pump() {
-    XSync(Host, False);
-    FormSystem->Sync();
-    Form->ProcessMessages();
-    FormSystem->Sync();
-  }
-  std::uint32_t ScreenPixel(Window W, int X, int Y) {
-    XImage* image = XGetImage(Host, W, X, Y, 1, 1, AllPlanes, ZPixmap);
-    const std::uint32_t pixel = image ? static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0;
-    if (image) XDestroyImage(image);
-    return pixel;
+    ShowForm(100, 100);
   }
 
-  Window Parent = 0;
-  std::unique_ptr<TForm> Form;
   TRedBox* Box = nullptr;
-  TX11WindowSystem* FormSystem = nullptr;
 };
 
 TEST_F(X11FormTest, ShowsItsControlsInTheHostsWindowAndClicksReachThem) {
@@ -110,6 +76,25 @@ TEST_F(X11FormTest, PopupMenuIsChosenFromAndDismissedThroughTheServer) {
   Pump();
   EXPECT_FALSE(menu->IsShowing());
   EXPECT_EQ(chosen, 1);
+
+  // The keyboard, grabbed while the menu shows, whoever has the focus.
+  auto press = [this](KeySym Sym) {
+    Key(Sym, true);
+    Key(Sym, false);
+  };
+  menu->Popup(400, 300);
+  Pump();
+  press(XK_Escape);
+  Pump();
+  EXPECT_FALSE(menu->IsShowing());
+  menu->Popup(400, 300);
+  Pump();
+  press(XK_Down);
+  press(XK_Down);
+  press(XK_Return);
+  Pump();
+  EXPECT_FALSE(menu->IsShowing());
+  EXPECT_EQ(chosen, 2);
 }
 
 }  // namespace

@@ -123,6 +123,13 @@ class X11WindowSystemTest : public ::testing::Test {
     if (children) XFree(children);
     return result;
   }
+  TPoint PointerPosition() {
+    Window root, child;
+    int x = 0, y = 0, windowX, windowY;
+    unsigned mask;
+    XQueryPointer(Host, DefaultRootWindow(Host), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    return TPoint{x, y};
+  }
   TPoint ScreenPosition(Window W) {
     int x = 0, y = 0;
     Window child;

@@ -166,6 +166,7 @@ TEST_F(X11WindowSystemTest, FollowsReparentingAndMoves) {
   XMoveWindow(Host, second, 450, 350);  // the host moves its window: no event reaches us
   XSync(Host, False);
   EXPECT_EQ(window->ClientToScreen(TPoint{1, 2}), (TPoint{471, 382}));
+  EXPECT_EQ(window->ClientToScreen(TPoint{100000, -100000}), (TPoint{100470, -99620}));  // beyond 16 bits
   EXPECT_EQ(Children(second).size(), 1u);
   EXPECT_TRUE(Children(first).empty());
 }
@@ -247,14 +248,21 @@ TEST_F(X11WindowSystemTest, WarpsThePointerAndSkipsTheMotionItMakes) {
   System->Sync();
   MovePointer(310, 210);
   Deliver();
-  Window root, child;
-  int x, y, wx, wy;
-  unsigned mask;
-  XQueryPointer(Host, DefaultRootWindow(Host), &root, &child, &x, &y, &wx, &wy, &mask);
   std::vector<TPoint> moves;
   for (const TWindowEvent& e : Sink.Of(TWindowEventKind::Motion)) moves.push_back(TPoint{e.RootX, e.RootY});
   EXPECT_EQ(moves, (std::vector<TPoint>{{150, 150}, {310, 210}}));
   EXPECT_EQ(System->GetCursorPos(), (TPoint{310, 210}));
+  EXPECT_EQ(PointerPosition(), (TPoint{310, 210}));
+
+  // Far off the screen: the pointer stops at the edge (in a window there),
+  // and that move is the warp's too.
+  TRecordingSink edgeSink;
+  auto edge = System->CreatePopupWindow(0, 200, 100, 100, edgeSink);
+  window->WarpPointer(TPoint{-70000, 250});
+  Deliver();
+  EXPECT_EQ(PointerPosition(), (TPoint{0, 250}));
+  EXPECT_FALSE(edgeSink.Of(TWindowEventKind::Enter).empty());
+  EXPECT_TRUE(edgeSink.Of(TWindowEventKind::Motion).empty());
 }
 
 TEST_F(X11WindowSystemTest, RunsTwoWindowSystemsAtOnce) {
@@ -353,6 +361,29 @@ TEST_F(X11WindowSystemTest, PresentsTheSamePixelsWithAndWithoutSharedMemory) {
       }
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(X11WindowSystemTest, PresentsIntoTheSizeTheHostGaveTheWindow) {
+  // JUCE hosts resize and move the editor's window themselves.
+  Window parent = MakeParent(0, 0, 400, 300);
+  auto window = System->CreateChildWindow(parent, 200, 100, Sink);
+  const auto small = TestPicture(200, 100, 3), large = TestPicture(300, 150, 9);
+  window->Present(*small, small->ClientRect());
+  for (const TPoint size : {TPoint{100, 50}, TPoint{300, 150}}) {
+    SCOPED_TRACE(size.X);
+    XResizeWindow(Host, window->Handle(), static_cast<unsigned>(size.X), static_cast<unsigned>(size.Y));
+    Deliver();
+    ASSERT_FALSE(Sink.Of(TWindowEventKind::Configure).empty());
+    EXPECT_EQ(Sink.Of(TWindowEventKind::Configure).back().Area, (TRect{0, 0, size.X, size.Y}));
+    window->Present(*large, large->ClientRect());  // clipped to the window
+    System->Sync();
+    XImage* image = XGetImage(Host, window->Handle(), 0, 0, static_cast<unsigned>(size.X),
+                              static_cast<unsigned>(size.Y), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const TPoint corner{size.X - 1, size.Y - 1};
+    EXPECT_EQ(XGetPixel(image, corner.X, corner.Y) & 0xFFFFFF, large->PixelPointer(corner.X, corner.Y)->ARGB & 0xFFFFFF);
+    XDestroyImage(image);
   }
 }
 
@@ -530,6 +561,35 @@ TEST(X11WindowSystemLostDisplayTest, MarksItselfDisconnectedAndKeepsTheHostAlive
   EXPECT_EQ(HostIOErrors, 0);
   EXPECT_EQ(HostErrors, 0);
   EXPECT_EQ(XSetIOErrorHandler(hostIOHandler), &CountHostIOError);
+  EXPECT_EQ(XSetErrorHandler(hostHandler), &CountHostError);
+}
+
+TEST(X11WindowSystemSandboxTest, FallsBackToPutImageWhenTheServerCannotReachOurMemory) {
+  TXvfbServer server(true);
+  if (server.Name().empty()) GTEST_SKIP() << "cannot start Xvfb in an IPC namespace of its own (unshare --ipc)";
+  XErrorHandler hostHandler = XSetErrorHandler(CountHostError);
+  HostErrors = 0;
+  const int segments = SharedMemorySegments();
+  auto system = TX11WindowSystem::Open(server.Name().c_str());
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->GetSharedMemory());  // offered on a local connection...
+  TRecordingSink sink;
+  auto window = system->CreatePopupWindow(0, 0, 64, 64, sink);
+  const auto picture = TestPicture(64, 64, 2);
+  window->Present(*picture, picture->ClientRect());
+  system->Sync();
+  EXPECT_FALSE(system->GetSharedMemory());  // ... but our segment is out of its reach
+  Display* probe = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(probe, nullptr);
+  XImage* image = XGetImage(probe, window->Handle(), 0, 0, 64, 64, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 40, 30) & 0xFFFFFF, picture->PixelPointer(40, 30)->ARGB & 0xFFFFFF);
+  XDestroyImage(image);
+  XCloseDisplay(probe);
+  window.reset();
+  system.reset();
+  EXPECT_EQ(SharedMemorySegments(), segments);
+  EXPECT_EQ(HostErrors, 0);
   EXPECT_EQ(XSetErrorHandler(hostHandler), &CountHostError);
 }
 

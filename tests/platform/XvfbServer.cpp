@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,7 +16,7 @@ extern char** environ;
 
 namespace kiv::test {
 
-TXvfbServer::TXvfbServer() {
+TXvfbServer::TXvfbServer(bool Sandboxed) {
   int fds[2];
   if (pipe(fds) != 0) return;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
@@ -23,9 +25,10 @@ TXvfbServer::TXvfbServer() {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                        "-nolisten", "tcp", "-noreset", nullptr};
-  const bool spawned = posix_spawnp(&FPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+  const char* argv[] = {"unshare", "--ipc", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                        "-nolisten", "tcp", "-terminate", nullptr};
+  const char** command = Sandboxed ? argv : argv + 2;  // unshare runs Xvfb in its own process
+  const bool spawned = posix_spawnp(&FPid, command[0], &actions, nullptr, const_cast<char**>(command), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (!spawned) {
@@ -47,15 +50,23 @@ TXvfbServer::TXvfbServer() {
     return;
   }
   FName = ":" + number;
+  FKeepAlive = XOpenDisplay(FName.c_str());
+  if (!FKeepAlive) {
+    Kill();
+    FName.clear();
+  }
 }
 
 TXvfbServer::~TXvfbServer() {
+  if (FKeepAlive) XCloseDisplay(FKeepAlive);
   if (FPid <= 0) return;
   kill(FPid, SIGTERM);
   waitpid(FPid, nullptr, 0);
 }
 
 void TXvfbServer::Kill() {
+  if (FKeepAlive) XCloseDisplay(FKeepAlive);  // while it can still be closed cleanly
+  FKeepAlive = nullptr;
   if (FPid <= 0) return;
   kill(FPid, SIGKILL);
   waitpid(FPid, nullptr, 0);

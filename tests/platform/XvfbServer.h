@@ -6,11 +6,16 @@
 #include <string>
 #include <sys/types.h>
 
+struct _XDisplay;
+
 namespace kiv::test {
 
 class TXvfbServer {
  public:
-  TXvfbServer();   // starts Xvfb -displayfd; Name() stays empty on failure
+  // Starts Xvfb -displayfd; Name() stays empty on failure. Sandboxed: in
+  // an IPC namespace of its own (unshare --ipc), where our shared memory
+  // segments cannot reach it, as with a server in another container.
+  explicit TXvfbServer(bool Sandboxed = false);
   ~TXvfbServer();  // stops it
   TXvfbServer(const TXvfbServer&) = delete;
   TXvfbServer& operator=(const TXvfbServer&) = delete;
@@ -25,6 +30,9 @@ class TXvfbServer {
  private:
   pid_t FPid = -1;
   std::string FName;
+  // Our own connection: the server ends when the last client goes
+  // (-terminate), so a crashed test process leaves no server behind.
+  _XDisplay* FKeepAlive = nullptr;
 };
 
 }  // namespace kiv::test

@@ -146,8 +146,11 @@ TEST_F(FontTest, ShadowFollowsIntoColourAndSaturationValue) {
   font.SetShadow(white);
   EXPECT_EQ(font.ShadowColor().ARGB, 0xFFFFFFFFu);
   EXPECT_EQ(font.SaturationValue(), 8.0f);
-  font.Shadow().SetBlur(1);  // the font still hears its own shadow
-  EXPECT_EQ(font.Shadow().Blur(), 1.0f);
+  int changes = 0;
+  font.OnChange = [&](TGuiCustomFont&) { ++changes; };
+  font.Shadow().SetColor(0x00FF00);  // the font still hears its own shadow
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(font.ShadowColor().ARGB, 0xFF00FF00u);
 }
 
 TEST_F(FontTest, ChangesNotifyOnce) {

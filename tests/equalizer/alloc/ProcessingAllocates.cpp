@@ -4,9 +4,10 @@
 // builds, for blocks of every size (longer than the announced size too)
 // through all three entries, with parameter writes of every kind, program
 // switches and chunk restores between the blocks and, from another thread,
-// during them. The chunk restores themselves copy the host's bytes and are
-// not counted. Unknown opcodes, which hosts may send from the audio thread,
-// are answered without allocating too.
+// during them. A restore keeps the host's bytes in the programs' chunks:
+// only the first one, which sizes them, is not counted. Unknown opcodes,
+// which hosts may send from the audio thread, are answered without
+// allocating too.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +53,11 @@ struct TPlugin {
     TCounted counted;
     Dispatch(kiv::effSetProgram, 0, step % 4);
   }
-  void RestoreChunk() { Dispatch(kiv::effSetChunk, 0, static_cast<kiv::TVstIntPtr>(Bank.size()), Bank.data()); }
+  void RestoreChunk(bool counted = true) {
+    tCounting = counted;
+    Dispatch(kiv::effSetChunk, 0, static_cast<kiv::TVstIntPtr>(Bank.size()), Bank.data());
+    tCounting = false;
+  }
 };
 
 bool Run(int channels) {
@@ -65,6 +70,7 @@ bool Run(int channels) {
   void* data = nullptr;
   const kiv::TVstIntPtr size = plugin.Dispatch(kiv::effGetChunk, 0, 0, &data);
   plugin.Bank.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+  plugin.RestoreChunk(false);
 
   std::vector<float> in32(5000), out32(5000);
   std::vector<double> in64(5000), out64(5000);

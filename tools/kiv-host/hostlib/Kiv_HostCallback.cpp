@@ -49,6 +49,12 @@ TVstIntPtr THostCallback::Answer(std::int32_t opcode, std::int32_t index, TVstIn
   } catch (...) {
     answer = 0;  // never unwind into the plug-in
   }
+  if (FObserver) {
+    try {
+      FObserver({opcode, index, value, opt, answer, text});
+    } catch (...) {
+    }
+  }
   if (FRecording) {
     try {
       std::lock_guard<std::mutex> guard(FLock);

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -76,6 +77,11 @@ class THostCallback {
 
   // Logging costs a lock and a copy per request; the benchmark turns it off.
   void SetRecording(bool recording) { FRecording = recording; }
+  // Sees every request after it was answered, on the thread that made it.
+  // Set it before the plug-in runs; it must not throw.
+  using TObserver = std::function<void(const THostCallRecord& Call)>;
+  void SetObserver(TObserver observer) { FObserver = std::move(observer); }
+
   std::vector<THostCallRecord> Calls() const;
   std::size_t CountCalls(std::int32_t opcode) const;
   void ClearCalls();
@@ -89,6 +95,7 @@ class THostCallback {
   void ReceiveEvents(const void* ptr);
 
   THostSettings FSettings;
+  TObserver FObserver;
   int FInputs = 0;
   int FOutputs = 0;
   std::string FDirectory;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,25 @@
 #include "kiv-host/hostlib/Kiv_HostValidate.h"
 
 namespace kiv {
+
+namespace {
+
+// Address space a check may take: a plug-in told of a block of -1 frames
+// may try to allocate it all, and the machine must not swap for it.
+// Sanitizers reserve far more for their shadow memory and keep their own limits.
+constexpr rlim_t kChildAddressSpace = rlim_t{16} << 30;
+
+void LimitChildMemory() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kChildAddressSpace)) {
+    limit.rlim_cur = kChildAddressSpace;
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+#endif
+}
+
+}  // namespace
 
 std::string TChildOutcome::Trouble() const {
   std::string where = LastStep.empty() ? "" : " while: " + LastStep;
@@ -42,6 +62,7 @@ TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double 
 #ifdef __linux__
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a killed check takes its probes with it
 #endif
+    LimitChildMemory();
     TCheckReport report(fds[1]);
     try {
       body(report);

@@ -34,6 +34,9 @@ constexpr const char* kUsage =
     "      differs by more than T (default 0: equal)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
+    "  edit PLUGIN [options]            the plug-in's editor in a window, audio running in real time\n"
+    "      --input FILE (looped) | --signal KIND  --amplitude A  --frequency HZ  --seconds S\n"
+    "      --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
     "  validate PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...]\n"
     "      [--timeout S]  named checks (loading, dispatcher, parameters, programs, processing,\n"
     "      threads, editor, allocation), each in a process of its own; exit 0 when none fails\n"
@@ -43,47 +46,6 @@ constexpr const char* kUsage =
     "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --in-place  --program N\n"
     "  --midi FRAME:HEX (1 to 4 bytes)  --sysex FRAME:HEX (a whole dump, F0 ... F7)\n"
     "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
-
-// Options every processing command accepts.
-TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {}) {
-  valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex"});
-  switches.insert("in-place");
-  return TOptionTable{std::move(valued), std::move(switches)};
-}
-
-// The --midi and --sysex events; one at or past the end of a stream of Frames
-// would never be sent, so it is refused.
-std::vector<TMidiMessage> EventOptions(const TArguments& arguments, std::size_t frames) {
-  std::vector<TMidiMessage> events;
-  const auto add = [&](const std::string& text, TMidiMessage message) {
-    if (static_cast<std::uint64_t>(message.Frame) >= frames)
-      throw EUsageError(Format("event '%s' lies beyond the end of the stream (%zu frames)", text.c_str(), frames));
-    events.push_back(std::move(message));
-  };
-  for (const std::string& text : arguments.Values("midi")) add(text, ParseMidiMessage(text));
-  for (const std::string& text : arguments.Values("sysex")) add(text, ParseSysExMessage(text));
-  return events;
-}
-
-int BlockOption(const TArguments& arguments, int fallback = 512) {
-  return static_cast<int>(arguments.Integer("block", fallback, 1, 1 << 20));
-}
-
-// The generated input of "run".
-std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
-                               double frequency) {
-  if (kind == "noise") return GenerateNoise(frames, amplitude);
-  if (kind == "sine") return GenerateSine(frames, rate, frequency, amplitude);
-  if (kind == "square") return GenerateSquare(frames, rate, frequency, amplitude);
-  if (kind == "sweep") return GenerateLogSweep(frames, rate, 20.0, std::min(20000.0, 0.45 * rate), amplitude);
-  if (kind == "silence") return std::vector<double>(frames, 0.0);
-  if (kind == "impulse") {
-    std::vector<double> signal(frames, 0.0);
-    if (!signal.empty()) signal[0] = amplitude;
-    return signal;
-  }
-  throw EUsageError(Format("unknown signal '%s'", kind.c_str()));
-}
 
 double Rms(const std::vector<double>& signal) {
   double sum = 0.0;
@@ -115,6 +77,48 @@ class TProgress {
 };
 
 }  // namespace
+
+// Options every processing command accepts.
+TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches) {
+  valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex"});
+  switches.insert("in-place");
+  return TOptionTable{std::move(valued), std::move(switches)};
+}
+
+// The --midi and --sysex events; one at or past the end of a stream of Frames
+// would never be sent, so it is refused.
+std::vector<TMidiMessage> EventOptions(const TArguments& arguments, std::size_t frames) {
+  std::vector<TMidiMessage> events;
+  const auto add = [&](const std::string& text, TMidiMessage message) {
+    if (static_cast<std::uint64_t>(message.Frame) >= frames)
+      throw EUsageError(Format("event '%s' lies beyond the end of the stream (%zu frames)", text.c_str(), frames));
+    events.push_back(std::move(message));
+  };
+  for (const std::string& text : arguments.Values("midi")) add(text, ParseMidiMessage(text));
+  for (const std::string& text : arguments.Values("sysex")) add(text, ParseSysExMessage(text));
+  return events;
+}
+
+int BlockOption(const TArguments& arguments, int fallback) {
+  return static_cast<int>(arguments.Integer("block", fallback, 1, 1 << 20));
+}
+
+// The generated input of "run".
+std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
+                               double frequency) {
+  if (kind == "noise") return GenerateNoise(frames, amplitude);
+  if (kind == "sine") return GenerateSine(frames, rate, frequency, amplitude);
+  if (kind == "square") return GenerateSquare(frames, rate, frequency, amplitude);
+  if (kind == "sweep") return GenerateLogSweep(frames, rate, 20.0, std::min(20000.0, 0.45 * rate), amplitude);
+  if (kind == "silence") return std::vector<double>(frames, 0.0);
+  if (kind == "impulse") {
+    std::vector<double> signal(frames, 0.0);
+    if (!signal.empty()) signal[0] = amplitude;
+    return signal;
+  }
+  throw EUsageError(Format("unknown signal '%s'", kind.c_str()));
+}
+
 
 std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double rate, int block,
                                               const TArguments& arguments, const std::string& setOption) {
@@ -274,6 +278,7 @@ int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std
     if (command == "process") return RunProcessCommand(rest, out, errors);
     if (command == "bench") return RunBenchCommand(rest, out);
     if (command == "demo") return RunDemoCommand(rest, out, context);
+    if (command == "edit") return RunEditCommand(rest, out);
     if (command == "validate") return RunValidateCommand(rest, out);
     if (command == "compare") return RunCompareCommand(rest, out);
     throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,14 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
 int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context);
+int RunEditCommand(const std::vector<std::string>& words, std::ostream& out);
+
+// Shared by the commands: the options of every processing command plus
+// Valued and Switches; --block (default Fallback); a generated signal of
+// Kind (noise, sine, square, sweep, silence, impulse).
+TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {});
+int BlockOption(const TArguments& arguments, int fallback = 512);
+std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
+                               double frequency);
 
 }  // namespace kiv

@@ -27,6 +27,11 @@ std::string TParentWindows::Open() {
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     return "cannot register a window class";
+  // Wine without a display makes no windows.
+  HWND probe = CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr, nullptr, FSystem->Instance,
+                               nullptr);
+  if (!probe) return "cannot create a window (under Wine: no display; run under xvfb-run to check the editor)";
+  ::DestroyWindow(probe);
   return {};
 }
 

@@ -29,6 +29,12 @@ template <> float Marker<float>(bool guard) { return std::bit_cast<float>(guard 
 template <> double Marker<double>(bool guard) {
   return std::bit_cast<double>(guard ? 0x7FF800000000BEEFull : 0x7FF800000000DEADull);
 }
+// ", beyond the 4096 announced" for a block longer than announced, else "".
+std::string Beyond(std::size_t frames) {
+  return frames > static_cast<std::size_t>(kAnnouncedBlock) ? Format(", beyond the %d announced", kAnnouncedBlock)
+                                                             : std::string();
+}
+
 template <typename T> bool IsMarker(T sample, bool guard) {
   const T marker = Marker<T>(guard);
   return std::memcmp(&sample, &marker, sizeof(T)) == 0;
@@ -120,7 +126,8 @@ class TGuardedStream {
   }
 
   bool Inspect(std::size_t n) {
-    const std::string where = Format("%s at %g Hz, block of %zu", Describe(FEntry).c_str(), FRate, n);
+    const std::string where =
+        Format("%s at %g Hz, block of %zu%s", Describe(FEntry).c_str(), FRate, n, Beyond(n).c_str());
     for (std::size_t c = 0; c < FOut.size(); ++c) {
       const std::vector<T>& channel = FOut[c];
       for (std::size_t i = 0; i < channel.size(); ++i) {
@@ -156,7 +163,8 @@ template <typename T>
 void RunStream(TCheckContext& context, TPlugin& plugin, const TEntry& entry, double rate, const std::vector<int>& sizes) {
   TGuardedStream<T> stream(plugin, entry, rate, context.Report());
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    context.Report().Step(Format("%s at %g Hz, block %zu of %d frames", Describe(entry).c_str(), rate, i, sizes[i]));
+    context.Report().Step(Format("%s at %g Hz, block %zu of %d frames%s", Describe(entry).c_str(), rate, i, sizes[i],
+                                 Beyond(static_cast<std::size_t>(sizes[i])).c_str()));
     if (!stream.Block(sizes[i], static_cast<std::uint32_t>(context.UniformInt(1, 1 << 30)))) return;
     if (i % 5 == 4) stream.SuspendAndResume();  // mains off and on, as hosts do on transport changes
   }

@@ -1,0 +1,84 @@
+// The editor's costs on a headless screen: opening (decoding the pictures
+// and strips, building and showing the form, its first paint), a meter tick
+// (the paint box's redraw and the paint), and a band change from the host
+// (dial, value label and the graph's 1032 curve evaluations, painted).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerGUI.h"
+#include "framework/Kiv_VSTEffect.h"
+#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "controls/Kiv_GuiPaintBox.h"
+
+namespace {
+
+using namespace kiv;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return opcode == amVersion ? 2400 : 0;
+}
+
+class TEditorBench {
+ public:
+  TEditorBench() {
+    SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
+    Parent = Screen.CreateHostWindow(0, 0, 854, 357);
+    Effect = CreateSorvelLiteEffect(HostCallback, 1);
+    Dispatch(effOpen);
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect, false));
+  }
+  ~TEditorBench() {
+    Dispatch(effClose);
+    SetWindowSystemFactory({});
+  }
+  TVstIntPtr Dispatch(std::int32_t opcode, void* ptr = nullptr) { return Effect->Dispatcher(Effect, opcode, 0, 0, ptr, 0); }
+  void Open() {
+    Dispatch(effEditOpen, reinterpret_cast<void*>(Parent));
+    Dispatch(effEditIdle);
+  }
+  TFmQuennetEqualizer* Form() const { return dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm()); }
+
+  THeadlessScreen Screen;
+  std::uintptr_t Parent = 0;
+  PVSTEffect Effect = nullptr;
+  TQuennetEqualizerDataModule* Module = nullptr;
+};
+
+void BM_EditorOpen(benchmark::State& state) {
+  TEditorBench bench;
+  for (auto _ : state) {
+    bench.Open();
+    state.PauseTiming();
+    bench.Dispatch(effEditClose);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond);
+
+void BM_EditorMeterTick(benchmark::State& state) {
+  TEditorBench bench;
+  bench.Open();
+  TFmQuennetEqualizer* form = bench.Form();
+  for (auto _ : state) {
+    form->TimerTimer(form);
+    form->PaintNow();
+  }
+}
+BENCHMARK(BM_EditorMeterTick)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorBandChange(benchmark::State& state) {
+  TEditorBench bench;
+  bench.Open();
+  TFmQuennetEqualizer* form = bench.Form();
+  float gain = 0.0f;
+  for (auto _ : state) {
+    gain = gain > 10.0f ? -10.0f : gain + 0.5f;
+    bench.Module->SetParameterAutomated(9, gain);
+    form->PaintNow();
+  }
+}
+BENCHMARK(BM_EditorBandChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace

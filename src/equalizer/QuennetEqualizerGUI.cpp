@@ -1,0 +1,326 @@
+#include "equalizer/QuennetEqualizerGUI.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "common/Kiv_Exception.h"
+#include "controls/Kiv_GuiEQGraph.h"
+#include "controls/Kiv_GuiLabel.h"
+#include "controls/Kiv_GuiPaintBox.h"
+#include "controls/Kiv_GuiStitchedButton.h"
+#include "controls/Kiv_GuiStitchedDial.h"
+#include "controls/Kiv_GuiStitchedPngList.h"
+#include "controls/Kiv_GuiStitchedSwitch.h"
+#include "equalizer/artwork/QuennetEqualizerArtwork.h"
+#include "platform/Kiv_Menus.h"
+#include "platform/Kiv_Resources.h"
+#include "platform/Kiv_Timers.h"
+#include "png/Kiv_GuiPng.h"
+#include "rendering/Kiv_GuiPixelMap.h"
+#include "rendering/Kiv_Streams.h"
+
+namespace kiv {
+
+namespace {
+
+// Round to nearest, ties to even (the default rounding mode).
+long RoundEven(long double Value) { return std::lrint(static_cast<double>(Value)); }
+
+int Rounded(float Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
+
+void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name) {
+  TResourceStream resource(CQuennetEqualizerResourceType, std::string(Name));
+  TBytesStream stream(resource.Bytes());
+  Map.LoadFromStream(stream);
+  if (Map.Width() <= 0 || Map.Height() <= 0) throw Exception("Image \"" + std::string(Name) + "\" is empty");
+}
+
+}  // namespace
+
+float FastLog2(float Value) {
+  constexpr float k0 = -0.081803866f, k1 = 0.64621663f, k2 = -2.1229370f, k3 = 4.0721707f, k4 = -1.5135593f;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(Value);
+  const long double m = std::bit_cast<float>((bits & 0x807FFFFFu) + 0x3F800000u);
+  const int e = static_cast<int>((bits >> 23) & 0xFF) - 128;
+  return static_cast<float>((((k0 * m + k1) * m + k2) * m + k3) * m + e + k4);
+}
+
+float EqualizerCurveGain(const TBandSnapshots& Bands, float Frequency) {
+  // The filters run at twice the host rate with half the frequency.
+  const double f = static_cast<double>(Frequency) * 0.5;
+  // Starting from 1, the first enabled band's product is its own value.
+  float c = 1.0f;
+  for (const TBandSnapshot& band : Bands)
+    if (band.Enabled) c = static_cast<float>(c * static_cast<long double>(band.MagnitudeSquared(f)));
+  const float log2 = FastLog2(c);
+  const float log10 = static_cast<float>(static_cast<long double>(log2) * 0.30103001f);
+  return static_cast<float>(static_cast<long double>(log10) * 10);
+}
+
+int MeterNeedleX(float Level) {
+  long double level = Level;
+  if (!(level >= -25))
+    level = -25;
+  else if (level > 0)
+    level = 0;
+  return static_cast<int>(RoundEven((level + 25) * 5.44L)) + 12;
+}
+
+TFmQuennetEqualizer::TFmQuennetEqualizer(TCustomVSTModule* Module) : TEditorForm(Module) {
+  try {
+    LoadQuennetEqualizerForm(*this);
+    FindComponents();
+    DoCreate();
+  } catch (...) {
+    // A form whose pictures could not be made is no editor: the host goes on
+    // without one. The bases must not call back into this half-made form.
+    DoDestroy();
+    throw;
+  }
+  this->Module().SetViewThread();
+}
+
+TFmQuennetEqualizer::~TFmQuennetEqualizer() { DoDestroy(); }
+
+TQuennetEqualizerDataModule& TFmQuennetEqualizer::Module() const {
+  auto* module = dynamic_cast<TQuennetEqualizerDataModule*>(GetModule());
+  KIV_ASSERT(module);
+  return *module;
+}
+
+void TFmQuennetEqualizer::FindComponents() {
+  auto find = [this](const std::string& name, auto*& field) {
+    field = dynamic_cast<std::remove_reference_t<decltype(field)>>(FindComponent(name));
+    if (!field) throw Exception("Component \"" + name + "\" missing");
+  };
+  for (int band = 1; band <= kEqBandCount; ++band) {
+    const std::string b = std::to_string(band);
+    find("LbTypeValue" + b, FLbTypeValue[band - 1]);
+    find("DialFreq" + b, FDialFreq[band - 1]);
+    find("DialBW" + b, FDialBW[band - 1]);
+    find("DialGain" + b, FDialGain[band - 1]);
+    find("SwitchEnabled" + b, FSwitchEnabled[band - 1]);
+    find("BtInvertGain" + b, FBtInvertGain[band - 1]);
+  }
+  find("LbValueDisplay", FLbValueDisplay);
+  find("PB", FPB);
+  find("GuiEQGraph", FGuiEQGraph);
+  find("DialInput", FDialInput);
+  find("DialOutput", FDialOutput);
+  find("Switch", FSwitch);
+  find("PopupFilter", FPopupFilter);
+  find("Timer", FTimer);
+  find("GuiStitchedPNGList", FGuiStitchedPNGList);
+}
+
+void TFmQuennetEqualizer::FormCreate(TComponent*) {
+  RegisterQuennetEqualizerArtwork();
+  RegisterPngFileFormat();
+  auto background = std::make_unique<TGuiPixelMapMemory>();
+  auto reflection = std::make_unique<TGuiPixelMapMemory>();
+  auto glass = std::make_unique<TGuiPixelMapMemory>();
+  auto needle = std::make_unique<TGuiPixelMapMemory>();
+  LoadImage(*background, "Background");
+  LoadImage(*glass, "Glass");
+  LoadImage(*reflection, "Reflection");
+  background->DrawTransparent(*reflection, 611, 35);
+  LoadImage(*needle, "Needle");
+  FBackground = std::move(background);
+  FReflection = std::move(reflection);
+  FGlass = std::move(glass);
+  FNeedle = std::move(needle);
+}
+
+void TFmQuennetEqualizer::FormDestroy(TComponent*) {
+  FBackground.reset();
+  FReflection.reset();
+  FGlass.reset();
+  FNeedle.reset();
+}
+
+void TFmQuennetEqualizer::FormPaint(TComponent*) {
+  if (FBackground) FBackground->PaintTo(GetCanvas());
+}
+
+void TFmQuennetEqualizer::FormShow(TComponent*) {
+  for (int index = 0; index < kEqBandCount; ++index) {
+    UpdateEnabled(index);
+    UpdateGain(index);
+    UpdateBandwidth(index);
+    UpdateFrequency(index);
+    UpdateFilterType(index);
+  }
+  UpdateInputGain();
+  UpdateOutputGain();
+  FGuiEQGraph->GetYAxis().SetGranularity(10);
+}
+
+void TFmQuennetEqualizer::Idle() {
+  Module().ApplyPendingViewUpdates();
+  ProcessMessages();
+}
+
+void TFmQuennetEqualizer::UpdateDial(TGuiStitchedDial& Dial, int Parameter) {
+  const float value = Module().GetParameter(Parameter);
+  if (value == Dial.GetValue()) return;
+  TFollowing following(FFollowing);
+  Dial.SetValue(value);
+}
+
+void TFmQuennetEqualizer::ShowValue(int Parameter) {
+  TQuennetEqualizerDataModule& module = Module();
+  FLbValueDisplay->SetCaption(module.GetParameterDisplayText(Parameter) + " " +
+                              module.GetParameterLabelText(Parameter));
+}
+
+void TFmQuennetEqualizer::CurveChanged() {
+  FBandsStale = true;
+  FGuiEQGraph->ChartChanged();
+  FGuiEQGraph->Invalidate();
+}
+
+void TFmQuennetEqualizer::UpdateInputGain() { UpdateDial(*FDialInput, 0); }
+
+void TFmQuennetEqualizer::UpdateOutputGain() { UpdateDial(*FDialOutput, Module().GetNumParams() - 1); }
+
+void TFmQuennetEqualizer::UpdateEnabled(int Index) {
+  TFollowing following(FFollowing);
+  FSwitchEnabled[Index]->SetGlyphIndex(Rounded(Module().GetParameter(Index * 5 + 1)));
+  CurveChanged();
+}
+
+void TFmQuennetEqualizer::UpdateFrequency(int Index) {
+  UpdateDial(*FDialFreq[Index], Index * 5 + 2);
+  ShowValue(Index * 5 + 2);
+  CurveChanged();
+}
+
+void TFmQuennetEqualizer::UpdateBandwidth(int Index) {
+  UpdateDial(*FDialBW[Index], Index * 5 + 3);
+  CurveChanged();
+}
+
+void TFmQuennetEqualizer::UpdateGain(int Index) {
+  UpdateDial(*FDialGain[Index], Index * 5 + 4);
+  ShowValue(Index * 5 + 4);
+  CurveChanged();
+}
+
+void TFmQuennetEqualizer::UpdateFilterType(int Index) {
+  FLbTypeValue[Index]->SetCaption(Module().GetParameterDisplayText(Index * 5 + 5));
+  CurveChanged();
+}
+
+float TFmQuennetEqualizer::GetFilterGain(TComponent*, float Frequency) {
+  // One copy of the five bands per redraw: the curve is one state of the engine.
+  if (FBandsStale) {
+    FBands = Module().BandSnapshots();
+    FBandsStale = false;
+  }
+  return EqualizerCurveGain(FBands, Frequency);
+}
+
+void TFmQuennetEqualizer::LbTypeClick(TComponent* Sender) {
+  KIV_ASSERT(dynamic_cast<TGuiLabel*>(Sender));
+  FPopupFilter->SetTag(Sender->GetTag() - 1);
+  const TPoint cursor = CursorPos();
+  FPopupFilter->Popup(cursor.X, cursor.Y);
+}
+
+void TFmQuennetEqualizer::PopupFilterPopup(TComponent*) {
+  const int type = Rounded(Module().GetParameter(static_cast<int>(FPopupFilter->GetTag()) * 5 + 5));
+  TMenuItem* items = FPopupFilter->GetItems();
+  for (int i = 0; i < items->Count(); ++i) {
+    TMenuItem* item = items->GetItem(i);
+    if (!item->IsLine()) item->SetChecked(item->GetTag() == type);
+  }
+}
+
+void TFmQuennetEqualizer::MiFilterTypeClick(TComponent* Sender) {
+  Module().SetParameterAutomated(static_cast<int>(FPopupFilter->GetTag()) * 5 + 5,
+                                 static_cast<float>(Sender->GetTag()));
+}
+
+void TFmQuennetEqualizer::TimerTimer(TComponent*) { FPB->BufferChanged(); }
+
+void TFmQuennetEqualizer::PBPaint(TComponent*) {
+  if (!FNeedle) return;
+  TQuennetEqualizerDataModule& module = Module();
+  const float level = FSwitch->GetGlyphIndex() != 0 ? module.GetOutputPeakLevel() : module.GetInputPeakLevel();
+  FPB->GetBuffer().DrawTransparent(*FNeedle, MeterNeedleX(level), 5);
+  FPB->GetBuffer().DrawTransparent(*FGlass, 0, 1);
+}
+
+void TFmQuennetEqualizer::SwitchEnabledChange(TComponent* Sender) {
+  if (FFollowing) return;
+  const int b = BandOf(Sender);
+  Module().SetParameterAutomated(5 * b - 4, static_cast<float>(FSwitchEnabled[b - 1]->GetGlyphIndex()));
+}
+
+void TFmQuennetEqualizer::DialFreqChange(TComponent* Sender) {
+  if (FFollowing) return;
+  const int b = BandOf(Sender);
+  Module().SetParameterAutomated(5 * b - 3, FDialFreq[b - 1]->GetValue());
+}
+
+void TFmQuennetEqualizer::DialBWChange(TComponent* Sender) {
+  if (FFollowing) return;
+  const int b = BandOf(Sender);
+  Module().SetParameterAutomated(5 * b - 2, FDialBW[b - 1]->GetValue());
+}
+
+void TFmQuennetEqualizer::DialGainChange(TComponent* Sender) {
+  if (FFollowing) return;
+  const int b = BandOf(Sender);
+  Module().SetParameterAutomated(5 * b - 1, FDialGain[b - 1]->GetValue());
+}
+
+void TFmQuennetEqualizer::DialInputChange(TComponent*) {
+  if (!FFollowing) Module().SetParameterAutomated(0, FDialInput->GetValue());
+}
+
+void TFmQuennetEqualizer::DialOutputChange(TComponent*) {
+  if (FFollowing) return;
+  Module().SetParameterAutomated(Module().GetNumParams() - 1, FDialOutput->GetValue());
+}
+
+void TFmQuennetEqualizer::InvertGain(int Band) {
+  Module().SetParameterAutomated(5 * Band - 1, -Module().GetParameter(5 * Band - 1));
+}
+
+void TFmQuennetEqualizer::BtInvertGainChange(TComponent* Sender) {
+  const int b = BandOf(Sender);
+  if (FBtInvertGain[b - 1]->GetGlyphIndex() == 0) InvertGain(b);
+}
+
+void TFmQuennetEqualizer::DialGainKeyPress(TComponent* Sender, char& Key) {
+  if (Key == 'x') InvertGain(BandOf(Sender));
+}
+
+void TFmQuennetEqualizer::DialFreqMouseEnter(TComponent* Sender) {
+  if (!dynamic_cast<TGuiStitchedDial*>(Sender)) return;
+  const int b = BandOf(Sender);
+  FLbValueDisplay->SetLeft(b * 80 + 8);
+  FLbValueDisplay->SetTop(107);
+  ShowValue(5 * b - 3);
+  FLbValueDisplay->SetVisible(true);
+}
+
+void TFmQuennetEqualizer::DialGainMouseEnter(TComponent* Sender) {
+  if (!dynamic_cast<TGuiStitchedDial*>(Sender)) return;
+  const int b = BandOf(Sender);
+  FLbValueDisplay->SetLeft(b * 80 + 8);
+  FLbValueDisplay->SetTop(278);
+  ShowValue(5 * b - 1);
+  FLbValueDisplay->SetVisible(true);
+}
+
+void TFmQuennetEqualizer::DialFreqMouseLeave(TComponent*) { FLbValueDisplay->SetVisible(false); }
+
+void TFmQuennetEqualizer::DialGainMouseLeave(TComponent*) { FLbValueDisplay->SetVisible(false); }
+
+}  // namespace kiv

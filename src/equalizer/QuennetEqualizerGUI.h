@@ -1,0 +1,152 @@
+#pragma once
+// Sorvel Lite's editor form: an 854 x 357 picture with 22 dials, 6 switches,
+// 5 buttons, type labels and a hover value label, the response graph of the
+// five bands and a needle meter, all from the stored description in
+// QuennetEqualizerGUIForm.cpp. The form keeps no parameter state: it reads
+// values, texts, band snapshots and peaks from the module and writes every
+// gesture through the module's SetParameterAutomated; the module's handlers
+// then call the update operations, so gestures and host automation reach the
+// screen by one path.
+//
+// Threads: the form lives on the thread that opened it (the editor's
+// thread). Updates the module receives on other threads wait in the module
+// and are applied at the form's next idle call (ApplyPendingViewUpdates).
+
+#include <memory>
+
+#include "equalizer/QuennetEqualizerDM.h"
+#include "platform/Kiv_EditorForm.h"
+
+namespace kiv {
+
+class TGuiLabel;
+class TGuiPaintBox;
+class TGuiEQGraph;
+class TGuiStitchedDial;
+class TGuiStitchedSwitch;
+class TGuiStitchedButton;
+class TGuiStitchedPNGList;
+class TPopupMenu;
+class TTimer;
+class TGuiPixelMapMemory;
+
+// The curve's gain in dB at real Frequency: the enabled bands' squared
+// magnitudes multiplied in singles, through the fast logarithm. Every band
+// off gives about 0.00026 dB.
+float EqualizerCurveGain(const TBandSnapshots& Bands, float Frequency);
+// The fast base-2 logarithm of a positive Value (a polynomial of the
+// mantissa plus the exponent), as the curve uses it.
+float FastLog2(float Value);
+// The needle's left column in the meter for Level dB: 12 at -25 dB or below
+// (NaN included), 148 at 0 dB or above, 5.44 pixels per dB.
+int MeterNeedleX(float Level);
+
+class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
+ public:
+  static constexpr int kWidth = 854;
+  static constexpr int kHeight = 357;
+
+  // Loads the stored description and the images; throws when an image is
+  // missing or damaged (the hosting then answers effEditOpen with 0).
+  explicit TFmQuennetEqualizer(TCustomVSTModule* Module);
+  ~TFmQuennetEqualizer() override;
+
+  // IQuennetEqualizerView: the controls follow their parameters.
+  void UpdateInputGain() override;
+  void UpdateOutputGain() override;
+  void UpdateEnabled(int Index) override;
+  void UpdateFrequency(int Index) override;
+  void UpdateBandwidth(int Index) override;
+  void UpdateGain(int Index) override;
+  void UpdateFilterType(int Index) override;
+
+  // Handlers bound by the stored description.
+  void FormCreate(TComponent* Sender);
+  void FormDestroy(TComponent* Sender);
+  void FormPaint(TComponent* Sender);
+  void FormShow(TComponent* Sender);
+  float GetFilterGain(TComponent* Sender, float Frequency);
+  void LbTypeClick(TComponent* Sender);
+  void PopupFilterPopup(TComponent* Sender);
+  // Every item of the type menu: its Tag is its type value.
+  void MiFilterTypeClick(TComponent* Sender);
+  void PBPaint(TComponent* Sender);
+  void TimerTimer(TComponent* Sender);
+  void SwitchEnabledChange(TComponent* Sender);
+  void DialFreqChange(TComponent* Sender);
+  void DialBWChange(TComponent* Sender);
+  void DialGainChange(TComponent* Sender);
+  void DialInputChange(TComponent* Sender);
+  void DialOutputChange(TComponent* Sender);
+  void BtInvertGainChange(TComponent* Sender);
+  void DialGainKeyPress(TComponent* Sender, char& Key);
+  void DialFreqMouseEnter(TComponent* Sender);
+  void DialFreqMouseLeave(TComponent* Sender);
+  void DialGainMouseEnter(TComponent* Sender);
+  void DialGainMouseLeave(TComponent* Sender);
+
+  // Each idle call: the updates that came from other threads, then the
+  // form's event processing.
+  void Idle() override;
+
+  // The components, found by name after loading.
+  TGuiLabel* LbTypeValue(int Band) const { return FLbTypeValue[Band - 1]; }
+  TGuiLabel* LbValueDisplay() const { return FLbValueDisplay; }
+  TGuiPaintBox* PB() const { return FPB; }
+  TGuiEQGraph* GuiEQGraph() const { return FGuiEQGraph; }
+  TGuiStitchedDial* DialFreq(int Band) const { return FDialFreq[Band - 1]; }
+  TGuiStitchedDial* DialBW(int Band) const { return FDialBW[Band - 1]; }
+  TGuiStitchedDial* DialGain(int Band) const { return FDialGain[Band - 1]; }
+  TGuiStitchedDial* DialInput() const { return FDialInput; }
+  TGuiStitchedDial* DialOutput() const { return FDialOutput; }
+  TGuiStitchedSwitch* Switch() const { return FSwitch; }
+  TGuiStitchedSwitch* SwitchEnabled(int Band) const { return FSwitchEnabled[Band - 1]; }
+  TGuiStitchedButton* BtInvertGain(int Band) const { return FBtInvertGain[Band - 1]; }
+  TPopupMenu* PopupFilter() const { return FPopupFilter; }
+  TTimer* Timer() const { return FTimer; }
+  TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
+
+ private:
+  TQuennetEqualizerDataModule& Module() const;
+  void UpdateDial(TGuiStitchedDial& Dial, int Parameter);
+  void ShowValue(int Parameter);
+  void CurveChanged();
+  void InvertGain(int Band);
+  void FindComponents();
+
+  // While a control follows its parameter, its change is not written back:
+  // the host would receive automation the user never made.
+  struct TFollowing {
+    explicit TFollowing(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TFollowing() { FFlag = FOld; }
+    bool& FFlag;
+    bool FOld;
+  };
+  bool FFollowing = false;
+
+  std::unique_ptr<TGuiPixelMapMemory> FBackground, FReflection, FGlass, FNeedle;
+  // The bands as the curve was last drawn from; taken again after a change.
+  TBandSnapshots FBands{};
+  bool FBandsStale = true;
+
+  TGuiLabel* FLbTypeValue[kEqBandCount]{};
+  TGuiLabel* FLbValueDisplay = nullptr;
+  TGuiPaintBox* FPB = nullptr;
+  TGuiEQGraph* FGuiEQGraph = nullptr;
+  TGuiStitchedDial* FDialFreq[kEqBandCount]{};
+  TGuiStitchedDial* FDialBW[kEqBandCount]{};
+  TGuiStitchedDial* FDialGain[kEqBandCount]{};
+  TGuiStitchedDial* FDialInput = nullptr;
+  TGuiStitchedDial* FDialOutput = nullptr;
+  TGuiStitchedSwitch* FSwitch = nullptr;
+  TGuiStitchedSwitch* FSwitchEnabled[kEqBandCount]{};
+  TGuiStitchedButton* FBtInvertGain[kEqBandCount]{};
+  TPopupMenu* FPopupFilter = nullptr;
+  TTimer* FTimer = nullptr;
+  TGuiStitchedPNGList* FGuiStitchedPNGList = nullptr;
+};
+
+// Loads the form's stored description into Form (QuennetEqualizerGUIForm.cpp).
+void LoadQuennetEqualizerForm(TFmQuennetEqualizer& Form);
+
+}  // namespace kiv

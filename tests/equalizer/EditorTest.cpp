@@ -1,0 +1,377 @@
+// Sorvel Lite's editor on a headless screen, opened through the record as a
+// host opens it: what it shows on opening, its gestures and the parameters
+// they write, the menu, the hover label, the curve and the meter's needle,
+// following host automation and program switches, updates from another
+// thread, and hosts that misbehave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "controls/Kiv_GuiEQGraph.h"
+#include "controls/Kiv_GuiLabel.h"
+#include "controls/Kiv_GuiStitchedButton.h"
+#include "controls/Kiv_GuiStitchedDial.h"
+#include "controls/Kiv_GuiStitchedSwitch.h"
+#include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerGUI.h"
+#include "equalizer/artwork/QuennetEqualizerArtwork.h"
+#include "framework/Kiv_VSTEffect.h"
+#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "platform/Kiv_Menus.h"
+#include "platform/Kiv_VirtualKeys.h"
+
+namespace kiv {
+namespace {
+
+struct TAutomation {
+  int Index;
+  float Value;
+};
+std::vector<TAutomation>* gAutomation = nullptr;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr, void*,
+                                    float opt) {
+  if (opcode == amAutomate && gAutomation) gAutomation->push_back({index, opt});
+  return opcode == amVersion ? 2400 : 0;
+}
+
+class EqEditor : public ::testing::Test {
+ protected:
+  static constexpr int kHostLeft = 100, kHostTop = 50;
+
+  void SetUp() override {
+    SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
+    gAutomation = &Automation;
+    Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 854, 357);
+    Effect = CreateSorvelLiteEffect(HostCallback, 1);
+    ASSERT_NE(Effect, nullptr);
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect, false));
+    Dispatch(effOpen);
+  }
+  void TearDown() override {
+    if (Effect) Dispatch(effClose);
+    gAutomation = nullptr;
+    SetWindowSystemFactory({});
+  }
+
+  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) {
+    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  }
+  void OpenEditor() {
+    ASSERT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 1);
+    Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+    ASSERT_NE(Form, nullptr);
+    Idle();
+  }
+  void Idle() { Dispatch(effEditIdle); }
+  void Set(int index, float value) { Module->SetParameterAutomated(index, value); }
+  float Get(int index) const { return Module->GetParameter(index); }
+
+  // The pointer at form coordinates; each step ends with an idle call.
+  void MoveTo(int x, int y) {
+    Screen.MovePointer(kHostLeft + x, kHostTop + y);
+    Idle();
+  }
+  void Press(int button, TShiftState modifiers = 0) {
+    Screen.SetModifiers(modifiers);
+    Screen.PressButton(button);
+    Idle();
+  }
+  void Release(int button) {
+    Screen.ReleaseButton(button);
+    Screen.SetModifiers(0);
+    Idle();
+  }
+  void ClickOn(const TControl& control, int button = 1, TShiftState modifiers = 0) {
+    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
+    Press(button, modifiers);
+    Release(button);
+  }
+  TMenuItem* MenuItem(const char* caption) {
+    TMenuItem* items = Form->PopupFilter()->GetItems();
+    for (int i = 0; i < items->Count(); ++i)
+      if (items->GetItem(i)->GetCaption() == caption) return items->GetItem(i);
+    return nullptr;
+  }
+  std::vector<std::string> CheckedItems() {
+    std::vector<std::string> checked;
+    TMenuItem* items = Form->PopupFilter()->GetItems();
+    for (int i = 0; i < items->Count(); ++i)
+      if (items->GetItem(i)->GetChecked()) checked.push_back(items->GetItem(i)->GetCaption());
+    return checked;
+  }
+
+  THeadlessScreen Screen;
+  std::uintptr_t Host = 0;
+  PVSTEffect Effect = nullptr;
+  TQuennetEqualizerDataModule* Module = nullptr;
+  TFmQuennetEqualizer* Form = nullptr;
+  std::vector<TAutomation> Automation;
+};
+
+TEST_F(EqEditor, OpensOnTheProgramWithItsSizeFramesAndLabels) {
+  for (int band = 1; band <= 5; ++band) Set(5 * band - 4, 0.0f);
+  Automation.clear();
+  Set(0, -3.0f);
+  Set(6, 1.0f);     // band 2 on
+  Set(7, 250.0f);   // at 250 Hz
+  Set(9, 6.0f);     // +6 dB
+  Set(10, 5.0f);    // a peak
+  Set(26, 2.0f);
+  ERect* rect = nullptr;
+  EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 0);
+  OpenEditor();
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Top, 0);
+  EXPECT_EQ(rect->Left, 0);
+  EXPECT_EQ(rect->Bottom, 357);
+  EXPECT_EQ(rect->Right, 854);
+
+  EXPECT_EQ(Form->SwitchEnabled(2)->GetGlyphIndex(), 1);
+  EXPECT_EQ(Form->SwitchEnabled(1)->GetGlyphIndex(), 0);
+  EXPECT_EQ(Form->LbTypeValue(2)->GetCaption(), "Peak");
+  EXPECT_EQ(Form->DialFreq(2)->GetValue(), 250.0f);
+  // (230 / 19980) ^ (2 ^ -2.1) of 63 frames.
+  EXPECT_EQ(Form->DialFreq(2)->GetGlyphIndex(), 22);
+  EXPECT_EQ(Form->DialInput()->GetValue(), -3.0f);
+  EXPECT_EQ(Form->DialOutput()->GetValue(), 2.0f);
+  EXPECT_NEAR(Form->GetFilterGain(nullptr, 250.0f), 6.0f, 0.01f);
+  EXPECT_NEAR(Form->GetFilterGain(nullptr, 5000.0f), 0.0f, 0.05f);
+  EXPECT_EQ(Automation.size(), 6u) << "the writes above only";
+  EXPECT_FALSE(Form->LbValueDisplay()->GetVisible());
+}
+
+TEST_F(EqEditor, HoverLabelShowsTheValueUnderTheDial) {
+  Set(2, 1000.0f);
+  Set(14, -3.0f);
+  OpenEditor();
+  TGuiLabel* label = Form->LbValueDisplay();
+  MoveTo(118, 80);  // DialFreq1
+  EXPECT_TRUE(label->GetVisible());
+  EXPECT_EQ(label->GetLeft(), 88);
+  EXPECT_EQ(label->GetTop(), 107);
+  EXPECT_EQ(label->GetCaption(), "1 kHz");
+  MoveTo(278, 255);  // DialGain3
+  EXPECT_TRUE(label->GetVisible());
+  EXPECT_EQ(label->GetLeft(), 248);
+  EXPECT_EQ(label->GetTop(), 278);
+  EXPECT_EQ(label->GetCaption(), "-3 dB");
+  MoveTo(200, 200);
+  EXPECT_FALSE(label->GetVisible());
+}
+
+TEST_F(EqEditor, InversionOnReleaseAndByTheXKey) {
+  Set(14, 4.5f);
+  Set(9, 6.0f);
+  OpenEditor();
+  TGuiStitchedButton* button = Form->BtInvertGain(3);
+  MoveTo(button->GetLeft() + 11, button->GetTop() + 11);
+  Press(1);
+  EXPECT_EQ(Get(14), 4.5f);
+  Release(1);
+  EXPECT_EQ(Get(14), -4.5f);
+  EXPECT_EQ(Form->DialGain(3)->GetValue(), -4.5f);
+
+  ClickOn(*Form->DialFreq(2));  // the focus
+  EXPECT_EQ(Get(9), 6.0f);
+  Dispatch(effEditKeyDown, 'X', 0, nullptr, 0);
+  Dispatch(effEditKeyUp, 'X', 0, nullptr, 0);
+  EXPECT_EQ(Get(9), 6.0f);
+  Dispatch(effEditKeyDown, 'x', 0, nullptr, 0);
+  Dispatch(effEditKeyUp, 'x', 0, nullptr, 0);
+  EXPECT_EQ(Get(9), -6.0f);
+  EXPECT_EQ(Form->DialGain(2)->GetValue(), -6.0f);
+  ASSERT_FALSE(Automation.empty());
+  EXPECT_EQ(Automation.back().Index, 9);
+  EXPECT_FLOAT_EQ(Automation.back().Value, (-6.0f + 15.0f) / 30.0f);
+}
+
+TEST_F(EqEditor, TypeMenuMarksTheTypeAndWritesTheChoice) {
+  Set(5, 14.0f);
+  Set(10, 0.0f);
+  OpenEditor();
+  EXPECT_EQ(Form->LbTypeValue(1)->GetCaption(), "Bypass");
+  ClickOn(*Form->LbTypeValue(1));
+  EXPECT_TRUE(Form->PopupFilter()->IsShowing());
+  EXPECT_TRUE(CheckedItems().empty());
+  Form->PopupFilter()->CloseMenu();
+  Idle();
+
+  ClickOn(*Form->LbTypeValue(2));
+  EXPECT_EQ(CheckedItems(), std::vector<std::string>{"B&ypass"});
+  Form->PopupFilter()->CloseMenu();
+  Idle();
+
+  ClickOn(*Form->LbTypeValue(4));
+  ASSERT_TRUE(Form->PopupFilter()->IsShowing());
+  Form->PopupFilter()->Choose(MenuItem("&Peak*"));
+  Idle();
+  EXPECT_EQ(Get(20), 6.0f);
+  EXPECT_EQ(Form->LbTypeValue(4)->GetCaption(), "Peak*");
+  // A context click on a label shows nothing.
+  ClickOn(*Form->LbTypeValue(3), 3);
+  EXPECT_FALSE(Form->PopupFilter()->IsShowing());
+}
+
+TEST_F(EqEditor, CtrlRightClickRestoresDefaults) {
+  Set(2, 1000.0f);
+  Set(3, 2.0f);
+  Set(4, 5.0f);
+  Set(0, 3.0f);
+  Set(26, -3.0f);
+  OpenEditor();
+  struct TCase {
+    TGuiStitchedDial* Dial;
+    int Parameter;
+    float Default;
+  };
+  for (const TCase& c : {TCase{Form->DialFreq(1), 2, 20.0f}, TCase{Form->DialBW(1), 3, 0.1f},
+                         TCase{Form->DialGain(1), 4, 0.0f}, TCase{Form->DialInput(), 0, 0.0f},
+                         TCase{Form->DialOutput(), 26, 0.0f}}) {
+    ClickOn(*c.Dial, 3, ssCtrl);
+    EXPECT_FLOAT_EQ(Get(c.Parameter), c.Default) << c.Parameter;
+    const std::size_t writes = Automation.size();
+    ClickOn(*c.Dial, 3, ssCtrl);
+    EXPECT_EQ(Automation.size(), writes) << "nothing written at the default " << c.Parameter;
+  }
+}
+
+TEST_F(EqEditor, DragAndWheelWriteTheGain) {
+  OpenEditor();
+  TGuiStitchedDial* dial = Form->DialGain(1);
+  MoveTo(dial->GetLeft() + 20, dial->GetTop() + 20);
+  Press(1);
+  MoveTo(dial->GetLeft() + 20, dial->GetTop() - 20);
+  Release(1);
+  EXPECT_GT(Get(4), 0.0f);
+  EXPECT_EQ(dial->GetValue(), Get(4));
+  const float dragged = Get(4);
+  MoveTo(dial->GetLeft() + 20, dial->GetTop() + 20);
+  Screen.Wheel(-120);
+  Idle();
+  EXPECT_LT(Get(4), dragged);
+  EXPECT_EQ(Form->LbValueDisplay()->GetCaption(), Module->GetParameterDisplayText(4) + " dB");
+}
+
+TEST_F(EqEditor, FollowsHostAutomationAndProgramSwitches) {
+  OpenEditor();
+  Automation.clear();
+  Effect->SetParameter(Effect, 9, 0.7f);  // +6 dB
+  EXPECT_FLOAT_EQ(Form->DialGain(2)->GetValue(), 6.0f);
+  Effect->SetParameter(Effect, 6, 1.0f);
+  EXPECT_EQ(Form->SwitchEnabled(2)->GetGlyphIndex(), 1);
+  Effect->SetParameter(Effect, 10, 5.0f / 14.0f);
+  EXPECT_EQ(Form->LbTypeValue(2)->GetCaption(), "Peak");
+  for (int program = 1; program < 4; ++program) {
+    Dispatch(effSetProgram, 0, program);
+    Idle();
+    for (int band = 1; band <= 5; ++band) {
+      EXPECT_EQ(Form->DialFreq(band)->GetValue(), Get(5 * band - 3));
+      EXPECT_EQ(Form->DialGain(band)->GetValue(), Get(5 * band - 1));
+      EXPECT_EQ(Form->SwitchEnabled(band)->GetGlyphIndex(), std::lrint(Get(5 * band - 4)));
+      EXPECT_EQ(Form->LbTypeValue(band)->GetCaption(), Module->GetParameterDisplayText(5 * band));
+    }
+  }
+  EXPECT_TRUE(Automation.empty()) << "controls that follow the host write nothing back";
+}
+
+TEST_F(EqEditor, WritesFromAnotherThreadWaitForTheNextIdle) {
+  Set(6, 0.0f);
+  Set(9, 0.0f);
+  OpenEditor();
+  std::thread automation([this] {
+    for (int i = 0; i <= 100; ++i) Effect->SetParameter(Effect, 9, i / 100.0f);
+    Effect->SetParameter(Effect, 6, 1.0f);
+  });
+  automation.join();
+  EXPECT_EQ(Form->DialGain(2)->GetValue(), 0.0f) << "no control touched off the editor's thread";
+  EXPECT_EQ(Form->SwitchEnabled(2)->GetGlyphIndex(), 0);
+  Idle();
+  EXPECT_EQ(Form->DialGain(2)->GetValue(), 15.0f);
+  EXPECT_EQ(Form->SwitchEnabled(2)->GetGlyphIndex(), 1);
+}
+
+TEST(EqEditorCurve, FastLogarithmGivesTheCurvesValues) {
+  TBandSnapshots bands{};
+  EXPECT_NEAR(EqualizerCurveGain(bands, 1000.0f), 0.00026f, 0.000005f);
+  bands[2].Enabled = true;
+  bands[2].Response = [](const TCustomBiquadIIRFilter::TCoefficients&, const TCustomBiquadIIRFilter::TCoefficients&,
+                         double, double) { return 3.98107; };
+  EXPECT_NEAR(EqualizerCurveGain(bands, 1000.0f), 5.99982f, 0.000005f);
+  bands[2].Response = [](const TCustomBiquadIIRFilter::TCoefficients&, const TCustomBiquadIIRFilter::TCoefficients&,
+                         double, double) { return 0.0; };
+  EXPECT_NEAR(EqualizerCurveGain(bands, 1000.0f), -382.3f, 0.1f);
+  for (float value : {0.5f, 1.0f, 3.0f, 1000.0f}) EXPECT_NEAR(FastLog2(value), std::log2(value), 0.001f) << value;
+}
+
+TEST(EqEditorMeter, NeedleColumns) {
+  struct TCase {
+    float Level;
+    int X;
+  };
+  for (const TCase& c : {TCase{-30.0f, 12}, TCase{std::numeric_limits<float>::quiet_NaN(), 12}, TCase{-25.0f, 12},
+                         TCase{0.0f, 148}, TCase{3.0f, 148}, TCase{-12.5f, 80}, TCase{-20.0f, 39}})
+    EXPECT_EQ(MeterNeedleX(c.Level), c.X) << c.Level;
+}
+
+TEST_F(EqEditor, MeterFollowsTheSwitchedLevel) {
+  OpenEditor();
+  Set(26, -15.0f);
+  std::vector<float> in(512, 0.5f), out(512);
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  Effect->Process32Replacing(Effect, ins, outs, 512);
+  ASSERT_NE(MeterNeedleX(Module->GetInputPeakLevel()), MeterNeedleX(Module->GetOutputPeakLevel()));
+  auto meterAfterTick = [this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    Idle();
+    std::vector<std::uint32_t> pixels;
+    for (int y = 219; y < 245; ++y)
+      for (int x = 570; x < 740; ++x) pixels.push_back(Form->GetPicture().PixelPointer(x, y)->ARGB);
+    return pixels;
+  };
+  const auto input = meterAfterTick();
+  Form->Switch()->SetGlyphIndex(1);
+  const auto output = meterAfterTick();
+  EXPECT_NE(input, output);
+  Form->Switch()->SetGlyphIndex(0);
+  EXPECT_EQ(meterAfterTick(), input);
+}
+
+TEST_F(EqEditor, BadHostsAndBadImages) {
+  // Close and idle without an open editor.
+  EXPECT_EQ(Dispatch(effEditClose), 0);
+  EXPECT_EQ(Dispatch(effEditIdle), 0);
+  // A damaged picture: no editor, the host goes on.
+  RegisterQuennetEqualizerArtwork();
+  const TResourceBytes original = *FindResource("PNG", "Needle");
+  static const std::uint8_t damaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  RegisterResource("PNG", "Needle", damaged);
+  EXPECT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 0);
+  EXPECT_EQ(Module->GetEditorForm(), nullptr);
+  EXPECT_TRUE(Screen.Windows().empty());
+  RegisterResource("PNG", "Needle", original);
+  // Opening twice keeps one window.
+  OpenEditor();
+  EXPECT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 1);
+  EXPECT_EQ(Module->GetEditorForm(), Form);
+  EXPECT_EQ(Screen.Windows().size(), 1u);
+  // The host destroys its window before closing the editor.
+  Screen.DestroyHostWindow(Host);
+  Idle();
+  EXPECT_EQ(Dispatch(effEditClose), 0);
+  EXPECT_TRUE(Screen.Windows().empty());
+  // Closing the effect with the editor open.
+  Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 854, 357);
+  OpenEditor();
+  Dispatch(effClose);
+  Effect = nullptr;
+  EXPECT_TRUE(Screen.Windows().empty());
+}
+
+}  // namespace
+}  // namespace kiv

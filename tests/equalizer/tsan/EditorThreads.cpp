@@ -1,0 +1,82 @@
+// Built with ThreadSanitizer: Sorvel Lite's editor open on a headless screen
+// while an audio thread processes and an automation thread writes every
+// parameter; the user-interface thread idles the editor, moves the pointer
+// over the dials, reads the curve, and closes and reopens the editor. The
+// updates of the automation thread must reach the controls only through the
+// editor's idle calls: any data race fails the run.
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "controls/Kiv_GuiStitchedDial.h"
+#include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerGUI.h"
+#include "framework/Kiv_VSTEffect.h"
+#include "platform/Kiv_HeadlessWindowSystem.h"
+
+namespace {
+
+using namespace kiv;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return opcode == amVersion ? 2400 : 0;
+}
+
+bool Run() {
+  THeadlessScreen screen;
+  SetWindowSystemFactory([&] { return std::make_unique<THeadlessWindowSystem>(screen); });
+  const std::uintptr_t parent = screen.CreateHostWindow(0, 0, 854, 357);
+  PVSTEffect effect = CreateSorvelLiteEffect(HostCallback, 1);
+  if (!effect) return false;
+  auto dispatch = [effect](std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
+                           float opt = 0.0f) { return effect->Dispatcher(effect, opcode, index, value, ptr, opt); };
+  auto* module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(effect, false));
+  dispatch(effOpen);
+  dispatch(effSetBlockSize, 0, 256);
+  dispatch(effMainsChanged, 0, 1);
+  if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
+
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    std::vector<float> samples(256);
+    while (!stop) {
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(0.5 * std::sin(0.02 * i));
+      float* io[1] = {samples.data()};
+      effect->Process32Replacing(effect, io, io, 256);
+    }
+  });
+  std::thread automation([&] {
+    for (int step = 0; !stop; ++step)
+      effect->SetParameter(effect, step % kEqParameterCount, static_cast<float>((step * 7919) % 1000) / 999.0f);
+  });
+  bool followed = true;
+  for (int step = 0; step < 60; ++step) {
+    screen.MovePointer(100 + (step * 13) % 400, 60 + (step * 7) % 250);
+    if (step % 9 == 0) screen.Click(118, 255);
+    dispatch(effEditIdle);
+    if (step % 20 == 19) {
+      dispatch(effEditClose);
+      if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
+    }
+  }
+  stop = true;
+  audio.join();
+  automation.join();
+  // The last writes show after the next idle.
+  dispatch(effEditIdle);
+  auto* form = dynamic_cast<TFmQuennetEqualizer*>(module->GetEditorForm());
+  for (int band = 1; band <= kEqBandCount; ++band)
+    if (form->DialGain(band)->GetValue() != module->GetParameter(5 * band - 1)) followed = false;
+  dispatch(effEditClose);
+  dispatch(effMainsChanged, 0, 0);
+  dispatch(effClose);
+  SetWindowSystemFactory({});
+  if (!followed) std::puts("the editor did not follow the automation");
+  return followed;
+}
+
+}  // namespace
+
+int main() { return Run() ? 0 : 1; }

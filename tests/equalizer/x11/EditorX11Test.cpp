@@ -1,0 +1,334 @@
+// Sorvel Lite's editor on a private X server: kiv-host edit driven by XTest
+// as a user would (drag, wheel, Ctrl+right-click, hover, the type menu, the
+// x key) with the automation it prints, its screenshot against the headless
+// picture of the same state, and the editor opened in this process on
+// parents of our own: 100 openings and closings, two instances at once.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../platform/XvfbServer.h"
+#include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerGUI.h"
+#include "framework/Kiv_VSTEffect.h"
+#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "platform/Kiv_X11HostWindow.h"
+#include "png/Kiv_GuiPng.h"
+
+// Last: Xlib's macros would change the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace kiv {
+namespace {
+
+using namespace std::chrono_literals;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return opcode == amVersion ? 2400 : 0;
+}
+
+// kiv-host edit as a child process, its output collected.
+class THostProcess {
+ public:
+  THostProcess(const std::string& display, std::vector<std::string> arguments) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    arguments.insert(arguments.begin(), {KIV_HOST_TOOL, "edit", KIV_PLUGIN});
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"DISPLAY=" + display};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&FPid, KIV_HOST_TOOL, &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    FOutput = pipeFds[0];
+  }
+  ~THostProcess() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      Wait();
+    }
+    if (FOutput >= 0) close(FOutput);
+  }
+  bool Running() const { return FPid > 0; }
+  // What was printed so far is old: the next WaitFor looks only at what follows.
+  void Mark() {
+    pollfd fd{FOutput, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&fd, 1, 0) > 0) {
+      const ssize_t got = read(FOutput, buffer, sizeof buffer);
+      if (got <= 0) break;
+      FText.append(buffer, static_cast<std::size_t>(got));
+    }
+    FSeen = FText.size();
+  }
+  // Reads until Text appears after what was seen before; false on timeout.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (FText.find(text, FSeen) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{FOutput, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[4096];
+      const ssize_t got = read(FOutput, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      FText.append(buffer, static_cast<std::size_t>(got));
+    }
+    FSeen = FText.find(text, FSeen) + text.size();
+    return true;
+  }
+  int Wait() {
+    int status = 0;
+    if (FPid > 0) waitpid(FPid, &status, 0);
+    FPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& Text() const { return FText; }
+  // The value of the last line that starts with Prefix; NaN when none.
+  double LastValue(const std::string& prefix) const {
+    const std::size_t at = FText.rfind(prefix);
+    return at == std::string::npos ? std::nan("") : std::atof(FText.c_str() + at + prefix.size());
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FOutput = -1;
+  std::string FText;
+  std::size_t FSeen = 0;
+};
+
+class EqEditorX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Name = test::TXvfbServer::Shared();
+    if (Name.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
+    User = XOpenDisplay(Name.c_str());
+    ASSERT_NE(User, nullptr);
+  }
+  void TearDown() override {
+    if (User) XCloseDisplay(User);
+  }
+
+  std::vector<Window> Children(Window w) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(User, w, &root, &parent, &children, &count)) result.assign(children, children + count);
+    if (children) XFree(children);
+    return result;
+  }
+  // The mapped top-level window of Width x Height, or 0.
+  Window TopLevel(int width, int height, bool overrideRedirect = false) {
+    for (Window w : Children(DefaultRootWindow(User))) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(User, w, &a) && a.map_state == IsViewable && (width == 0 || a.width == width) &&
+          (height == 0 || a.height == height) && (a.override_redirect != 0) == overrideRedirect)
+        return w;
+    }
+    return 0;
+  }
+  // What the screen shows of Window's rectangle.
+  std::vector<unsigned long> Pixels(Window window, int x, int y, int w, int h) {
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(User, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) pixels.push_back(XGetPixel(image, i, j));
+    XDestroyImage(image);
+    return pixels;
+  }
+  void Move(int x, int y) {
+    XTestFakeMotionEvent(User, -1, x, y, CurrentTime);
+    XSync(User, False);
+    std::this_thread::sleep_for(60ms);
+  }
+  void Button(unsigned number, bool press) {
+    XTestFakeButtonEvent(User, number, press, CurrentTime);
+    XSync(User, False);
+    std::this_thread::sleep_for(60ms);
+  }
+  void Click(unsigned number) {
+    Button(number, true);
+    Button(number, false);
+  }
+  void Key(KeySym sym, bool press) {
+    XTestFakeKeyEvent(User, XKeysymToKeycode(User, sym), press, CurrentTime);
+    XSync(User, False);
+    std::this_thread::sleep_for(60ms);
+  }
+
+  std::string Name;
+  Display* User = nullptr;
+};
+
+TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
+  THostProcess host(Name, {"--signal", "noise", "--seconds", "60"});
+  ASSERT_TRUE(host.Running());
+  ASSERT_TRUE(host.WaitFor("editor open: 854 x 357")) << host.Text();
+  Window top = 0;
+  for (int i = 0; i < 50 && !top; ++i, std::this_thread::sleep_for(50ms)) top = TopLevel(854, 357);
+  ASSERT_NE(top, 0u);
+  int left = 0, topY = 0;
+  Window child;
+  XTranslateCoordinates(User, top, DefaultRootWindow(User), 0, 0, &left, &topY, &child);
+
+  // Drag band 2's gain dial up.
+  host.Mark();
+  Move(left + 198, topY + 255);
+  Button(1, true);
+  for (int y = 250; y >= 215; y -= 5) Move(left + 198, topY + y);
+  Button(1, false);
+  EXPECT_TRUE(host.WaitFor("automate 9 ")) << host.Text();
+  // The wheel on band 3's bandwidth.
+  host.Mark();
+  Move(left + 278, topY + 166);
+  Click(4);
+  EXPECT_TRUE(host.WaitFor("automate 13 ")) << host.Text();
+  // Ctrl+right-click on band 2's gain: back to 0 dB (0.5).
+  host.Mark();
+  Move(left + 198, topY + 255);
+  Key(XK_Control_L, true);
+  Click(3);
+  Key(XK_Control_L, false);
+  EXPECT_TRUE(host.WaitFor("automate 9 Gain 0.5\n")) << host.Text();
+  // x inverts band 2's gain after a click on its frequency dial; set +6 dB first by the wheel.
+  host.Mark();
+  Move(left + 198, topY + 255);
+  for (int i = 0; i < 3; ++i) Click(4);
+  EXPECT_TRUE(host.WaitFor("automate 9 ")) << host.Text();
+  std::this_thread::sleep_for(100ms);
+  Move(left + 198, topY + 80);
+  Click(1);
+  host.Mark();
+  const double raised = host.LastValue("automate 9 Gain ");
+  EXPECT_GT(raised, 0.5);
+  Key(XK_x, true);
+  Key(XK_x, false);
+  EXPECT_TRUE(host.WaitFor("automate 9 Gain ")) << host.Text();
+  std::this_thread::sleep_for(100ms);
+  host.Mark();
+  EXPECT_NEAR(host.LastValue("automate 9 Gain "), 1.0 - raised, 1e-4) << host.Text();
+  // Hover shows the value label under the dial.
+  Move(left + 400, topY + 200);
+  const std::vector<unsigned long> hidden = Pixels(top, 88, 107, 61, 12);
+  Move(left + 118, topY + 80);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_NE(Pixels(top, 88, 107, 61, 12), hidden);
+  // The type menu of band 4: the first item, Lowpass (1 of 14).
+  host.Mark();
+  Move(left + 358, topY + 327);
+  Click(1);
+  Window menu = 0;
+  for (int i = 0; i < 40 && !menu; ++i, std::this_thread::sleep_for(50ms)) menu = TopLevel(0, 0, true);
+  ASSERT_NE(menu, 0u) << "no menu window";
+  int mx = 0, my = 0;
+  XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
+  Move(mx + 20, my + 10);
+  Click(1);
+  EXPECT_TRUE(host.WaitFor("automate 20 Type 0.0714")) << host.Text();
+}
+
+TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {
+  const std::string path = ::testing::TempDir() + "editor-x11.png";
+  THostProcess host(Name, {"--signal", "silence", "--screenshot", path, "--after", "400"});
+  ASSERT_TRUE(host.Running());
+  ASSERT_EQ(host.Wait(), 0) << host.Text();
+  TPortableNetworkGraphicPixel32 shot;
+  shot.LoadFromFile(path);
+  ASSERT_EQ(shot.GetWidth(), 854);
+  ASSERT_EQ(shot.GetHeight(), 357);
+  std::vector<std::uint8_t> x11(854 * 357 * 4);
+  shot.DrawToBuffer(x11.data());
+
+  THeadlessScreen screen;
+  SetWindowSystemFactory([&] { return std::make_unique<THeadlessWindowSystem>(screen); });
+  PVSTEffect effect = CreateSorvelLiteEffect(HostCallback, 1);
+  effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0);
+  const std::uintptr_t parent = screen.CreateHostWindow(0, 0, 854, 357);
+  ASSERT_EQ(effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0), 1);
+  effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+  auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(effect, false));
+  const auto& picture = dynamic_cast<TFmQuennetEqualizer*>(module->GetEditorForm())->GetPicture();
+  int differing = 0;
+  for (int y = 0; y < 357; ++y)
+    for (int x = 0; x < 854; ++x) {
+      const std::uint8_t* p = &x11[(static_cast<std::size_t>(y) * 854 + x) * 4];
+      const TPixel32 h = *picture.PixelPointer(x, y);
+      if (p[0] != h.B || p[1] != h.G || p[2] != h.R) ++differing;
+    }
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  SetWindowSystemFactory({});
+  EXPECT_EQ(differing, 0);
+}
+
+// In this process on the X server: the form's window system is the X11 one.
+class EqEditorInProcess : public EqEditorX11 {
+ protected:
+  void SetUp() override {
+    EqEditorX11::SetUp();
+    if (IsSkipped()) return;
+    setenv("DISPLAY", Name.c_str(), 1);
+  }
+  PVSTEffect Open() {
+    PVSTEffect effect = CreateSorvelLiteEffect(HostCallback, 1);
+    effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0);
+    return effect;
+  }
+};
+
+TEST_F(EqEditorInProcess, OpensAndClosesAHundredTimesAndTwoAtOnce) {
+  PVSTEffect effect = Open();
+  TX11HostWindow parent(854, 357, "parent");
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(parent.Handle()), 0), 1) << i;
+    effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    EXPECT_EQ(Children(static_cast<Window>(parent.Handle())).size(), 1u) << i;
+    effect->Dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+    XSync(User, False);
+    EXPECT_TRUE(Children(static_cast<Window>(parent.Handle())).empty()) << i;
+  }
+  PVSTEffect second = Open();
+  TX11HostWindow other(854, 357, "other");
+  ASSERT_EQ(effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(parent.Handle()), 0), 1);
+  ASSERT_EQ(second->Dispatcher(second, effEditOpen, 0, 0, reinterpret_cast<void*>(other.Handle()), 0), 1);
+  for (int i = 0; i < 5; ++i) {
+    effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    second->Dispatcher(second, effEditIdle, 0, 0, nullptr, 0);
+  }
+  effect->SetParameter(effect, 9, 1.0f);
+  second->Dispatcher(second, effEditIdle, 0, 0, nullptr, 0);
+  effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0);  // with its editor open
+  second->Dispatcher(second, effEditClose, 0, 0, nullptr, 0);
+  second->Dispatcher(second, effClose, 0, 0, nullptr, 0);
+  XSync(User, False);
+  EXPECT_TRUE(Children(static_cast<Window>(parent.Handle())).empty());
+  EXPECT_TRUE(Children(static_cast<Window>(other.Handle())).empty());
+  EXPECT_EQ(parent.ErrorCount(), 0);
+}
+
+}  // namespace
+}  // namespace kiv
