@@ -2,7 +2,8 @@
 # Installs, builds and runs every test: the ctest suite in a release build and
 # again under AddressSanitizer + UndefinedBehaviorSanitizer, "kiv-host validate"
 # on both Sorvel Lite builds in each (and its threads check under
-# ThreadSanitizer), then the fuzzers.
+# ThreadSanitizer), then the fuzzers, then the Windows stage (the DLLs
+# cross-built and run under Wine, scripts/test-windows.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,6 +51,9 @@ for fuzz in scripts/fuzz-*.sh; do
   echo "== $fuzz =="
   "$fuzz" || status=1
 done
+
+echo "== Windows stage =="
+scripts/test-windows.sh || status=1
 
 if [ $status -ne 0 ]; then
   echo "== SOME TESTS FAILED =="

@@ -37,6 +37,7 @@ int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors);
 int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context);
 int RunEditCommand(const std::vector<std::string>& words, std::ostream& out);
 
