@@ -1,6 +1,7 @@
 #include "platform/Kiv_Win32WindowSystem.h"
 
 #include "platform/Kiv_Win32Api.h"
+#include "platform/Kiv_Win32DibSection.h"
 
 #include <windowsx.h>
 
@@ -103,7 +104,7 @@ class TWin32Window final : public TNativeWindow {
       WindowClass().Remove(FHandle);
       DestroyWindow(FHandle);
     }
-    FreeSection();
+    FSection.Free();
   }
 
   bool Create(HWND Parent, int X, int Y, int Width, int Height) {
@@ -123,7 +124,7 @@ class TWin32Window final : public TNativeWindow {
   void SetBounds(int Left, int Top, int Width, int Height) override {
     if (!FHandle) return;
     SetWindowPos(FHandle, nullptr, Left, Top, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (Width != FWidth || Height != FHeight) FreeSection();
+    if (Width != FWidth || Height != FHeight) FSection.Free();
     FWidth = Width;
     FHeight = Height;
   }
@@ -141,7 +142,7 @@ class TWin32Window final : public TNativeWindow {
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     GdiFlush();
     for (int y = r.Top; y < r.Bottom; ++y)
-      std::memcpy(FBits + static_cast<std::ptrdiff_t>(y) * FWidth + r.Left, Picture.ScanLine(y) + r.Left,
+      std::memcpy(FSection.Bits() + static_cast<std::ptrdiff_t>(y) * FWidth + r.Left, Picture.ScanLine(y) + r.Left,
                   sizeof(TPixel32) * static_cast<std::size_t>(r.Right - r.Left));
     if (HDC dc = GetDC(FHandle)) {
       Blit(dc, r);
@@ -193,7 +194,7 @@ class TWin32Window final : public TNativeWindow {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(FHandle, &paint);
         const TRect area{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom};
-        if (FBits) Blit(dc, area);
+        if (!FSection.Empty()) Blit(dc, area);
         EndPaint(FHandle, &paint);
         Queue(TWindowEventKind::Expose).Area = area;
         return 0;
@@ -299,38 +300,10 @@ class TWin32Window final : public TNativeWindow {
     return 0;
   }
 
-  bool MakeSection() {
-    if (FBits) return true;
-    if (FWidth <= 0 || FHeight <= 0) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = FWidth;
-    info.bmiHeader.biHeight = -FHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    FSection = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!FSection) return false;
-    FDC = CreateCompatibleDC(nullptr);
-    FOldBitmap = SelectObject(FDC, FSection);
-    FBits = static_cast<TPixel32*>(bits);
-    return true;
-  }
-
-  void FreeSection() {
-    if (FDC) {
-      SelectObject(FDC, FOldBitmap);
-      DeleteDC(FDC);
-    }
-    if (FSection) DeleteObject(FSection);
-    FDC = nullptr;
-    FSection = nullptr;
-    FBits = nullptr;
-  }
+  bool MakeSection() { return !FSection.Empty() || (FWidth > 0 && FHeight > 0 && FSection.Make(FWidth, FHeight)); }
 
   void Blit(HDC Target, const TRect& Area) {
-    BitBlt(Target, Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top, FDC, Area.Left, Area.Top, SRCCOPY);
+    BitBlt(Target, Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top, FSection.DC(), Area.Left, Area.Top, SRCCOPY);
   }
 
   TWin32WindowSystem::TState& FState;
@@ -338,10 +311,7 @@ class TWin32Window final : public TNativeWindow {
   bool FPopup;
   HWND FHandle = nullptr;
   int FWidth = 0, FHeight = 0;
-  HBITMAP FSection = nullptr;
-  HDC FDC = nullptr;
-  HGDIOBJ FOldBitmap = nullptr;
-  TPixel32* FBits = nullptr;
+  TDibSection FSection;
   std::deque<TWindowEvent> FPending;
   bool FInside = false;
   bool FCursorHidden = false;
