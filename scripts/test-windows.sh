@@ -128,6 +128,20 @@ for arch in x86_64 i686; do
   done
 done
 
+# The editor on the Win32 backend: opened, idled and captured by each host.
+for arch in x86_64 i686; do
+  echo "== Windows $arch: edit SorvelLite.dll --screenshot =="
+  shot="$work/editor-$arch.png"
+  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+      --screenshot "$shot" > "$work/edit-$arch.txt" 2>&1 &&
+      [ "$("$linux/tools/kiv-image/kiv-image" info "$shot" | sed -n 's/^\(width\|height\): //p' | tr '\n' ' ')" = "854 357 " ]; then
+    tr -d '\r' < "$work/edit-$arch.txt" | head -1
+  else
+    tr -d '\r' < "$work/edit-$arch.txt"
+    fail "the $arch editor did not open and show under Wine"
+  fi
+done
+
 echo "== Windows: the 64-bit host refuses the 32-bit DLL =="
 refusal=$(wine build/windows-x86_64/tools/kiv-host/kiv-host.exe info build/windows-i686/src/equalizer/SorvelLite.dll 2>&1 | tr -d '\r')
 if echo "$refusal" | grep -q "it is a 32-bit DLL, and this is a 64-bit host"; then

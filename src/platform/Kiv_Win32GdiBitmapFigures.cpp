@@ -1,4 +1,5 @@
 #include "platform/Kiv_Win32Api.h"
+#include "platform/Kiv_Win32DibSection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,9 +24,9 @@ class TGdiFigures final : public TBitmapFigures {
   bool Begin(bool PathPending) override {
     if (!FPixels.DataPointer()) return false;
     if (PathPending && FCopied) return true;
-    if (!FDC && !MakeSection()) return false;
+    if (FSection.Empty() && !FSection.Make(FPixels.Width(), FPixels.Height())) return false;
     const auto* source = reinterpret_cast<const std::uint32_t*>(FPixels.DataPointer());
-    for (std::size_t i = 0, n = Count(); i < n; ++i) FBits[i] = source[i] | 0xFF000000u;
+    for (std::size_t i = 0, n = Count(); i < n; ++i) FSection.Bits()[i] = source[i] | 0xFF000000u;
     FCopied = true;
     return true;
   }
@@ -37,36 +38,29 @@ class TGdiFigures final : public TBitmapFigures {
   }
 
   void Stroke(TColor Pen, int PenWidth) override {
-    const HGDIOBJ oldPen = SelectObject(FDC, MakePen(Pen, PenWidth));
-    for (const auto& run : FPath) Polyline(FDC, run.data(), static_cast<int>(run.size()));
-    DeleteObject(SelectObject(FDC, oldPen));
+    const HGDIOBJ oldPen = SelectObject(FSection.DC(), MakePen(Pen, PenWidth));
+    for (const auto& run : FPath) Polyline(FSection.DC(), run.data(), static_cast<int>(run.size()));
+    DeleteObject(SelectObject(FSection.DC(), oldPen));
     FPath.clear();
     CopyBack();
   }
 
   void RoundRect(int X1, int Y1, int X2, int Y2, int CornerWidth, int CornerHeight, TColor Pen, int PenWidth,
                  const TColor* Brush) override {
-    const HGDIOBJ oldPen = SelectObject(FDC, MakePen(Pen, PenWidth));
+    const HGDIOBJ oldPen = SelectObject(FSection.DC(), MakePen(Pen, PenWidth));
     const HBRUSH brush = Brush ? CreateSolidBrush(Reference(*Brush)) : nullptr;
-    const HGDIOBJ oldBrush = SelectObject(FDC, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
-    ::RoundRect(FDC, X1, Y1, X2, Y2, CornerWidth, CornerHeight);
-    SelectObject(FDC, oldBrush);
+    const HGDIOBJ oldBrush = SelectObject(FSection.DC(), brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+    ::RoundRect(FSection.DC(), X1, Y1, X2, Y2, CornerWidth, CornerHeight);
+    SelectObject(FSection.DC(), oldBrush);
     if (brush) DeleteObject(brush);
-    DeleteObject(SelectObject(FDC, oldPen));
+    DeleteObject(SelectObject(FSection.DC(), oldPen));
     CopyBack();
   }
 
   void Release() override {
     FPath.clear();
     FCopied = false;
-    if (FDC) {
-      SelectObject(FDC, FOldBitmap);
-      DeleteDC(FDC);
-    }
-    if (FSection) DeleteObject(FSection);
-    FDC = nullptr;
-    FSection = nullptr;
-    FBits = nullptr;
+    FSection.Free();
   }
 
  private:
@@ -83,36 +77,16 @@ class TGdiFigures final : public TBitmapFigures {
                         0, nullptr);
   }
 
-  bool MakeSection() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = FPixels.Width();
-    info.bmiHeader.biHeight = -FPixels.Height();  // top row first, as the map
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    FSection = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!FSection) return false;
-    FDC = CreateCompatibleDC(nullptr);
-    FOldBitmap = SelectObject(FDC, FSection);
-    FBits = static_cast<std::uint32_t*>(bits);
-    return true;
-  }
-
   void CopyBack() {
     GdiFlush();
     auto* target = reinterpret_cast<std::uint32_t*>(FPixels.DataPointer());
     for (std::size_t i = 0, n = Count(); i < n; ++i)
-      if ((FBits[i] >> 24) == 0) target[i] = FBits[i] | 0xFF000000u;
+      if ((FSection.Bits()[i] >> 24) == 0) target[i] = FSection.Bits()[i] | 0xFF000000u;
     FCopied = false;
   }
 
   TGuiCustomPixelMap& FPixels;
-  HDC FDC = nullptr;
-  HBITMAP FSection = nullptr;
-  HGDIOBJ FOldBitmap = nullptr;
-  std::uint32_t* FBits = nullptr;
+  TDibSection FSection;
   bool FCopied = false;
   std::vector<std::vector<POINT>> FPath;
 };

@@ -1,6 +1,7 @@
 #include "platform/Kiv_Win32GdiTextService.h"
 
 #include "platform/Kiv_Win32Api.h"
+#include "platform/Kiv_Win32DibSection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,27 +99,17 @@ class TGdiFont final : public TGuiTextFont {
     const int right = std::min(width, Target.Width() - X), bottom = std::min(height, Target.Height() - Y);
     if (left >= right || top >= bottom) return;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = right - left;
-    info.bmiHeader.biHeight = -(bottom - top);  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(FContext->DC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib) return;
-    const HDC dc = FContext->DC();
-    const HGDIOBJ oldBitmap = SelectObject(dc, dib);
+    TDibSection section;
+    if (!section.Make(right - left, bottom - top)) return;
+    const HDC dc = section.DC();
     const HGDIOBJ oldFont = SelectObject(dc, FFont);
-    GdiFlush();
-    std::memset(bits, 0, static_cast<std::size_t>(right - left) * (bottom - top) * 4);
+    std::memset(section.Bits(), 0, static_cast<std::size_t>(right - left) * (bottom - top) * 4);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     TextOutW(dc, -left, -top, reinterpret_cast<LPCWSTR>(Text.data()), static_cast<int>(Text.size()));
     GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const std::uint32_t* pixels = section.Bits();
     for (int y = top; y < bottom; ++y) {
       std::uint8_t* row = Target.ScanLine(Y + y) + X;
       const std::uint32_t* source = pixels + static_cast<std::ptrdiff_t>(y - top) * (right - left) - left;
@@ -126,8 +117,6 @@ class TGdiFont final : public TGuiTextFont {
         row[x] = std::max(row[x], static_cast<std::uint8_t>((source[x] >> 8) & 0xFF));  // green: the grey level
     }
     SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(dib);
   }
 
  private:

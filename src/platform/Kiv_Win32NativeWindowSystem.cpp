@@ -1,8 +1,9 @@
 #include "platform/Kiv_NativeWindowSystem.h"
 
+#include "platform/Kiv_Win32WindowSystem.h"
+
 namespace kiv {
 
-// No native backend yet on Windows: the forms use the headless one.
-std::unique_ptr<TWindowSystem> CreateNativeWindowSystem() { return nullptr; }
+std::unique_ptr<TWindowSystem> CreateNativeWindowSystem() { return TWin32WindowSystem::Open(); }
 
 }  // namespace kiv

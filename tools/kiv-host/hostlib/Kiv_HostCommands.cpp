@@ -264,6 +264,17 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   return kExitOk;
 }
 
+// The editor's size: the answer of effEditGetRect, if it gives one.
+bool EditorSize(TPlugin& plugin, int& width, int& height) {
+  ERect* rect = nullptr;
+  if (plugin.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || !rect) return false;
+  const int w = rect->Right - rect->Left, h = rect->Bottom - rect->Top;
+  if (w <= 1 || h <= 1) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
                    const THostToolContext& context) {
   try {

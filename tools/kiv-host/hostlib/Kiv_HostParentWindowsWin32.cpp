@@ -21,6 +21,7 @@ TParentWindows::~TParentWindows() = default;
 
 std::string TParentWindows::Open() {
   WNDCLASSA windowClass{};
+  // Closing the window destroys it (the default); the host sees it gone.
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.hInstance = FSystem->Instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
