@@ -397,16 +397,10 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
     }
     run.Count = n;
     PathStages(run);
-    const double* runValues[2];
-    const T* runOutputs[2];
-    float* peaks[2];
     for (int k = 0; k < c; ++k) {
       PathOutput(settings, kept + k * kChunk, n, outputs[k] + done);
-      runValues[k] = values + k * kChunk;
-      runOutputs[k] = outputs[k] + done;
-      peaks[k] = channels[k]->Peaks;
+      PathPeaks(values + k * kChunk, n, channels[k]->Peaks[0], outputs[k] + done, n, channels[k]->Peaks[1]);
     }
-    PathPeaks(c, runValues, runOutputs, n, peaks);
   }
   seed = seeds[c - 1];
   for (int k = 0; k < c; ++k) {

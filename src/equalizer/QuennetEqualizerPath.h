@@ -80,49 +80,20 @@ void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t&
   seed = random;
 }
 
-// The peak followers of one or two channels' run: each channel's input
-// (V, stage 1's values) and output, all in one loop so that their chains
-// overlap. In 32 bits the four followers run in the lanes of one vector:
-// every magnitude is then a Single, and comparing Singles as Singles is
-// comparing them as doubles. Peaks[c] is channel c's [input, output] pair.
-template <class T>
-void PathPeaks(int channels, const double* const* v, const T* const* output, int count, float* const* peaks) {
-  if constexpr (std::is_same_v<T, float>) {
-    typedef float TLanes __attribute__((vector_size(16)));
-    const int second = channels > 1 ? 1 : 0;  // a lone channel fills both pairs of lanes
-    const double* v0 = v[0];
-    const double* v1 = v[second];
-    const float* o0 = output[0];
-    const float* o1 = output[second];
-    TLanes peak = {peaks[0][0], peaks[0][1], peaks[second][0], peaks[second][1]};
-    const TLanes release = {kPeakRelease, kPeakRelease, kPeakRelease, kPeakRelease};
-    for (int i = 0; i < count; ++i) {
-      const TLanes magnitude = {std::fabs(static_cast<float>(v0[i])), std::fabs(o0[i]),
-                                std::fabs(static_cast<float>(v1[i])), std::fabs(o1[i])};
-      const TLanes released = peak * release;
-      peak = magnitude > peak ? magnitude : released;
-    }
-    for (int c = 0; c < channels; ++c) {
-      peaks[c][0] = peak[2 * c];
-      peaks[c][1] = peak[2 * c + 1];
-    }
-  } else {
-    float p[2][2] = {{peaks[0][0], peaks[0][1]}, {0.0f, 0.0f}};
-    if (channels > 1) p[1][0] = peaks[1][0], p[1][1] = peaks[1][1];
-    auto follow = [&]<int C>(std::integral_constant<int, C>) {
-      for (int i = 0; i < count; ++i) {
-        for (int c = 0; c < C; ++c) {
-          FollowPeak(p[c][0], std::fabs(v[c][i]));
-          FollowPeak(p[c][1], std::fabs(output[c][i]));
-        }
-      }
-    };
-    if (channels > 1)
-      follow(std::integral_constant<int, 2>{});
-    else
-      follow(std::integral_constant<int, 1>{});
-    for (int c = 0; c < channels; ++c) peaks[c][0] = p[c][0], peaks[c][1] = p[c][1];
+// The peak followers of a run's input (A) and output (B), in one loop so that
+// their chains overlap.
+template <class TA, class TB>
+void PathPeaks(const TA* a, int countA, float& peakA, const TB* b, int countB, float& peakB) {
+  float pa = peakA, pb = peakB;
+  const int both = std::min(countA, countB);
+  for (int i = 0; i < both; ++i) {
+    FollowPeak(pa, std::fabs(static_cast<double>(a[i])));
+    FollowPeak(pb, std::fabs(static_cast<double>(b[i])));
   }
+  for (int i = both; i < countA; ++i) FollowPeak(pa, std::fabs(static_cast<double>(a[i])));
+  for (int i = both; i < countB; ++i) FollowPeak(pb, std::fabs(static_cast<double>(b[i])));
+  peakA = pa;
+  peakB = pb;
 }
 
 // Stage 2: V[0..UpCount) to the sub-samples Up[0..2 UpCount), and the
