@@ -11,6 +11,26 @@ if(KIV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Windows (mingw-w64): the runtime linked in, so a DLL needs only system
+# DLLs; SSE2 arithmetic on 32-bit x86 too (no x87), so both builds round as
+# the 64-bit one does. Windows keeps the stack 16-byte aligned at most: the
+# assembler turns aligned vector moves into unaligned ones for the AVX
+# kernels' spills, and 32-bit code realigns where a host leaves it at 4.
+if(WIN32)
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_compile_options(-msse2 -mfpmath=sse -mstackrealign)
+  endif()
+  add_link_options(-static)
+endif()
+
+# C names as the linker sees them (32-bit Windows prefixes an underscore).
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(KIV_SYMBOL_PREFIX _)
+else()
+  set(KIV_SYMBOL_PREFIX "")
+endif()
+
 if(KIV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -19,11 +39,19 @@ endif()
 # Shared test data (the PNG suite) lives in the repository.
 set(KIV_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 
-# kiv_add_library(NAME [DEPS ...]): a static library of every .cpp in the
-# calling folder, whose headers are included as "<folder>/<Unit>.h".
+# kiv_add_library(NAME [DEPS ...] [EXCLUDE REGEX]): a static library of every
+# .cpp in the calling folder, whose headers are included as "<folder>/<Unit>.h".
+# Units named Kiv_Win32... are Windows-only; EXCLUDE leaves out the units
+# whose file names match (another platform's).
 function(kiv_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT WIN32)
+    list(FILTER sources EXCLUDE REGEX "/Kiv_Win32[^/]*\\.cpp$")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/(${ARG_EXCLUDE})\\.cpp$")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -9,6 +9,10 @@ include_guard(GLOBAL)
 set(KIV_PLUGIN_EXPORTS_MAP ${CMAKE_BINARY_DIR}/kiv_plugin_exports.map CACHE INTERNAL "")
 file(WRITE ${KIV_PLUGIN_EXPORTS_MAP}
   "{\n  global:\n    VSTPluginMain;\n    main;\n  local:\n    *;\n};\n")
+# On Windows a module definition names the exports; main is the entry under
+# its second name.
+set(KIV_PLUGIN_EXPORTS_DEF ${CMAKE_BINARY_DIR}/kiv_plugin_exports.def CACHE INTERNAL "")
+file(WRITE ${KIV_PLUGIN_EXPORTS_DEF} "EXPORTS\n  VSTPluginMain\n  main=VSTPluginMain\n")
 
 function(kiv_add_vst_plugin target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -29,5 +33,9 @@ function(kiv_add_vst_plugin target)
     # another plug-in defines symbols of the same names.
     target_link_options(${target} PRIVATE
       -Wl,--version-script=${KIV_PLUGIN_EXPORTS_MAP} -Wl,-Bsymbolic -Wl,--no-undefined)
+  elseif(WIN32)
+    # SorvelLite.dll: the name hosts show; only the two entries exported.
+    target_sources(${target} PRIVATE ${KIV_PLUGIN_EXPORTS_DEF})
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()

@@ -11,15 +11,18 @@
 
 #include "framework/Kiv_VSTEffect.h"
 
-#if defined(_WIN32)
-#define KIV_VST_EXPORT __declspec(dllexport)
-#else
+#if !defined(_WIN32)
 #define KIV_VST_EXPORT __attribute__((visibility("default")))
 #endif
 
 // C++ forbids a function ::main that does not return int, so the alias gets
 // its symbol name from an assembler label; on ELF it is the same function.
-#if defined(__ELF__)
+// On Windows the build's module definition exports it as main.
+#if defined(_WIN32)
+#define KIV_VST_PLUGIN_MAIN(audioMasterName)                                           \
+  extern "C" ::kiv::PVSTEffect KIV_VSTCALL VSTPluginMain(                              \
+      ::kiv::TAudioMasterCallbackFunc audioMasterName)
+#elif defined(__ELF__)
 #define KIV_VST_PLUGIN_MAIN(audioMasterName)                                           \
   extern "C" KIV_VST_EXPORT ::kiv::PVSTEffect KIV_VSTCALL VSTPluginMain(              \
       ::kiv::TAudioMasterCallbackFunc audioMasterName);                                \

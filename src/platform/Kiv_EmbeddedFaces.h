@@ -18,4 +18,9 @@ struct TEmbeddedFace {
 
 std::span<const TEmbeddedFace> EmbeddedFaces();
 
+// The face drawn for a font name, matched without regard to case: "Arial"
+// and "Liberation Sans" draw Liberation Sans, "Trebuchet MS" and "PT Sans"
+// draw PT Sans, any other name DejaVu Sans.
+const TEmbeddedFace& FindEmbeddedFace(std::string_view FaceName, bool Bold);
+
 }  // namespace kiv::platform

@@ -44,26 +44,6 @@ constexpr std::size_t kMaxCachedGlyphBytes = 64 * 1024;
 constexpr std::size_t kMaxCacheBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxCachedGlyphs = 1024;
 
-std::string Lower(std::string_view Text) {
-  std::string result(Text);
-  for (char& c : result) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return result;
-}
-
-std::string_view FamilyOf(std::string_view FaceName) {
-  const std::string name = Lower(FaceName);
-  if (name == "arial" || name == "liberation sans") return "Liberation Sans";
-  if (name == "trebuchet ms" || name == "pt sans") return "PT Sans";
-  return "DejaVu Sans";
-}
-
-const TEmbeddedFace& FindFace(std::string_view FaceName, bool Bold) {
-  const std::string_view family = FamilyOf(FaceName);
-  for (const TEmbeddedFace& face : EmbeddedFaces())
-    if (face.Family == family && face.Bold == Bold) return face;
-  return EmbeddedFaces().front();
-}
-
 // One FreeType library made without reading FREETYPE_PROPERTIES, so the
 // environment cannot change how text is drawn. Everything FreeType does
 // runs under its lock.
@@ -242,7 +222,7 @@ class TFreeTypeTextService final : public TGuiTextService {
   TFreeTypeTextService() : FLibrary(std::make_shared<TFreeTypeLibrary>()) {}
 
   TGuiTextFontHandle CreateFont(const TGuiFontDescription& Description) override {
-    const TEmbeddedFace& face = FindFace(Description.FaceName, Description.Weight >= kBoldWeight);
+    const TEmbeddedFace& face = FindEmbeddedFace(Description.FaceName, Description.Weight >= kBoldWeight);
     std::lock_guard lock(FLibrary->Lock());
     const TKey key{&face, Description.Height, Description.Italic, Description.Underline, Description.StrikeOut,
                    Description.Quality == TGuiFontQuality::NonAntialiased};

@@ -1,41 +1,21 @@
 #include "platform/Kiv_PlatformBitmap.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "platform/Kiv_BitmapFigures.h"
 #include "rendering/Kiv_GuiFont.h"
 
 namespace kiv {
 
-namespace {
-
-// Cairo keeps coordinates in 24.8 fixed point; farther ones are pulled in
-// (the figure then bends outside the bitmap, where nothing is drawn).
-constexpr double kFarthest = 1 << 22;
-
-double Coordinate(double Value) { return std::clamp(Value, -kFarthest, kFarthest); }
-
-void SetSourceColor(cairo_t* Context, TColor Color) {
-  const TPixel32 p = ColorToPixel32(Color);
-  cairo_set_source_rgb(Context, p.R / 255.0, p.G / 255.0, p.B / 255.0);
-}
-
-}  // namespace
-
-// Cairo draws straight onto the pixel map's storage (an ARGB32 image surface
-// has TPixel32's layout). Cairo takes that storage as premultiplied, which
-// does not matter here: every figure is opaque and aliased, so a covered
-// pixel is replaced and an uncovered one left alone.
-class TBitmap::TCairoCanvas : public TBitmapCanvas {
+class TBitmap::TPlatformCanvas : public TBitmapCanvas {
  public:
-  explicit TCairoCanvas(TBitmap& Owner) : FOwner(Owner) {
+  explicit TPlatformCanvas(TBitmap& Owner) : FOwner(Owner), FFigures(CreateBitmapFigures(Owner.FPixels)) {
     FFont.OnChange = [this](TFont&) { FFontChanged = true; };
   }
-  ~TCairoCanvas() override { Release(); }
+  ~TPlatformCanvas() override { Release(); }
 
   TColor GetBrushColor() const override { return FBrushColor; }
   void SetBrushColor(TColor Value) override { FBrushColor = Value; }
@@ -61,11 +41,8 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
     FPenPlaced = false;
   }
   void LineTo(int X, int Y) override {
-    cairo_t* c = Context();
-    if (!c) return void(FPenPos = {X, Y});
-    const double d = PenOffset();
-    if (!FPenPlaced) cairo_move_to(c, Coordinate(FPenPos.X + d), Coordinate(FPenPos.Y + d));
-    cairo_line_to(c, Coordinate(X + d), Coordinate(Y + d));
+    if (!FFigures->Begin(FPathPending)) return void(FPenPos = {X, Y});
+    FFigures->AddLine(FPenPos, {X, Y}, FPenPlaced, FPenWidth);
     FPenPos = {X, Y};
     FPenPlaced = FPathPending = true;
   }
@@ -77,41 +54,10 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
   }
 
   void RoundRect(int X1, int Y1, int X2, int Y2, int CornerWidth, int CornerHeight) override {
-    cairo_t* c = Context();
-    if (!c) return;
+    if (!FFigures->Begin(FPathPending)) return;
     Flush();
-    const double d = PenOffset();
-    const double left = Coordinate(X1 + d), top = Coordinate(Y1 + d);
-    const double right = Coordinate(X2 - d), bottom = Coordinate(Y2 - d);
-    const double rx = std::min(std::abs(CornerWidth) / 2.0, (right - left) / 2.0);
-    const double ry = std::min(std::abs(CornerHeight) / 2.0, (bottom - top) / 2.0);
-    cairo_new_path(c);
-    if (rx <= 0 || ry <= 0) {
-      cairo_rectangle(c, left, top, right - left, bottom - top);
-    } else {
-      // Elliptic corners: unit arcs in a scaled space.
-      const auto corner = [c, rx, ry](double X, double Y, double From) {
-        cairo_save(c);
-        cairo_translate(c, X, Y);
-        cairo_scale(c, rx, ry);
-        cairo_arc(c, 0, 0, 1, From, From + M_PI / 2);
-        cairo_restore(c);
-      };
-      corner(right - rx, top + ry, -M_PI / 2);
-      corner(right - rx, bottom - ry, 0);
-      corner(left + rx, bottom - ry, M_PI / 2);
-      corner(left + rx, top + ry, M_PI);
-      cairo_close_path(c);
-    }
-    if (FBrushStyle == TBrushStyle::bsSolid) {
-      SetSourceColor(c, FBrushColor);
-      cairo_fill_preserve(c);
-    }
-    SetSourceColor(c, FPenColor);
-    cairo_set_line_width(c, FPenWidth);
-    cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
-    cairo_stroke(c);
-    cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+    FFigures->RoundRect(X1, Y1, X2, Y2, CornerWidth, CornerHeight, FPenColor, FPenWidth,
+                        FBrushStyle == TBrushStyle::bsSolid ? &FBrushColor : nullptr);
     FPenPlaced = false;
   }
 
@@ -139,26 +85,18 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
   void Flush() override {
     if (!FPathPending) return;
     FPathPending = FPenPlaced = false;
-    SetSourceColor(FContext, FPenColor);
-    cairo_set_line_width(FContext, FPenWidth);
-    cairo_stroke(FContext);
-    cairo_surface_flush(FSurface);
+    FFigures->Stroke(FPenColor, FPenWidth);
   }
 
-  // Forgets the surface (the storage moves with a size change); gathered
+  // Forgets the pixels (the storage moves with a size change); gathered
   // lines are laid first.
   void Release() {
     Flush();
-    if (FContext) cairo_destroy(FContext);
-    if (FSurface) cairo_surface_destroy(FSurface);
-    FContext = nullptr;
-    FSurface = nullptr;
+    FFigures->Release();
     FPenPlaced = false;
   }
 
  private:
-  double PenOffset() const { return (FPenWidth & 1) ? 0.5 : 0.0; }
-
   // The text renderer, made at the first text (most bitmaps draw none) and
   // given the font's settings after each change.
   TGuiSimpleGDIFont& Renderer() {
@@ -171,30 +109,6 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
       FFontChanged = false;
     }
     return *FRenderer;
-  }
-
-  // The drawing context over the current storage, told that the pixels may
-  // have been written directly since; null without pixels.
-  cairo_t* Context() {
-    if (FContext) {
-      if (!FPathPending) cairo_surface_mark_dirty(FSurface);
-      return FContext;
-    }
-    TGuiCustomPixelMap& map = FOwner.FPixels;
-    if (!map.DataPointer()) return nullptr;
-    FSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(map.DataPointer()),
-                                                   CAIRO_FORMAT_ARGB32, map.Width(), map.Height(), map.Width() * 4);
-    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(FSurface);
-      FSurface = nullptr;
-      return nullptr;
-    }
-    FContext = cairo_create(FSurface);
-    cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_cap(FContext, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(FContext, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_operator(FContext, CAIRO_OPERATOR_OVER);
-    return FContext;
   }
 
   static int ClampedSum(int A, int B) { return static_cast<int>(std::min<std::int64_t>(std::int64_t{A} + B, INT_MAX)); }
@@ -210,11 +124,10 @@ class TBitmap::TCairoCanvas : public TBitmapCanvas {
   TPoint FPenPos;
   bool FPenPlaced = false;   // the path's current point is FPenPos
   bool FPathPending = false; // lines gathered but not yet stroked
-  cairo_surface_t* FSurface = nullptr;
-  cairo_t* FContext = nullptr;
+  std::unique_ptr<TBitmapFigures> FFigures;
 };
 
-TBitmap::TBitmap() : FCanvas(std::make_unique<TCairoCanvas>(*this)) {}
+TBitmap::TBitmap() : FCanvas(std::make_unique<TPlatformCanvas>(*this)) {}
 
 TBitmap::TBitmap(int Width, int Height) : TBitmap() { SetSize(Width, Height); }
 

@@ -22,7 +22,7 @@
 // LineTo calls are round, rectangle corners square. Every figure is drawn in opaque colours (TColor has no alpha);
 // pixels outside the bitmap are skipped. Lines are gathered until another
 // kind of drawing, a pen change or pixel access needs them on the pixels.
-// Lines and rounded rectangles are drawn by cairo, which takes bitmaps of
+// Lines and rounded rectangles are drawn by cairo (GDI on Windows), which takes bitmaps of
 // up to 32767 pixels each way; larger ones get none (fills, copies and text
 // still work).
 // User-interface thread only.
@@ -123,13 +123,13 @@ class TBitmap : public TGuiBitmap {
   void PaintTo(TGuiCanvas& Target, int X, int Y);
 
  private:
-  class TCairoCanvas;
+  class TPlatformCanvas;
   // Lays the canvas's gathered lines on the pixels (const: the picture
   // seen from outside does not change by it).
   void Settle() const;
 
   TGuiPixelMapMemory FPixels;
-  std::unique_ptr<TCairoCanvas> FCanvas;
+  std::unique_ptr<TPlatformCanvas> FCanvas;
 };
 
 }  // namespace kiv

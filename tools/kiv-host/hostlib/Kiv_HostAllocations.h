@@ -5,6 +5,8 @@
 // executable's definitions come first when their symbols are bound.
 //
 // Under a sanitizer, which brings its own malloc, only operator new is counted.
+// On Windows the plug-in's imports of the C library's allocator are pointed
+// at counting entries when it is loaded (WatchPluginAllocations).
 
 namespace kiv {
 
@@ -19,5 +21,10 @@ class TAllocationCount {
 
 // False where only operator new is counted.
 bool CountsEveryAllocation();
+
+#if defined(_WIN32)
+// Counts what the loaded DLL Module allocates through its imports.
+void WatchPluginAllocations(void* Module);
+#endif
 
 }  // namespace kiv

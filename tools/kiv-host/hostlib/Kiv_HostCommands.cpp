@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "      --vary (block lengths vary between 1 and --block)\n"
     "  process PLUGIN IN OUT [options]  an audio file (WAV, FLAC, AIFF) through the plug-in\n"
     "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
+    "  compare A B [--tolerance T]      two audio files sample by sample; exit 0 when no sample\n"
+    "      differs by more than T (default 0: equal)\n"
     "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
     "  demo [--plugin PLUGIN] [--out FOLDER]\n"
     "  edit PLUGIN [options]            the plug-in's editor in a window, audio running in real time\n"
@@ -262,6 +264,17 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   return kExitOk;
 }
 
+// The editor's size: the answer of effEditGetRect, if it gives one.
+bool EditorSize(TPlugin& plugin, int& width, int& height) {
+  ERect* rect = nullptr;
+  if (plugin.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || !rect) return false;
+  const int w = rect->Right - rect->Left, h = rect->Bottom - rect->Top;
+  if (w <= 1 || h <= 1) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
                    const THostToolContext& context) {
   try {
@@ -278,6 +291,7 @@ int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std
     if (command == "demo") return RunDemoCommand(rest, out, context);
     if (command == "edit") return RunEditCommand(rest, out);
     if (command == "validate") return RunValidateCommand(rest, out);
+    if (command == "compare") return RunCompareCommand(rest, out);
     throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));
   } catch (const EUsageError& error) {
     errors << "kiv-host: " << error.what() << '\n';

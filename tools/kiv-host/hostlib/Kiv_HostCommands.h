@@ -37,6 +37,7 @@ int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors);
 int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out);
 int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context);
 int RunEditCommand(const std::vector<std::string>& words, std::ostream& out);
 
@@ -45,6 +46,8 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out);
 // Kind (noise, sine, square, sweep, silence, impulse).
 TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {});
 int BlockOption(const TArguments& arguments, int fallback = 512);
+// The editor's size: the answer of effEditGetRect, if it gives one.
+bool EditorSize(TPlugin& plugin, int& width, int& height);
 std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
                                double frequency);
 

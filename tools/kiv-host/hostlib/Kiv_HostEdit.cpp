@@ -113,17 +113,6 @@ class TRealTimeAudio {
   std::thread FThread;
 };
 
-// The editor's size: the answer of effEditGetRect, if it gives one.
-bool EditorSize(TPlugin& plugin, int& width, int& height) {
-  ERect* rect = nullptr;
-  if (plugin.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || !rect) return false;
-  const int w = rect->Right - rect->Left, h = rect->Bottom - rect->Top;
-  if (w <= 1 || h <= 1) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 void SaveScreenshot(TX11HostWindow& window, const std::string& path) {
   std::unique_ptr<TGuiPixelMapMemory> picture = window.Capture();
   TPortableNetworkGraphicPixel32 png;

@@ -1,7 +1,5 @@
 #include "kiv-host/hostlib/Kiv_HostPlugin.h"
 
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -83,22 +81,6 @@ std::string ResolvePluginPath(const std::string& name) {
         if (std::string found = find(it->path()); !found.empty()) return found;
   }
   return name;
-}
-
-TPluginLibrary::TPluginLibrary(const std::string& path) : FPath(path) {
-  FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!FHandle) {
-    const char* reason = dlerror();
-    throw EHostError(Format("cannot load '%s': %s", path.c_str(), reason ? reason : "unknown error"));
-  }
-}
-
-TPluginLibrary::~TPluginLibrary() {
-  if (FHandle) dlclose(FHandle);
-}
-
-TVstPluginMainFunc TPluginLibrary::Entry(const char* Name) const {
-  return reinterpret_cast<TVstPluginMainFunc>(dlsym(FHandle, Name));
 }
 
 TVstPluginMainFunc TPluginLibrary::Entry() const {

@@ -42,7 +42,8 @@ std::string ResolvePluginPath(const std::string& name);
 
 class TPluginLibrary {
  public:
-  // dlopen with RTLD_NOW | RTLD_LOCAL; a missing or broken file is EHostError.
+  // dlopen with RTLD_NOW | RTLD_LOCAL (LoadLibrary on Windows); a missing or
+  // broken file is EHostError.
   explicit TPluginLibrary(const std::string& path);
   ~TPluginLibrary();
   TPluginLibrary(const TPluginLibrary&) = delete;

@@ -106,6 +106,9 @@ struct TChildOutcome {
   std::string LastStep;  // the last 'P' line
   // One line when the child did not end normally: "crashed (signal 11, ...)".
   std::string Trouble() const;
+  // Takes Count bytes of the child's report: whole lines into Lines or
+  // LastStep, the rest kept in Pending.
+  void Receive(std::string& Pending, const char* Bytes, std::size_t Count);
 };
 
 // Runs Body in a forked child that reports through its own TCheckReport;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Cross-compiles Sorvel Lite (SorvelLite.dll, SorvelLiteStereo.dll) and the
+# kiv-host console tool for 32- and 64-bit Windows with Debian's mingw-w64,
+# into build/windows-i686 and build/windows-x86_64. Installs what it needs.
+# The build-time artwork tool runs natively, from build/windows-tools.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 libz-mingw-w64-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=${KIV_JOBS:-$(nproc)}
+cmake -S . -B build/windows-tools -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF >/dev/null
+cmake --build build/windows-tools -j "$jobs" --target kiv-artwork
+
+# Only these may be imported: Windows' own DLLs.
+system_dlls='^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|comdlg32|api-ms-win-.*)\.dll$'
+for arch in i686 x86_64; do
+  dir=build/windows-$arch
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-$arch.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_WERROR=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF \
+    -DCMAKE_MODULE_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s \
+    -DCMAKE_MODULE_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s \
+    -DKIV_NATIVE_ARTWORK_TOOL="$PWD/build/windows-tools/tools/kiv-artwork/kiv-artwork" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target sorvel_lite sorvel_lite_stereo kiv-host
+  for binary in "$dir"/src/equalizer/SorvelLite.dll "$dir"/src/equalizer/SorvelLiteStereo.dll "$dir"/tools/kiv-host/kiv-host.exe; do
+    imports=$($arch-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
+    foreign=$(echo "$imports" | tr 'A-Z' 'a-z' | grep -Ev "$system_dlls" || true)
+    if [ -n "$foreign" ]; then
+      echo "$binary imports DLLs that are not Windows' own: $foreign" >&2
+      exit 1
+    fi
+  done
+  for dll in "$dir"/src/equalizer/SorvelLite.dll "$dir"/src/equalizer/SorvelLiteStereo.dll; do
+    exports=$($arch-w64-mingw32-objdump -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+      sed -n 's/^\s*\[\s*[0-9]*\] //p' | sort | tr '\n' ' ')
+    if [ "$exports" != "VSTPluginMain main " ]; then
+      echo "$dll exports '$exports', not VSTPluginMain and main only" >&2
+      exit 1
+    fi
+  done
+  echo "== Windows $arch: $dir/src/equalizer/SorvelLite.dll, SorvelLiteStereo.dll, $dir/tools/kiv-host/kiv-host.exe =="
+done

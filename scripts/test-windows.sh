@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds both architectures (scripts/build-windows.sh),
+# installs Wine and runs the Windows kiv-host under it, on a virtual display:
+# info, validate and process on each DLL of the host's own architecture,
+# the processed output compared with the Linux build's (within -120 dB: the
+# plug-in's clock-seeded noise floor keeps any two runs from agreeing to the
+# last bit), and a 32-bit DLL refused by the 64-bit host. Installs what it needs; uses build/release for the
+# Linux side (building it when missing).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+status=0
+fail() {
+  echo "== FAILED: $* =="
+  status=1
+}
+
+scripts/build-windows.sh || { echo "== Windows build FAILED =="; exit 1; }
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+packages=(wine wine32 wine64)
+missing=()
+dpkg --print-foreign-architectures | grep -qx i386 || missing+=(i386)
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${packages[*]} (with the i386 architecture)"
+  $sudo dpkg --add-architecture i386
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null ||
+    { echo "== Wine install FAILED =="; exit 1; }
+fi
+
+linux=build/release
+if [ ! -x "$linux/tools/kiv-host/kiv-host" ] || [ ! -e "$linux/src/equalizer/sorvel_lite.so" ]; then
+  scripts/build.sh release || { echo "== Linux build FAILED =="; exit 1; }
+fi
+host="$linux/tools/kiv-host/kiv-host"
+
+# A prefix of our own, no Wine chatter, no Mono/Gecko prompts, and a display
+# of our own (Xvfb): Wine makes no windows without one, and the editor needs
+# them.
+export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -t 30 display <&3 || { echo "== Xvfb did not start =="; exit 1; }
+export DISPLAY=":$display"
+cleanup() {
+  wineserver -k 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1 || { echo "== wineboot FAILED =="; exit 1; }
+
+work=build/wine-stage
+rm -rf "$work"
+mkdir -p "$work"
+
+# Test signals: noise through the Linux plug-ins' default program, float WAV.
+"$host" run "$linux/src/equalizer/sorvel_lite.so" --signal noise --seconds 2 --out "$work/in-mono.wav" >/dev/null
+"$host" run "$linux/src/equalizer/sorvel_lite_stereo.so" --signal noise --seconds 2 --out "$work/in-stereo.wav" >/dev/null
+
+# A few settings: the default program, a factory program, and bands moved.
+settings=(
+  ""
+  "--program 2"
+  "--set 0=0.7 --set 4=0.8 --set 5=0.5 --set 9=0.2 --set 14=0.9 --set 15=0.4 --set 26=0.35"
+)
+
+for arch in x86_64 i686; do
+  win="build/windows-$arch"
+  whost="$win/tools/kiv-host/kiv-host.exe"
+  for plugin in SorvelLite SorvelLiteStereo; do
+    dll="$win/src/equalizer/$plugin.dll"
+    case $plugin in
+      SorvelLite) so=sorvel_lite; input="$work/in-mono.wav" ;;
+      *) so=sorvel_lite_stereo; input="$work/in-stereo.wav" ;;
+    esac
+    echo "== Windows $arch: info $plugin.dll =="
+    if wine "$whost" info "$dll" > "$work/info-$arch-$plugin.txt" 2>&1; then
+      tr -d '\r' < "$work/info-$arch-$plugin.txt" | sed 1d > "$work/info-$arch-$plugin.cmp"
+      "$host" info "$linux/src/equalizer/$so.so" | sed 1d > "$work/info-linux-$plugin.cmp"
+      diff -q "$work/info-linux-$plugin.cmp" "$work/info-$arch-$plugin.cmp" >/dev/null ||
+        fail "info of $arch $plugin.dll differs from the Linux build's"
+    else
+      cat "$work/info-$arch-$plugin.txt"
+      fail "info $arch $plugin.dll"
+    fi
+    echo "== Windows $arch: validate $plugin.dll =="
+    if wine "$whost" validate "$dll" --strictness 5 > "$work/validate-$arch-$plugin.txt" 2>&1; then
+      tr -d '\r' < "$work/validate-$arch-$plugin.txt" | grep -E "^validate:"
+    else
+      tr -d '\r' < "$work/validate-$arch-$plugin.txt"
+      fail "validate $arch $plugin.dll"
+    fi
+    n=0
+    for setting in "${settings[@]}"; do
+      for entry in 32 64; do
+        n=$((n + 1))
+        out="$work/out-$plugin-$n"
+        # The plug-in's noise floor (-160 dB) is seeded from the clock at
+        # load, so no two runs agree to the last bit, not even two on Linux
+        # (they differ by a few float steps, below -125 dB): the Windows
+        # output has to be as close to the Linux one as that, -120 dB, in
+        # both builds. Two Linux runs show the spread.
+        if [ ! -e "$out-linux-b.wav" ]; then
+          for run in a b; do
+            # shellcheck disable=SC2086
+            "$host" process "$linux/src/equalizer/$so.so" "$input" "$out-linux-$run.wav" --format float \
+              --entry $entry $setting --quiet || fail "process (Linux) $so $setting"
+          done
+        fi
+        # shellcheck disable=SC2086
+        wine "$whost" process "$dll" "$input" "$out-$arch.wav" --format float --entry $entry $setting --quiet ||
+          fail "process $arch $plugin.dll $setting"
+        floor=$("$host" compare "$out-linux-a.wav" "$out-linux-b.wav" | sed -n 's/.*by at most \([^ ]*\).*/\1/p')
+        label="$arch $plugin --entry $entry ${setting:-(default program)}"
+        if result=$("$host" compare "$out-linux-a.wav" "$out-$arch.wav" --tolerance 1e-6); then
+          echo "$label: $result; two Linux runs differ by at most ${floor:-0}"
+        else
+          fail "$label: $result, beyond 1e-6 (two Linux runs differ by at most ${floor:-0})"
+        fi
+      done
+    done
+  done
+done
+
+# The editor on the Win32 backend: opened, idled and captured by each host.
+for arch in x86_64 i686; do
+  echo "== Windows $arch: edit SorvelLite.dll --screenshot =="
+  shot="$work/editor-$arch.png"
+  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+      --screenshot "$shot" > "$work/edit-$arch.txt" 2>&1 &&
+      [ "$("$linux/tools/kiv-image/kiv-image" info "$shot" | sed -n 's/^\(width\|height\): //p' | tr '\n' ' ')" = "854 357 " ]; then
+    tr -d '\r' < "$work/edit-$arch.txt" | head -1
+  else
+    tr -d '\r' < "$work/edit-$arch.txt"
+    fail "the $arch editor did not open and show under Wine"
+  fi
+done
+
+echo "== Windows: the 64-bit host refuses the 32-bit DLL =="
+refusal=$(wine build/windows-x86_64/tools/kiv-host/kiv-host.exe info build/windows-i686/src/equalizer/SorvelLite.dll 2>&1 | tr -d '\r')
+if echo "$refusal" | grep -q "it is a 32-bit DLL, and this is a 64-bit host"; then
+  echo "$refusal"
+else
+  fail "the 64-bit host did not refuse the 32-bit DLL clearly: $refusal"
+fi
+
+if [ $status -ne 0 ]; then
+  echo "== WINDOWS STAGE FAILED =="
+else
+  echo "== WINDOWS STAGE PASSED =="
+fi
+exit $status
