@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libpng-dev pngcheck
   libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra
-  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb xauth
   libsndfile1-dev
 )
 

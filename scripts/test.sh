@@ -19,15 +19,22 @@ build() {
   return 1
 }
 
-# validate FLAVOUR [OPTIONS]: both plug-ins of that build through its own host.
+# validate FLAVOUR [OPTIONS]: both plug-ins of that build through its own host,
+# on a private X server so that the editor check runs too. xvfb-run's status
+# also tells of its own clean-up, so the tool's comes back through a file.
 validate() {
   local flavour=$1
   shift
+  local result
+  result=$(mktemp)
   for plugin in sorvel_lite sorvel_lite_stereo; do
     echo "== validate $plugin ($flavour build) =="
-    "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" \
-      --strictness 5 "$@" || status=1
+    echo 1 >"$result"
+    KIV_RESULT=$result xvfb-run -a sh -c '"$@"; echo $? >"$KIV_RESULT"' validate \
+      "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" --strictness 5 "$@"
+    [ "$(cat "$result")" = 0 ] || status=1
   done
+  rm -f "$result"
 }
 
 run_suite() {

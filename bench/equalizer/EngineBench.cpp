@@ -1,5 +1,6 @@
-// Engine cost per block with the factory program (all five bands enabled),
-// per precision and channel count; items are channel-samples.
+// Engine cost per block in every form the processor can run, per precision,
+// channel count and block length, with five bands filtering and with the
+// start program; items are channel-samples.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,23 +9,28 @@
 #include "equalizer/QuennetEqualizerEngine.h"
 #include "equalizer/QuennetEqualizerPath.h"
 #include "equalizer/QuennetEqualizerPresets.h"
+#include "PathBound.h"
 
 namespace {
 
 using namespace kiv;
 
-void Configure(TQuennetEqualizerEngine& engine, int channels) {
-  engine.Open(channels, 44100.0);
-  const TEqProgramValues& values = EqFactoryPrograms()[1];
+// Every band enabled with Values' settings; Filtering replaces their gains
+// by -4 and +6 dB in turn.
+void Configure(TQuennetEqualizerEngine& engine, int channels, const TEqProgramValues& values, bool filtering = true,
+               double rate = 44100.0) {
+  engine.Open(channels, rate);
   for (int band = 0; band < kEqBandCount; ++band) {
     auto at = [&](TEqParameterKind kind) { return values[static_cast<std::size_t>(EqBandParameterIndex(band, kind))]; };
     engine.SetBandEnabled(band, true);
     engine.SetBandFrequency(band, at(TEqParameterKind::Frequency));
     engine.SetBandBandwidth(band, at(TEqParameterKind::Bandwidth));
-    engine.SetBandGain(band, band % 2 ? 6.0f : -4.0f);
+    engine.SetBandGain(band, filtering ? (band % 2 ? 6.0f : -4.0f) : at(TEqParameterKind::Gain));
     engine.SetBandType(band, at(TEqParameterKind::Type));
   }
 }
+
+void Configure(TQuennetEqualizerEngine& engine, int channels) { Configure(engine, channels, EqFactoryPrograms()[1]); }
 
 template <class T>
 void Fill(std::vector<T>& data, double amplitude) {
@@ -33,72 +39,74 @@ void Fill(std::vector<T>& data, double amplitude) {
                              0.1 * amplitude * std::sin(0.91 * static_cast<double>(i)));
 }
 
-template <class T>
+TPathForm FormOf(const benchmark::State& state) { return static_cast<TPathForm>(state.range(0)); }
+
+// Binds the form of range 0; false (and the benchmark skipped) where the
+// processor cannot run it.
+bool Bind(benchmark::State& state) {
+  if (BindPathForm(FormOf(state))) {
+    state.SetLabel(PathFormName(FormOf(state)));
+    return true;
+  }
+  state.SkipWithError("form not available");
+  return false;
+}
+
+// Items are channel-samples; "x_bound" is the time per channel-sample over
+// BM_PathFiltersBound's per sample.
+void Report(benchmark::State& state, int channelSamples) {
+  state.SetItemsProcessed(state.iterations() * channelSamples);
+  if (double bound = PathFiltersBoundSeconds(); bound > 0)
+    state.counters["x_bound"] = benchmark::Counter(channelSamples * bound,
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  BindProcessorPathForm();
+}
+
+// Ranges: form, channels, frames per call; Program 1 (five bands filtering)
+// or the start program (five bands at 0 dB: those whose coefficients pass
+// their input exactly are left out; at 44.1 kHz three of them have
+// b0 = 1 - 2^-53 and run) at a rate.
+template <class T, bool StartProgram>
 void BM_Engine(benchmark::State& state) {
-  const int channels = static_cast<int>(state.range(0));
-  const int block = static_cast<int>(state.range(1));
+  if (!Bind(state)) return;
+  const int channels = static_cast<int>(state.range(1));
+  const int block = static_cast<int>(state.range(2));
   TQuennetEqualizerEngine engine;
-  Configure(engine, channels);
-  std::vector<std::vector<T>> buffers(static_cast<std::size_t>(channels), std::vector<T>(static_cast<std::size_t>(block)));
-  std::vector<T*> io;
-  for (auto& b : buffers) {
-    Fill(b, 0.5);
-    io.push_back(b.data());
+  // The start program at the rate of range 3.
+  if (StartProgram)
+    Configure(engine, channels, EqStartValues(), false, static_cast<double>(state.range(3)));
+  else
+    Configure(engine, channels);
+  // Not in place: every call sees the same music, each channel its own.
+  std::vector<std::vector<T>> inputs, outputs;
+  std::vector<T*> in, out;
+  for (int c = 0; c < channels; ++c) {
+    inputs.emplace_back(static_cast<std::size_t>(block));
+    outputs.emplace_back(static_cast<std::size_t>(block));
+    Fill(inputs.back(), 0.5 - 0.2 * c);
+    in.push_back(inputs.back().data());
+    out.push_back(outputs.back().data());
   }
   for (auto _ : state) {
     if constexpr (std::is_same_v<T, float>)
-      engine.Process32(io.data(), io.data(), channels, block);
+      engine.Process32(in.data(), out.data(), channels, block);
     else
-      engine.Process64(io.data(), io.data(), channels, block);
+      engine.Process64(in.data(), out.data(), channels, block);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * channels * block);
+  Report(state, channels * block);
 }
-BENCHMARK(BM_Engine<float>)->Args({1, 512})->Args({2, 512})->Args({1, 64})->Args({1, 4096});
-BENCHMARK(BM_Engine<double>)->Args({1, 512})->Args({2, 512});
-
-// Short blocks, as hosts cut them at automation and MIDI points: the engine
-// as it picks its form, and forced to the portable form (range 1: 0).
-void BM_EngineSmallBlock(benchmark::State& state) {
-  const int block = static_cast<int>(state.range(0));
-  AllowPathFusedAvx2(state.range(1) != 0);
-  TQuennetEqualizerEngine engine;
-  Configure(engine, 1);
-  // Not in place: every call sees the same music.
-  std::vector<float> input(static_cast<std::size_t>(block)), output(input.size());
-  Fill(input, 0.5);
-  float* in = input.data();
-  float* out = output.data();
-  for (auto _ : state) {
-    engine.Process32(&in, &out, 1, block);
-    benchmark::ClobberMemory();
-  }
-  AllowPathFusedAvx2(true);
-  state.SetItemsProcessed(state.iterations() * block);
-}
-BENCHMARK(BM_EngineSmallBlock)->ArgsProduct({{1, 16, 64, 512}, {1, 0}})->ArgNames({"frames", "avx2"});
-
-// What the editor's curve holds the engine's lock for: the five bands' copy.
-// The response over the graph's points is evaluated from it after the lock.
-void BM_BandSnapshotsUnderTheLock(benchmark::State& state) {
-  TQuennetEqualizerEngine engine;
-  Configure(engine, 2);
-  for (auto _ : state) benchmark::DoNotOptimize(engine.BandSnapshots());
-}
-BENCHMARK(BM_BandSnapshotsUnderTheLock);
-
-void BM_BandResponse(benchmark::State& state) {
-  TQuennetEqualizerEngine engine;
-  Configure(engine, 2);
-  std::vector<double> frequencies(static_cast<std::size_t>(state.range(0))), decibels(frequencies.size());
-  for (std::size_t i = 0; i < frequencies.size(); ++i)
-    frequencies[i] = 20.0 * std::pow(1000.0, static_cast<double>(i) / static_cast<double>(frequencies.size()));
-  for (auto _ : state) {
-    engine.BandResponseLog10(2, frequencies.data(), decibels.data(), static_cast<int>(frequencies.size()));
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_BandResponse)->Arg(256)->Arg(8192);
+BENCHMARK(BM_Engine<float, false>)->ArgsProduct({{0, 1, 2}, {1, 2}, {512}})->ArgNames({"form", "channels", "frames"});
+BENCHMARK(BM_Engine<double, false>)->ArgsProduct({{0, 1, 2}, {1, 2}, {512}})->ArgNames({"form", "channels", "frames"});
+BENCHMARK(BM_Engine<float, true>)
+    ->Name("BM_EngineStartProgram<float>")
+    ->ArgsProduct({{0, 1, 2}, {1, 2}, {512}, {44100, 48000}})
+    ->ArgNames({"form", "channels", "frames", "rate"});
+// Short blocks, as hosts cut them at automation and MIDI points.
+BENCHMARK(BM_Engine<float, false>)
+    ->Name("BM_EngineSmallBlock<float>")
+    ->ArgsProduct({{0, 1, 2}, {1}, {1, 16, 64}})
+    ->ArgNames({"form", "channels", "frames"});
 
 // Silence after a loud passage: must cost the same as music (no denormal stall).
 void BM_EngineSilenceAfterLoud(benchmark::State& state) {

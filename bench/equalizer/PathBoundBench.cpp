@@ -10,7 +10,11 @@
 // input samples.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
+
+#include "PathBound.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -66,17 +70,23 @@ __attribute__((target("avx2"), noinline)) void RunWavefront(const double* in, do
   }
 }
 
+constexpr int kSamples = 512;
+const double kCoefficients[5] = {1.02, -1.9, 0.9, -1.9, 0.92};
+
+std::vector<double> BoundInput() {
+  std::vector<double> in(2 * kSamples);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = (static_cast<double>((i * 7919) % 1000) - 500.0) * 1e-3;
+  return in;
+}
+
 void BM_PathFiltersBound(benchmark::State& state) {
   if (!__builtin_cpu_supports("avx2")) {
     state.SkipWithError("no AVX2");
     return;
   }
-  constexpr int kSamples = 512;
-  std::vector<double> in(2 * kSamples), out(2 * kSamples);
-  for (std::size_t i = 0; i < in.size(); ++i) in[i] = (static_cast<double>((i * 7919) % 1000) - 500.0) * 1e-3;
-  const double coefficients[5] = {1.02, -1.9, 0.9, -1.9, 0.92};
+  std::vector<double> in = BoundInput(), out(in.size());
   for (auto _ : state) {
-    RunWavefront(in.data(), out.data(), 2 * kSamples, coefficients);
+    RunWavefront(in.data(), out.data(), 2 * kSamples, kCoefficients);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
@@ -84,4 +94,28 @@ void BM_PathFiltersBound(benchmark::State& state) {
 BENCHMARK(BM_PathFiltersBound);
 
 }  // namespace
+
+double PathFiltersBoundSeconds() {
+  static const double seconds = [] {
+    if (!__builtin_cpu_supports("avx2")) return 0.0;
+    std::vector<double> in = BoundInput(), out(in.size());
+    // The median of eleven rounds of 200 blocks.
+    std::vector<double> rounds;
+    for (int round = 0; round < 11; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int k = 0; k < 200; ++k) {
+        RunWavefront(in.data(), out.data(), 2 * kSamples, kCoefficients);
+        benchmark::ClobberMemory();
+      }
+      rounds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                       (200.0 * kSamples));
+    }
+    std::nth_element(rounds.begin(), rounds.begin() + 5, rounds.end());
+    return rounds[5];
+  }();
+  return seconds;
+}
+
+#else
+double PathFiltersBoundSeconds() { return 0.0; }
 #endif

@@ -121,6 +121,7 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FEngine.Open(GetNumInputs(), GetSampleRate());
   ChooseProcess();
   SetEditorFormClass(EditorFormClassOf<TFmQuennetEqualizer>());
+  SetEditorSize(TFmQuennetEqualizer::kWidth, TFmQuennetEqualizer::kHeight);
   LoadFactoryPresets();
   LoadPresetResources();
 }

@@ -79,7 +79,7 @@ TBandSnapshot::TResponse DesignResponse(TEqBandType type) {
 
 }  // namespace
 
-TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(6 * kChunk, 0.0) {}
+TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(4 * kChunk + PathScratchSize(2, kChunk), 0.0) {}
 
 TQuennetEqualizerEngine::~TQuennetEqualizerEngine() = default;
 
@@ -306,70 +306,109 @@ void TQuennetEqualizerEngine::Process64(const double* const* inputs, double* con
   Process(inputs, outputs, channels, frames);
 }
 
+namespace {
+
+// Whether the two ranges share memory.
+template <class T>
+bool Overlap(const T* a, const T* b, int count) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  const auto size = static_cast<std::uintptr_t>(count) * sizeof(T);
+  return x < y + size && y < x + size;
+}
+
+// A band whose coefficients pass its input unchanged (y = x, and the state
+// stays zero: s0 = x a1 - x a1, s1 = x a2 - x a2) can be left out while its
+// state is zero: a run without it gives the same bits. A band that has just
+// become flat reaches the zero state within two sub-samples.
+bool PassesUnchanged(const TCascadeBand& band) {
+  if (band.PlainGain) return band.GainFactor == 1.0;
+  return band.b0 == 1.0 && band.b1 == band.a1 && band.b2 == band.a2 && band.s0 == 0.0 && band.s1 == 0.0;
+}
+
+}  // namespace
+
 template <class T>
 void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs, int channels, int frames) {
   if (!inputs || !outputs || frames <= 0) return;
   TLock lock(FCriticalSection);
   if (channels > static_cast<int>(FChannels.size())) return;
   std::uint32_t seed = LoadFastRandomSeed();
-  for (int c = 0; c < channels; ++c) {
-    const T* input = inputs[c];
-    T* output = outputs[c];
-    if (!input || !output) continue;
-    ProcessChannel(*FChannels[static_cast<std::size_t>(c)], input, output, frames, seed);
-    FPeaks[static_cast<std::size_t>(c)][0].store(FChannels[static_cast<std::size_t>(c)]->Peaks[0],
-                                                 std::memory_order_relaxed);
-    FPeaks[static_cast<std::size_t>(c)][1].store(FChannels[static_cast<std::size_t>(c)]->Peaks[1],
-                                                 std::memory_order_relaxed);
+  // Both channels in one loop, unless one channel's output shares memory
+  // with the other's input (then the order of the channels shows).
+  if (channels == 2 && inputs[0] && outputs[0] && inputs[1] && outputs[1] &&
+      !Overlap(outputs[0], inputs[1], frames) && !Overlap(outputs[1], inputs[0], frames)) {
+    TChannel* pair[2] = {FChannels[0].get(), FChannels[1].get()};
+    ProcessChannels(pair, inputs, outputs, frames, 2, seed);
+  } else {
+    for (int c = 0; c < channels; ++c) {
+      if (!inputs[c] || !outputs[c]) continue;
+      TChannel* channel = FChannels[static_cast<std::size_t>(c)].get();
+      ProcessChannels(&channel, inputs + c, outputs + c, frames, 1, seed);
+    }
   }
+  for (std::size_t c = 0; c < FChannels.size(); ++c)
+    for (int k = 0; k < 2; ++k) FPeaks[c][k].store(FChannels[c]->Peaks[k], std::memory_order_relaxed);
   StoreFastRandomSeed(seed);
 }
 
 template <class T>
-void TQuennetEqualizerEngine::ProcessChannel(TChannel& channel, const T* input, T* output, int count,
-                                             std::uint32_t& seed) {
+void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T* const* inputs, T* const* outputs,
+                                              int count, int c, std::uint32_t& seed) {
   constexpr bool kSingle = std::is_same_v<T, float>;
-  TPathSettings settings{FGains[0], FGains[1], FNoiseAmplitude, FWSCoeffs[0], FWSCoeffs[1], FWSCoeffs[2]};
-  TLowpass4 upsampler = LoadLowpass(*channel.Upsampler);
-  TLowpass4 downsampler = LoadLowpass(*channel.Downsampler);
-  // A disabled band is skipped; its filter keeps its state.
-  TCascadeBand bands[kEqBandCount];
-  TCustomBiquadIIRFilter* owners[kEqBandCount];
-  int active = 0;
-  for (int band = 0; band < kEqBandCount; ++band) {
-    if (!FEnabled[static_cast<std::size_t>(band)]) continue;
-    TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
-    owners[active] = &filter;
-    bands[active++] = LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
-  }
+  const TPathSettings settings{FGains[0], FGains[1], FNoiseAmplitude, FWSCoeffs[0], FWSCoeffs[1], FWSCoeffs[2]};
+  struct TLoaded {
+    TLowpass4 Up, Down;
+    TCascadeBand Bands[kEqBandCount];
+    TCustomBiquadIIRFilter* Owners[kEqBandCount];
+    int Active = 0;
+  } loaded[2];
   // Runs of kChunk samples. Input is read before the output of the same
-  // samples is written, so buffers may be shared. Where the processor has
-  // AVX2, longer runs go through the whole path in one vector loop and short
-  // ones through the scalar wavefront compiled for AVX2, which has no vector
-  // pipeline to fill; elsewhere every run takes the scalar wavefront. The
-  // forms give the same bits, so mixing them from run to run changes nothing.
-  double* scratch = FScratch.data();
-  double* values = scratch + 4 * kChunk;
-  double* kept = scratch + 5 * kChunk;
-  const bool avx2 = PathFusedAvx2Available();
+  // samples is written, so buffers may be shared. Channel k's noise is the
+  // generator's sequence from k Count steps on, as when the channels run one
+  // after the other.
+  std::uint32_t seeds[2] = {seed, c == 2 ? FastRandomAdvance(seed, static_cast<std::uint32_t>(count)) : seed};
+  double* values = FScratch.data();
+  double* kept = values + 2 * kChunk;
+  TPathRun run{&settings, c, 0, kSingle, {}, values + 4 * kChunk};
+  for (int k = 0; k < c; ++k) {
+    TChannel& channel = *channels[k];
+    TLoaded& l = loaded[k];
+    l.Up = LoadLowpass(*channel.Upsampler);
+    l.Down = LoadLowpass(*channel.Downsampler);
+    // A disabled band is skipped; its filter keeps its state.
+    for (int band = 0; band < kEqBandCount; ++band) {
+      if (!FEnabled[static_cast<std::size_t>(band)]) continue;
+      TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
+      const TCascadeBand loadedBand =
+          LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
+      if (PassesUnchanged(loadedBand)) continue;
+      l.Owners[l.Active] = &filter;
+      l.Bands[l.Active++] = loadedBand;
+    }
+    run.Channel[k] = {values + k * kChunk, kept + k * kChunk, &l.Up, &l.Down, l.Bands, l.Active};
+  }
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);
-    if (avx2) {
-      PathInputAvx2(settings, input + done, n, seed, values);
-      if (n > kWavefrontFrames)
-        PathFusedAvx2(values, n, kSingle, upsampler, downsampler, bands, active, settings, scratch, kept);
+    for (int k = 0; k < c; ++k) {
+      if constexpr (kSingle)
+        PathInputSingle(settings, inputs[k] + done, n, seeds[k], values + k * kChunk);
       else
-        PathSampleOrderAvx2(settings, values, n, kSingle, upsampler, bands, active, downsampler, kept);
-    } else {
-      PathInput(settings, input + done, n, seed, values);
-      PathSampleOrder<T>(settings, values, n, upsampler, bands, active, downsampler, kept);
+        PathInputDouble(settings, inputs[k] + done, n, seeds[k], values + k * kChunk);
     }
-    PathOutput(settings, kept, n, output + done);
-    PathPeaks(values, n, channel.Peaks[0], output + done, n, channel.Peaks[1]);
+    run.Count = n;
+    PathStages(run);
+    for (int k = 0; k < c; ++k) {
+      PathOutput(settings, kept + k * kChunk, n, outputs[k] + done);
+      PathPeaks(values + k * kChunk, n, channels[k]->Peaks[0], outputs[k] + done, n, channels[k]->Peaks[1]);
+    }
   }
-  for (int k = 0; k < active; ++k) StoreCascadeBand(bands[k], *owners[k]);
-  StoreLowpass(upsampler, *channel.Upsampler);
-  StoreLowpass(downsampler, *channel.Downsampler);
+  seed = seeds[c - 1];
+  for (int k = 0; k < c; ++k) {
+    TLoaded& l = loaded[k];
+    for (int b = 0; b < l.Active; ++b) StoreCascadeBand(l.Bands[b], *l.Owners[b]);
+    StoreLowpass(l.Up, *channels[k]->Upsampler);
+    StoreLowpass(l.Down, *channels[k]->Downsampler);
+  }
 }
 
 }  // namespace kiv

@@ -125,9 +125,6 @@ class TQuennetEqualizerEngine {
 
   // Samples per pass of the block-wise path; longer blocks run in passes.
   static constexpr int kChunk = 1024;
-  // With AVX2, runs up to this length take the scalar wavefront, which has
-  // no vector pipeline to fill (the cheaper form below it).
-  static constexpr int kWavefrontFrames = 20;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
@@ -143,8 +140,10 @@ class TQuennetEqualizerEngine {
 
   template <class T>
   void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
+  // One channel, or two in one loop (C = 2).
   template <class T>
-  void ProcessChannel(TChannel& channel, const T* input, T* output, int count, std::uint32_t& seed);
+  void ProcessChannels(TChannel* const* channels, const T* const* inputs, T* const* outputs, int count, int c,
+                       std::uint32_t& seed);
   float SetIOGain(int index, std::size_t slot, float decibel);
   float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
   void ApplyBandFrequency(int band);
@@ -161,7 +160,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch;  // the vector loop's scratch, input values, kept outputs
+  std::vector<double> FScratch;  // per channel input values and kept outputs, then the vector loop's scratch
 };
 
 }  // namespace kiv

@@ -160,6 +160,8 @@ void TFmQuennetEqualizer::FormShow(TComponent*) {
 }
 
 void TFmQuennetEqualizer::Idle() {
+  // The thread that idles the editor is its thread, even when the host opened it on another.
+  Module().SetViewThread();
   Module().ApplyPendingViewUpdates();
   ProcessMessages();
 }

@@ -20,6 +20,18 @@ constexpr std::uint32_t kFastRandomMultiplier4 = 134775813u * 134775813u * 13477
 constexpr std::uint32_t kFastRandomIncrement4 =
     134775813u * 134775813u * 134775813u + 134775813u * 134775813u + 134775813u + 1u;
 
+// The seed Count steps on, in log2(Count) squarings of the step
+// x -> M x + I (mod 2^32).
+inline std::uint32_t FastRandomAdvance(std::uint32_t seed, std::uint32_t count) {
+  std::uint32_t multiplier = 134775813u, increment = 1u;
+  for (; count; count >>= 1) {
+    if (count & 1) seed = seed * multiplier + increment;
+    increment = (multiplier + 1u) * increment;
+    multiplier *= multiplier;
+  }
+  return seed;
+}
+
 // The process-wide seed, set once at library load from the clock (a value
 // below 2^31 - 1). Engines take it at the start of a block and put it back at
 // the end, so instances on different threads never race on it.

@@ -15,8 +15,11 @@
 // - a scalar wavefront of stages 2 to 4 and the down-sampling
 //   (PathSampleOrder): the engine's form for short runs, and for every run
 //   where the processor lacks AVX2;
-// - one AVX2 loop with every filter in a vector lane (PathFusedAvx2), with
+// - one vector loop with every filter of one or both channels in a lane
+//   (QuennetEqualizerFusedKernel.h, compiled for AVX2 and for AVX-512), with
 //   stage 1 in lanes too: the engine's form for longer runs.
+// Which of them run is chosen at load through function bindings
+// (PathInputSingle, PathInputDouble, PathStages; see TPathForm).
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
@@ -193,10 +196,12 @@ constexpr int kPathMaxBands = 5;
 // sections) in which stage k takes sub-sample j - k in iteration j, so the
 // stages' steps of one iteration are independent. The values pass between
 // stages in registers and the wavefront fills and drains in N + 3 partial
-// iterations, against the vector loop's 36 full ones. Bit for bit the stages.
+// iterations, against the vector loop's 36 full ones; while every stage is
+// busy, the bands step in pairs in SSE2 lanes. Bit for bit the stages.
 template <class T, std::size_t... K>
-KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState, TCascadeBand* state,
-                   TLowpass4& downState, double* kept, std::index_sequence<K...>) {
+KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* v, int count, TLowpass4& upState,
+                                          TCascadeBand* state, TLowpass4& downState, double* kept,
+                                          std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
   constexpr int N = static_cast<int>(sizeof...(K));
@@ -252,7 +257,31 @@ KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* 
     (one(std::integral_constant<int, kStages - 1 - S>{}), ...);
   };
   constexpr auto stages = std::make_integer_sequence<int, kStages>{};
+  // Filling and draining when the run is at least as long as the
+  // wavefront: which stages are busy then follows from the iteration alone.
+  const bool full = subSamples >= kStages - 1;
+  auto fill = [&]<int... J>(std::integer_sequence<int, J...>) KIV_PATH_INLINE {
+    auto iteration = [&]<int I, int... S>(std::integral_constant<int, I>, std::integer_sequence<int, S...>)
+                         KIV_PATH_INLINE {
+      in[0] = entry(I);
+      ((in[I - S + 1] = stage(std::integral_constant<int, I - S>{}, in[I - S], S)), ...);
+    };
+    (iteration(std::integral_constant<int, J>{}, std::make_integer_sequence<int, J + 1>{}), ...);
+  };
+  auto drain = [&]<int... D>(std::integer_sequence<int, D...>) KIV_PATH_INLINE {
+    auto iteration = [&]<int I, int... S>(std::integral_constant<int, I>, std::integer_sequence<int, S...>)
+                         KIV_PATH_INLINE {
+      ((in[kStages - S] = stage(std::integral_constant<int, kStages - 1 - S>{}, in[kStages - 1 - S],
+                                subSamples + I - (kStages - 1 - S))),
+       ...);
+    };
+    (iteration(std::integral_constant<int, D>{}, std::make_integer_sequence<int, kStages - 1 - D>{}), ...);
+  };
   int j = 0;
+  if (full) {
+    fill(std::make_integer_sequence<int, kStages - 1>{});
+    j = kStages - 1;
+  }
   for (; j < kStages - 1 && j < subSamples; ++j) {
     in[0] = entry(j);
     some(stages, j);
@@ -317,7 +346,10 @@ KIV_PATH_INLINE inline void PathWavefront(const TPathSettings& p, const double* 
     in[0] = entry(j);
     all(stages, j);
   }
-  for (; j < subSamples + kStages - 1; ++j) some(stages, j);
+  if (full)
+    drain(std::make_integer_sequence<int, kStages - 1>{});
+  else
+    for (; j < subSamples + kStages - 1; ++j) some(stages, j);
   ((state[K] = bands[K]), ...);
   upState = up;
   downState = down;
@@ -340,22 +372,66 @@ KIV_PATH_INLINE inline void PathSampleOrder(const TPathSettings& p, const double
   }
 }
 
-// Stages 2 to 4 for Count samples V to Kept in one loop, with the filters in
-// AVX2 lanes (up-sampler, N bands, down-sampler; no run is held back), bit
-// for bit the stages; only where the processor has AVX2 (checked once).
-// Scratch holds 4 Count doubles.
-bool PathFusedAvx2Available();
-// Tests switch the AVX2 path off to run the portable one on any processor.
-void AllowPathFusedAvx2(bool allowed);
-// PathSampleOrder compiled for AVX2 (its shorter instruction
-// forms, no fused multiply-add), bit for bit the same.
+// One run of Count samples of one or two channels: Values (stage 1's
+// output) through stages 2 to 4 and the down-sampling to Kept.
+struct TPathChannelRun {
+  const double* Values;
+  double* Kept;
+  TLowpass4* Up;
+  TLowpass4* Down;
+  TCascadeBand* Bands;  // the bands in use, in order
+  int BandCount;
+};
+
+struct TPathRun {
+  const TPathSettings* Settings;
+  int Channels;
+  int Count;
+  bool Single;  // the 32-bit handlers' roundings
+  TPathChannelRun Channel[2];
+  double* Scratch;  // PathScratchSize(Channels, Count) doubles
+};
+
+// The vector loops' entries and exits: two per sub-sample, and the pipeline's
+// fill and drain.
+constexpr int kPathScratchMargin = 160;
+constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + kPathScratchMargin); }
+
+// Runs up to this length take the scalar wavefront, which has no vector
+// pipeline to fill (the cheaper form below it).
+constexpr int kPathWavefrontFrames = 20;
+
+// The forms of stages 1 to 4, each bit for bit the stages. The engine calls
+// them through the bound routines below, which the library binds at load to
+// the fastest form the processor (and its operating system) can run.
+enum class TPathForm { Portable, Avx2, Avx512 };
+using TPathInputSingleProc = void (*)(const TPathSettings& p, const float* input, int count, std::uint32_t& seed,
+                                      double* v);
+using TPathInputDoubleProc = void (*)(const TPathSettings& p, const double* input, int count, std::uint32_t& seed,
+                                      double* v);
+using TPathStagesProc = void (*)(const TPathRun& run);
+extern TPathInputSingleProc PathInputSingle;
+extern TPathInputDoubleProc PathInputDouble;
+extern TPathStagesProc PathStages;
+
+bool PathFormAvailable(TPathForm form);
+const char* PathFormName(TPathForm form);
+// Binds Form (tests and benchmarks, while no block runs); one the processor
+// cannot run is refused (false).
+bool BindPathForm(TPathForm form);
+// Binds the processor's own choice again, as at load.
+void BindProcessorPathForm();
+TPathForm BoundPathForm();
+
+// The forms' parts, for the bindings and tests: PathSampleOrder compiled
+// for AVX2 (its shorter instruction forms, no fused multiply-add), stage 1
+// with AVX2, and the one-loop stages in AVX2 and AVX-512 lanes.
 void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
                          TCascadeBand* bands, int n, TLowpass4& down, double* kept);
-// Stage 1 with AVX2, bit for bit PathInput.
 void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
 void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);
-void PathFusedAvx2(const double* v, int count, bool single, TLowpass4& up, TLowpass4& down, TCascadeBand* bands,
-                   int n, const TPathSettings& p, double* scratch, double* kept);
+void PathFusedAvx2(const TPathRun& run);
+void PathFusedAvx512(const TPathRun& run);
 
 // Stage 4: Count sub-samples of Data in place through N bands, skewed.
 template <bool Single, std::size_t... K>

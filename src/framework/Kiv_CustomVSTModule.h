@@ -154,6 +154,9 @@ class TCustomVSTModule : public TBasicVSTModule {
   // ---- Editor (user-interface thread) ----
   const TEditorFormClass& GetEditorFormClass() const { return FEditorFormClass; }
   void SetEditorFormClass(TEditorFormClass Value) { FEditorFormClass = std::move(Value); }
+  // The client size of the class's forms, reported by effEditGetRect before
+  // a form exists.
+  void SetEditorSize(int Width, int Height) { FEditorHost.SetAnnouncedSize(Width, Height); }
   TCustomEditorForm* GetEditorForm() const { return FEditorHost.GetEditorForm(); }
   // Set by every stored value from any thread; read and cleared on idle.
   bool GetEditorNeedUpdate() const { return FEditorNeedUpdate.load(std::memory_order_relaxed); }

@@ -78,10 +78,21 @@ void TVSTEditorHost::Close(TCustomVSTModule* owner, const TEditCloseEvent& onEdi
 bool TVSTEditorHost::UpdateRect() {
   FRect.Top = 0;
   FRect.Left = 0;
-  if (!FForm) return false;
-  FRect.Bottom = static_cast<std::int16_t>(std::min(std::max(FForm->GetClientHeight(), kMinEditorHeight), 32767));
-  FRect.Right = static_cast<std::int16_t>(std::min(std::max(FForm->GetClientWidth(), kMinEditorWidth), 32767));
+  int width = FAnnouncedWidth, height = FAnnouncedHeight;
+  if (FForm) {
+    width = FForm->GetClientWidth();
+    height = FForm->GetClientHeight();
+  } else if (width <= 0 || height <= 0) {
+    return false;
+  }
+  FRect.Bottom = static_cast<std::int16_t>(std::min(std::max(height, kMinEditorHeight), 32767));
+  FRect.Right = static_cast<std::int16_t>(std::min(std::max(width, kMinEditorWidth), 32767));
   return true;
+}
+
+void TVSTEditorHost::SetAnnouncedSize(int width, int height) {
+  FAnnouncedWidth = width;
+  FAnnouncedHeight = height;
 }
 
 void TVSTEditorHost::SendKey(const TVstKeyCode& keyCode, bool keyDown) {

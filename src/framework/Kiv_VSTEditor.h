@@ -49,8 +49,12 @@ class TVSTEditorHost {
   // Raises the handler and frees the form unless the handler keeps it.
   void Close(TCustomVSTModule* owner, const TEditCloseEvent& onEditClose);
   // Clears Top and Left, and with a form sets Bottom and Right from its client
-  // area (at least 128 by 64). True when a form exists.
+  // area (at least 128 by 64). True when a form exists. Without a form the
+  // announced size answers instead, when there is one: hosts that ask before
+  // opening size their window from it, and a 0 x 0 window is an X error.
   bool UpdateRect();
+  // The client size forms of the editor class have (0 x 0: not known).
+  void SetAnnouncedSize(int width, int height);
   // Sends the key messages for a key to the form's active control (or the
   // form itself). Throws what the target throws.
   void SendKey(const TVstKeyCode& keyCode, bool keyDown);
@@ -61,6 +65,7 @@ class TVSTEditorHost {
   // until the module goes.
   std::vector<std::unique_ptr<TCustomEditorForm>> FKeptForms;
   ERect FRect{};
+  int FAnnouncedWidth = 0, FAnnouncedHeight = 0;
   bool FOpen = false;
 };
 

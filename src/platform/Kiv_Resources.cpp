@@ -36,10 +36,16 @@ std::vector<TResourceEntry>& Registry() {
   return entries;
 }
 
+// Text names compare without regard to case, as on the original platform.
+bool SameName(const TResourceName& a, const TResourceName& b) {
+  if (a.IsID() || b.IsID()) return a == b;
+  return UpperCase(a.Text()) == UpperCase(b.Text());
+}
+
 std::vector<TResourceEntry>::iterator Locate(const std::string& type, const TResourceName& name) {
   auto& entries = Registry();
   return std::find_if(entries.begin(), entries.end(), [&](const TResourceEntry& entry) {
-    return entry.Type == type && entry.Name == name;
+    return entry.Type == type && SameName(entry.Name, name);
   });
 }
 

@@ -43,14 +43,14 @@ class TResourceName {
 
 using TResourceBytes = std::span<const std::uint8_t>;
 
-// Adds a resource; a second registration of the same type and name replaces
-// the first (the bytes of the last one win).
+// Adds a resource; a second registration of the same type and name (in any
+// case) replaces the first (the bytes of the last one win).
 void RegisterResource(std::string_view type, const TResourceName& name, TResourceBytes data);
 // Removes a resource; answers whether it existed.
 bool UnregisterResource(std::string_view type, const TResourceName& name);
 
-// The bytes of a resource, or empty when there is none. Type comparison is
-// case-insensitive, as for resources of the original platform.
+// The bytes of a resource, or empty when there is none. Types and text names
+// compare without regard to case, as resources of the original platform do.
 std::optional<TResourceBytes> FindResource(std::string_view type, const TResourceName& name);
 
 // Every name of a type, in the platform's enumeration order: text names

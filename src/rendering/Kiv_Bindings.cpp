@@ -39,8 +39,32 @@ TProcessorFeatures ProcessorFeaturesOf(const TProcessorInfo& info) {
   return features;
 }
 
+namespace {
+
+// AVX2 needs the AVX state saved (XCR0 bits 1, 2), AVX-512 also the mask and
+// upper vector registers (bits 5 to 7); without them the instructions fault.
+TProcessorFeatures WideVectorFeatures(const TCpuidSource& cpuid) {
+  TProcessorFeatures features;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if (!cpuid.HasCPUIDInstruction() || cpuid.ExecuteCPUID(0, 0).EAX < 7) return features;
+  const std::uint32_t leaf1 = cpuid.ExecuteCPUID(1, 0).ECX;
+  constexpr std::uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
+  if ((leaf1 & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return features;
+  std::uint32_t xcr0 = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+  const std::uint32_t leaf7 = cpuid.ExecuteCPUID(7, 0).EBX;
+  if ((xcr0 & 0x06u) == 0x06u && (leaf7 & (1u << 5))) features.Include(pfAVX2);
+  if ((xcr0 & 0xE6u) == 0xE6u && (leaf7 & (1u << 16)) && features.Contains(pfAVX2)) features.Include(pfAVX512F);
+#else
+  (void)cpuid;
+#endif
+  return features;
+}
+
+}  // namespace
+
 TProcessorFeatures ProcessorFeatures() {
-  static const TProcessorFeatures features = ProcessorFeaturesOf(ProcessorInfo());
+  static const TProcessorFeatures features = ProcessorFeaturesOf(ProcessorInfo()) | WideVectorFeatures(HardwareCpuid());
   return features;
 }
 

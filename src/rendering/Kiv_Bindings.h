@@ -14,13 +14,17 @@
 namespace kiv {
 
 enum TProcessorFeature : std::uint8_t {
-  pfMMX, pfEMMX, pf3DNow, pf3DNowExt, pfCMOV, pfSSE, pfSSE2, pfSSE3, pfSSE3x, pfSSE4A, pfSSE4B, pfSSE5, pfAVX
+  pfMMX, pfEMMX, pf3DNow, pf3DNowExt, pfCMOV, pfSSE, pfSSE2, pfSSE3, pfSSE3x, pfSSE4A, pfSSE4B, pfSSE5, pfAVX,
+  // Each only where the operating system also saves the registers.
+  pfAVX2, pfAVX512F
 };
 using TProcessorFeatures = TEnumSet<TProcessorFeature, std::uint16_t>;
 
 class TProcessorInfo;
 
-// The features of the running processor, computed once from ProcessorInfo().
+// The features of the running processor, computed once from ProcessorInfo()
+// and, for AVX2 and AVX-512, CPUID leaf 7 with the registers the operating
+// system saves (XGETBV).
 TProcessorFeatures ProcessorFeatures();
 // The feature set a processor description gives.
 TProcessorFeatures ProcessorFeaturesOf(const TProcessorInfo& Info);

@@ -123,13 +123,14 @@ TEST_F(EqEditor, OpensOnTheProgramWithItsSizeFramesAndLabels) {
   Set(10, 5.0f);    // a peak
   Set(26, 2.0f);
   ERect* rect = nullptr;
-  EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 0);
-  OpenEditor();
-  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
-  EXPECT_EQ(rect->Top, 0);
-  EXPECT_EQ(rect->Left, 0);
-  EXPECT_EQ(rect->Bottom, 357);
-  EXPECT_EQ(rect->Right, 854);
+  for (bool open : {false, true}) {  // the same size before opening as after
+    if (open) OpenEditor();
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->Top, 0);
+    EXPECT_EQ(rect->Left, 0);
+    EXPECT_EQ(rect->Bottom, 357);
+    EXPECT_EQ(rect->Right, 854);
+  }
 
   EXPECT_EQ(Form->SwitchEnabled(2)->GetGlyphIndex(), 1);
   EXPECT_EQ(Form->SwitchEnabled(1)->GetGlyphIndex(), 0);

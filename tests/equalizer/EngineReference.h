@@ -76,6 +76,10 @@ class TEngineReference {
     return ch.Resampler->Downsample32(u) * FGains[1];
   }
 
+  void SetBandGain(int band, double decibel) {
+    for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetGain(decibel);
+  }
+
   // The design the Type parameter selects.
   static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType type) {
     switch (type) {

@@ -228,55 +228,76 @@ TEST(EqEngine, BlockSplitDoesNotChangeTheOutput) {
   for (std::size_t k = 1; k < outputs.size(); ++k) EXPECT_EQ(outputs[k], outputs[0]) << k;
 }
 
-// The engine's block-wise path against the literal per-sample order.
-TEST(EqEngine, MatchesThePerSampleReferenceInBothPrecisions) {
+// The engine's block-wise path against the literal per-sample order, in
+// every form this processor can run, both precisions, one channel and two
+// (with different signals, so a channel mix-up fails). Band 1 is flat from
+// the start (left out), band 2 becomes flat half-way (left out once its
+// state has died away).
+TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
   TEqProgramValues settings = EqFactoryPrograms()[1];
+  auto set = [&](int band, TEqParameterKind kind, float value) {
+    settings[static_cast<std::size_t>(EqBandParameterIndex(band, kind))] = value;
+  };
   settings[kEqInputIndex] = 4;
-  settings[static_cast<std::size_t>(EqBandParameterIndex(0, TEqParameterKind::Gain))] = 8;
-  settings[static_cast<std::size_t>(EqBandParameterIndex(1, TEqParameterKind::Gain))] = -6;
-  settings[static_cast<std::size_t>(EqBandParameterIndex(2, TEqParameterKind::Type))] = 0;
-  settings[static_cast<std::size_t>(EqBandParameterIndex(2, TEqParameterKind::Gain))] = 3;
-  settings[static_cast<std::size_t>(EqBandParameterIndex(3, TEqParameterKind::Enabled))] = 0;
-  settings[static_cast<std::size_t>(EqBandParameterIndex(4, TEqParameterKind::Type))] = 12;
+  set(0, TEqParameterKind::Gain, 8);
+  set(1, TEqParameterKind::Gain, 0);
+  set(1, TEqParameterKind::Type, 5);
+  set(2, TEqParameterKind::Type, 0);
+  set(2, TEqParameterKind::Gain, 3);
+  set(3, TEqParameterKind::Enabled, 0);
+  set(4, TEqParameterKind::Type, 12);
+  constexpr int kFrames = 2000, kSwitch = 900;
 
-  auto left = Sine<double>(97, 2000, 0.9), right = Sine<double>(5003, 2000, 0.3);
+  auto left = Sine<double>(97, kFrames, 0.9), right = Sine<double>(5003, kFrames, 0.3);
   left[100] = std::numeric_limits<double>::quiet_NaN();
   left[1500] = 3e6;  // held at the input limit
   right[700] = -std::numeric_limits<double>::infinity();
-  for (int run = 0; run < 4; ++run) {
-    const bool single = run % 2 == 1, avx2 = run < 2;
-    SCOPED_TRACE(avx2 ? "AVX2 path where available" : "portable path");
-    AllowPathFusedAvx2(avx2);
-    TQuennetEqualizerEngine engine;
-    engine.Open(2, kRate);
-    ApplyProgram(engine, settings);
-    test::TEngineReference reference(2, kRate, settings, engine.SaturationCoefficients());
-    StoreFastRandomSeed(777);
-    std::vector<double> got[2] = {left, right};
-    std::vector<float> gotSingle[2] = {std::vector<float>(left.begin(), left.end()),
-                                       std::vector<float>(right.begin(), right.end())};
-    if (single) {
-      float* io[2] = {gotSingle[0].data(), gotSingle[1].data()};
-      engine.Process32(io, io, 2, 2000);
-    } else {
-      double* io[2] = {got[0].data(), got[1].data()};
-      engine.Process64(io, io, 2, 2000);
-    }
-    std::uint32_t seed = 777;
-    for (int c = 0; c < 2; ++c) {
-      const auto& in = c == 0 ? left : right;
-      for (std::size_t i = 0; i < in.size(); ++i) {
-        if (single) {
-          float expected = reference.Sample32(c, static_cast<float>(in[i]), seed);
-          ASSERT_EQ(gotSingle[c][i], expected) << "channel " << c << " sample " << i << " diff " << (gotSingle[c][i] - expected);
-        } else {
-          double expected = reference.Sample64(c, in[i], seed);
-          ASSERT_EQ(got[c][i], expected) << "channel " << c << " sample " << i;
+  for (TPathForm form : {TPathForm::Portable, TPathForm::Avx2, TPathForm::Avx512}) {
+    if (!BindPathForm(form)) continue;
+    for (int channels : {1, 2}) {
+      for (bool single : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << PathFormName(form) << ", " << channels << " channels, "
+                                          << (single ? "32" : "64") << " bits");
+        TQuennetEqualizerEngine engine;
+        engine.Open(channels, kRate);
+        ApplyProgram(engine, settings);
+        test::TEngineReference reference(channels, kRate, settings, engine.SaturationCoefficients());
+        StoreFastRandomSeed(777);
+        std::vector<double> got[2] = {left, right};
+        std::vector<float> gotSingle[2] = {std::vector<float>(left.begin(), left.end()),
+                                           std::vector<float>(right.begin(), right.end())};
+        for (int from : {0, kSwitch}) {
+          if (from == kSwitch) engine.SetBandGain(2, 0);
+          const int count = from ? kFrames - from : kSwitch;
+          if (single) {
+            float* io[2] = {gotSingle[0].data() + from, gotSingle[1].data() + from};
+            engine.Process32(io, io, channels, count);
+          } else {
+            double* io[2] = {got[0].data() + from, got[1].data() + from};
+            engine.Process64(io, io, channels, count);
+          }
+        }
+        std::uint32_t seed = 777;
+        for (int from : {0, kSwitch}) {
+          if (from == kSwitch) reference.SetBandGain(2, 0);
+          const int to = from ? kFrames : kSwitch;
+          for (int c = 0; c < channels; ++c) {
+            const auto& in = c == 0 ? left : right;
+            for (int i = from; i < to; ++i) {
+              if (single) {
+                float expected = reference.Sample32(c, static_cast<float>(in[i]), seed);
+                ASSERT_EQ(gotSingle[c][i], expected) << "channel " << c << " sample " << i;
+              } else {
+                double expected = reference.Sample64(c, in[i], seed);
+                ASSERT_EQ(got[c][i], expected) << "channel " << c << " sample " << i;
+              }
+            }
+          }
         }
       }
     }
   }
-  AllowPathFusedAvx2(true);
+  BindProcessorPathForm();
 }
 
 TEST(EqEngine, BadInputStaysFinite) {

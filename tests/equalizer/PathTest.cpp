@@ -1,6 +1,6 @@
-// The skewed band stage against plain sequential filtering, and the AVX2
-// one-loop path against the scalar stages, for every band count, both
-// precisions and short runs.
+// The skewed band stage against plain sequential filtering, and the vector
+// loops (AVX2, AVX-512; one and two channels) and wavefronts against the
+// scalar stages, for every band count, both precisions and short runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,12 +94,15 @@ template <class T>
 using TForm = void (*)(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
                        const TPathSettings& p, std::vector<double>& kept);
 
-template <class T>
+// One channel through a vector loop.
+template <class T, void (*Loop)(const TPathRun&)>
 void Fused(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
            const TPathSettings& p, std::vector<double>& kept) {
-  std::vector<double> scratch(4 * v.size());
-  PathFusedAvx2(v.data(), static_cast<int>(v.size()), std::is_same_v<T, float>, up, down, bands.data(),
-                static_cast<int>(bands.size()), p, scratch.data(), kept.data());
+  const int count = static_cast<int>(v.size());
+  std::vector<double> scratch(static_cast<std::size_t>(PathScratchSize(1, count)));
+  TPathRun run{&p, 1, count, std::is_same_v<T, float>, {}, scratch.data()};
+  run.Channel[0] = {v.data(), kept.data(), &up, &down, bands.data(), static_cast<int>(bands.size())};
+  Loop(run);
 }
 
 template <class T>
@@ -151,16 +154,83 @@ void CheckForm(TForm<T> form) {
   }
 }
 
+// The vector loops of the forms this processor can run.
+struct TLoop {
+  TPathForm Form;
+  void (*Run)(const TPathRun&);
+};
+constexpr TLoop kLoops[] = {{TPathForm::Avx2, &PathFusedAvx2}, {TPathForm::Avx512, &PathFusedAvx512}};
+
 TEST(EqPathFused, EqualsTheScalarStages) {
-  if (!PathFusedAvx2Available()) GTEST_SKIP() << "no AVX2";
-  CheckForm<double>(&Fused<double>);
-  CheckForm<float>(&Fused<float>);
+  if (PathFormAvailable(TPathForm::Avx2)) {
+    SCOPED_TRACE("AVX2");
+    CheckForm<double>(&Fused<double, &PathFusedAvx2>);
+    CheckForm<float>(&Fused<float, &PathFusedAvx2>);
+  }
+  if (PathFormAvailable(TPathForm::Avx512)) {
+    SCOPED_TRACE("AVX-512");
+    CheckForm<double>(&Fused<double, &PathFusedAvx512>);
+    CheckForm<float>(&Fused<float, &PathFusedAvx512>);
+  }
+}
+
+// Two channels in one loop, each with its own signal, states and bands
+// (band counts differing too), against each channel's scalar stages: a
+// channel mix-up or a lane taking the other channel's value fails.
+template <class T>
+void CheckStereo(void (*loop)(const TPathRun&)) {
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
+  const int bandCounts[][2] = {{5, 5}, {5, 3}, {0, 2}, {4, 0}, {1, 1}};
+  for (const auto& counts : bandCounts) {
+    for (int count : {1, 5, 25, 64, 300}) {
+      std::vector<double> v[2];
+      std::vector<TCascadeBand> bands[2], expectedBands[2];
+      TLowpass4 up[2], down[2], expectedUp[2], expectedDown[2];
+      std::vector<double> kept[2], expected[2];
+      TPathRun run{&p, 2, count, kSingle, {}, nullptr};
+      for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < count; ++i)
+          v[c].push_back(static_cast<double>(static_cast<float>(c ? 0.3 * std::cos(2.3 * i) : 0.8 * std::sin(0.37 * i))));
+        bands[c] = expectedBands[c] = Bands(counts[c], !kSingle && c == 1);
+        for (auto& band : bands[c]) band.s1 += 0.01 * c;
+        expectedBands[c] = bands[c];
+        up[c] = expectedUp[c] = Lowpass(0.002 * c);
+        down[c] = expectedDown[c] = Lowpass(0.01 + 0.003 * c);
+        kept[c].resize(v[c].size());
+        expected[c].resize(v[c].size());
+        run.Channel[c] = {v[c].data(), kept[c].data(), &up[c], &down[c], bands[c].data(), counts[c]};
+      }
+      std::vector<double> scratch(static_cast<std::size_t>(PathScratchSize(2, count)));
+      run.Scratch = scratch.data();
+      for (int pass = 0; pass < 2; ++pass) {
+        loop(run);
+        for (int c = 0; c < 2; ++c) {
+          ScalarStages<T>(v[c], expectedUp[c], expectedDown[c], expectedBands[c], p, expected[c]);
+          ASSERT_EQ(kept[c], expected[c]) << "channel " << c << ", bands " << counts[0] << "/" << counts[1] << ", "
+                                          << count << " samples, pass " << pass;
+          for (int k = 0; k < counts[c]; ++k) ASSERT_EQ(bands[c][k].s0, expectedBands[c][k].s0);
+          ASSERT_EQ(up[c].s0, expectedUp[c].s0);
+          ASSERT_EQ(down[c].s3, expectedDown[c].s3);
+        }
+      }
+    }
+  }
+}
+
+TEST(EqPathFused, TwoChannelsEqualTheirScalarStages) {
+  for (const TLoop& loop : kLoops) {
+    if (!PathFormAvailable(loop.Form)) continue;
+    SCOPED_TRACE(PathFormName(loop.Form));
+    CheckStereo<double>(loop.Run);
+    CheckStereo<float>(loop.Run);
+  }
 }
 
 TEST(EqPathWavefront, EqualsTheScalarStages) {
   CheckForm<double>(&Wavefront<double>);
   CheckForm<float>(&Wavefront<float>);
-  if (!PathFusedAvx2Available()) GTEST_SKIP() << "no AVX2";
+  if (!PathFormAvailable(TPathForm::Avx2)) GTEST_SKIP() << "no AVX2";
   CheckForm<double>(&WavefrontAvx2<double>);
   CheckForm<float>(&WavefrontAvx2<float>);
 }

@@ -27,6 +27,19 @@ TEST(EditorHost, OpenShowsABorderlessChildAtTheOrigin) {
   EXPECT_EQ(host.GetRect().Right, 854);
 }
 
+TEST(EditorHost, AnAnnouncedSizeAnswersBeforeAFormExists) {
+  TVSTEditorHost host;
+  host.SetAnnouncedSize(854, 357);
+  EXPECT_TRUE(host.UpdateRect());
+  EXPECT_EQ(host.GetRect().Bottom, 357);
+  EXPECT_EQ(host.GetRect().Right, 854);
+  host.Open(nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 300, 200); },
+            nullptr, 1);
+  EXPECT_TRUE(host.UpdateRect());
+  EXPECT_EQ(host.GetRect().Bottom, 200);
+  EXPECT_EQ(host.GetRect().Right, 300);
+}
+
 TEST(EditorHost, SmallFormsAreReportedAtTheMinimumSize) {
   TVSTEditorHost host;
   host.Open(nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 40, 20); },

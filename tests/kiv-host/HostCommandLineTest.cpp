@@ -116,6 +116,9 @@ TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {
       {"process " + kGood + " " + Path("mono.wav") + out + " --sysex '0:F0 7E'", 2},
       {"run " + kGood + " --frames 100 --midi '100:90 3c 64'", 2},
       {"run " + kGood + " --frames 100 --sysex '1000:F0 7E 7F 06 01 F7'", 2},
+      {"edit " + kGood + " --signal sine", 1},  // no editor
+      {"edit " + kGood + " --input " + Path("mono.wav") + " --signal sine", 2},
+      {"edit " + kGood + " --input " + Path("missing.wav"), 1},
       {"info", 2},
       {"frobnicate", 2},
       {"", 2},
@@ -130,6 +133,14 @@ TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {
     EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
   }
 }
+
+#ifdef KIV_PLUGIN_SORVEL_LITE
+TEST_F(HostCommandLine, EditWithoutADisplayFailsInOneLine) {
+  const TRun run = Run("", "env -u DISPLAY " + std::string(KIV_HOST_EXE) + " edit " + KIV_PLUGIN_SORVEL_LITE);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Errors, "kiv-host: cannot open the X display (is DISPLAY set?)\n");
+}
+#endif
 
 TEST_F(HostCommandLine, ShowsProgressForALongFileOnATerminalOnly) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no 'script' to make a terminal";

@@ -33,12 +33,17 @@ TRun RunCommand(const std::string& command) {
 TRun Validate(const std::string& arguments, bool display = false) {
   const std::string validate = std::string(KIV_HOST_EXE) + " validate " + arguments + " 2>/dev/null";
   if (!display) return RunCommand("env -u DISPLAY " + validate);
-  // xvfb-run -a races with other servers starting at once: its own failure
-  // (no validation table) is tried again.
+  // xvfb-run's own status also tells of its clean-up, and -a races with
+  // other servers starting at once: the tool's status comes in the output,
+  // and a run that never started is tried again.
+  const std::string marker = "kiv-host status ";
   TRun run;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunCommand("xvfb-run -a " + validate);
-    if (run.Out.find("validate: ") != std::string::npos) break;
+    run = RunCommand("xvfb-run -a sh -c '" + validate + "; echo " + marker + "$?' 2>/dev/null");
+    const auto at = run.Out.rfind(marker);
+    if (at == std::string::npos) continue;
+    run.Status = std::stoi(run.Out.substr(at + marker.size()));
+    break;
   }
   return run;
 }
@@ -96,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFault{KIV_VALIDATE_CHUNK, "programs", "bank chunk: expected parameter 1 restored as"},
         TFault{KIV_VALIDATE_SHORT_BLOCK, "processing", "expected every frame written, saw frame 4096 of output 0"},
         TFault{KIV_VALIDATE_OVERRUN, "processing", "block of 1: expected nothing written outside the 1 frames"},
-        TFault{KIV_VALIDATE_DENORMAL, "processing", "silence after noise: expected it to cost what plain silence"},
+        TFault{KIV_VALIDATE_DENORMAL, "processing", "silence after noise: expected it to cost no more than plain silence or noise"},
         TFault{KIV_VALIDATE_LATENCY, "processing",
                "expected the impulse response to peak at the reported initial delay of 0 frames, saw its peak at "
                "frame 32"},

@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<std::uint8_t, 5> kBlob = {1, 2, 3, 4, 5};
 constexpr std::array<std::uint8_t, 2> kOther = {9, 8};
 
-TEST(Resources, FindsByTypeAndNameCaseInsensitiveType) {
+TEST(Resources, FindsByTypeAndNameWithoutRegardToCase) {
   TResourceRegistrar id("TESTBLOB", 7, kBlob);
   TResourceRegistrar text("testblob", "Background", kOther);
 
@@ -24,6 +24,9 @@ TEST(Resources, FindsByTypeAndNameCaseInsensitiveType) {
   auto byText = FindResource("TESTBLOB", "Background");
   ASSERT_TRUE(byText.has_value());
   EXPECT_EQ(byText->data(), kOther.data());
+  auto otherCase = FindResource("TESTBLOB", "BACKGROUND");
+  ASSERT_TRUE(otherCase.has_value());
+  EXPECT_EQ(otherCase->data(), kOther.data());
 
   EXPECT_FALSE(FindResource("TESTBLOB", 8).has_value());
   EXPECT_FALSE(FindResource("OTHER", 7).has_value());

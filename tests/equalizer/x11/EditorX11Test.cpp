@@ -330,5 +330,20 @@ TEST_F(EqEditorInProcess, OpensAndClosesAHundredTimesAndTwoAtOnce) {
   EXPECT_EQ(parent.ErrorCount(), 0);
 }
 
+TEST_F(EqEditorInProcess, HostDestroysItsWindowBeforeClosing) {
+  PVSTEffect effect = Open();
+  auto parent = std::make_unique<TX11HostWindow>(854, 357, "parent");
+  ASSERT_EQ(effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(parent->Handle()), 0), 1);
+  effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+  const int errors = parent->ErrorCount();
+  parent.reset();
+  for (int i = 0; i < 3; ++i) effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+  effect->Dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+  effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  TX11HostWindow probe(10, 10, "probe");
+  EXPECT_EQ(probe.ErrorCount(), errors) << "no X error reached the host";
+}
+
 }  // namespace
 }  // namespace kiv

@@ -70,18 +70,11 @@ std::unique_ptr<TPlugin> TCheckContext::Open(double rate, int block) const {
 }
 
 const std::vector<TCheck>& ValidatorChecks() {
+  // The README's table says what each one runs.
   static const std::vector<TCheck> checks = {
-      {"loading", "load, open and close 50 times; 2 and 8 instances at once; the record stays as first read",
-       CheckLoading},
-      {"dispatcher", "every opcode with the null, zero and out-of-range arguments of a careless host", CheckDispatcher},
-      {"parameters", "values read back, texts printable and bounded, text to value, properties", CheckParameters},
-      {"programs", "switching, names, chunks and settings restored on a fresh instance", CheckPrograms},
-      {"processing", "every entry, in place or not, odd block sizes, sample rates, suspend and resume",
-       CheckProcessing},
-      {"threads", "parameter writes and program switches from a second thread while audio runs", CheckThreads},
-      {"editor", "rectangle, open and close cycles, idle, writes while open, closing with the editor open",
-       CheckEditor},
-      {"allocation", "no heap allocation in processing calls or parameter writes between blocks", CheckAllocation},
+      {"loading", CheckLoading},       {"dispatcher", CheckDispatcher}, {"parameters", CheckParameters},
+      {"programs", CheckPrograms},     {"processing", CheckProcessing}, {"threads", CheckThreads},
+      {"editor", CheckEditor},         {"allocation", CheckAllocation},
   };
   return checks;
 }

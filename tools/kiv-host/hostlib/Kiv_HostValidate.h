@@ -74,7 +74,6 @@ class TCheckContext {
 
 struct TCheck {
   const char* Name;
-  const char* Summary;
   void (*Run)(TCheckContext&);
 };
 

@@ -224,34 +224,40 @@ void CheckSilence(TCheckContext& context) {
                                  20.0 * std::log10(peak)));
 }
 
-// Silence after a loud phase must cost what plain silence costs: decaying
-// filter states that turn denormal make a plug-in many times slower.
+// Silence after a loud phase must cost no more than plain silence or the
+// loud phase itself: decaying filter states that turn denormal make a
+// plug-in many times slower, while a tail that rings (a reverb's) costs what
+// noise costs, however cheap a plug-in makes plain silence.
 void CheckDenormals(TCheckContext& context) {
   constexpr int kChunk = 8192;
-  constexpr int kChunks = 11;  // two seconds of silence at 44.1 kHz
-  constexpr int kRounds = 3;   // per chunk the fastest round counts: the machine's noise goes
-  const std::vector<double> loud = GenerateNoise(kChunk, 1.0, 3);
+  constexpr int kLoudChunks = 2;  // the second one is timed: the first pays for first calls
+  constexpr int kChunks = 11;     // two seconds of silence at 44.1 kHz
+  constexpr int kRounds = 3;      // per chunk the fastest round counts: the machine's noise goes
+  constexpr std::size_t kTotal = static_cast<std::size_t>(kChunk) * (kLoudChunks + kChunks);
+  const std::vector<double> loud = GenerateNoise(static_cast<std::size_t>(kChunk) * kLoudChunks, 1.0, 3);
   std::vector<double> plain(kChunks, 1e9), decaying(kChunks, 1e9);
+  double noise = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     context.Report().Step(Format("silence after noise against plain silence, round %d", round + 1));
-    std::vector<double> input(static_cast<std::size_t>(kChunk) * (kChunks + 1), 0.0);
+    std::vector<double> input(kTotal, 0.0);
     std::vector<double> times;
     auto quiet = context.Open();
     RunMono(*quiet, input, kChunk, &times);
-    for (int i = 0; i < kChunks; ++i) plain[i] = std::min(plain[i], times[i + 1]);
+    for (int i = 0; i < kChunks; ++i) plain[i] = std::min(plain[i], times[i + kLoudChunks]);
     std::copy(loud.begin(), loud.end(), input.begin());
     times.clear();
     auto noisy = context.Open();
     RunMono(*noisy, input, kChunk, &times);
-    for (int i = 0; i < kChunks; ++i) decaying[i] = std::min(decaying[i], times[i + 1]);
+    noise = std::min(noise, times[kLoudChunks - 1]);
+    for (int i = 0; i < kChunks; ++i) decaying[i] = std::min(decaying[i], times[i + kLoudChunks]);
   }
   std::sort(plain.begin(), plain.end());
-  const double baseline = plain[kChunks / 2];
+  const double baseline = std::max(plain[kChunks / 2], noise);
   const auto worst = std::max_element(decaying.begin(), decaying.end());
   constexpr double kSlowDown = 4.0, kMargin = 50e-6;
   if (*worst > kSlowDown * baseline + kMargin)
-    context.Report().Fail(Format("silence after noise: expected it to cost what plain silence costs (%.3f ms per %d "
-                                 "frames), saw %.3f ms %.1f s after the noise (denormal numbers?)",
+    context.Report().Fail(Format("silence after noise: expected it to cost no more than plain silence or noise (%.3f "
+                                 "ms per %d frames), saw %.3f ms %.1f s after the noise (denormal numbers?)",
                                  baseline * 1e3, kChunk, *worst * 1e3,
                                  static_cast<double>((worst - decaying.begin()) + 1) * kChunk / 44100.0));
 }
