@@ -371,6 +371,7 @@ std::unique_ptr<TNativeWindow> TWin32WindowSystem::CreatePopupWindow(int ScreenX
                                                                      TWindowEventSink& Sink) {
   auto window = std::make_unique<TWin32Window>(*FState, Sink, true);
   if (!window->Create(nullptr, ScreenX, ScreenY, Width, Height)) return nullptr;
+  window->SetVisible(true);  // shown on return, without taking the focus from the editor
   return window;
 }
 
