@@ -142,6 +142,15 @@ for arch in x86_64 i686; do
   fi
 done
 
+# Careless hosts: null and destroyed parents, closing from a timer, unloading
+# with the editor open.
+for arch in x86_64 i686; do
+  echo "== Windows $arch: the editor against careless hosts =="
+  wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+    > "$work/editor-test-$arch.txt" 2>&1 || fail "the $arch editor test"
+  tr -d '\r' < "$work/editor-test-$arch.txt" | grep -E "FAILED|passed"
+done
+
 echo "== Windows: the 64-bit host refuses the 32-bit DLL =="
 refusal=$(wine build/windows-x86_64/tools/kiv-host/kiv-host.exe info build/windows-i686/src/equalizer/SorvelLite.dll 2>&1 | tr -d '\r')
 if echo "$refusal" | grep -q "it is a 32-bit DLL, and this is a 64-bit host"; then
