@@ -34,7 +34,7 @@ for arch in i686 x86_64; do
     -DCMAKE_MODULE_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s \
     -DCMAKE_MODULE_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s \
     -DKIV_NATIVE_ARTWORK_TOOL="$PWD/build/windows-tools/tools/kiv-artwork/kiv-artwork" >/dev/null
-  cmake --build "$dir" -j "$jobs" --target sorvel_lite sorvel_lite_stereo kiv-host
+  cmake --build "$dir" -j "$jobs" --target sorvel_lite sorvel_lite_stereo kiv-host kiv_windows_editor_test
   for binary in "$dir"/src/equalizer/SorvelLite.dll "$dir"/src/equalizer/SorvelLiteStereo.dll "$dir"/tools/kiv-host/kiv-host.exe; do
     imports=$($arch-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
     foreign=$(echo "$imports" | tr 'A-Z' 'a-z' | grep -Ev "$system_dlls" || true)

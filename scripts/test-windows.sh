@@ -53,6 +53,9 @@ cleanup() {
   kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+# One wineserver for the whole stage: a program started while the previous
+# one's server is shutting down can fail to start ("ShellExecuteEx failed").
+wineserver -p
 wineboot -i >/dev/null 2>&1 || { echo "== wineboot FAILED =="; exit 1; }
 
 work=build/wine-stage
@@ -128,18 +131,31 @@ for arch in x86_64 i686; do
   done
 done
 
-# The editor on the Win32 backend: opened, idled and captured by each host.
+# The editor on the Win32 backend, opened, idled and captured by each host,
+# against the Linux build's on X11: the same picture but for the text, which
+# GDI rasterizes a little differently from FreeType (0.1 % of the pixels).
+"$host" edit "$linux/src/equalizer/sorvel_lite.so" --signal silence --screenshot "$work/editor-linux.png" \
+  > "$work/edit-linux.txt" 2>&1 || { cat "$work/edit-linux.txt"; fail "the Linux editor screenshot"; }
 for arch in x86_64 i686; do
   echo "== Windows $arch: edit SorvelLite.dll --screenshot =="
   shot="$work/editor-$arch.png"
   if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
-      --screenshot "$shot" > "$work/edit-$arch.txt" 2>&1 &&
-      [ "$("$linux/tools/kiv-image/kiv-image" info "$shot" | sed -n 's/^\(width\|height\): //p' | tr '\n' ' ')" = "854 357 " ]; then
-    tr -d '\r' < "$work/edit-$arch.txt" | head -1
+      --screenshot "$shot" > "$work/edit-$arch.txt" 2>&1; then
+    "$host" compare "$work/editor-linux.png" "$shot" --tolerance 0.01 ||
+      fail "the $arch editor's picture differs from the Linux one's"
   else
     tr -d '\r' < "$work/edit-$arch.txt"
     fail "the $arch editor did not open and show under Wine"
   fi
+done
+
+# Careless hosts: null and destroyed parents, closing from a timer, unloading
+# with the editor open.
+for arch in x86_64 i686; do
+  echo "== Windows $arch: the editor against careless hosts =="
+  wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+    > "$work/editor-test-$arch.txt" 2>&1 || fail "the $arch editor test"
+  tr -d '\r' < "$work/editor-test-$arch.txt" | grep -E "FAILED|passed"
 done
 
 echo "== Windows: the 64-bit host refuses the 32-bit DLL =="

@@ -1,5 +1,6 @@
 #include "platform/Kiv_Win32WindowSystem.h"
 
+#include "platform/Kiv_Controls.h"
 #include "platform/Kiv_Win32Api.h"
 #include "platform/Kiv_Win32DibSection.h"
 
@@ -18,11 +19,18 @@ class TWin32Window;
 
 struct TWin32WindowSystem::TState {
   std::vector<TWin32Window*> Windows;
+  std::uint64_t LastProcess = 0;  // MonotonicMilliseconds of the last ProcessEvents
 };
 
 namespace {
 
 constexpr const wchar_t* kClassName = L"KivEditorWindow";
+// Hosts that send no effEditIdle: a timer on the editor's window runs the
+// form's event processing when the host's idle calls have not come for a
+// while.
+constexpr UINT_PTR kIdleTimer = 1;
+constexpr UINT kIdleTimerMilliseconds = 30;
+constexpr std::uint64_t kHostIdleGap = 100;
 
 // This library's module: the window class belongs to it, not to the host.
 HINSTANCE ThisModule() {
@@ -114,6 +122,10 @@ class TWin32Window final : public TNativeWindow {
     if (!FHandle) return false;
     SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     WindowClass().Add(FHandle);
+    if (!FPopup) {
+      FState.LastProcess = MonotonicMilliseconds();
+      SetTimer(FHandle, kIdleTimer, kIdleTimerMilliseconds, nullptr);
+    }
     FWidth = Width;
     FHeight = Height;
     return true;
@@ -255,6 +267,13 @@ class TWin32Window final : public TNativeWindow {
       case WM_SETFOCUS: Queue(TWindowEventKind::FocusIn); return 0;
       case WM_KILLFOCUS: Queue(TWindowEventKind::FocusOut); return 0;
       case WM_CAPTURECHANGED: return 0;
+      case WM_TIMER:
+        if (WParam != kIdleTimer) break;
+        if (MonotonicMilliseconds() - FState.LastProcess >= kHostIdleGap)
+          // The sink of an editor's window is its form. This window may be
+          // gone afterwards: nothing of it is touched again.
+          if (auto* form = dynamic_cast<TCustomForm*>(&FSink)) form->ProcessMessages();
+        return 0;
       case WM_SHOWWINDOW: Queue(WParam ? TWindowEventKind::Map : TWindowEventKind::Unmap); break;
       case WM_NCDESTROY:
         // The host destroyed its window, and ours with it.
@@ -352,10 +371,12 @@ std::unique_ptr<TNativeWindow> TWin32WindowSystem::CreatePopupWindow(int ScreenX
                                                                      TWindowEventSink& Sink) {
   auto window = std::make_unique<TWin32Window>(*FState, Sink, true);
   if (!window->Create(nullptr, ScreenX, ScreenY, Width, Height)) return nullptr;
+  window->SetVisible(true);  // shown on return, without taking the focus from the editor
   return window;
 }
 
 void TWin32WindowSystem::ProcessEvents() {
+  FState->LastProcess = MonotonicMilliseconds();
   // A sink may close windows (and so remove them) while it handles events.
   for (bool delivered = true; delivered;) {
     delivered = false;

@@ -6,6 +6,9 @@
 //
 // Messages reach our windows through the host's message loop; they are
 // queued per window and handed to the sinks in ProcessEvents, as on X11.
+// For hosts that send no idle calls, a SetTimer timer on the editor's
+// window runs its form's event processing once the host's have stopped
+// coming for 100 ms.
 // A parent that is not a window (null, or destroyed) gives no child. The
 // windows left when the library unloads are destroyed and the window class
 // unregistered, so an unload with the editor open leaves no window behind.

@@ -185,5 +185,26 @@ TEST_F(HostCommandLine, BenchComparesTwoPluginsInOneRun) {
   EXPECT_NE(run.Out.find("ratio Host Fixture / Host Fixture"), std::string::npos) << run.Out;
 }
 
+TEST_F(HostCommandLine, CompareMeasuresHowFarTwoFilesDiffer) {
+  TAudioData data = ReadAudioFile(Path("mono.wav"));
+  data.Channels[0][100] += 1e-3;
+  WriteAudioFile(Path("changed.wav"), data, TSampleEncoding::Float);
+  struct TCase {
+    std::string Arguments;
+    int Status;
+    std::string Says;
+  } cases[] = {
+      {Path("mono.wav") + " " + Path("mono.wav"), 0, "5000 samples, all equal"},
+      {Path("mono.wav") + " " + Path("changed.wav"), 1, "5000 samples, 1 differ, by at most 0.001"},
+      {Path("mono.wav") + " " + Path("changed.wav") + " --tolerance 0.002", 0, "1 differ"},
+      {Path("mono.wav") + " " + Path("three.wav"), 1, "differ in shape (1/3 channels"},
+  };
+  for (const TCase& c : cases) {
+    const TRun run = Run("compare " + c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments << run.Errors;
+    EXPECT_NE(run.Out.find(c.Says), std::string::npos) << c.Arguments << ": " << run.Out;
+  }
+}
+
 }  // namespace
 }  // namespace kiv

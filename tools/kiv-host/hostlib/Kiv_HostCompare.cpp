@@ -1,18 +1,64 @@
-// "compare A B": two audio files sample by sample, as a build is checked
-// against another one's output (the Windows DLLs against the Linux build).
+// "compare A B": two audio files sample by sample, or two PNG pictures
+// pixel by pixel, as a build is checked against another one's output (the
+// Windows DLLs and their editor against the Linux build).
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 #include "kiv-host/hostlib/Kiv_HostArguments.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
+#include "png/Kiv_GuiPng.h"
 
 namespace kiv {
+
+namespace {
+
+// A pixel differs when a channel does by more than this (10 %).
+constexpr int kPixelChannelTolerance = 25;
+
+bool IsPng(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0; }
+
+std::vector<std::uint8_t> LoadPicture(const std::string& path, int& width, int& height) {
+  TPortableNetworkGraphicPixel32 png;
+  png.LoadFromFile(path);
+  width = png.GetWidth();
+  height = png.GetHeight();
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
+  png.DrawToBuffer(bgra.data());
+  return bgra;
+}
+
+// Tolerance: the share of pixels that may differ.
+int ComparePictures(const std::string& pathA, const std::string& pathB, double tolerance, std::ostream& out) {
+  int wa = 0, ha = 0, wb = 0, hb = 0;
+  const std::vector<std::uint8_t> a = LoadPicture(pathA, wa, ha), b = LoadPicture(pathB, wb, hb);
+  if (wa != wb || ha != hb) {
+    out << Format("compare: the pictures differ in size (%d x %d, %d x %d)\n", wa, ha, wb, hb);
+    return kExitFailure;
+  }
+  std::size_t differing = 0;
+  for (std::size_t p = 0; p < a.size(); p += 4)
+    for (std::size_t c = 0; c < 4; ++c)
+      if (std::abs(a[p + c] - b[p + c]) > kPixelChannelTolerance) {
+        ++differing;
+        break;
+      }
+  const std::size_t pixels = a.size() / 4;
+  const double share = pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
+  out << Format("compare: %zu pixels, %zu differ by more than 10%% in a channel (%.3f %%)\n", pixels, differing,
+                100.0 * share);
+  return share <= tolerance ? kExitOk : kExitFailure;
+}
+
+}  // namespace
 
 int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(words, TOptionTable{{"tolerance"}, {}});
   arguments.ExpectPositional(2, 2);
   const double tolerance = arguments.Number("tolerance", 0.0, 0.0, 2.0);
+  if (IsPng(arguments.Required(0, "A")) && IsPng(arguments.Required(1, "B")))
+    return ComparePictures(arguments.Required(0, "A"), arguments.Required(1, "B"), tolerance, out);
   const TAudioData a = ReadAudioFile(arguments.Required(0, "A"));
   const TAudioData b = ReadAudioFile(arguments.Required(1, "B"));
   if (a.ChannelCount() != b.ChannelCount() || a.FrameCount() != b.FrameCount() || a.SampleRate != b.SampleRate) {

@@ -1,0 +1,177 @@
+// The editor on Windows against the careless hosts: a null or destroyed
+// parent, a parent destroyed under the open editor, closing the editor from
+// a timer callback, and the DLL unloaded with the editor still open. Built
+// by scripts/build-windows.sh, run under Wine by scripts/test-windows.sh:
+// kiv_windows_editor_test PLUGIN.dll. No crash, and no window of ours left.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "framework/Kiv_VSTEffect.h"
+
+namespace {
+
+using namespace kiv;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return Opcode == amVersion ? 2400 : 0;
+}
+
+int gPassed = 0, gFailed = 0;
+
+void Expect(bool Condition, const std::string& What) {
+  (Condition ? gPassed : gFailed)++;
+  std::printf("%s: %s\n", Condition ? "ok" : "FAILED", What.c_str());
+}
+
+BOOL CALLBACK CountOurs(HWND Window, LPARAM Count) {
+  wchar_t name[64] = {};
+  GetClassNameW(Window, name, 64);
+  if (std::wstring(name) == L"KivEditorWindow") ++*reinterpret_cast<int*>(Count);
+  return TRUE;
+}
+
+BOOL CALLBACK CountOursWithChildren(HWND Window, LPARAM Count) {
+  CountOurs(Window, Count);
+  EnumChildWindows(Window, CountOurs, Count);
+  return TRUE;
+}
+
+// The editor windows of the plug-in, children included, on this thread.
+int OurWindows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountOursWithChildren, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+void Pump(int Rounds, PVSTEffect Effect = nullptr) {
+  for (int i = 0; i < Rounds; ++i) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (Effect) Effect->Dispatcher(Effect, effEditIdle, 0, 0, nullptr, 0);
+    Sleep(10);
+  }
+}
+
+HWND MakeParent() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KivTestHost";
+    RegisterClassW(&windowClass);
+    registered = true;
+  }
+  HWND window = CreateWindowExW(0, L"KivTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 420, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  Pump(2);
+  return window;
+}
+
+struct TLoaded {
+  HMODULE Library = nullptr;
+  PVSTEffect Effect = nullptr;
+};
+
+TLoaded Load(const char* Path) {
+  TLoaded loaded;
+  loaded.Library = LoadLibraryA(Path);
+  if (!loaded.Library) return loaded;
+  using TMain = PVSTEffect(KIV_VSTCALL*)(TAudioMasterCallbackFunc);
+  auto entry = reinterpret_cast<TMain>(reinterpret_cast<void*>(GetProcAddress(loaded.Library, "VSTPluginMain")));
+  loaded.Effect = entry ? entry(HostCallback) : nullptr;
+  if (loaded.Effect) loaded.Effect->Dispatcher(loaded.Effect, effOpen, 0, 0, nullptr, 0);
+  return loaded;
+}
+
+void Unload(TLoaded& Loaded) {
+  if (Loaded.Effect) Loaded.Effect->Dispatcher(Loaded.Effect, effClose, 0, 0, nullptr, 0);
+  FreeLibrary(Loaded.Library);
+  Loaded = {};
+}
+
+// Set from the timer callback below.
+PVSTEffect gTimerEffect = nullptr;
+
+void CALLBACK CloseFromTimer(HWND, UINT, UINT_PTR Timer, DWORD) {
+  KillTimer(nullptr, Timer);
+  if (gTimerEffect) gTimerEffect->Dispatcher(gTimerEffect, effEditClose, 0, 0, nullptr, 0);
+  gTimerEffect = nullptr;
+}
+
+}  // namespace
+
+int main(int Count, char** Arguments) {
+  if (Count != 2) {
+    std::fprintf(stderr, "usage: kiv_windows_editor_test PLUGIN.dll\n");
+    return 2;
+  }
+  const char* path = Arguments[1];
+  TLoaded plugin = Load(path);
+  if (!plugin.Effect) {
+    std::printf("FAILED: cannot load %s\n0 passed, 1 failed\n", path);
+    return 1;
+  }
+  PVSTEffect effect = plugin.Effect;
+  const auto dispatch = [&](std::int32_t Opcode, void* Ptr = nullptr) {
+    return effect->Dispatcher(effect, Opcode, 0, 0, Ptr, 0);
+  };
+
+  Expect(dispatch(effEditOpen, nullptr) == 0, "a null parent is refused");
+  dispatch(effEditClose);
+
+  HWND gone = MakeParent();
+  DestroyWindow(gone);
+  dispatch(effEditOpen, gone);
+  Pump(5, effect);
+  Expect(OurWindows() == 0, "a destroyed parent gets no editor window");
+  dispatch(effEditClose);
+
+  HWND parent = MakeParent();
+  Expect(dispatch(effEditOpen, parent) == 1, "the editor opens in a host window");
+  Pump(10, effect);
+  Expect(OurWindows() == 1, "the editor is one child window");
+  DestroyWindow(parent);
+  Pump(5, effect);
+  dispatch(effEditClose);
+  Expect(OurWindows() == 0, "the parent destroyed under the open editor: idle and close go on, no window left");
+
+  parent = MakeParent();
+  dispatch(effEditOpen, parent);
+  gTimerEffect = effect;
+  SetTimer(nullptr, 0, 30, CloseFromTimer);
+  Pump(20);
+  Expect(gTimerEffect == nullptr && OurWindows() == 0, "closed from inside a timer callback: no window left");
+
+  // No idle calls at all: the editor's own timer keeps it going.
+  dispatch(effEditOpen, parent);
+  Pump(20);
+  Expect(OurWindows() == 1, "open without idle calls");
+  dispatch(effEditClose);
+
+  dispatch(effEditOpen, parent);
+  Pump(5, effect);
+  FreeLibrary(plugin.Library);  // no effEditClose, no effClose
+  Pump(5);
+  Expect(OurWindows() == 0, "the DLL unloaded with the editor open: no window left");
+  DestroyWindow(parent);
+
+  plugin = Load(path);
+  Expect(plugin.Effect != nullptr, "the DLL loads again after that");
+  if (plugin.Effect) {
+    effect = plugin.Effect;
+    parent = MakeParent();
+    Expect(dispatch(effEditOpen, parent) == 1, "and opens its editor again");
+    Pump(5, effect);
+    dispatch(effEditClose);
+    DestroyWindow(parent);
+    Unload(plugin);
+  }
+  std::printf("%d passed, %d failed\n", gPassed, gFailed);
+  return gFailed == 0 ? 0 : 1;
+}
