@@ -49,6 +49,7 @@ class TEngineReference {
     TChannel& ch = FChannels[static_cast<std::size_t>(c)];
     double noise = FastRandom(seed) * static_cast<double>(1e-8f);
     double v = std::isnan(x) ? noise : std::clamp(x, -1e6, 1e6) * FGains[0] + noise;
+    FLastInput = v;
     double u[2];
     ch.Resampler->Upsample64(v, u);
     for (double& s : u) s = ((FSaturation[2] * s + FSaturation[1]) * s + FSaturation[0]) * s;
@@ -64,6 +65,7 @@ class TEngineReference {
     float v = std::isnan(x) ? noise
                             : static_cast<float>(std::clamp(static_cast<double>(x), -1e6, 1e6) * FGains[0] +
                                                  static_cast<double>(noise));
+    FLastInput = v;
     float u[2];
     ch.Resampler->Upsample32(v, u);
     for (float& s : u) {
@@ -75,6 +77,9 @@ class TEngineReference {
         for (float& s : u) s = ch.Filters[static_cast<std::size_t>(band)]->ProcessSample32(s);
     return ch.Resampler->Downsample32(u) * FGains[1];
   }
+
+  // The last sample's value after the input gain and the noise floor.
+  double LastInput() const { return FLastInput; }
 
   void SetBandGain(int band, double decibel) {
     for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetGain(decibel);
@@ -111,6 +116,7 @@ class TEngineReference {
   std::array<float, 2> FGains{};
   std::array<bool, kEqBandCount> FEnabled{};
   std::vector<TChannel> FChannels;
+  double FLastInput = 0.0;
 };
 
 }  // namespace kiv::test

@@ -278,6 +278,8 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
           }
         }
         std::uint32_t seed = 777;
+        // The meter's followers over the expected input and output.
+        float inputPeak[2] = {0.0f, 0.0f}, outputPeak[2] = {0.0f, 0.0f};
         for (int from : {0, kSwitch}) {
           if (from == kSwitch) reference.SetBandGain(2, 0);
           const int to = from ? kFrames : kSwitch;
@@ -287,13 +289,19 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
               if (single) {
                 float expected = reference.Sample32(c, static_cast<float>(in[i]), seed);
                 ASSERT_EQ(gotSingle[c][i], expected) << "channel " << c << " sample " << i;
+                FollowPeak(outputPeak[c], std::fabs(static_cast<double>(expected)));
+                FollowPeak(inputPeak[c], std::fabs(reference.LastInput()));
               } else {
                 double expected = reference.Sample64(c, in[i], seed);
                 ASSERT_EQ(got[c][i], expected) << "channel " << c << " sample " << i;
+                FollowPeak(outputPeak[c], std::fabs(expected));
+                FollowPeak(inputPeak[c], std::fabs(reference.LastInput()));
               }
             }
           }
         }
+        EXPECT_EQ(engine.InputPeakLevel(), PeakToDecibel(std::max(inputPeak[0], inputPeak[1])));
+        EXPECT_EQ(engine.OutputPeakLevel(), PeakToDecibel(std::max(outputPeak[0], outputPeak[1])));
       }
     }
   }
