@@ -1,7 +1,6 @@
 // kiv-host as a user runs it: exit statuses, messages, and no output file
 // after any failure.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CommandRun.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
 
@@ -17,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Status = -1;
-  std::string Out;   // stdout
-  std::string Errors;  // stderr
-};
+using test::TRun;
 
 class HostCommandLine : public ::testing::Test {
  protected:
@@ -48,12 +44,7 @@ class HostCommandLine : public ::testing::Test {
     const std::string errors = Path("stderr.txt");
     const std::string command =
         (command0.empty() ? std::string(KIV_HOST_EXE) + " " + arguments : command0) + " 2>" + errors;
-    TRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    TRun run = test::RunCommand(command);
     std::ifstream in(errors);
     run.Errors.assign(std::istreambuf_iterator<char>(in), {});
     fs::remove(errors);

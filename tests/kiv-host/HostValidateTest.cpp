@@ -2,7 +2,6 @@
 // check catches its fault, a crash or a hang costs only its own check, and a
 // plug-in that does not load fails loading and skips the rest.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,22 +11,12 @@
 #include <ostream>
 #include <string>
 
+#include "CommandRun.h"
+
 namespace {
 
-struct TRun {
-  int Status = -1;
-  std::string Out;
-};
-
-TRun RunCommand(const std::string& command) {
-  TRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using kiv::test::RunCommand;
+using kiv::test::TRun;
 
 // kiv-host validate with Arguments, no display unless under xvfb-run.
 TRun Validate(const std::string& arguments, bool display = false) {

@@ -57,6 +57,16 @@ inline int CountHostError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// W's child windows, bottom of the stack first.
+inline std::vector<Window> ChildWindows(Display* Connection, Window W) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> result;
+  if (XQueryTree(Connection, W, &root, &parent, &children, &count)) result.assign(children, children + count);
+  if (children) XFree(children);
+  return result;
+}
+
 // What a host does: a connection of its own, its own error handler, top-level
 // windows as editor parents.
 class X11WindowSystemTest : public ::testing::Test {
@@ -115,14 +125,7 @@ class X11WindowSystemTest : public ::testing::Test {
     XTestFakeKeyEvent(Host, XKeysymToKeycode(Host, Sym), Press, CurrentTime);
     XSync(Host, False);
   }
-  std::vector<Window> Children(Window W) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(Host, W, &root, &parent, &children, &count)) result.assign(children, children + count);
-    if (children) XFree(children);
-    return result;
-  }
+  std::vector<Window> Children(Window W) { return ChildWindows(Host, W); }
   TPoint PointerPosition() {
     Window root, child;
     int x = 0, y = 0, windowX, windowY;

@@ -11,32 +11,23 @@
 #include <vector>
 
 #include "controls/Kiv_GuiStitchedDial.h"
-#include "equalizer/QuennetEqualizerDM.h"
+#include "TsanPlugin.h"
 #include "equalizer/QuennetEqualizerGUI.h"
-#include "framework/Kiv_VSTEffect.h"
 #include "platform/Kiv_HeadlessWindowSystem.h"
 
 namespace {
 
 using namespace kiv;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
-  return opcode == amVersion ? 2400 : 0;
-}
-
 bool Run() {
   THeadlessScreen screen;
   SetWindowSystemFactory([&] { return std::make_unique<THeadlessWindowSystem>(screen); });
   const std::uintptr_t parent = screen.CreateHostWindow(0, 0, 854, 357);
-  PVSTEffect effect = CreateSorvelLiteEffect(HostCallback, 1);
-  if (!effect) return false;
-  auto dispatch = [effect](std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                           float opt = 0.0f) { return effect->Dispatcher(effect, opcode, index, value, ptr, opt); };
-  auto* module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(effect, false));
-  dispatch(effOpen);
-  dispatch(effSetBlockSize, 0, 256);
-  dispatch(effMainsChanged, 0, 1);
-  if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
+  const tsan::TPluginUnderTest plugin = tsan::OpenSorvelLite(1, 256);
+  if (!plugin.Effect) return false;
+  PVSTEffect effect = plugin.Effect;
+  TQuennetEqualizerDataModule* module = plugin.Module;
+  if (plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
 
   std::atomic<bool> stop{false};
   std::thread audio([&] {
@@ -55,23 +46,22 @@ bool Run() {
   for (int step = 0; step < 60; ++step) {
     screen.MovePointer(100 + (step * 13) % 400, 60 + (step * 7) % 250);
     if (step % 9 == 0) screen.Click(118, 255);
-    dispatch(effEditIdle);
+    plugin.Dispatch(effEditIdle);
     if (step % 20 == 19) {
-      dispatch(effEditClose);
-      if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
+      plugin.Dispatch(effEditClose);
+      if (plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
     }
   }
   stop = true;
   audio.join();
   automation.join();
   // The last writes show after the next idle.
-  dispatch(effEditIdle);
+  plugin.Dispatch(effEditIdle);
   auto* form = dynamic_cast<TFmQuennetEqualizer*>(module->GetEditorForm());
   for (int band = 1; band <= kEqBandCount; ++band)
     if (form->DialGain(band)->GetValue() != module->GetParameter(5 * band - 1)) followed = false;
-  dispatch(effEditClose);
-  dispatch(effMainsChanged, 0, 0);
-  dispatch(effClose);
+  plugin.Dispatch(effEditClose);
+  plugin.Close();
   SetWindowSystemFactory({});
   if (!followed) std::puts("the editor did not follow the automation");
   return followed;

@@ -10,26 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include "equalizer/QuennetEqualizerDM.h"
-#include "framework/Kiv_VSTEffect.h"
+#include "TsanPlugin.h"
 
 namespace {
 
 using namespace kiv;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
-  return opcode == amVersion ? 2400 : 0;
-}
-
 bool Run(int channels) {
-  PVSTEffect effect = CreateSorvelLiteEffect(HostCallback, channels);
-  if (!effect) return false;
-  auto dispatch = [effect](std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                           float opt = 0.0f) { return effect->Dispatcher(effect, opcode, index, value, ptr, opt); };
-  auto* module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(effect, false));
-  dispatch(effOpen);
-  dispatch(effSetBlockSize, 0, 512);
-  dispatch(effMainsChanged, 0, 1);
+  const tsan::TPluginUnderTest plugin = tsan::OpenSorvelLite(channels, 512);
+  if (!plugin.Effect) return false;
+  PVSTEffect effect = plugin.Effect;
+  TQuennetEqualizerDataModule* module = plugin.Module;
 
   std::atomic<bool> stop{false};
   std::atomic<bool> finite{true};
@@ -65,17 +56,17 @@ bool Run(int channels) {
     for (int step = 0; !stop; ++step) {
       const int index = step % kEqParameterCount;
       sink += effect->GetParameter(effect, index) + module->GetParameter(index);
-      dispatch(effGetParamDisplay, index, 0, text);
-      dispatch(effGetParamLabel, index, 0, text);
-      if (step % 5 == 0) dispatch(effSetProgram, 0, step % 4);
-      sink += static_cast<float>(dispatch(effGetProgram));
+      plugin.Dispatch(effGetParamDisplay, index, 0, text);
+      plugin.Dispatch(effGetParamLabel, index, 0, text);
+      if (step % 5 == 0) plugin.Dispatch(effSetProgram, 0, step % 4);
+      sink += static_cast<float>(plugin.Dispatch(effGetProgram));
       if (step % 7 == 0) {
         void* data = nullptr;
-        const TVstIntPtr size = dispatch(effGetChunk, 0, 0, &data);
+        const TVstIntPtr size = plugin.Dispatch(effGetChunk, 0, 0, &data);
         bank.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
-        dispatch(effSetChunk, 0, static_cast<TVstIntPtr>(bank.size()), bank.data());
+        plugin.Dispatch(effSetChunk, 0, static_cast<TVstIntPtr>(bank.size()), bank.data());
       }
-      if (step % 11 == 0) dispatch(effSetSampleRate, 0, 0, nullptr, step % 22 == 0 ? 48000.0f : 44100.0f);
+      if (step % 11 == 0) plugin.Dispatch(effSetSampleRate, 0, 0, nullptr, step % 22 == 0 ? 48000.0f : 44100.0f);
       const TBandSnapshots bands = module->BandSnapshots();
       for (const TBandSnapshot& band : bands) sink += static_cast<float>(band.MagnitudeSquared(500.0));
       sink += module->GetInputPeakLevel() + module->GetOutputPeakLevel();
@@ -85,8 +76,7 @@ bool Run(int channels) {
   audio.join();
   automation.join();
   ui.join();
-  dispatch(effMainsChanged, 0, 0);
-  dispatch(effClose);
+  plugin.Close();
   if (!finite) std::puts("non-finite output");
   return finite;
 }

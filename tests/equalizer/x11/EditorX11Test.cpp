@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "../../platform/XvfbServer.h"
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "framework/Kiv_VSTEffect.h"
@@ -26,10 +25,7 @@
 #include "png/Kiv_GuiPng.h"
 
 // Last: Xlib's macros would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "../../platform/X11TestFixture.h"
 
 extern char** environ;
 
@@ -132,19 +128,12 @@ class EqEditorX11 : public ::testing::Test {
     if (User) XCloseDisplay(User);
   }
 
-  std::vector<Window> Children(Window w) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(User, w, &root, &parent, &children, &count)) result.assign(children, children + count);
-    if (children) XFree(children);
-    return result;
-  }
+  std::vector<Window> Children(Window w) { return test::ChildWindows(User, w); }
   // The mapped top-level window of Width x Height, or 0.
   Window TopLevel(int width, int height, bool overrideRedirect = false) {
     for (Window w : Children(DefaultRootWindow(User))) {
       XWindowAttributes a{};
-      if (XGetWindowAttributes(User, w, &a) && a.map_state == IsViewable && (width == 0 || a.width == width) &&
+      if (XGetWindowAttributes(User, w, &a) && a.map_state == XIsViewable && (width == 0 || a.width == width) &&
           (height == 0 || a.height == height) && (a.override_redirect != 0) == overrideRedirect)
         return w;
     }

@@ -1,0 +1,41 @@
+#pragma once
+// What the ThreadSanitizer scenarios share: Sorvel Lite made through its
+// record and resumed, as a host has it before it starts its threads.
+#include <cstdint>
+
+#include "equalizer/QuennetEqualizerDM.h"
+#include "framework/Kiv_VSTEffect.h"
+
+namespace kiv::tsan {
+
+inline TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return opcode == amVersion ? 2400 : 0;
+}
+
+struct TPluginUnderTest {
+  PVSTEffect Effect = nullptr;
+  TQuennetEqualizerDataModule* Module = nullptr;
+
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) const {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
+  }
+  void Close() const {
+    Dispatch(effMainsChanged, 0, 0);
+    Dispatch(effClose);
+  }
+};
+
+// Opened and resumed at BlockSize; Effect stays null when it cannot be made.
+inline TPluginUnderTest OpenSorvelLite(int Channels, int BlockSize) {
+  TPluginUnderTest plugin;
+  plugin.Effect = CreateSorvelLiteEffect(HostCallback, Channels);
+  if (!plugin.Effect) return plugin;
+  plugin.Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(plugin.Effect, false));
+  plugin.Dispatch(effOpen);
+  plugin.Dispatch(effSetBlockSize, 0, BlockSize);
+  plugin.Dispatch(effMainsChanged, 0, 1);
+  return plugin;
+}
+
+}  // namespace kiv::tsan
