@@ -399,7 +399,7 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
     PathStages(run);
     for (int k = 0; k < c; ++k) {
       PathOutput(settings, kept + k * kChunk, n, outputs[k] + done);
-      PathPeaks(values + k * kChunk, n, channels[k]->Peaks[0], outputs[k] + done, n, channels[k]->Peaks[1]);
+      PathPeaks(values + k * kChunk, channels[k]->Peaks[0], outputs[k] + done, channels[k]->Peaks[1], n);
     }
   }
   seed = seeds[c - 1];

@@ -60,6 +60,41 @@ inline void FollowPeak(float& peak, double magnitude) {
   peak = magnitude > peak ? static_cast<float>(magnitude) : released;
 }
 
+// The release is 1 - 84 2^-23: on a normal peak with mantissa m (an integer
+// in [2^23, 2^24)) one step takes off 84 m 2^-23 ulps, rounded to the
+// nearest (ties to an even result), which changes only about once in 600
+// steps while m falls.
+constexpr std::uint32_t kPeakReleaseUlps = 84u;
+static_assert(kPeakRelease == 1.0f - static_cast<float>(kPeakReleaseUlps) / 8388608.0f);
+
+inline std::uint32_t PeakReleaseUlps(std::uint32_t mantissa) {
+  const std::uint32_t product = kPeakReleaseUlps * mantissa;  // below 2^31
+  std::uint32_t ulps = product >> 23;
+  const std::uint32_t rest = product & 0x7FFFFFu;
+  if (rest > 0x400000u || (rest == 0x400000u && ((mantissa - ulps) & 1u))) ++ulps;
+  return ulps;
+}
+
+// Steps releases of the peak of pattern Bits without stepping, bit for bit:
+// where every step takes off the same number of ulps and the peak stays in
+// its binade (both checked at the ends, as that number only falls with the
+// mantissa), the pattern just goes down by Steps times that number. Last
+// gets the pattern before the last step. False, Bits untouched, where that
+// does not hold (zero, subnormal, negative or non-finite peaks, a change of
+// the step or of the binade): the caller steps.
+inline bool ReleasePeak(std::uint32_t& bits, int steps, std::uint32_t& last) {
+  const std::uint32_t exponent = bits >> 23;
+  if (exponent == 0 || exponent >= 255 || steps < 1) return false;
+  const std::int64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+  const std::uint32_t ulps = PeakReleaseUlps(static_cast<std::uint32_t>(mantissa));
+  const std::int64_t end = mantissa - static_cast<std::int64_t>(steps) * ulps;
+  // The exact products stay at or above 2^23 + 1/2, so their rounding is that of the binade.
+  if (end < 0x800001 || PeakReleaseUlps(static_cast<std::uint32_t>(end + ulps)) != ulps) return false;
+  bits -= static_cast<std::uint32_t>(steps) * ulps;
+  last = bits + ulps;
+  return true;
+}
+
 // Fast base-2 logarithm of a positive Single: exponent plus a quartic in the mantissa.
 inline float FastLog2Single(float value) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(value);

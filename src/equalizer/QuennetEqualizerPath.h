@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -80,20 +81,62 @@ void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t&
   seed = random;
 }
 
-// The peak followers of a run's input (A) and output (B), in one loop so that
-// their chains overlap.
-template <class TA, class TB>
-void PathPeaks(const TA* a, int countA, float& peakA, const TB* b, int countB, float& peakB) {
-  float pa = peakA, pb = peakB;
-  const int both = std::min(countA, countB);
-  for (int i = 0; i < both; ++i) {
-    FollowPeak(pa, std::fabs(static_cast<double>(a[i])));
-    FollowPeak(pb, std::fabs(static_cast<double>(b[i])));
+// Whether a magnitude in Data[0..Count) exceeds Level (NaN does not).
+template <int Count, class T>
+bool AnyAbove(const T* data, float level) {
+#if defined(__SSE2__)
+  // The largest magnitude; max(x, m) answers m where x is NaN.
+  if constexpr (std::is_same_v<T, float> && Count % 4 == 0) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 largest = _mm_setzero_ps();
+#pragma GCC unroll 16
+    for (int i = 0; i < Count; i += 4) largest = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(data + i), magnitude), largest);
+    return _mm_movemask_ps(_mm_cmpgt_ps(largest, _mm_set1_ps(level))) != 0;
+  } else if constexpr (std::is_same_v<T, double> && Count % 2 == 0) {
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m128d largest = _mm_setzero_pd();
+#pragma GCC unroll 16
+    for (int i = 0; i < Count; i += 2) largest = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(data + i), magnitude), largest);
+    return _mm_movemask_pd(_mm_cmpgt_pd(largest, _mm_set1_pd(level))) != 0;
   }
-  for (int i = both; i < countA; ++i) FollowPeak(pa, std::fabs(static_cast<double>(a[i])));
-  for (int i = both; i < countB; ++i) FollowPeak(pb, std::fabs(static_cast<double>(b[i])));
-  peakA = pa;
-  peakB = pb;
+#endif
+  bool above = false;
+  for (int i = 0; i < Count; ++i) above = above || std::fabs(static_cast<double>(data[i])) > static_cast<double>(level);
+  return above;
+}
+
+// Samples per span of the peak followers' shortcut.
+constexpr int kPathPeakSpan = 16;
+
+// The peak followers of a run's input (A) and output (B), in one loop so that
+// their chains overlap. A span in which no sample exceeds the peak as
+// released before the span's last step (the lowest it gets in the span) only
+// releases: its peak comes from the bits, for a vector comparison instead of
+// a chain of multiplications. Other spans step sample by sample.
+template <class TA, class TB>
+void PathPeaks(const TA* a, float& peakA, const TB* b, float& peakB, int count) {
+  std::uint32_t pa = std::bit_cast<std::uint32_t>(peakA), pb = std::bit_cast<std::uint32_t>(peakB);
+  auto step = [](std::uint32_t& bits, auto* data, int count) {
+    float peak = std::bit_cast<float>(bits);
+    for (int i = 0; i < count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(data[i])));
+    bits = std::bit_cast<std::uint32_t>(peak);
+  };
+  auto span = [&](std::uint32_t& bits, auto* data) {
+    std::uint32_t released = bits, lowest = 0;
+    if (ReleasePeak(released, kPathPeakSpan, lowest) && !AnyAbove<kPathPeakSpan>(data, std::bit_cast<float>(lowest)))
+      bits = released;
+    else
+      step(bits, data, kPathPeakSpan);
+  };
+  int i = 0;
+  for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
+    span(pa, a + i);
+    span(pb, b + i);
+  }
+  step(pa, a + i, count - i);
+  step(pb, b + i, count - i);
+  peakA = std::bit_cast<float>(pa);
+  peakB = std::bit_cast<float>(pb);
 }
 
 // Stage 2: V[0..UpCount) to the sub-samples Up[0..2 UpCount), and the

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/QuennetEqualizerPath.h"
+
+#include <limits>
+#include <vector>
 
 namespace kiv {
 namespace {
@@ -32,6 +36,87 @@ TEST(EqPeakFollower, HoldsTheMaximumAndDecays) {
   FollowPeak(peak, 1.0);
   for (int i = 0; i < 1000; ++i) FollowPeak(peak, 0.0);
   EXPECT_NEAR(PeakToDecibel(peak), -0.087, 0.005);  // 1000 samples of 0.000087 dB
+}
+
+float Released(float peak, int steps) {
+  for (int i = 0; i < steps; ++i) peak *= kPeakRelease;
+  return peak;
+}
+
+std::uint32_t BitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+TEST(EqPeakFollower, ReleaseFromTheBitsIsTheSteppedOne) {
+  // One step from every peak of a binade.
+  int taken = 0;
+  for (std::uint32_t bits = 0x3F800000u; bits < 0x40000000u; ++bits) {
+    std::uint32_t released = bits, last = 0;
+    if (!ReleasePeak(released, 1, last)) continue;
+    ++taken;
+    ASSERT_EQ(released, BitsOf(std::bit_cast<float>(bits) * kPeakRelease)) << bits;
+    ASSERT_EQ(last, bits);
+  }
+  EXPECT_GT(taken, 0x7F0000);  // all but the binade's bottom
+  // Spans: taken where the step stays, refused at a binade or a change of the step.
+  struct TCase {
+    float Peak;
+    int Steps;
+    bool Taken;
+  };
+  for (const TCase& c : std::vector<TCase>{{1.0f, 16, false},
+                                           {std::nextafter(1.0f, 2.0f), 1, false},
+                                           {1.9999999f, 0, false},
+                                           {1.9999999f, 16, true},
+                                           {0.5f * 1.9999999f, 16, true},
+                                           {1e-8f, 16, true},
+                                           {1.2345f, 16, true},
+                                           {1.9999999f, 5000, false},
+                                           {0.0f, 16, false},
+                                           {1e-40f, 16, false},
+                                           {std::numeric_limits<float>::infinity(), 16, false},
+                                           {-0.5f, 16, false}}) {
+    std::uint32_t released = BitsOf(c.Peak), last = 0;
+    EXPECT_EQ(ReleasePeak(released, c.Steps, last), c.Taken) << c.Peak << " " << c.Steps;
+    EXPECT_EQ(released, BitsOf(c.Taken ? Released(c.Peak, c.Steps) : c.Peak)) << c.Peak << " " << c.Steps;
+    if (c.Taken) {
+      EXPECT_EQ(last, BitsOf(Released(c.Peak, c.Steps - 1))) << c.Peak;
+    }
+  }
+  // Every span along a long release.
+  for (float peak = 1.7f; peak > 1.05f;) {
+    std::uint32_t released = BitsOf(peak), last = 0;
+    if (ReleasePeak(released, 16, last)) {
+      ASSERT_EQ(released, BitsOf(Released(peak, 16))) << peak;
+    }
+    peak = Released(peak, 16);
+  }
+}
+
+template <class TA, class TB>
+void ExpectPathPeaksStep() {
+  // Quiet spans, bursts, a NaN and a tail shorter than a span; the two
+  // followers on different signals.
+  std::vector<TA> a(1000);
+  std::vector<TB> b(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<TA>((i % 300 < 40 ? 0.9 : 0.05) * std::sin(0.37 * static_cast<double>(i)));
+    b[i] = static_cast<TB>((i % 170 < 20 ? 0.7 : 0.1) * std::sin(0.05 * static_cast<double>(i)));
+  }
+  a[500] = std::numeric_limits<TA>::quiet_NaN();
+  for (float start : {0.0f, 0.3f, 1.0f}) {
+    float steppedA = start, steppedB = start / 2, fastA = start, fastB = start / 2;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      FollowPeak(steppedA, std::fabs(static_cast<double>(a[i])));
+      FollowPeak(steppedB, std::fabs(static_cast<double>(b[i])));
+    }
+    PathPeaks(a.data(), fastA, b.data(), fastB, static_cast<int>(a.size()));
+    EXPECT_EQ(BitsOf(fastA), BitsOf(steppedA)) << start;
+    EXPECT_EQ(BitsOf(fastB), BitsOf(steppedB)) << start;
+  }
+}
+
+TEST(EqPeakFollower, SpansFollowAsSampleBySample) {
+  ExpectPathPeaksStep<double, float>();
+  ExpectPathPeaksStep<double, double>();
 }
 
 TEST(EqPeakLevel, FastLogMatchesDecibels) {
