@@ -64,13 +64,7 @@ TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double 
 #endif
     LimitChildMemory();
     TCheckReport report(fds[1]);
-    try {
-      body(report);
-    } catch (const std::exception& error) {
-      report.Fail(std::string("stopped by an error: ") + error.what());
-    } catch (...) {
-      report.Fail("stopped by an error");
-    }
+    RunReported(body, report);
     ::_exit(0);  // no destructors or exit handlers of the parent's
   }
   ::close(fds[1]);

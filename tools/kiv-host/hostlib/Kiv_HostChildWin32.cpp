@@ -31,13 +31,7 @@ TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double)
   });
   {
     TCheckReport report(fds[1]);
-    try {
-      body(report);
-    } catch (const std::exception& error) {
-      report.Fail(std::string("stopped by an error: ") + error.what());
-    } catch (...) {
-      report.Fail("stopped by an error");
-    }
+    RunReported(body, report);
   }
   _close(fds[1]);
   reader.join();

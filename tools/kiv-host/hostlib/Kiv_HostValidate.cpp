@@ -51,6 +51,16 @@ void TCheckReport::Forward(char kind, const std::string& text) {
   Send(kind, text);
 }
 
+void RunReported(const std::function<void(TCheckReport&)>& body, TCheckReport& report) {
+  try {
+    body(report);
+  } catch (const std::exception& error) {
+    report.Fail(std::string("stopped by an error: ") + error.what());
+  } catch (...) {
+    report.Fail("stopped by an error");
+  }
+}
+
 double TCheckContext::Uniform(double low, double high) {
   return std::uniform_real_distribution<double>(low, high)(FRandom);
 }

@@ -113,6 +113,8 @@ struct TChildOutcome {
 
 // Runs Body in a forked child that reports through its own TCheckReport;
 // the child is killed after Timeout seconds.
+// Runs a check's body into report; an error it throws ends it as a failure.
+void RunReported(const std::function<void(TCheckReport&)>& body, TCheckReport& report);
 TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double timeoutSeconds);
 
 // Text limits of the answers hosts ask for. Hosts conventionally give more
