@@ -398,8 +398,12 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
     run.Count = n;
     PathStages(run);
     for (int k = 0; k < c; ++k) {
-      PathOutput(settings, kept + k * kChunk, n, outputs[k] + done);
-      PathPeaks(values + k * kChunk, channels[k]->Peaks[0], outputs[k] + done, channels[k]->Peaks[1], n);
+      if constexpr (kSingle)
+        PathOutputPeaksSingle(settings, kept + k * kChunk, values + k * kChunk, n, outputs[k] + done,
+                              channels[k]->Peaks);
+      else
+        PathOutputPeaksDouble(settings, kept + k * kChunk, values + k * kChunk, n, outputs[k] + done,
+                              channels[k]->Peaks);
     }
   }
   seed = seeds[c - 1];

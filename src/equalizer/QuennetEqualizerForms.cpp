@@ -12,22 +12,6 @@ namespace kiv {
 
 namespace {
 
-void PortableInputSingle(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v) {
-  PathInput(p, input, count, seed, v);
-}
-
-void PortableInputDouble(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v) {
-  PathInput(p, input, count, seed, v);
-}
-
-void Avx2InputSingle(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v) {
-  PathInputAvx2(p, input, count, seed, v);
-}
-
-void Avx2InputDouble(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v) {
-  PathInputAvx2(p, input, count, seed, v);
-}
-
 void PortableStages(const TPathRun& run) {
   for (int c = 0; c < run.Channels; ++c) {
     const TPathChannelRun& ch = run.Channel[c];
@@ -75,11 +59,13 @@ struct TPathBindings {
   TFunctionBindingList List;
 
   TPathBindings() {
-    Bind(&PathInputSingle, {{&PortableInputSingle, TPathForm::Portable}, {&Avx2InputSingle, TPathForm::Avx2}});
-    Bind(&PathInputDouble, {{&PortableInputDouble, TPathForm::Portable}, {&Avx2InputDouble, TPathForm::Avx2}});
+    Bind(&PathInputSingle, &TPathLaneStages::InputSingle);
+    Bind(&PathInputDouble, &TPathLaneStages::InputDouble);
     Bind(&PathStages, {{&PortableStages, TPathForm::Portable},
                        {&Avx2Stages, TPathForm::Avx2},
                        {&Avx512Stages, TPathForm::Avx512}});
+    Bind(&PathOutputPeaksSingle, &TPathLaneStages::OutputSingle);
+    Bind(&PathOutputPeaksDouble, &TPathLaneStages::OutputDouble);
     List.RebindProcessorSpecific();
   }
 
@@ -88,6 +74,14 @@ struct TPathBindings {
     auto* binding = new TFunctionBinding(variable, forms.begin()->first);
     for (const auto& [proc, form] : forms) binding->Add(proc, FormFeatures(form));
     List.AddBinding(binding);
+  }
+
+  // One of the stages every form has in its table.
+  template <typename TFunc>
+  void Bind(TFunc* variable, TFunc TPathLaneStages::*stage) {
+    Bind(variable, {{kPathPortableLaneStages.*stage, TPathForm::Portable},
+                    {PathLaneStagesAvx2.*stage, TPathForm::Avx2},
+                    {PathLaneStagesAvx512.*stage, TPathForm::Avx512}});
   }
 };
 
@@ -101,9 +95,11 @@ const bool GBound = (Bindings(), true);
 
 }  // namespace
 
-TPathInputSingleProc PathInputSingle = &PortableInputSingle;
-TPathInputDoubleProc PathInputDouble = &PortableInputDouble;
+TPathInputSingleProc PathInputSingle = kPathPortableLaneStages.InputSingle;
+TPathInputDoubleProc PathInputDouble = kPathPortableLaneStages.InputDouble;
 TPathStagesProc PathStages = &PortableStages;
+TPathOutputSingleProc PathOutputPeaksSingle = kPathPortableLaneStages.OutputSingle;
+TPathOutputDoubleProc PathOutputPeaksDouble = kPathPortableLaneStages.OutputDouble;
 
 bool PathFormAvailable(TPathForm form) { return FormFeatures(form).IsSubsetOf(ProcessorFeatures()); }
 

@@ -84,12 +84,60 @@ struct TFusedKernel {
     // channels interleaved: 2v + guard, then -guard; zeros past the run.
     double* pre = run.Scratch;
     double* exit = pre + C * (total + W);
-    for (int c = 0; c < C; ++c) {
-      const double* v = run.Channel[c].Values;
-      const double gain = run.Channel[c].Up->Gain;
-      for (int i = 0; i < count; ++i) {
-        pre[(2 * i) * C + c] = ((2.0 * v[i] + guard) + kLowpassGuard) * gain;
-        pre[(2 * i + 1) * C + c] = (-guard + kLowpassGuard) * gain;
+    // Lane k of a shuffle's selector: Index(k).
+    auto selector = [](auto index) {
+      M m = {};
+#pragma GCC unroll 8
+      for (int k = 0; k < W; ++k) m[k] = index(k);
+      return m;
+    };
+    {
+      // W samples of each channel at a time: their C W even entries and as
+      // many odd ones, interleaved, make 2 C vectors. Lane k of Odd is
+      // channel k % C's.
+      D odd = {}, gain[C];
+      const double* values[C];
+      for (int c = 0; c < C; ++c) {
+        gain[c] = Splat(run.Channel[c].Up->Gain);
+        values[c] = run.Channel[c].Values;
+      }
+      for (int k = 0; k < W; ++k) odd[k] = (-guard + kLowpassGuard) * run.Channel[k % C].Up->Gain;
+      int i = 0;
+      for (; i + W <= count; i += W) {
+        D even[C];
+#pragma GCC unroll 2
+        for (int c = 0; c < C; ++c)
+          even[c] = ((Splat(2.0) * Load(values[c] + i) + Splat(guard)) + Splat(kLowpassGuard)) * gain[c];
+        // The even entries in their order: sample by sample, the channels side by side.
+        D evens[C];
+        if constexpr (C == 1) {
+          evens[0] = even[0];
+        } else {
+#pragma GCC unroll 2
+          for (int q = 0; q < C; ++q)
+            evens[q] = __builtin_shuffle(even[0], even[1], selector([q](int k) {
+                                           const int e = q * W + k;
+                                           return (e % C) * W + e / C;
+                                         }));
+        }
+        // Entry t of the vectors: sample t / 2C, its even entries, then its odd ones.
+#pragma GCC unroll 4
+        for (int r = 0; r < 2 * C; ++r) {
+          const int q = C * (r * W / (2 * C)) / W;
+          const D entries = __builtin_shuffle(evens[q], odd, selector([r, q](int k) {
+                                                const int t = r * W + k, slot = t % (2 * C);
+                                                return slot < C ? C * (t / (2 * C)) + slot - q * W : W + slot - C;
+                                              }));
+          Store(pre + 2 * C * i + r * W, entries);
+        }
+      }
+      for (int c = 0; c < C; ++c) {
+        const double* v = run.Channel[c].Values;
+        const double gain = run.Channel[c].Up->Gain;
+        for (int k = i; k < count; ++k) {
+          pre[(2 * k) * C + c] = ((2.0 * v[k] + guard) + kLowpassGuard) * gain;
+          pre[(2 * k + 1) * C + c] = (-guard + kLowpassGuard) * gain;
+        }
       }
     }
     for (int k = C * subSamples; k < C * (total + W); ++k) pre[k] = 0.0;
@@ -252,7 +300,13 @@ struct TFusedKernel {
       }
       // The even sub-samples are kept.
       const double* out = exit + c * total + kDepth;
-      for (int i = 0; i < count; ++i) ch.Kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
+      const M evenLanes = selector([](int k) { return 2 * k; });
+      int i = 0;
+      for (; i + W <= count; i += W) {
+        const D kept = __builtin_shuffle(Load(out + 2 * i), Load(out + 2 * i + W), evenLanes);
+        Store(ch.Kept + i, Single ? TTraits::Round(kept) : kept);
+      }
+      for (; i < count; ++i) ch.Kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
     }
   }
 };

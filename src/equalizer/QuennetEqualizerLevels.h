@@ -22,7 +22,7 @@ constexpr std::uint32_t kFastRandomIncrement4 =
 
 // The seed Count steps on, in log2(Count) squarings of the step
 // x -> M x + I (mod 2^32).
-inline std::uint32_t FastRandomAdvance(std::uint32_t seed, std::uint32_t count) {
+constexpr std::uint32_t FastRandomAdvance(std::uint32_t seed, std::uint32_t count) {
   std::uint32_t multiplier = 134775813u, increment = 1u;
   for (; count; count >>= 1) {
     if (count & 1) seed = seed * multiplier + increment;

@@ -17,9 +17,11 @@
 //   where the processor lacks AVX2;
 // - one vector loop with every filter of one or both channels in a lane
 //   (QuennetEqualizerFusedKernel.h, compiled for AVX2 and for AVX-512), with
-//   stage 1 in lanes too: the engine's form for longer runs.
+//   stages 1 and 5 and the peaks in lanes too (QuennetEqualizerLaneStages.h):
+//   the engine's form for longer runs.
 // Which of them run is chosen at load through function bindings
-// (PathInputSingle, PathInputDouble, PathStages; see TPathForm).
+// (PathInputSingle, PathInputDouble, PathStages, PathOutputPeaksSingle,
+// PathOutputPeaksDouble; see TPathForm).
 // Every filter sees exactly the sequence of the per-sample order (each band
 // filters the previous band's output in sample order, each sub-sample pair
 // in order), so the result is bit for bit that order's.
@@ -53,6 +55,14 @@ constexpr double kPathInputLimit = 1e6;
 template <class T>
 constexpr double kResamplerGuard = std::is_same_v<T, float> ? static_cast<double>(1e-24f) : 1e-34;
 
+// Steps that must inline into their loops for their values to stay in
+// registers (the wavefront's, the peak followers' spans).
+#if defined(__GNUC__)
+#define KIV_PATH_INLINE __attribute__((always_inline))
+#else
+#define KIV_PATH_INLINE
+#endif
+
 // Stage 1: Count input samples to V, in the handler's precision. The noise
 // generator runs as four interleaved streams (each four steps ahead), so the
 // generator's chain does not bound the loop; the values are those of one
@@ -81,60 +91,72 @@ void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t&
   seed = random;
 }
 
-// Whether a magnitude in Data[0..Count) exceeds Level (NaN does not).
+// The largest magnitude in Data[0..Count), NaN left out (0 for none).
 template <int Count, class T>
-bool AnyAbove(const T* data, float level) {
+double LargestMagnitude(const T* data) {
 #if defined(__SSE2__)
-  // The largest magnitude; max(x, m) answers m where x is NaN.
+  // max(x, m) answers m where x is NaN.
   if constexpr (std::is_same_v<T, float> && Count % 4 == 0) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 largest = _mm_setzero_ps();
 #pragma GCC unroll 16
     for (int i = 0; i < Count; i += 4) largest = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(data + i), magnitude), largest);
-    return _mm_movemask_ps(_mm_cmpgt_ps(largest, _mm_set1_ps(level))) != 0;
+    largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
+    largest = _mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1));
+    return static_cast<double>(_mm_cvtss_f32(largest));
   } else if constexpr (std::is_same_v<T, double> && Count % 2 == 0) {
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     __m128d largest = _mm_setzero_pd();
 #pragma GCC unroll 16
     for (int i = 0; i < Count; i += 2) largest = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(data + i), magnitude), largest);
-    return _mm_movemask_pd(_mm_cmpgt_pd(largest, _mm_set1_pd(level))) != 0;
+    return _mm_cvtsd_f64(_mm_max_sd(largest, _mm_unpackhi_pd(largest, largest)));
   }
 #endif
-  bool above = false;
-  for (int i = 0; i < Count; ++i) above = above || std::fabs(static_cast<double>(data[i])) > static_cast<double>(level);
-  return above;
+  double largest = 0.0;
+  for (int i = 0; i < Count; ++i) {
+    const double x = std::fabs(static_cast<double>(data[i]));
+    largest = x > largest ? x : largest;
+  }
+  return largest;
 }
 
 // Samples per span of the peak followers' shortcut.
 constexpr int kPathPeakSpan = 16;
 
-// The peak followers of a run's input (A) and output (B), in one loop so that
-// their chains overlap. A span in which no sample exceeds the peak as
+// The follower on the bits of its peak over Count samples, sample by sample.
+template <class T>
+void PathFollowSteps(std::uint32_t& bits, const T* data, int count) {
+  float peak = std::bit_cast<float>(bits);
+  for (int i = 0; i < count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(data[i])));
+  bits = std::bit_cast<std::uint32_t>(peak);
+}
+
+// The follower over a span of kPathPeakSpan samples whose largest magnitude
+// (NaN left out) is Largest. A span in which no sample exceeds the peak as
 // released before the span's last step (the lowest it gets in the span) only
 // releases: its peak comes from the bits, for a vector comparison instead of
 // a chain of multiplications. Other spans step sample by sample.
+template <class T>
+KIV_PATH_INLINE inline void PathFollowSpan(std::uint32_t& bits, const T* data, double largest) {
+  std::uint32_t released = bits, lowest = 0;
+  if (ReleasePeak(released, kPathPeakSpan, lowest) && !(largest > static_cast<double>(std::bit_cast<float>(lowest))))
+    bits = released;
+  else
+    PathFollowSteps(bits, data, kPathPeakSpan);
+}
+
+// The peak followers of a run's input (A) and output (B), in one loop so that
+// their chains overlap, span by span.
 template <class TA, class TB>
 void PathPeaks(const TA* a, float& peakA, const TB* b, float& peakB, int count) {
   std::uint32_t pa = std::bit_cast<std::uint32_t>(peakA), pb = std::bit_cast<std::uint32_t>(peakB);
-  auto step = [](std::uint32_t& bits, auto* data, int count) {
-    float peak = std::bit_cast<float>(bits);
-    for (int i = 0; i < count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(data[i])));
-    bits = std::bit_cast<std::uint32_t>(peak);
-  };
-  auto span = [&](std::uint32_t& bits, auto* data) {
-    std::uint32_t released = bits, lowest = 0;
-    if (ReleasePeak(released, kPathPeakSpan, lowest) && !AnyAbove<kPathPeakSpan>(data, std::bit_cast<float>(lowest)))
-      bits = released;
-    else
-      step(bits, data, kPathPeakSpan);
-  };
   int i = 0;
   for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
-    span(pa, a + i);
-    span(pb, b + i);
+    PathFollowSpan(pa, a + i, LargestMagnitude<kPathPeakSpan>(a + i));
+    PathFollowSpan(pb, b + i, LargestMagnitude<kPathPeakSpan>(b + i));
   }
-  step(pa, a + i, count - i);
-  step(pb, b + i, count - i);
+  PathFollowSteps(pa, a + i, count - i);
+  PathFollowSteps(pb, b + i, count - i);
   peakA = std::bit_cast<float>(pa);
   peakB = std::bit_cast<float>(pb);
 }
@@ -224,14 +246,16 @@ void PathOutput(const TPathSettings& p, const double* kept, int count, T* output
   }
 }
 
-constexpr int kPathMaxBands = 5;
+// Stage 5 and the peak followers of the run's input values and its output
+// (Peaks: [input, output]).
+template <class T>
+void PathOutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
+                     float* peaks) {
+  PathOutput(p, kept, count, output);
+  PathPeaks(values, peaks[0], output, peaks[1], count);
+}
 
-// The wavefront's steps must inline into its loop for its values to stay in registers.
-#if defined(__GNUC__)
-#define KIV_PATH_INLINE __attribute__((always_inline))
-#else
-#define KIV_PATH_INLINE
-#endif
+constexpr int kPathMaxBands = 5;
 
 // Stages 2 to 4 and the down-sampling of Count samples V to Kept in one
 // scalar loop, for short runs: a wavefront of stages (the up-sampler's two
@@ -453,9 +477,15 @@ using TPathInputSingleProc = void (*)(const TPathSettings& p, const float* input
 using TPathInputDoubleProc = void (*)(const TPathSettings& p, const double* input, int count, std::uint32_t& seed,
                                       double* v);
 using TPathStagesProc = void (*)(const TPathRun& run);
+using TPathOutputSingleProc = void (*)(const TPathSettings& p, const double* kept, const double* values, int count,
+                                       float* output, float* peaks);
+using TPathOutputDoubleProc = void (*)(const TPathSettings& p, const double* kept, const double* values, int count,
+                                       double* output, float* peaks);
 extern TPathInputSingleProc PathInputSingle;
 extern TPathInputDoubleProc PathInputDouble;
 extern TPathStagesProc PathStages;
+extern TPathOutputSingleProc PathOutputPeaksSingle;
+extern TPathOutputDoubleProc PathOutputPeaksDouble;
 
 bool PathFormAvailable(TPathForm form);
 const char* PathFormName(TPathForm form);
@@ -466,13 +496,25 @@ bool BindPathForm(TPathForm form);
 void BindProcessorPathForm();
 TPathForm BoundPathForm();
 
+// Stages 1 and 5 with the peaks of one form.
+struct TPathLaneStages {
+  TPathInputSingleProc InputSingle;
+  TPathInputDoubleProc InputDouble;
+  TPathOutputSingleProc OutputSingle;
+  TPathOutputDoubleProc OutputDouble;
+};
+
+inline constexpr TPathLaneStages kPathPortableLaneStages = {&PathInput<float>, &PathInput<double>,
+                                                            &PathOutputPeaks<float>, &PathOutputPeaks<double>};
+
 // The forms' parts, for the bindings and tests: PathSampleOrder compiled
-// for AVX2 (its shorter instruction forms, no fused multiply-add), stage 1
-// with AVX2, and the one-loop stages in AVX2 and AVX-512 lanes.
+// for AVX2 (its shorter instruction forms, no fused multiply-add), stages 1
+// and 5 with the peaks in AVX2 and AVX-512 lanes, and the one-loop stages in
+// AVX2 and AVX-512 lanes.
 void PathSampleOrderAvx2(const TPathSettings& p, const double* v, int count, bool single, TLowpass4& up,
                          TCascadeBand* bands, int n, TLowpass4& down, double* kept);
-void PathInputAvx2(const TPathSettings& p, const float* input, int count, std::uint32_t& seed, double* v);
-void PathInputAvx2(const TPathSettings& p, const double* input, int count, std::uint32_t& seed, double* v);
+extern const TPathLaneStages PathLaneStagesAvx2;
+extern const TPathLaneStages PathLaneStagesAvx512;
 void PathFusedAvx2(const TPathRun& run);
 void PathFusedAvx512(const TPathRun& run);
 

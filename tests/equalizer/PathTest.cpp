@@ -1,9 +1,12 @@
-// The skewed band stage against plain sequential filtering, and the vector
+// The skewed band stage against plain sequential filtering, the vector
 // loops (AVX2, AVX-512; one and two channels) and wavefronts against the
-// scalar stages, for every band count, both precisions and short runs.
+// scalar stages, for every band count, both precisions and short runs, and
+// each form's input, output and peak stages against the scalar ones.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "equalizer/QuennetEqualizerPath.h"
@@ -233,6 +236,115 @@ TEST(EqPathWavefront, EqualsTheScalarStages) {
   if (!PathFormAvailable(TPathForm::Avx2)) GTEST_SKIP() << "no AVX2";
   CheckForm<double>(&WavefrontAvx2<double>);
   CheckForm<float>(&WavefrontAvx2<float>);
+}
+
+// Stages 1 and 5 with the peaks of every form this processor can run.
+struct TLaneForm {
+  TPathForm Form;
+  const TPathLaneStages* Stages;
+};
+const TLaneForm kLaneForms[] = {{TPathForm::Portable, &kPathPortableLaneStages},
+                                {TPathForm::Avx2, &PathLaneStagesAvx2},
+                                {TPathForm::Avx512, &PathLaneStagesAvx512}};
+
+template <class T>
+std::vector<T> EdgeSignal(int count) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double edges[] = {nan, inf, -inf, 1e6, -1e6, 3e6, 1e-310, -0.0, 0.0, 1e-40, 1e300, -nan};
+  std::vector<T> signal;
+  for (int i = 0; i < count; ++i)
+    signal.push_back(static_cast<T>(i % 5 == 3 ? edges[(i / 5) % std::size(edges)] : 0.7 * std::sin(0.3 * i)));
+  return signal;
+}
+
+template <class T>
+std::vector<std::uint64_t> Bits(const std::vector<T>& data) {
+  std::vector<std::uint64_t> bits;
+  for (T x : data) bits.push_back(std::is_same_v<T, float> ? std::bit_cast<std::uint32_t>(static_cast<float>(x))
+                                                          : std::bit_cast<std::uint64_t>(static_cast<double>(x)));
+  return bits;
+}
+
+// The noise streams across seeds whose values need all 32 bits (above 2^31
+// and near the wrap), every tail length of the lanes, and the edge values.
+template <class T>
+void CheckInput(void (*input)(const TPathSettings&, const T*, int, std::uint32_t&, double*)) {
+  for (double gain : {1.5848932266235352, 0.0, 5.623413251903491}) {
+    const TPathSettings p{gain, 1.0, static_cast<double>(1e-8f), 1.0, 0.0, 0.0};
+    for (std::uint32_t start : {0u, 777u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+      for (int count : {0, 1, 3, 4, 7, 8, 9, 15, 17, 100}) {
+        const std::vector<T> signal = EdgeSignal<T>(count);
+        std::vector<double> expected(signal.size()), got(signal.size());
+        std::uint32_t expectedSeed = start, seed = start;
+        PathInput(p, signal.data(), count, expectedSeed, expected.data());
+        input(p, signal.data(), count, seed, got.data());
+        ASSERT_EQ(Bits(got), Bits(expected)) << "gain " << gain << ", seed " << start << ", " << count << " samples";
+        ASSERT_EQ(seed, expectedSeed);
+      }
+    }
+  }
+}
+
+TEST(EqPathLaneStages, InputEqualsTheScalarStage) {
+  for (const TLaneForm& form : kLaneForms) {
+    if (!PathFormAvailable(form.Form)) continue;
+    SCOPED_TRACE(PathFormName(form.Form));
+    CheckInput<float>(form.Stages->InputSingle);
+    CheckInput<double>(form.Stages->InputDouble);
+  }
+}
+
+// The output gain and the two followers against PathOutput and the plain
+// follower sample by sample: spans that only release, spans with a new peak
+// at their start, middle or end, peaks that leave their binade or change
+// their step, and NaN, infinities, subnormals and zeros in the data.
+template <class T>
+void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, const double*, int, T*, float*)) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  constexpr int kCount = 1000;
+  std::vector<double> kept(kCount), values(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const double quiet = i % 300 < 200 ? 0.01 : 1.0;
+    kept[i] = static_cast<float>(quiet * 0.8 * std::sin(0.05 * i));
+    values[i] = static_cast<float>((i % 170 < 20 ? 0.9 : 0.05) * std::sin(0.37 * i));
+  }
+  // New peaks at a span's first, middle and last sample.
+  for (int i : {320, 328, 335, 351}) kept[i] = values[i] = 1.5 + 1e-3 * i;
+  const double edges[][2] = {{nan, nan}, {inf, -inf}, {-inf, 1e-310}, {-0.0, 0.0}, {1e-40, -1e-45}, {2.5e-40, nan}};
+  for (std::size_t e = 0; e < std::size(edges); ++e) {
+    kept[600 + 37 * e] = edges[e][0];
+    values[700 + 41 * e] = edges[e][1];
+  }
+  const float starts[] = {0.0f, 1e-40f, 1e-30f, 0.3f, 1.0f, std::nextafter(1.0f, 2.0f), 1.9999999f, 4.0f,
+                          std::numeric_limits<float>::infinity()};
+  for (double gain : {1.0, 0.5011872336272722, 0.0}) {
+    const TPathSettings p{1.0, gain, 0.0, 1.0, 0.0, 0.0};
+    for (float start : starts) {
+      for (int count : {0, 5, 16, 17, 40, 333, kCount}) {
+        std::vector<T> expected(static_cast<std::size_t>(count)), got(expected.size());
+        PathOutput(p, kept.data(), count, expected.data());
+        float expectedPeaks[2] = {start, start / 2}, peaks[2] = {start, start / 2};
+        for (int i = 0; i < count; ++i) {
+          FollowPeak(expectedPeaks[0], std::fabs(values[i]));
+          FollowPeak(expectedPeaks[1], std::fabs(static_cast<double>(expected[i])));
+        }
+        outputPeaks(p, kept.data(), values.data(), count, got.data(), peaks);
+        SCOPED_TRACE(::testing::Message() << "gain " << gain << ", start " << start << ", " << count << " samples");
+        ASSERT_EQ(Bits(got), Bits(expected));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(peaks[0]), std::bit_cast<std::uint32_t>(expectedPeaks[0]));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(peaks[1]), std::bit_cast<std::uint32_t>(expectedPeaks[1]));
+      }
+    }
+  }
+}
+
+TEST(EqPathLaneStages, OutputAndPeaksEqualTheSampleBySampleFollower) {
+  for (const TLaneForm& form : kLaneForms) {
+    if (!PathFormAvailable(form.Form)) continue;
+    SCOPED_TRACE(PathFormName(form.Form));
+    CheckOutputPeaks<float>(form.Stages->OutputSingle);
+    CheckOutputPeaks<double>(form.Stages->OutputDouble);
+  }
 }
 
 }  // namespace

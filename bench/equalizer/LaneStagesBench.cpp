@@ -1,0 +1,86 @@
+// The engine's per-channel stages around the filters in every form the
+// processor can run: stage 1 (noise floor and input gain) and stage 5
+// (output gain) with the input and output peak followers, per precision, on
+// one channel's block of music-like samples. Items are samples.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "equalizer/QuennetEqualizerPath.h"
+
+namespace {
+
+using namespace kiv;
+
+constexpr int kBlock = 512;
+
+const TPathLaneStages* Stages(benchmark::State& state) {
+  const auto form = static_cast<TPathForm>(state.range(0));
+  if (!PathFormAvailable(form)) {
+    state.SkipWithError("form not available");
+    return nullptr;
+  }
+  state.SetLabel(PathFormName(form));
+  switch (form) {
+    case TPathForm::Avx2: return &PathLaneStagesAvx2;
+    case TPathForm::Avx512: return &PathLaneStagesAvx512;
+    case TPathForm::Portable: break;
+  }
+  return &kPathPortableLaneStages;
+}
+
+template <class T>
+std::vector<T> Music(double amplitude) {
+  std::vector<T> data(kBlock);
+  for (int i = 0; i < kBlock; ++i)
+    data[static_cast<std::size_t>(i)] =
+        static_cast<T>(amplitude * std::sin(0.0371 * i) + 0.1 * amplitude * std::sin(0.91 * i));
+  return data;
+}
+
+const TPathSettings kSettings{1.5848932266235352, 0.7943282127380371, static_cast<double>(1e-8f), 1.0, 0.0, 0.0};
+
+template <class T>
+void BM_PathInput(benchmark::State& state) {
+  const TPathLaneStages* stages = Stages(state);
+  if (!stages) return;
+  const std::vector<T> input = Music<T>(0.5);
+  std::vector<double> values(kBlock);
+  std::uint32_t seed = 12345;
+  for (auto _ : state) {
+    if constexpr (std::is_same_v<T, float>)
+      stages->InputSingle(kSettings, input.data(), kBlock, seed, values.data());
+    else
+      stages->InputDouble(kSettings, input.data(), kBlock, seed, values.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_PathInput<float>)->DenseRange(0, 2)->ArgName("form");
+BENCHMARK(BM_PathInput<double>)->DenseRange(0, 2)->ArgName("form");
+
+// The followers run on as across blocks of a stationary signal: mostly
+// spans that only release, now and then a new peak.
+template <class T>
+void BM_PathOutputPeaks(benchmark::State& state) {
+  const TPathLaneStages* stages = Stages(state);
+  if (!stages) return;
+  // Kept samples are Singles in the 32-bit path.
+  const std::vector<float> music = Music<float>(0.45);
+  const std::vector<double> kept(music.begin(), music.end()), values = Music<double>(0.5);
+  std::vector<T> output(kBlock);
+  float peaks[2] = {0.0f, 0.0f};
+  for (auto _ : state) {
+    if constexpr (std::is_same_v<T, float>)
+      stages->OutputSingle(kSettings, kept.data(), values.data(), kBlock, output.data(), peaks);
+    else
+      stages->OutputDouble(kSettings, kept.data(), values.data(), kBlock, output.data(), peaks);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_PathOutputPeaks<float>)->DenseRange(0, 2)->ArgName("form");
+BENCHMARK(BM_PathOutputPeaks<double>)->DenseRange(0, 2)->ArgName("form");
+
+}  // namespace

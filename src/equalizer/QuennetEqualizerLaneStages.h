@@ -1,0 +1,134 @@
+// Stage 1 (noise floor and input gain) and stage 5 (output gain) with the
+// peak followers in vector lanes, for any vector width.
+//
+// A unit includes this inside its own target region (AVX2, AVX-512) after
+// QuennetEqualizerPath.h, inside an unnamed namespace, with a traits type:
+//   W (lanes per vector), D (W doubles), M (W 64-bit integers), U (W 32-bit
+//   unsigned integers), F (W floats), Unsigned(U) (to doubles, exactly),
+//   Single(D) (each lane to the nearest float), Double(F) (back, exactly).
+// It includes nothing itself, so no header's inline code gets that unit's
+// instruction set.
+//
+// Each lane runs the scalar stages' operations in their order, with the
+// handler's roundings as explicit conversions: bit for bit PathInput,
+// PathOutput and PathPeaks.
+
+template <class TTraits>
+struct TLaneStages {
+  using D = typename TTraits::D;
+  using M = typename TTraits::M;
+  using U = typename TTraits::U;
+  using F = typename TTraits::F;
+  static constexpr int W = TTraits::W;
+
+  // W steps of the noise generator at once: seed * Multiplier + Increment.
+  static constexpr std::uint32_t kIncrement = FastRandomAdvance(0u, W);
+  static constexpr std::uint32_t kMultiplier = FastRandomAdvance(1u, W) - kIncrement;
+
+  template <class V>
+  static V Load(const void* p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+  template <class V>
+  static void Store(void* p, V v) {
+    __builtin_memcpy(p, &v, sizeof v);
+  }
+  template <class V, class X>
+  static V Splat(X x) {
+    V v = {};
+    for (int k = 0; k < W; ++k) v[k] = x;
+    return v;
+  }
+  static D Round(D x) { return TTraits::Double(TTraits::Single(x)); }
+  static D Magnitude(D x) { return reinterpret_cast<D>(reinterpret_cast<M>(x) & Splat<M>(0x7FFFFFFFFFFFFFFFLL)); }
+  // Where X is NaN, M.
+  static D Larger(D x, D m) { return x > m ? x : m; }
+  // The largest lane, none being NaN: halves, quarters, ... folded.
+  static double Largest(D x) {
+#pragma GCC unroll 4
+    for (int half = W / 2; half > 0; half /= 2) {
+      M swap = {};
+      for (int k = 0; k < W; ++k) swap[k] = k ^ half;
+      x = Larger(__builtin_shuffle(x, swap), x);
+    }
+    return x[0];
+  }
+
+  // Stage 1: the generator's W streams (each W steps ahead) in the lanes of
+  // one vector; the tail runs the scalar stage, which goes on with the sequence.
+  template <class T>
+  static void Input(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
+    constexpr bool kSingle = std::is_same_v<T, float>;
+    std::uint32_t random = seed;
+    int i = 0;
+    if (count >= W) {
+      U streams;
+      for (int k = 0; k < W; ++k) streams[k] = FastRandomStep(random);
+      const D scale = Splat<D>(1.0 / 2147483648.0), one = Splat<D>(1.0);
+      const D amplitude = Splat<D>(p.NoiseAmplitude), gain = Splat<D>(p.InputGain);
+      const D lo = Splat<D>(-kPathInputLimit), hi = Splat<D>(kPathInputLimit);
+      const U multiplier = Splat<U>(kMultiplier), increment = Splat<U>(kIncrement);
+      for (; i + W <= count; i += W) {
+        D noise = (TTraits::Unsigned(streams) * scale - one) * amplitude;
+        D x;
+        if constexpr (kSingle) {
+          noise = Round(noise);
+          x = TTraits::Double(Load<F>(input + i));
+        } else {
+          x = Load<D>(input + i);
+        }
+        const D clamped = x < lo ? lo : (hi < x ? hi : x);
+        D gained = clamped * gain + noise;
+        if constexpr (kSingle) gained = Round(gained);
+        // NaN is replaced by the noise alone.
+        Store(v + i, x != x ? noise : gained);
+        random = streams[W - 1];
+        streams = streams * multiplier + increment;
+      }
+    }
+    seed = random;
+    PathInput(p, input + i, count - i, seed, v + i);
+  }
+
+  // Stage 5 and the peak followers in one pass: each span's outputs are
+  // stored and their largest magnitude, and that of the span's input values,
+  // taken from the registers.
+  template <class T>
+  static void OutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
+                          float* peaks) {
+    static_assert(kPathPeakSpan % W == 0);
+    const D gain = Splat<D>(p.OutputGain);
+    const F singleGain = Splat<F>(static_cast<float>(p.OutputGain));
+    std::uint32_t in = std::bit_cast<std::uint32_t>(peaks[0]), out = std::bit_cast<std::uint32_t>(peaks[1]);
+    int i = 0;
+    for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
+      D inLargest = {}, outLargest = {};
+#pragma GCC unroll 4
+      for (int k = i; k < i + kPathPeakSpan; k += W) {
+        D y;
+        if constexpr (std::is_same_v<T, float>) {
+          const F single = TTraits::Single(Load<D>(kept + k)) * singleGain;
+          Store(output + k, single);
+          y = TTraits::Double(single);
+        } else {
+          y = Load<D>(kept + k) * gain;
+          Store(output + k, y);
+        }
+        inLargest = Larger(Magnitude(Load<D>(values + k)), inLargest);
+        outLargest = Larger(Magnitude(y), outLargest);
+      }
+      PathFollowSpan(in, values + i, Largest(inLargest));
+      PathFollowSpan(out, output + i, Largest(outLargest));
+    }
+    PathOutput(p, kept + i, count - i, output + i);
+    PathFollowSteps(in, values + i, count - i);
+    PathFollowSteps(out, output + i, count - i);
+    peaks[0] = std::bit_cast<float>(in);
+    peaks[1] = std::bit_cast<float>(out);
+  }
+
+  static constexpr TPathLaneStages kStages = {&Input<float>, &Input<double>, &OutputPeaks<float>,
+                                              &OutputPeaks<double>};
+};
