@@ -21,9 +21,20 @@ struct TLaneStages {
   using F = typename TTraits::F;
   static constexpr int W = TTraits::W;
 
-  // W steps of the noise generator at once: seed * Multiplier + Increment.
-  static constexpr std::uint32_t kIncrement = FastRandomAdvance(0u, W);
-  static constexpr std::uint32_t kMultiplier = FastRandomAdvance(1u, W) - kIncrement;
+  // Steps of the noise generator at once: seed * Multiplier + Increment.
+  struct TSteps {
+    std::uint32_t Multiplier, Increment;
+  };
+  static constexpr TSteps Steps(std::uint32_t count) {
+    const std::uint32_t increment = FastRandomAdvance(0u, count);
+    return {FastRandomAdvance(1u, count) - increment, increment};
+  }
+  // Lane k: k + 1 steps.
+  static constexpr std::array<TSteps, W> kLaneSteps = [] {
+    std::array<TSteps, W> steps{};
+    for (int k = 0; k < W; ++k) steps[k] = Steps(static_cast<std::uint32_t>(k + 1));
+    return steps;
+  }();
 
   template <class V>
   static V Load(const void* p) {
@@ -56,39 +67,58 @@ struct TLaneStages {
     return x[0];
   }
 
-  // Stage 1: the generator's W streams (each W steps ahead) in the lanes of
-  // one vector; the tail runs the scalar stage, which goes on with the sequence.
+  // Stage 1: the generator's 2 W streams in the lanes of two vectors, each
+  // 2 W steps ahead, so that their two chains overlap; the tail runs the
+  // scalar stage, which goes on with the sequence.
   template <class T>
   static void Input(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
     constexpr bool kSingle = std::is_same_v<T, float>;
-    std::uint32_t random = seed;
+    const D scale = Splat<D>(1.0 / 2147483648.0), one = Splat<D>(1.0);
+    const D amplitude = Splat<D>(p.NoiseAmplitude), gain = Splat<D>(p.InputGain);
+    const D lo = Splat<D>(-kPathInputLimit), hi = Splat<D>(kPathInputLimit);
+    // Samples At to At + W from the streams' seeds.
+    auto lanes = [&](U streams, int at) {
+      D noise = (TTraits::Unsigned(streams) * scale - one) * amplitude;
+      D x;
+      if constexpr (kSingle) {
+        noise = Round(noise);
+        x = TTraits::Double(Load<F>(input + at));
+      } else {
+        x = Load<D>(input + at);
+      }
+      const D clamped = x < lo ? lo : (hi < x ? hi : x);
+      D gained = clamped * gain + noise;
+      if constexpr (kSingle) gained = Round(gained);
+      // NaN is replaced by the noise alone.
+      Store(v + at, x != x ? noise : gained);
+    };
     int i = 0;
     if (count >= W) {
-      U streams;
-      for (int k = 0; k < W; ++k) streams[k] = FastRandomStep(random);
-      const D scale = Splat<D>(1.0 / 2147483648.0), one = Splat<D>(1.0);
-      const D amplitude = Splat<D>(p.NoiseAmplitude), gain = Splat<D>(p.InputGain);
-      const D lo = Splat<D>(-kPathInputLimit), hi = Splat<D>(kPathInputLimit);
-      const U multiplier = Splat<U>(kMultiplier), increment = Splat<U>(kIncrement);
-      for (; i + W <= count; i += W) {
-        D noise = (TTraits::Unsigned(streams) * scale - one) * amplitude;
-        D x;
-        if constexpr (kSingle) {
-          noise = Round(noise);
-          x = TTraits::Double(Load<F>(input + i));
-        } else {
-          x = Load<D>(input + i);
-        }
-        const D clamped = x < lo ? lo : (hi < x ? hi : x);
-        D gained = clamped * gain + noise;
-        if constexpr (kSingle) gained = Round(gained);
-        // NaN is replaced by the noise alone.
-        Store(v + i, x != x ? noise : gained);
-        random = streams[W - 1];
-        streams = streams * multiplier + increment;
+      U multipliers, increments;
+      for (int k = 0; k < W; ++k) {
+        multipliers[k] = kLaneSteps[k].Multiplier;
+        increments[k] = kLaneSteps[k].Increment;
       }
+      constexpr TSteps kVector = Steps(W), kPair = Steps(2 * W);
+      U streams[2];
+      streams[0] = Splat<U>(seed) * multipliers + increments;
+      streams[1] = streams[0] * kVector.Multiplier + kVector.Increment;
+      U last = streams[0];
+      for (; i + 2 * W <= count; i += 2 * W) {
+        lanes(streams[0], i);
+        lanes(streams[1], i + W);
+        last = streams[1];
+        streams[0] = streams[0] * kPair.Multiplier + kPair.Increment;
+        streams[1] = streams[1] * kPair.Multiplier + kPair.Increment;
+      }
+      if (i + W <= count) {
+        lanes(streams[0], i);
+        last = streams[0];
+        i += W;
+      }
+      // The last lane used holds the generator I steps on.
+      seed = last[W - 1];
     }
-    seed = random;
     PathInput(p, input + i, count - i, seed, v + i);
   }
 
