@@ -5,7 +5,8 @@
 // QuennetEqualizerPath.h, inside an unnamed namespace, with a traits type:
 //   W (lanes per vector), D (W doubles), M (W 64-bit integers), U (W 32-bit
 //   unsigned integers), F (W floats), Unsigned(U) (to doubles, exactly),
-//   Single(D) (each lane to the nearest float), Double(F) (back, exactly).
+//   Single(D) (each lane to the nearest float), Double(F) (back, exactly),
+//   Above(D, Level) (the lanes that exceed Level as bits, lane 0 the lowest).
 // It includes nothing itself, so no header's inline code gets that unit's
 // instruction set.
 //
@@ -54,18 +55,6 @@ struct TLaneStages {
   }
   static D Round(D x) { return TTraits::Double(TTraits::Single(x)); }
   static D Magnitude(D x) { return reinterpret_cast<D>(reinterpret_cast<M>(x) & Splat<M>(0x7FFFFFFFFFFFFFFFLL)); }
-  // Where X is NaN, M.
-  static D Larger(D x, D m) { return x > m ? x : m; }
-  // The largest lane, none being NaN: halves, quarters, ... folded.
-  static double Largest(D x) {
-#pragma GCC unroll 4
-    for (int half = W / 2; half > 0; half /= 2) {
-      M swap = {};
-      for (int k = 0; k < W; ++k) swap[k] = k ^ half;
-      x = Larger(__builtin_shuffle(x, swap), x);
-    }
-    return x[0];
-  }
 
   // Stage 1: the generator's 2 W streams in the lanes of two vectors, each
   // 2 W steps ahead, so that their two chains overlap; the tail runs the
@@ -122,21 +111,36 @@ struct TLaneStages {
     PathInput(p, input + i, count - i, seed, v + i);
   }
 
+  // The first of a span's magnitudes that exceeds Level (NaN does not),
+  // kPathPeakSpan for none.
+  static int FirstAbove(const D (&magnitudes)[kPathPeakSpan / W], float level) {
+    // Mostly none: one comparison of the largest (max(x, m) answers m where x is NaN).
+    D largest = magnitudes[0];
+#pragma GCC unroll 4
+    for (int v = 1; v < kPathPeakSpan / W; ++v) largest = magnitudes[v] > largest ? magnitudes[v] : largest;
+    if (!TTraits::Above(largest, level)) return kPathPeakSpan;
+    std::uint32_t above = 0;
+#pragma GCC unroll 4
+    for (int v = 0; v < kPathPeakSpan / W; ++v) above |= TTraits::Above(magnitudes[v], level) << (W * v);
+    return std::countr_zero(above);
+  }
+
   // Stage 5 and the peak followers in one pass: each span's outputs are
-  // stored and their largest magnitude, and that of the span's input values,
-  // taken from the registers.
+  // stored and their magnitudes, and those of the span's input values,
+  // compared from the registers.
   template <class T>
   static void OutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
                           float* peaks) {
     static_assert(kPathPeakSpan % W == 0);
     const D gain = Splat<D>(p.OutputGain);
     const F singleGain = Splat<F>(static_cast<float>(p.OutputGain));
-    std::uint32_t in = std::bit_cast<std::uint32_t>(peaks[0]), out = std::bit_cast<std::uint32_t>(peaks[1]);
+    TPathPeak in(peaks[0]), out(peaks[1]);
     int i = 0;
     for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
-      D inLargest = {}, outLargest = {};
+      D inMagnitudes[kPathPeakSpan / W], outMagnitudes[kPathPeakSpan / W];
 #pragma GCC unroll 4
-      for (int k = i; k < i + kPathPeakSpan; k += W) {
+      for (int v = 0; v < kPathPeakSpan / W; ++v) {
+        const int k = i + W * v;
         D y;
         if constexpr (std::is_same_v<T, float>) {
           const F single = TTraits::Single(Load<D>(kept + k)) * singleGain;
@@ -146,17 +150,18 @@ struct TLaneStages {
           y = Load<D>(kept + k) * gain;
           Store(output + k, y);
         }
-        inLargest = Larger(Magnitude(Load<D>(values + k)), inLargest);
-        outLargest = Larger(Magnitude(y), outLargest);
+        inMagnitudes[v] = Magnitude(Load<D>(values + k));
+        outMagnitudes[v] = Magnitude(y);
       }
-      PathFollowSpan(in, values + i, Largest(inLargest));
-      PathFollowSpan(out, output + i, Largest(outLargest));
+      const float inLevel = in.SpanLowest(), outLevel = out.SpanLowest();
+      PathFollowSpan(in, values + i, inLevel, FirstAbove(inMagnitudes, inLevel));
+      PathFollowSpan(out, output + i, outLevel, FirstAbove(outMagnitudes, outLevel));
     }
     PathOutput(p, kept + i, count - i, output + i);
-    PathFollowSteps(in, values + i, count - i);
-    PathFollowSteps(out, output + i, count - i);
-    peaks[0] = std::bit_cast<float>(in);
-    peaks[1] = std::bit_cast<float>(out);
+    PathFollowSteps(in.Bits, values + i, count - i);
+    PathFollowSteps(out.Bits, output + i, count - i);
+    peaks[0] = in.Peak();
+    peaks[1] = out.Peak();
   }
 
   static constexpr TPathLaneStages kStages = {&Input<float>, &Input<double>, &OutputPeaks<float>,

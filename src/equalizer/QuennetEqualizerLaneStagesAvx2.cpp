@@ -23,6 +23,10 @@ struct TAvx2StageLanes {
   }
   static F Single(D x) { return reinterpret_cast<F>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(x))); }
   static D Double(F x) { return reinterpret_cast<D>(_mm256_cvtps_pd(reinterpret_cast<__m128>(x))); }
+  static std::uint32_t Above(D x, float level) {
+    const __m256d above = _mm256_cmp_pd(reinterpret_cast<__m256d>(x), _mm256_set1_pd(level), _CMP_GT_OQ);
+    return static_cast<std::uint32_t>(_mm256_movemask_pd(above));
+  }
 };
 #include "equalizer/QuennetEqualizerLaneStages.h"
 }  // namespace

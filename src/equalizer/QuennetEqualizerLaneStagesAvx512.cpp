@@ -27,6 +27,9 @@ struct TAvx512StageLanes {
   static D Double(F x) {
     return reinterpret_cast<D>(_mm512_mask_cvtps_pd(_mm512_setzero_pd(), 0xFF, reinterpret_cast<__m256>(x)));
   }
+  static std::uint32_t Above(D x, float level) {
+    return _mm512_cmp_pd_mask(reinterpret_cast<__m512d>(x), _mm512_set1_pd(level), _CMP_GT_OQ);
+  }
 };
 #include "equalizer/QuennetEqualizerLaneStages.h"
 }  // namespace

@@ -75,25 +75,52 @@ inline std::uint32_t PeakReleaseUlps(std::uint32_t mantissa) {
   return ulps;
 }
 
-// Steps releases of the peak of pattern Bits without stepping, bit for bit:
-// where every step takes off the same number of ulps and the peak stays in
-// its binade (both checked at the ends, as that number only falls with the
-// mantissa), the pattern just goes down by Steps times that number. Last
-// gets the pattern before the last step. False, Bits untouched, where that
-// does not hold (zero, subnormal, negative or non-finite peaks, a change of
-// the step or of the binade): the caller steps.
-inline bool ReleasePeak(std::uint32_t& bits, int steps, std::uint32_t& last) {
-  const std::uint32_t exponent = bits >> 23;
-  if (exponent == 0 || exponent >= 255 || steps < 1) return false;
-  const std::int64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
-  const std::uint32_t ulps = PeakReleaseUlps(static_cast<std::uint32_t>(mantissa));
-  const std::int64_t end = mantissa - static_cast<std::int64_t>(steps) * ulps;
-  // The exact products stay at or above 2^23 + 1/2, so their rounding is that of the binade.
-  if (end < 0x800001 || PeakReleaseUlps(static_cast<std::uint32_t>(end + ulps)) != ulps) return false;
-  bits -= static_cast<std::uint32_t>(steps) * ulps;
-  last = bits + ulps;
-  return true;
-}
+// A peak follower's state for releasing whole spans of Span steps from the
+// bits of its peak, bit for bit the stepped release. On a normal peak every
+// step takes off the same number of ulps down to the mantissa where that
+// number falls (it only falls with the mantissa); while the peak stays above
+// it and in its binade, Span steps take off Span times that number. Zero,
+// subnormal, negative and non-finite peaks have no such spans.
+template <int Span>
+struct TPeakSpans {
+  static_assert(Span >= 1);
+  std::uint32_t Bits;
+  std::uint32_t Ulps = 0;
+  // The lowest pattern the peak may have before a span's last step (none
+  // where there are no spans).
+  std::int64_t Lowest = INT64_MAX;
+
+  explicit TPeakSpans(float peak) : Bits(std::bit_cast<std::uint32_t>(peak)) { Rebase(); }
+  float Peak() const { return std::bit_cast<float>(Bits); }
+
+  // After Bits changed other than by Release.
+  void Rebase() {
+    Lowest = INT64_MAX;
+    const std::uint32_t exponent = Bits >> 23;
+    if (exponent == 0 || exponent >= 255) return;
+    Ulps = PeakReleaseUlps((Bits & 0x7FFFFFu) | 0x800000u);
+    // The step is Ulps above (2 Ulps - 1) 2^22 / 84, and at it where that
+    // tie rounds up.
+    std::uint32_t first = ((2u * Ulps - 1u) << 22) / kPeakReleaseUlps;
+    if (PeakReleaseUlps(first) != Ulps) ++first;
+    // The span must end at 2^23 + 1 or above: the exact products stay at or
+    // above 2^23 + 1/2, so their rounding is that of the binade.
+    const std::uint32_t lowest = first > 0x800001u + Ulps ? first : 0x800001u + Ulps;
+    Lowest = static_cast<std::int64_t>(exponent << 23) + (lowest - 0x800000u);
+  }
+
+  // The peak as released before a span's last step (the lowest it gets in
+  // the span): the samples of a span up to the first one whose magnitude
+  // exceeds it only release, and Release(their count) gives their peak.
+  // -1 where the span cannot be released from the bits.
+  float SpanLowest() const {
+    const std::uint32_t last = Bits - static_cast<std::uint32_t>(Span - 1) * Ulps;
+    return static_cast<std::int64_t>(last) < Lowest ? -1.0f : std::bit_cast<float>(last);
+  }
+  // Steps (0 to Span) releases, after SpanLowest answered a level of 0 or
+  // above (or none at all).
+  void Release(int steps) { Bits -= static_cast<std::uint32_t>(steps) * Ulps; }
+};
 
 // Fast base-2 logarithm of a positive Single: exponent plus a quartic in the mantissa.
 inline float FastLog2Single(float value) {

@@ -91,33 +91,28 @@ void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t&
   seed = random;
 }
 
-// The largest magnitude in Data[0..Count), NaN left out (0 for none).
+// Whether a magnitude in Data[0..Count) exceeds Level (NaN does not).
 template <int Count, class T>
-double LargestMagnitude(const T* data) {
+bool AnyAbove(const T* data, float level) {
 #if defined(__SSE2__)
-  // max(x, m) answers m where x is NaN.
+  // The largest magnitude; max(x, m) answers m where x is NaN.
   if constexpr (std::is_same_v<T, float> && Count % 4 == 0) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 largest = _mm_setzero_ps();
 #pragma GCC unroll 16
     for (int i = 0; i < Count; i += 4) largest = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(data + i), magnitude), largest);
-    largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
-    largest = _mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1));
-    return static_cast<double>(_mm_cvtss_f32(largest));
+    return _mm_movemask_ps(_mm_cmpgt_ps(largest, _mm_set1_ps(level))) != 0;
   } else if constexpr (std::is_same_v<T, double> && Count % 2 == 0) {
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     __m128d largest = _mm_setzero_pd();
 #pragma GCC unroll 16
     for (int i = 0; i < Count; i += 2) largest = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(data + i), magnitude), largest);
-    return _mm_cvtsd_f64(_mm_max_sd(largest, _mm_unpackhi_pd(largest, largest)));
+    return _mm_movemask_pd(_mm_cmpgt_pd(largest, _mm_set1_pd(level))) != 0;
   }
 #endif
-  double largest = 0.0;
-  for (int i = 0; i < Count; ++i) {
-    const double x = std::fabs(static_cast<double>(data[i]));
-    largest = x > largest ? x : largest;
-  }
-  return largest;
+  bool above = false;
+  for (int i = 0; i < Count; ++i) above = above || std::fabs(static_cast<double>(data[i])) > static_cast<double>(level);
+  return above;
 }
 
 // Samples per span of the peak followers' shortcut.
@@ -131,34 +126,38 @@ void PathFollowSteps(std::uint32_t& bits, const T* data, int count) {
   bits = std::bit_cast<std::uint32_t>(peak);
 }
 
-// The follower over a span of kPathPeakSpan samples whose largest magnitude
-// (NaN left out) is Largest. A span in which no sample exceeds the peak as
-// released before the span's last step (the lowest it gets in the span) only
-// releases: its peak comes from the bits, for a vector comparison instead of
-// a chain of multiplications. Other spans step sample by sample.
+using TPathPeak = TPeakSpans<kPathPeakSpan>;
+
+// The follower over a span of kPathPeakSpan samples whose first magnitude
+// above Level = Peak.SpanLowest() is sample First (kPathPeakSpan for none):
+// up to it the span only releases and takes its peak from the bits, for a
+// vector comparison instead of a chain of multiplications; from it the
+// follower steps sample by sample. A span that cannot be released from the
+// bits (Level -1) steps from its start: NaN exceeds no level.
 template <class T>
-KIV_PATH_INLINE inline void PathFollowSpan(std::uint32_t& bits, const T* data, double largest) {
-  std::uint32_t released = bits, lowest = 0;
-  if (ReleasePeak(released, kPathPeakSpan, lowest) && !(largest > static_cast<double>(std::bit_cast<float>(lowest))))
-    bits = released;
-  else
-    PathFollowSteps(bits, data, kPathPeakSpan);
+KIV_PATH_INLINE inline void PathFollowSpan(TPathPeak& peak, const T* data, float level, int first) {
+  if (level < 0.0f) first = 0;
+  peak.Release(first);
+  if (first == kPathPeakSpan) return;
+  PathFollowSteps(peak.Bits, data + first, kPathPeakSpan - first);
+  peak.Rebase();
 }
 
 // The peak followers of a run's input (A) and output (B), in one loop so that
 // their chains overlap, span by span.
 template <class TA, class TB>
 void PathPeaks(const TA* a, float& peakA, const TB* b, float& peakB, int count) {
-  std::uint32_t pa = std::bit_cast<std::uint32_t>(peakA), pb = std::bit_cast<std::uint32_t>(peakB);
+  TPathPeak pa(peakA), pb(peakB);
   int i = 0;
   for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
-    PathFollowSpan(pa, a + i, LargestMagnitude<kPathPeakSpan>(a + i));
-    PathFollowSpan(pb, b + i, LargestMagnitude<kPathPeakSpan>(b + i));
+    const float levelA = pa.SpanLowest(), levelB = pb.SpanLowest();
+    PathFollowSpan(pa, a + i, levelA, AnyAbove<kPathPeakSpan>(a + i, levelA) ? 0 : kPathPeakSpan);
+    PathFollowSpan(pb, b + i, levelB, AnyAbove<kPathPeakSpan>(b + i, levelB) ? 0 : kPathPeakSpan);
   }
-  PathFollowSteps(pa, a + i, count - i);
-  PathFollowSteps(pb, b + i, count - i);
-  peakA = std::bit_cast<float>(pa);
-  peakB = std::bit_cast<float>(pb);
+  PathFollowSteps(pa.Bits, a + i, count - i);
+  PathFollowSteps(pb.Bits, b + i, count - i);
+  peakA = pa.Peak();
+  peakB = pb.Peak();
 }
 
 // Stage 2: V[0..UpCount) to the sub-samples Up[0..2 UpCount), and the

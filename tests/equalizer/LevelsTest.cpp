@@ -45,50 +45,73 @@ float Released(float peak, int steps) {
 
 std::uint32_t BitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
 
+// A span of Span steps from Peak, released from the bits where it may be
+// (Largest: the span's largest magnitude), else stepped as a span with no
+// new peak; whether it was released.
+template <int Span>
+bool ReleaseSpan(float peak, double largest, std::uint32_t& bits) {
+  TPeakSpans<Span> spans(peak);
+  const bool taken = !(largest > static_cast<double>(spans.SpanLowest()));
+  if (taken) spans.Release(Span);
+  bits = spans.Bits;
+  return taken;
+}
+
 TEST(EqPeakFollower, ReleaseFromTheBitsIsTheSteppedOne) {
   // One step from every peak of a binade.
   int taken = 0;
   for (std::uint32_t bits = 0x3F800000u; bits < 0x40000000u; ++bits) {
-    std::uint32_t released = bits, last = 0;
-    if (!ReleasePeak(released, 1, last)) continue;
+    std::uint32_t released = 0;
+    if (!ReleaseSpan<1>(std::bit_cast<float>(bits), 0.0, released)) continue;
     ++taken;
     ASSERT_EQ(released, BitsOf(std::bit_cast<float>(bits) * kPeakRelease)) << bits;
-    ASSERT_EQ(last, bits);
   }
   EXPECT_GT(taken, 0x7F0000);  // all but the binade's bottom
-  // Spans: taken where the step stays, refused at a binade or a change of the step.
+  // Spans: taken where the step stays and no sample exceeds the lowest peak
+  // of the span, refused at a binade, a change of the step, a new peak.
   struct TCase {
     float Peak;
     int Steps;
+    bool (*Span)(float, double, std::uint32_t&);
+    double Largest;
     bool Taken;
   };
-  for (const TCase& c : std::vector<TCase>{{1.0f, 16, false},
-                                           {std::nextafter(1.0f, 2.0f), 1, false},
-                                           {1.9999999f, 0, false},
-                                           {1.9999999f, 16, true},
-                                           {0.5f * 1.9999999f, 16, true},
-                                           {1e-8f, 16, true},
-                                           {1.2345f, 16, true},
-                                           {1.9999999f, 5000, false},
-                                           {0.0f, 16, false},
-                                           {1e-40f, 16, false},
-                                           {std::numeric_limits<float>::infinity(), 16, false},
-                                           {-0.5f, 16, false}}) {
-    std::uint32_t released = BitsOf(c.Peak), last = 0;
-    EXPECT_EQ(ReleasePeak(released, c.Steps, last), c.Taken) << c.Peak << " " << c.Steps;
+  const float below = Released(1.9999999f, 15);  // the peak before the 16th step
+  for (const TCase& c : std::vector<TCase>{{1.0f, 16, &ReleaseSpan<16>, 0.0, false},
+                                           {std::nextafter(1.0f, 2.0f), 1, &ReleaseSpan<1>, 0.0, false},
+                                           {1.9999999f, 16, &ReleaseSpan<16>, 0.0, true},
+                                           {1.9999999f, 16, &ReleaseSpan<16>, below, true},
+                                           {1.9999999f, 16, &ReleaseSpan<16>, std::nextafter(below, 2.0f), false},
+                                           {0.5f * 1.9999999f, 16, &ReleaseSpan<16>, 0.0, true},
+                                           {1e-8f, 16, &ReleaseSpan<16>, 0.0, true},
+                                           {1.2345f, 16, &ReleaseSpan<16>, 1.0, true},
+                                           {1.9999999f, 5000, &ReleaseSpan<5000>, 0.0, false},
+                                           {0.0f, 16, &ReleaseSpan<16>, 0.0, false},
+                                           {1e-40f, 16, &ReleaseSpan<16>, 0.0, false},
+                                           {std::numeric_limits<float>::infinity(), 16, &ReleaseSpan<16>, 0.0, false},
+                                           {-0.5f, 16, &ReleaseSpan<16>, 0.0, false}}) {
+    std::uint32_t released = 0;
+    EXPECT_EQ(c.Span(c.Peak, c.Largest, released), c.Taken) << c.Peak << " " << c.Steps << " " << c.Largest;
     EXPECT_EQ(released, BitsOf(c.Taken ? Released(c.Peak, c.Steps) : c.Peak)) << c.Peak << " " << c.Steps;
-    if (c.Taken) {
-      EXPECT_EQ(last, BitsOf(Released(c.Peak, c.Steps - 1))) << c.Peak;
-    }
   }
-  // Every span along a long release.
-  for (float peak = 1.7f; peak > 1.05f;) {
-    std::uint32_t released = BitsOf(peak), last = 0;
-    if (ReleasePeak(released, 16, last)) {
-      ASSERT_EQ(released, BitsOf(Released(peak, 16))) << peak;
+  // Every span along a long release, through changes of the step and a
+  // binade, on one follower that steps (and rebases) where it must.
+  TPeakSpans<16> spans(1.7f);
+  float stepped = 1.7f;
+  int released = 0;
+  for (int span = 0; span < 4000; ++span) {
+    if (spans.SpanLowest() >= 0.0f) {
+      spans.Release(16);
+      ++released;
+    } else {
+      spans.Bits = BitsOf(Released(spans.Peak(), 16));
+      spans.Rebase();
     }
-    peak = Released(peak, 16);
+    stepped = Released(stepped, 16);
+    ASSERT_EQ(spans.Bits, BitsOf(stepped)) << span;
   }
+  EXPECT_LT(stepped, 0.9f);
+  EXPECT_GT(released, 3900);
 }
 
 template <class TA, class TB>

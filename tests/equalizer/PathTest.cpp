@@ -315,24 +315,35 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
     kept[600 + 37 * e] = edges[e][0];
     values[700 + 41 * e] = edges[e][1];
   }
+  // And a run that starts with spans of NaN: the peaks that cannot be
+  // released from the bits (zero, subnormal, infinite, at a binade's bottom)
+  // step through them.
+  std::vector<double> nanKept = kept, nanValues = values;
+  for (int i = 0; i < 40; ++i) nanKept[i] = nanValues[i] = nan;
+  const std::vector<double>* runs[][2] = {{&kept, &values}, {&nanKept, &nanValues}};
   const float starts[] = {0.0f, 1e-40f, 1e-30f, 0.3f, 1.0f, std::nextafter(1.0f, 2.0f), 1.9999999f, 4.0f,
                           std::numeric_limits<float>::infinity()};
   for (double gain : {1.0, 0.5011872336272722, 0.0}) {
     const TPathSettings p{1.0, gain, 0.0, 1.0, 0.0, 0.0};
-    for (float start : starts) {
-      for (int count : {0, 5, 16, 17, 40, 333, kCount}) {
-        std::vector<T> expected(static_cast<std::size_t>(count)), got(expected.size());
-        PathOutput(p, kept.data(), count, expected.data());
-        float expectedPeaks[2] = {start, start / 2}, peaks[2] = {start, start / 2};
-        for (int i = 0; i < count; ++i) {
-          FollowPeak(expectedPeaks[0], std::fabs(values[i]));
-          FollowPeak(expectedPeaks[1], std::fabs(static_cast<double>(expected[i])));
+    for (const auto& run : runs) {
+      const std::vector<double>& runKept = *run[0];
+      const std::vector<double>& runValues = *run[1];
+      for (float start : starts) {
+        for (int count : {0, 5, 16, 17, 40, 333, kCount}) {
+          std::vector<T> expected(static_cast<std::size_t>(count)), got(expected.size());
+          PathOutput(p, runKept.data(), count, expected.data());
+          float expectedPeaks[2] = {start, start / 2}, peaks[2] = {start, start / 2};
+          for (int i = 0; i < count; ++i) {
+            FollowPeak(expectedPeaks[0], std::fabs(runValues[i]));
+            FollowPeak(expectedPeaks[1], std::fabs(static_cast<double>(expected[i])));
+          }
+          outputPeaks(p, runKept.data(), runValues.data(), count, got.data(), peaks);
+          SCOPED_TRACE(::testing::Message() << "gain " << gain << ", start " << start << ", " << count << " samples"
+                                            << (&runKept == &nanKept ? ", leading NaN" : ""));
+          ASSERT_EQ(Bits(got), Bits(expected));
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(peaks[0]), std::bit_cast<std::uint32_t>(expectedPeaks[0]));
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(peaks[1]), std::bit_cast<std::uint32_t>(expectedPeaks[1]));
         }
-        outputPeaks(p, kept.data(), values.data(), count, got.data(), peaks);
-        SCOPED_TRACE(::testing::Message() << "gain " << gain << ", start " << start << ", " << count << " samples");
-        ASSERT_EQ(Bits(got), Bits(expected));
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(peaks[0]), std::bit_cast<std::uint32_t>(expectedPeaks[0]));
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(peaks[1]), std::bit_cast<std::uint32_t>(expectedPeaks[1]));
       }
     }
   }
