@@ -301,12 +301,13 @@ struct TFusedKernel {
       // The even sub-samples are kept.
       const double* out = exit + c * total + kDepth;
       const M evenLanes = selector([](int k) { return 2 * k; });
+      double* kept = ch.Kept;
       int i = 0;
       for (; i + W <= count; i += W) {
-        const D kept = __builtin_shuffle(Load(out + 2 * i), Load(out + 2 * i + W), evenLanes);
-        Store(ch.Kept + i, Single ? TTraits::Round(kept) : kept);
+        const D even = __builtin_shuffle(Load(out + 2 * i), Load(out + 2 * i + W), evenLanes);
+        Store(kept + i, Single ? TTraits::Round(even) : even);
       }
-      for (; i < count; ++i) ch.Kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
+      for (; i < count; ++i) kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
     }
   }
 };
