@@ -158,8 +158,8 @@ struct TLaneStages {
       PathFollowSpan(out, output + i, outLevel, FirstAbove(outMagnitudes, outLevel));
     }
     PathOutput(p, kept + i, count - i, output + i);
-    PathFollowSteps(in.Bits, values + i, count - i);
-    PathFollowSteps(out.Bits, output + i, count - i);
+    in.Bits = PathFollowSteps(in.Bits, values + i, count - i);
+    out.Bits = PathFollowSteps(out.Bits, output + i, count - i);
     peaks[0] = in.Peak();
     peaks[1] = out.Peak();
   }

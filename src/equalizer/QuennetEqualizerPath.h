@@ -118,12 +118,13 @@ bool AnyAbove(const T* data, float level) {
 // Samples per span of the peak followers' shortcut.
 constexpr int kPathPeakSpan = 16;
 
-// The follower on the bits of its peak over Count samples, sample by sample.
+// The follower over Count samples, sample by sample, from and to the bits of
+// its peak.
 template <class T>
-void PathFollowSteps(std::uint32_t& bits, const T* data, int count) {
+std::uint32_t PathFollowSteps(std::uint32_t bits, const T* data, int count) {
   float peak = std::bit_cast<float>(bits);
   for (int i = 0; i < count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(data[i])));
-  bits = std::bit_cast<std::uint32_t>(peak);
+  return std::bit_cast<std::uint32_t>(peak);
 }
 
 using TPathPeak = TPeakSpans<kPathPeakSpan>;
@@ -139,7 +140,7 @@ KIV_PATH_INLINE inline void PathFollowSpan(TPathPeak& peak, const T* data, float
   if (level < 0.0f) first = 0;
   peak.Release(first);
   if (first == kPathPeakSpan) return;
-  PathFollowSteps(peak.Bits, data + first, kPathPeakSpan - first);
+  peak.Bits = PathFollowSteps(peak.Bits, data + first, kPathPeakSpan - first);
   peak.Rebase();
 }
 
@@ -154,8 +155,8 @@ void PathPeaks(const TA* a, float& peakA, const TB* b, float& peakB, int count) 
     PathFollowSpan(pa, a + i, levelA, AnyAbove<kPathPeakSpan>(a + i, levelA) ? 0 : kPathPeakSpan);
     PathFollowSpan(pb, b + i, levelB, AnyAbove<kPathPeakSpan>(b + i, levelB) ? 0 : kPathPeakSpan);
   }
-  PathFollowSteps(pa.Bits, a + i, count - i);
-  PathFollowSteps(pb.Bits, b + i, count - i);
+  pa.Bits = PathFollowSteps(pa.Bits, a + i, count - i);
+  pb.Bits = PathFollowSteps(pb.Bits, b + i, count - i);
   peakA = pa.Peak();
   peakB = pb.Peak();
 }
@@ -237,7 +238,21 @@ void PathSaturate(const TPathSettings& p, double* up, int count) {
 // Stage 5: the output gain over Count kept samples.
 template <class T>
 void PathOutput(const TPathSettings& p, const double* kept, int count, T* output) {
-  for (int i = 0; i < count; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  // A vector at a time, each lane the scalar operation.
+  if constexpr (std::is_same_v<T, float>) {
+    const __m128 gain = _mm_set1_ps(static_cast<float>(p.OutputGain));
+    for (; i + 4 <= count; i += 4) {
+      const __m128 single = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(kept + i)), _mm_cvtpd_ps(_mm_loadu_pd(kept + i + 2)));
+      _mm_storeu_ps(output + i, _mm_mul_ps(single, gain));
+    }
+  } else {
+    const __m128d gain = _mm_set1_pd(p.OutputGain);
+    for (; i + 2 <= count; i += 2) _mm_storeu_pd(output + i, _mm_mul_pd(_mm_loadu_pd(kept + i), gain));
+  }
+#endif
+  for (; i < count; ++i) {
     if constexpr (std::is_same_v<T, float>)
       output[i] = static_cast<float>(kept[i]) * static_cast<float>(p.OutputGain);
     else

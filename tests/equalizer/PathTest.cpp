@@ -294,8 +294,8 @@ TEST(EqPathLaneStages, InputEqualsTheScalarStage) {
   }
 }
 
-// The output gain and the two followers against PathOutput and the plain
-// follower sample by sample: spans that only release, spans with a new peak
+// The output gain and the two followers against the plain operations
+// sample by sample: spans that only release, spans with a new peak
 // at their start, middle or end, peaks that leave their binade or change
 // their step, and NaN, infinities, subnormals and zeros in the data.
 template <class T>
@@ -330,8 +330,11 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
       const std::vector<double>& runValues = *run[1];
       for (float start : starts) {
         for (int count : {0, 5, 16, 17, 40, 333, kCount}) {
-          std::vector<T> expected(static_cast<std::size_t>(count)), got(expected.size());
-          PathOutput(p, runKept.data(), count, expected.data());
+          std::vector<T> expected, got(static_cast<std::size_t>(count));
+          for (int i = 0; i < count; ++i)
+            expected.push_back(std::is_same_v<T, float> ? static_cast<T>(static_cast<float>(runKept[i]) *
+                                                                          static_cast<float>(gain))
+                                                        : static_cast<T>(runKept[i] * gain));
           float expectedPeaks[2] = {start, start / 2}, peaks[2] = {start, start / 2};
           for (int i = 0; i < count; ++i) {
             FollowPeak(expectedPeaks[0], std::fabs(runValues[i]));
