@@ -114,10 +114,11 @@ struct TLaneStages {
   // The first of a span's magnitudes that exceeds Level (NaN does not),
   // kPathPeakSpan for none.
   static int FirstAbove(const D (&magnitudes)[kPathPeakSpan / W], float level) {
-    // Mostly none: one comparison of the largest (max(x, m) answers m where x is NaN).
-    D largest = magnitudes[0];
+    // Mostly none: one comparison of the largest, from zero so that NaN
+    // (max(x, m) answers m where x is NaN) hides no other sample.
+    D largest = {};
 #pragma GCC unroll 4
-    for (int v = 1; v < kPathPeakSpan / W; ++v) largest = magnitudes[v] > largest ? magnitudes[v] : largest;
+    for (int v = 0; v < kPathPeakSpan / W; ++v) largest = magnitudes[v] > largest ? magnitudes[v] : largest;
     if (!TTraits::Above(largest, level)) return kPathPeakSpan;
     std::uint32_t above = 0;
 #pragma GCC unroll 4

@@ -308,8 +308,12 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
     kept[i] = static_cast<float>(quiet * 0.8 * std::sin(0.05 * i));
     values[i] = static_cast<float>((i % 170 < 20 ? 0.9 : 0.05) * std::sin(0.37 * i));
   }
-  // New peaks at a span's first, middle and last sample.
+  // New peaks at a span's first, middle and last sample, and behind a NaN
+  // in the same lane of a span's vectors.
   for (int i : {320, 328, 335, 351}) kept[i] = values[i] = 1.5 + 1e-3 * i;
+  kept[368] = values[368] = nan;
+  kept[376] = values[376] = 2.5;
+  // The edges from sample 600 on (an infinity holds the peak from there).
   const double edges[][2] = {{nan, nan}, {inf, -inf}, {-inf, 1e-310}, {-0.0, 0.0}, {1e-40, -1e-45}, {2.5e-40, nan}};
   for (std::size_t e = 0; e < std::size(edges); ++e) {
     kept[600 + 37 * e] = edges[e][0];
@@ -329,7 +333,7 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
       const std::vector<double>& runKept = *run[0];
       const std::vector<double>& runValues = *run[1];
       for (float start : starts) {
-        for (int count : {0, 5, 16, 17, 40, 333, kCount}) {
+        for (int count : {0, 5, 16, 17, 40, 333, 400, 620, kCount}) {
           std::vector<T> expected, got(static_cast<std::size_t>(count));
           for (int i = 0; i < count; ++i)
             expected.push_back(std::is_same_v<T, float> ? static_cast<T>(static_cast<float>(runKept[i]) *
