@@ -24,12 +24,7 @@ __attribute__((target("avx2"))) void SampleOrder(const TPathSettings& p, const d
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace {
-struct TAvx2Lanes {
-  static constexpr int W = 4;
-  typedef double D __attribute__((vector_size(32)));
-  typedef long long M __attribute__((vector_size(32)));
-  static D Round(D x) { return reinterpret_cast<D>(_mm256_cvtps_pd(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(x)))); }
-};
+#include "equalizer/QuennetEqualizerLanesAvx2.h"
 #include "equalizer/QuennetEqualizerFusedKernel.h"
 }  // namespace
 

@@ -4,7 +4,8 @@
 // A unit includes this inside its own target region (AVX2, AVX-512) after
 // QuennetEqualizerPath.h, inside an unnamed namespace, with a traits type:
 //   W (lanes per vector), D (W doubles), M (W 64-bit integers, the masks),
-//   Round(D) (each lane to the nearest Single and back).
+//   Round(D) (each lane to the nearest Single and back):
+//   QuennetEqualizerLanesAvx2.h and ...Avx512.h.
 // It includes nothing itself, so no header's inline code gets that unit's
 // instruction set.
 //

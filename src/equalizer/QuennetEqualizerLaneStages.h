@@ -6,7 +6,8 @@
 //   W (lanes per vector), D (W doubles), M (W 64-bit integers), U (W 32-bit
 //   unsigned integers), F (W floats), Unsigned(U) (to doubles, exactly),
 //   Single(D) (each lane to the nearest float), Double(F) (back, exactly),
-//   Above(D, Level) (the lanes that exceed Level as bits, lane 0 the lowest).
+//   Round(D) (both), Above(D, Level) (the lanes that exceed Level as bits,
+//   lane 0 the lowest): QuennetEqualizerLanesAvx2.h and ...Avx512.h.
 // It includes nothing itself, so no header's inline code gets that unit's
 // instruction set.
 //
@@ -53,7 +54,6 @@ struct TLaneStages {
     for (int k = 0; k < W; ++k) v[k] = x;
     return v;
   }
-  static D Round(D x) { return TTraits::Double(TTraits::Single(x)); }
   static D Magnitude(D x) { return reinterpret_cast<D>(reinterpret_cast<M>(x) & Splat<M>(0x7FFFFFFFFFFFFFFFLL)); }
 
   // Stage 1: the generator's 2 W streams in the lanes of two vectors, each
@@ -70,14 +70,14 @@ struct TLaneStages {
       D noise = (TTraits::Unsigned(streams) * scale - one) * amplitude;
       D x;
       if constexpr (kSingle) {
-        noise = Round(noise);
+        noise = TTraits::Round(noise);
         x = TTraits::Double(Load<F>(input + at));
       } else {
         x = Load<D>(input + at);
       }
       const D clamped = x < lo ? lo : (hi < x ? hi : x);
       D gained = clamped * gain + noise;
-      if constexpr (kSingle) gained = Round(gained);
+      if constexpr (kSingle) gained = TTraits::Round(gained);
       // NaN is replaced by the noise alone.
       Store(v + at, x != x ? noise : gained);
     };
