@@ -47,6 +47,8 @@ run_suite() {
 }
 
 run_suite release
+echo "== hosts =="
+scripts/test-hosts.sh build/release || status=1
 run_suite sanitize
 if build tsan; then
   TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate tsan --only threads
