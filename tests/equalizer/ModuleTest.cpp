@@ -190,25 +190,26 @@ TEST_F(EqModule, ParameterPropertiesReadRightInEveryHost) {
   }
 }
 
-// Huge finite host values are held at the end of the range: the parameter
-// takes its maximum and follows every later write.
+// Huge finite host values (those an adversarial host sent, and the largest
+// floats, which overflow the conversion to units) are held at the ends of
+// the range: the parameter stays finite and follows every later write.
 TEST_F(EqModule, HugeHostValuesHoldAtTheRangeAndLaterWritesStillApply) {
   Open();
+  constexpr float kMax = std::numeric_limits<float>::max();
   struct Case {
     std::int32_t Index;
     float Huge;
-  } cases[] = {{2, 1e34f}, {4, 1.1e37f}, {0, 1.1e37f}, {26, 1.1e37f}, {5, 2.4e37f}, {3, 3.4e37f},
-               {4, -1.1e37f}, {8, std::numeric_limits<float>::max()}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Index);
-    Effect->SetParameter(Effect, c.Index, c.Huge);
-    const float held = Module->GetParameter(c.Index);
-    EXPECT_TRUE(std::isfinite(held));
-    EXPECT_EQ(Effect->GetParameter(Effect, c.Index), c.Huge > 0 ? 1.0f : 0.0f);
-    Effect->SetParameter(Effect, c.Index, 0.5f);
-    EXPECT_NEAR(Effect->GetParameter(Effect, c.Index), 0.5f, 1e-6);
-  }
-  // The later writes reached the engine: 0 dB on band 1, 10010 Hz on band 1's filter (half of it).
+  } cases[] = {{0, 1.1e37f}, {2, 1e34f}, {3, 3.4e37f}, {4, 1.1e37f}, {5, 2.4e37f}, {26, 1.1e37f}};
+  for (const Case& c : cases)
+    for (float huge : {c.Huge, kMax, -kMax}) {
+      SCOPED_TRACE(::testing::Message() << c.Index << " " << huge);
+      Effect->SetParameter(Effect, c.Index, huge);
+      EXPECT_TRUE(std::isfinite(Module->GetParameter(c.Index)));
+      EXPECT_EQ(Effect->GetParameter(Effect, c.Index), huge > 0 ? 1.0f : 0.0f);
+      Effect->SetParameter(Effect, c.Index, 0.5f);
+      EXPECT_NEAR(Effect->GetParameter(Effect, c.Index), 0.5f, 1e-6);
+    }
+  // The later writes reached the engine: 0 dB and 10010 Hz on band 1 (its filter is set to half).
   EXPECT_NEAR(Module->BandSnapshot(0).Gain, 0.0, 1e-6);
   EXPECT_NEAR(Module->BandSnapshot(0).Frequency, 5005.0, 1e-2);
 }
