@@ -16,8 +16,8 @@ constexpr std::int32_t kDefMinInt = 0, kDefMaxInt = 100, kDefStepInt = 1, kDefLa
 constexpr std::uint8_t kBandFloatFlags = UsesFloatStep | SupportsDisplayIndex | SupportsDisplayCategory;
 
 // Band parameter names carry the band's number first: hosts key saved
-// settings and automation by name, and a host that cuts names to 8
-// characters still keeps them apart.
+// settings and automation by name, and a host that cuts names to the old
+// 8-byte limit still keeps them apart.
 constexpr std::string_view kBandNames[kEqBandCount][kEqParametersPerBand] = {
     {"1 Enabled", "1 Frequency", "1 Bandwidth", "1 Gain", "1 Type"},
     {"2 Enabled", "2 Frequency", "2 Bandwidth", "2 Gain", "2 Type"},

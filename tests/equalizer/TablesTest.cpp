@@ -34,14 +34,14 @@ TEST(EqParameterTable, RowsFollowTheBandLayout) {
 }
 
 // Hosts key saved settings and automation by name: no two names may be
-// alike, not even cut to the 8 characters of the old limit.
-TEST(EqParameterTable, EveryNameDiffersEvenCutToEightCharacters) {
+// alike, not even cut to the 7 characters of the old 8-byte limit.
+TEST(EqParameterTable, EveryNameDiffersEvenCutToTheOldLimit) {
   std::set<std::string_view> names;
   std::set<std::string_view> cut;
   for (const TEqParameterRow& row : EqParameterRows()) {
     EXPECT_LE(row.DisplayName.size(), 24u) << row.DisplayName;
     names.insert(row.DisplayName);
-    cut.insert(row.DisplayName.substr(0, 8));
+    cut.insert(row.DisplayName.substr(0, 7));
   }
   EXPECT_EQ(names.size(), static_cast<std::size_t>(kEqParameterCount));
   EXPECT_EQ(cut.size(), static_cast<std::size_t>(kEqParameterCount));
