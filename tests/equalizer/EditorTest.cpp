@@ -48,7 +48,7 @@ class EqEditor : public ::testing::Test {
     Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 854, 357);
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     ASSERT_NE(Effect, nullptr);
-    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect, false));
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
     Dispatch(effOpen);
   }
   void TearDown() override {
@@ -326,7 +326,7 @@ TEST_F(EqEditor, MeterFollowsTheSwitchedLevel) {
   float* ins[] = {in.data()};
   float* outs[] = {out.data()};
   Effect->Process32Replacing(Effect, ins, outs, 512);
-  ASSERT_NE(MeterNeedleX(Module->GetInputPeakLevel()), MeterNeedleX(Module->GetOutputPeakLevel()));
+  ASSERT_NE(MeterNeedleX(Module->InputPeakLevel()), MeterNeedleX(Module->OutputPeakLevel()));
   auto meterAfterTick = [this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
     Idle();

@@ -31,7 +31,7 @@ inline TPluginUnderTest OpenSorvelLite(int Channels, int BlockSize) {
   TPluginUnderTest plugin;
   plugin.Effect = CreateSorvelLiteEffect(HostCallback, Channels);
   if (!plugin.Effect) return plugin;
-  plugin.Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(plugin.Effect, false));
+  plugin.Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(plugin.Effect));
   plugin.Dispatch(effOpen);
   plugin.Dispatch(effSetBlockSize, 0, BlockSize);
   plugin.Dispatch(effMainsChanged, 0, 1);

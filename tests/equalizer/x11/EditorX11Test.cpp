@@ -259,7 +259,7 @@ TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {
   const std::uintptr_t parent = screen.CreateHostWindow(0, 0, 854, 357);
   ASSERT_EQ(effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0), 1);
   effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
-  auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(effect, false));
+  auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(effect));
   const auto& picture = dynamic_cast<TFmQuennetEqualizer*>(module->GetEditorForm())->GetPicture();
   int differing = 0;
   for (int y = 0; y < 357; ++y)
