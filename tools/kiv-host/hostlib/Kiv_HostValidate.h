@@ -63,8 +63,11 @@ class TCheckContext {
 
   // Base at strictness 5, proportionally more or less, at least 1.
   int Scaled(int base) const;
-  // A fresh instance, opened at Rate with Block frames announced.
+  // A fresh instance, opened at Rate with Block frames announced; OpenAs
+  // with the host's vendor and product texts given.
   std::unique_ptr<TPlugin> Open(double rate = 44100.0, int block = 512) const;
+  std::unique_ptr<TPlugin> OpenAs(const std::string& vendor, const std::string& product, double rate = 44100.0,
+                                  int block = 512) const;
 
  private:
   const TValidateOptions& FOptions;
@@ -88,6 +91,7 @@ void CheckPrograms(TCheckContext& context);
 void CheckProcessing(TCheckContext& context);
 void CheckThreads(TCheckContext& context);
 void CheckEditor(TCheckContext& context);
+void CheckGestures(TCheckContext& context);
 void CheckAllocation(TCheckContext& context);
 
 // A line a child sent: 'F'ail, 'S'kip, 'N'ote or 'P' (step).
