@@ -136,6 +136,19 @@ TEST(HostValidate, EditorIsOpenedIntoAWindowWhereADisplayIs) {
       << bad.Out;
 }
 
+TEST(HostValidate, GesturesOverTheEditorMustBeBracketed) {
+  if (!HasXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  const TRun good = Validate(std::string(KIV_VALIDATE_NONE) + " --only gestures", true);
+  EXPECT_EQ(good.Status, 0) << good.Out;
+  EXPECT_EQ(ResultOf(good, "gestures"), "pass") << good.Out;
+  const TRun bad = Validate(std::string(KIV_VALIDATE_UNBRACKETED) + " --only gestures", true);
+  EXPECT_EQ(bad.Status, 1) << bad.Out;
+  EXPECT_NE(bad.Out.find("gestures: FAIL: as itself: expected every begin-edit to end, none nested and no "
+                         "automation outside a gesture; saw automation of parameter 0 outside a gesture"),
+            std::string::npos)
+      << bad.Out;
+}
+
 TEST(HostValidate, PluginThatDoesNotLoadFailsLoadingAndSkipsTheRest) {
   const struct {
     std::string Plugin;
