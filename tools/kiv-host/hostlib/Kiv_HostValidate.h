@@ -83,6 +83,10 @@ struct TCheck {
 // The checks, in the order they run.
 const std::vector<TCheck>& ValidatorChecks();
 
+class TParentWindows;
+// Why the editor checks cannot run (no editor, no window system); empty when they can.
+std::string WhyNoEditor(TPlugin& plugin, TParentWindows& windows);
+
 // The checks (one per unit).
 void CheckLoading(TCheckContext& context);
 void CheckDispatcher(TCheckContext& context);

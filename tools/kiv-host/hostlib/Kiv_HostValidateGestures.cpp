@@ -180,12 +180,8 @@ void RunPose(TCheckContext& context, const TPose& pose, TParentWindows& windows)
 
 void CheckGestures(TCheckContext& context) {
   TCheckReport& report = context.Report();
-  {
-    auto plugin = context.Open();
-    if (!plugin->HasFlag(effFlagsHasEditor)) return report.Skip("the plug-in has no editor (effFlagsHasEditor is not set)");
-  }
   TParentWindows windows;
-  if (const std::string why = windows.Open(); !why.empty()) return report.Skip(why);
+  if (const std::string why = WhyNoEditor(*context.Open(), windows); !why.empty()) return report.Skip(why);
   if (const std::string why = windows.OpenPointer(); !why.empty()) return report.Skip(why);
   for (const TPose& pose : kPoses) RunPose(context, pose, windows);
   if (const std::string note = windows.ErrorNote(); !note.empty()) report.Note(note);
