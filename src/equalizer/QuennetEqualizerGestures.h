@@ -37,7 +37,9 @@ class TEditorGestures {
   // Ends the bursts whose pause has passed.
   void Tick(TClock::time_point Now);
   void EndAll();
-  bool Open(int Index) const { return FState[Index] == TState::Open || FState[Index] == TState::Burst; }
+  bool Open(int Index) const {
+    return Index >= 0 && Index < kEqParameterCount && (FState[Index] == TState::Open || FState[Index] == TState::Burst);
+  }
 
  private:
   enum class TState : std::uint8_t { Idle, Pressed, Open, Burst };
