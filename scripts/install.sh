@@ -42,27 +42,8 @@ else
   fi
 fi
 
-# Builds as the user who asked for sudo, so that the build stays theirs.
-as_builder() {
-  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-    sudo -u "$SUDO_USER" -- "$@"
-  else
-    "$@"
-  fi
-}
-# An existing build is brought up to date (quick when it is); a missing one
-# is configured and built with the project's dependencies.
-if [ $build -eq 1 ]; then
-  mkdir -p build/logs
-  log=build/logs/install-build.log
-  if [ -f build/release/build.ninja ]; then
-    as_builder cmake --build build/release >"$log" 2>&1 || { echo "install.sh: the build failed, see $log" >&2; exit 1; }
-  else
-    echo "building the release build (scripts/build.sh release, log in $log) ..."
-    scripts/install-deps.sh
-    as_builder scripts/build.sh release >"$log" 2>&1 || { echo "install.sh: the build failed, see $log" >&2; exit 1; }
-  fi
-fi
+. scripts/lib/release-build.sh
+if [ $build -eq 1 ]; then ensure_release_build install.sh || exit 1; fi
 [ -f build/release/cmake_install.cmake ] || { echo "install.sh: no release build; run scripts/build.sh release" >&2; exit 1; }
 
 stage=$(mktemp -d)
