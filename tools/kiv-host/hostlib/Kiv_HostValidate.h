@@ -28,6 +28,10 @@ struct TValidateOptions {
 };
 
 enum class TCheckStatus { Pass, Fail, Skip };
+
+// The kinds of a check's report lines (see TCheckReport); the values are the
+// bytes that mark them in the pipe from a child.
+enum class TReportKind : char { Fail = 'F', Skip = 'S', Note = 'N', Step = 'P' };
 const char* CheckStatusName(TCheckStatus status);
 
 // The lines of one check. Fail: what was expected and what was seen. Skip:
@@ -42,10 +46,10 @@ class TCheckReport {
   void Step(const std::string& what);
   int Failures() const { return FFailures; }
   // Sends a line received from a grandchild on to the parent.
-  void Forward(char kind, const std::string& text);
+  void Forward(TReportKind kind, const std::string& text);
 
  private:
-  void Send(char kind, const std::string& text);
+  void Send(TReportKind kind, const std::string& text);
   int FFd;
   int FFailures = 0;
 };
@@ -90,9 +94,9 @@ void CheckThreads(TCheckContext& context);
 void CheckEditor(TCheckContext& context);
 void CheckAllocation(TCheckContext& context);
 
-// A line a child sent: 'F'ail, 'S'kip, 'N'ote or 'P' (step).
+// A line a child sent; its kind travels as the line's first byte.
 struct TReportLine {
-  char Kind = 'N';
+  TReportKind Kind = TReportKind::Note;
   std::string Text;
 };
 
@@ -103,7 +107,7 @@ struct TChildOutcome {
   int Signal = 0;       // the signal that killed it, 0 when none
   bool TimedOut = false;
   std::vector<TReportLine> Lines;
-  std::string LastStep;  // the last 'P' line
+  std::string LastStep;  // the last Step line
   // One line when the child did not end normally: "crashed (signal 11, ...)".
   std::string Trouble() const;
   // Takes Count bytes of the child's report: whole lines into Lines or
