@@ -100,7 +100,8 @@ TX11HostWindow::TX11HostWindow(int Width, int Height, const std::string& Title)
     : FState(std::make_unique<TState>()), FWidth(Width), FHeight(Height) {
   XSetErrorHandler(ReportError);
   FState->Connection = XOpenDisplay(nullptr);
-  if (!FState->Connection) throw EX11HostError("cannot open the X display (is DISPLAY set?)");
+  if (!FState->Connection)
+    throw EX11HostError("cannot open the X display (is DISPLAY set? without a screen, run it under xvfb-run -a)");
   Display* d = FState->Connection;
   const int screen = DefaultScreen(d);
   XSetWindowAttributes attributes{};

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
+#include <filesystem>
+#include <iostream>
 
 #include "kiv-host/hostlib/Kiv_HostAnalysis.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
@@ -103,7 +104,8 @@ std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double ra
     plugin->SetProgram(static_cast<int>(program));
   }
   for (const std::string& text : arguments.Values(setOption))
-    ApplyParameterAssignment(*plugin, ParseParameterAssignment(text));
+    if (const std::string warning = ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)); !warning.empty())
+      std::clog << "kiv-host: warning: " << warning << std::endl;
   return plugin;
 }
 
@@ -177,6 +179,9 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   arguments.ExpectPositional(3, 3);
   const std::string& inputPath = arguments.Required(1, "IN");
   const std::string& outputPath = arguments.Required(2, "OUT");
+  std::error_code sameError;
+  if (std::filesystem::equivalent(inputPath, outputPath, sameError))
+    throw EUsageError(Format("OUT '%s' is the input file; give the output another name", outputPath.c_str()));
   const TSampleEncoding encoding =
       arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
   const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));

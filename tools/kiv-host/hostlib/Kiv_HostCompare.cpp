@@ -20,13 +20,23 @@ constexpr int kPixelChannelTolerance = 25;
 bool IsPng(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0; }
 
 std::vector<std::uint8_t> LoadPicture(const std::string& path, int& width, int& height) {
-  TPortableNetworkGraphicPixel32 png;
-  png.LoadFromFile(path);
-  width = png.GetWidth();
-  height = png.GetHeight();
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
-  png.DrawToBuffer(bgra.data());
-  return bgra;
+  try {
+    TPortableNetworkGraphicPixel32 png;
+    png.LoadFromFile(path);
+    width = png.GetWidth();
+    height = png.GetHeight();
+    // The header's size is checked against the codec's limits before
+    // anything is allocated for the pixels.
+    if (width <= 0 || height <= 0 || width > CPngMaxDimension || height > CPngMaxDimension ||
+        static_cast<std::int64_t>(width) * height > CPngMaxPixelCount)
+      throw EHostError(Format("the picture's size (%d x %d) exceeds the PNG codec's limit (%lld pixels)", width,
+                              height, static_cast<long long>(CPngMaxPixelCount)));
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
+    png.DrawToBuffer(bgra.data());
+    return bgra;
+  } catch (const std::exception& error) {
+    throw EHostError(Format("cannot read '%s': %s", path.c_str(), error.what()));
+  }
 }
 
 // Tolerance: the share of pixels that may differ.

@@ -1,11 +1,11 @@
 #include "kiv-host/hostlib/Kiv_HostValidate.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -32,11 +32,7 @@ void TCheckReport::Send(TReportKind kind, const std::string& text) {
   std::string line(1, static_cast<char>(kind));
   for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
   line += '\n';
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(FFd, line.data() + done, line.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteReportLine(FFd, line);
 }
 
 void TCheckReport::Fail(const std::string& message) {
@@ -187,8 +183,11 @@ std::vector<std::string> SplitNames(const std::vector<std::string>& values) {
       const std::string name = rest.substr(0, comma);
       if (name.empty()) continue;
       const auto& checks = ValidatorChecks();
-      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; }))
-        throw EUsageError(Format("unknown check '%s'", name.c_str()));
+      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; })) {
+        std::string valid;
+        for (const TCheck& c : checks) valid += std::string(valid.empty() ? "" : ", ") + c.Name;
+        throw EUsageError(Format("unknown check '%s' (the checks: %s)", name.c_str(), valid.c_str()));
+      }
       names.push_back(name);
     }
   }
@@ -245,9 +244,19 @@ std::string JsonText(const std::string& text) {
   return json + "\"";
 }
 
+// A run can take minutes: a report file that cannot be written is found
+// out before it starts. A file made for the test is removed again.
+void CheckWritable(const std::string& path) {
+  const bool existed = std::filesystem::exists(path);
+  std::ofstream file(path, std::ios::app);
+  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
+  file.close();
+  if (!existed) std::filesystem::remove(path);
+}
+
 void WriteJson(const std::string& path, const TValidateOptions& options, const std::vector<TCheckResult>& results) {
   std::ofstream file(path);
-  if (!file) throw EHostError(Format("cannot write '%s'", path.c_str()));
+  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
   file << "{\n  \"plugin\": " << JsonText(options.PluginPath) << ",\n  \"strictness\": " << options.Strictness
        << ",\n  \"seed\": " << options.Seed << ",\n  \"checks\": [";
   for (std::size_t i = 0; i < results.size(); ++i) {
@@ -268,7 +277,7 @@ void WriteJson(const std::string& path, const TValidateOptions& options, const s
     file << "}";
   }
   file << "\n  ]\n}\n";
-  if (!file) throw EHostError(Format("cannot write '%s'", path.c_str()));
+  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
 }
 
 // Loads the plug-in once, in a child: a library that cannot load fails the
@@ -308,6 +317,7 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
   options.Only = SplitNames(arguments.Values("only"));
   options.Skip = SplitNames(arguments.Values("skip"));
   options.JsonPath = arguments.Value("json");
+  if (!options.JsonPath.empty()) CheckWritable(options.JsonPath);
 
   out << Format("validating %s at strictness %d, seed %u\n", options.PluginPath.c_str(), options.Strictness,
                 options.Seed);

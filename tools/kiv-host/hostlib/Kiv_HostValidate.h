@@ -115,6 +115,10 @@ struct TChildOutcome {
   void Receive(std::string& Pending, const char* Bytes, std::size_t Count);
 };
 
+// Writes a report line to the pipe FD in one write where the system allows
+// (the child runners' units, one per platform).
+void WriteReportLine(int fd, const std::string& line);
+
 // Runs Body in a forked child that reports through its own TCheckReport;
 // the child is killed after Timeout seconds.
 // Runs a check's body into report; an error it throws ends it as a failure.
