@@ -127,7 +127,7 @@ int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, con
   const std::filesystem::path folder = arguments.Value("out", "demo-out");
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw EHostError(Format("cannot create '%s': %s", folder.c_str(), error.message().c_str()));
+  if (error) throw EHostError(Format("cannot write '%s': %s", folder.c_str(), error.message().c_str()));
 
   std::size_t noiseFrames = 0;
   const TAudioData input = MakeDemoInput(noiseFrames);

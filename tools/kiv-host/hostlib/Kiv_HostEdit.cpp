@@ -18,9 +18,9 @@
 
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
+#include "kiv-host/hostlib/Kiv_HostPicture.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "platform/Kiv_X11HostWindow.h"
-#include "png/Kiv_GuiPng.h"
 
 namespace kiv {
 
@@ -115,12 +115,7 @@ class TRealTimeAudio {
 
 void SaveScreenshot(TX11HostWindow& window, const std::string& path) {
   std::unique_ptr<TGuiPixelMapMemory> picture = window.Capture();
-  TPortableNetworkGraphicPixel32 png;
-  png.SetCompressionLevel(9);
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(picture->Width()) * picture->Height() * 4);
-  std::memcpy(bgra.data(), picture->DataPointer(), bgra.size());
-  png.AssignFromBuffer(picture->Width(), picture->Height(), bgra.data());
-  png.SaveToFile(path);
+  SavePngPicture(path, picture->Width(), picture->Height(), reinterpret_cast<const std::uint8_t*>(picture->DataPointer()));
 }
 
 }  // namespace

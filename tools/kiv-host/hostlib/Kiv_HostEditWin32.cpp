@@ -11,7 +11,7 @@
 
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 #include "kiv-host/hostlib/Kiv_HostParentWindows.h"
-#include "png/Kiv_GuiPng.h"
+#include "kiv-host/hostlib/Kiv_HostPicture.h"
 
 namespace kiv {
 
@@ -49,10 +49,7 @@ void SaveScreenshot(HWND Window, const std::string& Path) {
   ReleaseDC(Window, source);
   if (!bits) throw EHostError("cannot capture the editor window");
   for (std::size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 0xFF;  // GDI leaves the alpha bytes 0
-  TPortableNetworkGraphicPixel32 png;
-  png.SetCompressionLevel(9);
-  png.AssignFromBuffer(width, height, bgra.data());
-  png.SaveToFile(Path);
+  SavePngPicture(Path, width, height, bgra.data());
 }
 
 }  // namespace
