@@ -57,6 +57,8 @@ std::string HostCommandHelp(const THostCommand* command);
 
 // Whether standard error is a terminal (progress is shown only there).
 bool ErrorsGoToTerminal();
+// The CPU time the process has used, user and system, in seconds.
+double ProcessCpuSeconds();
 
 // Loads Path and opens it at Rate and Block, then applies --program and every
 // --set of Arguments (in that order). Shared by the commands.

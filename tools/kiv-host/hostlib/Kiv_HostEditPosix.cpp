@@ -1,197 +1,43 @@
-// kiv-host edit: a plug-in's editor in a top-level X11 window, opened and
-// idled as a DAW does, with audio running through the plug-in in real time
-// (from a file or a generated signal, looped) so that meters move; keys go
-// to the editor through effEditKeyDown/Up, and the automation the plug-in
-// sends is printed as it arrives.
-//
-// Threads: the window, every editor opcode and the idle calls run on this
-// thread (every 20 ms); the audio runs on a second one, paced to the clock.
-
-#include <sys/resource.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstring>
-#include <mutex>
-#include <ostream>
-#include <thread>
-
-#include "kiv-host/hostlib/Kiv_HostAudioFile.h"
+// kiv-host edit on X11: the editor in a top-level X11 window of the host's
+// own (TX11HostWindow), its keys through effEditKeyDown/Up; the rest is the
+// shared edit session.
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
+#include "kiv-host/hostlib/Kiv_HostEditSession.h"
 #include "kiv-host/hostlib/Kiv_HostPicture.h"
-#include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "platform/Kiv_X11HostWindow.h"
 
 namespace kiv {
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-constexpr auto kIdleInterval = std::chrono::milliseconds(20);
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// The input, one vector per file channel, looped by the audio thread.
-std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& rate) {
-  std::vector<std::vector<double>> channels;
-  if (arguments.Has("input")) {
-    TAudioFileReader reader(arguments.Value("input"));
-    rate = reader.SampleRate();
-    channels.assign(static_cast<std::size_t>(reader.Channels()), std::vector<double>(reader.Frames()));
-    std::vector<double*> pointers;
-    for (auto& c : channels) pointers.push_back(c.data());
-    std::size_t done = 0;
-    while (done < reader.Frames()) {
-      std::vector<double*> at;
-      for (double* p : pointers) at.push_back(p + done);
-      const std::size_t got = reader.Read(at.data(), reader.Frames() - done);
-      if (got == 0) break;
-      done += got;
-    }
-    for (auto& c : channels) c.resize(done);
-  } else {
-    const auto frames = static_cast<std::size_t>(rate * 10);
-    channels.push_back(MakeSignal(arguments.Value("signal", "sine"), frames, rate,
-                                  arguments.Number("amplitude", 0.5, 0, 1e3), arguments.Number("frequency", 440, 0, 1e6)));
-  }
-  if (channels.empty() || channels[0].empty()) throw EHostError("the input holds no audio");
-  return channels;
-}
-
-// Streams Input through the processor in real time until stopped.
-class TRealTimeAudio {
+class TX11EditWindow final : public TEditWindow {
  public:
-  TRealTimeAudio(TBlockProcessor& processor, const TPlugin& plugin, std::vector<std::vector<double>> input,
-                 double rate, int block)
-      : FProcessor(processor), FInput(std::move(input)), FRate(rate), FBlock(block),
-        FMap(MatchChannels(static_cast<int>(FInput.size()), plugin.NumInputs())) {
-    const auto frames = static_cast<std::size_t>(block);
-    FIn.assign(static_cast<std::size_t>(plugin.NumInputs()), std::vector<double>(frames));
-    FOut.assign(static_cast<std::size_t>(std::max(plugin.NumOutputs(), 1)), std::vector<double>(frames));
-    for (auto& c : FIn) FInPointers.push_back(c.data());
-    for (auto& c : FOut) FOutPointers.push_back(c.data());
-    FThread = std::thread([this] { Run(); });
+  TX11EditWindow(int width, int height, const std::string& title) : FWindow(width, height, title) {}
+  std::uintptr_t Handle() const override { return FWindow.Handle(); }
+  void Resize(int width, int height) override {
+    if (width != FWindow.Width() || height != FWindow.Height()) FWindow.Resize(width, height);
   }
-  ~TRealTimeAudio() {
-    FStop = true;
-    FThread.join();
+  bool ProcessEvents(TPlugin& plugin) override {
+    return FWindow.ProcessEvents([&plugin](const THostKey& key) {
+      plugin.Dispatch(key.Down ? effEditKeyDown : effEditKeyUp, key.Character, key.Virtual, nullptr, key.Modifiers);
+    });
+  }
+  void SaveScreenshot(const std::string& path) override {
+    std::unique_ptr<TGuiPixelMapMemory> picture = FWindow.Capture();
+    SavePngPicture(path, picture->Width(), picture->Height(),
+                   reinterpret_cast<const std::uint8_t*>(picture->DataPointer()));
   }
 
  private:
-  void Run() {
-    const auto period = std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(FBlock / FRate));
-    auto deadline = TClock::now();
-    std::size_t position = 0;
-    const std::size_t length = FInput[0].size();
-    while (!FStop) {
-      for (std::size_t c = 0; c < FIn.size(); ++c) {
-        const std::vector<double>& source = FInput[static_cast<std::size_t>(FMap[c])];
-        for (int i = 0; i < FBlock; ++i) FIn[c][static_cast<std::size_t>(i)] = source[(position + static_cast<std::size_t>(i)) % length];
-      }
-      position = (position + static_cast<std::size_t>(FBlock)) % length;
-      FProcessor.Process(FInPointers.data(), FOutPointers.data(), FBlock);
-      deadline += period;
-      std::this_thread::sleep_until(deadline);
-    }
-  }
-
-  TBlockProcessor& FProcessor;
-  std::vector<std::vector<double>> FInput;
-  double FRate;
-  int FBlock;
-  std::vector<int> FMap;
-  std::vector<std::vector<double>> FIn, FOut;
-  std::vector<const double*> FInPointers;
-  std::vector<double*> FOutPointers;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
+  TX11HostWindow FWindow;
 };
-
-void SaveScreenshot(TX11HostWindow& window, const std::string& path) {
-  std::unique_ptr<TGuiPixelMapMemory> picture = window.Capture();
-  SavePngPicture(path, picture->Width(), picture->Height(), reinterpret_cast<const std::uint8_t*>(picture->DataPointer()));
-}
 
 }  // namespace
 
 int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(
-      words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after"}, {}));
-  arguments.ExpectPositional(1, 1);
-  if (arguments.Has("input") && arguments.Has("signal")) throw EUsageError("give --input or --signal, not both");
-  double rate = arguments.Number("rate", 44100, 1, 1e6);
-  std::vector<std::vector<double>> input = LoadInput(arguments, rate);
-  const int block = BlockOption(arguments, 256);
-  const double seconds = arguments.Number("seconds", 0, 0, 1e6);
-  const bool screenshot = arguments.Has("screenshot");
-  const auto after = std::chrono::milliseconds(arguments.Integer("after", 500, 0, 3600000));
-
-  auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), rate, block, arguments);
-  if (!plugin->HasFlag(effFlagsHasEditor)) throw EHostError("the plug-in has no editor");
-  std::vector<std::string> names;
-  for (int i = 0; i < plugin->NumParams(); ++i) names.push_back(plugin->ParameterName(i));
-
-  // The plug-in's messages to the host, as they come (the audio thread may send some too).
-  std::mutex printing;
-  plugin->Host().SetRecording(false);
-  plugin->Host().SetObserver([&](const THostCallRecord& call) {
-    if (call.Opcode != amAutomate && call.Opcode != amBeginEdit && call.Opcode != amEndEdit) return;
-    const std::string name =
-        call.Index >= 0 && static_cast<std::size_t>(call.Index) < names.size() ? names[static_cast<std::size_t>(call.Index)] : "?";
-    std::lock_guard<std::mutex> guard(printing);
-    if (call.Opcode == amAutomate)
-      out << "automate " << call.Index << " " << name << " " << call.Opt << std::endl;
-    else
-      out << (call.Opcode == amBeginEdit ? "begin edit " : "end edit ") << call.Index << " " << name << std::endl;
+  return RunEditSession(words, out, [](int width, int height, const std::string& title) {
+    return std::make_unique<TX11EditWindow>(width, height, title);
   });
-
-  TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
-  int width = 640, height = 480;
-  EditorSize(*plugin, width, height);
-  TX11HostWindow window(width, height, plugin->EffectName());
-  if (plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.Handle())) == 0)
-    throw EHostError("the editor did not open");
-  if (EditorSize(*plugin, width, height) && (width != window.Width() || height != window.Height()))
-    window.Resize(width, height);
-  {
-    std::lock_guard<std::mutex> guard(printing);
-    out << "editor open: " << width << " x " << height << std::endl;
-  }
-
-  const double cpuStart = CpuSeconds();
-  const auto start = TClock::now();
-  processor.SetTiming(true);
-  {
-    TRealTimeAudio audio(processor, *plugin, std::move(input), rate, block);
-    const auto onKey = [&](const THostKey& key) {
-      plugin->Dispatch(key.Down ? effEditKeyDown : effEditKeyUp, key.Character, key.Virtual, nullptr, key.Modifiers);
-    };
-    auto next = start;
-    while (window.ProcessEvents(onKey)) {
-      plugin->Dispatch(effEditIdle);
-      const auto elapsed = TClock::now() - start;
-      if (screenshot && elapsed >= after) {
-        SaveScreenshot(window, arguments.Value("screenshot"));
-        break;
-      }
-      if (seconds > 0 && elapsed >= std::chrono::duration<double>(seconds)) break;
-      next += kIdleInterval;
-      std::this_thread::sleep_until(next);
-    }
-  }
-  const double wall = std::chrono::duration<double>(TClock::now() - start).count();
-  const double cpu = CpuSeconds() - cpuStart;
-  plugin->Dispatch(effEditClose);
-  std::lock_guard<std::mutex> guard(printing);
-  out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
-      << 100.0 * processor.PluginSeconds() / wall << " %" << std::endl;
-  return kExitOk;
 }
 
 }  // namespace kiv
