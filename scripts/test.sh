@@ -3,7 +3,8 @@
 # release build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
 # "kiv-host validate" on both Sorvel Lite builds in each (and its threads
 # check under ThreadSanitizer), the plug-ins in real hosts, the fuzzers, the
-# Debian package installed and run from PATH, then the Windows stage (the DLLs
+# install script into a private home and a staging folder, the Debian package
+# installed and run from PATH, then the Windows stage (the DLLs
 # cross-built and run under Wine, scripts/test-windows.sh).
 #   scripts/test.sh           every stage
 #   scripts/test.sh --quick   the release build and its ctest suite only
@@ -35,6 +36,7 @@ tsan-validate      tsan-build        validate_threads_in tsan
 # the Clang build and its ctest suite come here
 fuzz-png           -                 scripts/fuzz-png.sh
 fuzz-processing    -                 scripts/fuzz-processing.sh
+install            release-build     scripts/test-install.sh
 package            release-build     scripts/test-package.sh
 windows            -                 scripts/test-windows.sh
 '
