@@ -1,4 +1,12 @@
-#include "kiv-host/hostlib/Kiv_HostEditSession.h"
+// kiv-host edit: a plug-in's editor in a host window (Kiv_HostWindow), opened
+// and idled as a DAW does (effEditGetRect, effEditOpen, effEditIdle every
+// 20 ms from the same thread), with audio running through the plug-in in real
+// time (a file or a generated signal, looped) so that meters move; the
+// automation and begin/end edits the plug-in sends are printed as they come,
+// and at the end its CPU share. The same on every platform.
+//
+// Threads: the window, every editor opcode and the idle calls run on this
+// thread; the audio runs on a second one, paced to the clock.
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +17,7 @@
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostWindow.h"
 
 namespace kiv {
 
@@ -96,7 +105,7 @@ class TRealTimeAudio {
 
 }  // namespace
 
-int RunEditSession(const std::vector<std::string>& words, std::ostream& out, const TEditWindowFactory& makeWindow) {
+int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(
       words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after"}, {}));
   arguments.ExpectPositional(1, 1);
@@ -130,7 +139,7 @@ int RunEditSession(const std::vector<std::string>& words, std::ostream& out, con
   TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
   int width = 640, height = 480;
   EditorSize(*plugin, width, height);
-  std::unique_ptr<TEditWindow> window = makeWindow(width, height, plugin->EffectName());
+  std::unique_ptr<THostWindow> window = OpenHostWindow(width, height, plugin->EffectName());
   if (plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->Handle())) == 0)
     throw EHostError("the editor did not open");
   if (EditorSize(*plugin, width, height)) window->Resize(width, height);
@@ -145,7 +154,7 @@ int RunEditSession(const std::vector<std::string>& words, std::ostream& out, con
   {
     TRealTimeAudio audio(processor, *plugin, std::move(input), rate, block);
     auto next = start;
-    while (window->ProcessEvents(*plugin)) {
+    while (window->ProcessEvents(plugin.get())) {
       plugin->Dispatch(effEditIdle);
       const auto elapsed = TClock::now() - start;
       if (screenshot && elapsed >= after) {
@@ -160,7 +169,6 @@ int RunEditSession(const std::vector<std::string>& words, std::ostream& out, con
   const double wall = std::chrono::duration<double>(TClock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuStart;
   plugin->Dispatch(effEditClose);
-  window->Closed();
   std::lock_guard<std::mutex> guard(printing);
   out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
       << 100.0 * processor.PluginSeconds() / wall << " %" << std::endl;
