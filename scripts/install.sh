@@ -61,6 +61,7 @@ place() {  # FROM TO: copies the files of FROM into TO
   done
 }
 echo "installed ($mode):"
+# One line a plug-in format (an LV2 or CLAP build adds lib/lv2 -> ~/.lv2, lib/clap -> ~/.clap).
 place "$stage/lib/vst" "$vst_dir"
 place "$stage/bin" "$bin_dir"
 place "$stage/share/man" "$share_dir/man"

@@ -216,6 +216,22 @@ TEST_F(HostCommandLine, EditWithoutADisplayFailsInOneLine) {
 }
 #endif
 
+#ifdef KIV_PLUGIN_SORVEL_LITE
+TEST_F(HostCommandLine, SorvelLiteTakesTypeNamesAndNumbersInEitherExponent) {
+  const std::string info = "info " + std::string(KIV_PLUGIN_SORVEL_LITE);
+  const TRun run = Run(info + " --set 'Band 3/Type=notch' --set 'Band 2/Frequency=2.5e3'");
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_NE(run.Out.find("Type                 Band 3       Notch "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Frequency            Band 2       2.5          kHz"), std::string::npos) << run.Out;
+  const TRun wrong = Run(info + " --set 'Band 3/Type=Notchy'");
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_NE(wrong.Errors.find("one of: Bypass, Lopass, Hipass, LoShelf, HiShelf, Peak, Peak*, LoShlf>, LoShlf<, "
+                              "HiShlf>, HiShlf<, Bandp., Notch, Allpass, not 'Notchy'"),
+            std::string::npos)
+      << wrong.Errors;
+}
+#endif
+
 TEST_F(HostCommandLine, ShowsProgressForALongFileOnATerminalOnly) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no 'script' to make a terminal";
   TAudioData minute;
