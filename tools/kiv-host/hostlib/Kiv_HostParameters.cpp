@@ -26,13 +26,14 @@ double NumberOf(const TParameterAssignment& assignment) {
   return ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'");
 }
 
-// Value within Low..High; a value outside is clamped, with a warning.
-double Clamped(double value, double low, double high, const TParameterAssignment& assignment, const char* units,
+// Value within Low..High; a value outside is clamped, with a warning (Note
+// says more about the range).
+double Clamped(double value, double low, double high, const TParameterAssignment& assignment, const char* note,
                std::string& warning) {
   if (value >= low && value <= high) return value;
   const double clamped = value < low ? low : high;
   warning = Format("%s=%s lies outside %g..%g%s; set to %g", Describe(assignment).c_str(), assignment.Value.c_str(),
-                   low, high, units, clamped);
+                   low, high, note, clamped);
   return clamped;
 }
 
