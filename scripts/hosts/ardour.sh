@@ -21,7 +21,7 @@ automation=${KIV_ARDOUR_AUTOMATION:-expect-fail}
 
 skip() { echo "ardour: skipped: $1"; exit 77; }
 
-"$here/install-deps.sh" ardour || skip "the Ardour packages cannot be installed here"
+"$here/lib/install-deps.sh" ardour || skip "the Ardour packages cannot be installed here"
 for tool in ardour ardour7-lua ardour7-new_session Xvfb openbox xdotool xwininfo gdb python3; do
   command -v "$tool" >/dev/null || skip "$tool is missing after the install"
 done
@@ -176,6 +176,7 @@ render() {
 }
 
 saved_value() { python3 "$here/ardour/session.py" values "$1" | sed -n "s/^$2=//p"; }
+same_number() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 1e-6 else 1)" "$1" "$2"; }
 greater() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) + 1e-4 else 1)" "$1" "$2"; }
 points() { python3 "$here/ardour/session.py" events "$1" "$2" | cut -d ' ' -f 1; }
 
@@ -268,15 +269,14 @@ gui() {
     save
     local dragged
     dragged=$(lua "say(value(24))")
-    check "$name: the saved session holds the dragged value" test "$(saved_value "$session" 24)" = "$dragged"
+    check "$name: the saved session holds the dragged value" same_number "$(saved_value "$session" 24)" "$dragged"
     cp "$session" "$dir/saved-1.ardour"
     [ "$automation" != off ] && automation_modes "$name" "$session"
   else
     fail "$name: the editor opens from the mixer strip"
   fi
   if ardour_alive; then
-    save
-    lua 'Editor:access_action("Common", "Quit")' >/dev/null
+    quit_ardour
     stop_ardour
     if crashed; then fail "$name: Ardour quits without a crash"; show_crash "$gdb_log"; fi
   fi
@@ -314,8 +314,7 @@ gui() {
     fail "$name: the editor opens again"
   fi
   if ardour_alive; then
-    save
-    lua 'Editor:access_action("Common", "Quit")' >/dev/null
+    quit_ardour
   fi
   stop_ardour
   if grep -q "received signal SIG" "$dir/gdb-2.log"; then fail "$name: Ardour quits without a crash"; fi

@@ -73,6 +73,15 @@ start_ardour() {
   return 1
 }
 
+# quit_ardour: saves and quits as a user would, by the key on the main window.
+quit_ardour() {
+  local main
+  lua 'Session:save_state("", false, false, false, false, false)' >/dev/null || return 1
+  main=$(visible ' - Ardour$' )
+  [ -n "$main" ] || return 1
+  xdotool windowactivate --sync "$main" key ctrl+q
+}
+
 # stop_ardour: ends gdb (and Ardour with it) when it is still there.
 stop_ardour() {
   [ -n "$ardour_pid" ] || return 0

@@ -12,8 +12,12 @@ assert(AudioEngine:start(false) == 0, "the dummy engine did not start")
 local s = load_session(dir, snapshot)
 assert(s, "the session did not load")
 
+-- No panner anywhere: a stereo bus's mixes the two channels a little, the
+-- master's spreads its four inputs over its outputs.
 local function bus(name)
-  return s:new_audio_route(channels, channels, nil, 1, name, ARDOUR.PresentationInfo.Flag.AudioBus, -1):front()
+  local route = s:new_audio_route(channels, channels, nil, 1, name, ARDOUR.PresentationInfo.Flag.AudioBus, -1):front()
+  route:panner_shell():set_bypassed(true)
+  return route
 end
 local source, eq = bus("noise"), bus("eq")
 
@@ -31,6 +35,7 @@ for i = 8, #arg do
 end
 
 local master = s:master_out()
+master:panner_shell():set_bypassed(true)
 for _, route in ipairs({source, eq}) do
   route:input():disconnect_all(nil)
   route:output():disconnect_all(nil)
@@ -50,8 +55,6 @@ export:set_range(0, math.floor(seconds * 48000))
 assert(export:set_preset(preset), "no export preset " .. preset)
 assert(export:run_export(), "the export failed")
 print("exported " .. seconds .. " s")
--- Ardour 7.3 frees an export's channels twice when the session closes with
--- the export object still held.
-export = nil
-collectgarbage()
-close_session()
+-- Ardour 7.3 frees an export's channels twice when its export object goes
+-- (with the session or by itself), so the tool ends here.
+os.exit(0)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the host checks need: scripts/hosts/install-deps.sh HOST
+# Installs the Debian packages a host check needs: scripts/hosts/lib/install-deps.sh HOST
 # (ardour). Idempotent; as root or through sudo. Exits non-zero when they cannot be had.
+# It lives below scripts/hosts/ because scripts/test-hosts.sh runs every script there.
 set -euo pipefail
 
 case "${1:-}" in
