@@ -80,6 +80,7 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
       .UniqueID = "Zmbt",
       .PlugCategory = vpcEffect,
       .SampleRate = 44100.0f,
+      .InitialDelay = TQuennetEqualizerEngine::kLatency,
       .IORatio = 1.0f,
       .KeysRequired = true,
       .Programs = {{"Default", {}}, {"Default", {}}, {"Default", {}}, {"Default", {}}},

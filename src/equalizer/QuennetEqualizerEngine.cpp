@@ -347,7 +347,11 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
     }
   }
   for (std::size_t c = 0; c < FChannels.size(); ++c)
-    for (int k = 0; k < 2; ++k) FPeaks[c][k].store(FChannels[c]->Peaks[k], std::memory_order_relaxed);
+    for (int k = 0; k < 2; ++k) {
+      float& peak = FChannels[c]->Peaks[k];
+      peak = HeldPeak(peak);
+      FPeaks[c][k].store(peak, std::memory_order_relaxed);
+    }
   StoreFastRandomSeed(seed);
 }
 

@@ -125,6 +125,9 @@ class TQuennetEqualizerEngine {
 
   // Samples per pass of the block-wise path; longer blocks run in passes.
   static constexpr int kChunk = 1024;
+  // The delay hosts compensate, in samples at every rate: the resampling
+  // pair's group delay (1.33 to 1.36 samples below 5 kHz), rounded.
+  static constexpr int kLatency = 1;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
   const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }

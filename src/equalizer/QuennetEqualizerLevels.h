@@ -60,6 +60,12 @@ inline void FollowPeak(float& peak, double magnitude) {
   peak = magnitude > peak ? static_cast<float>(magnitude) : released;
 }
 
+// The meter's top (0 dB). A block's peaks are held at it, so that a burst
+// of huge input (up to the input limit, 120 dB above) releases from there
+// rather than pegging the meter for half a minute.
+constexpr float kPeakTop = 1.0f;
+inline float HeldPeak(float peak) { return peak > kPeakTop ? kPeakTop : peak; }
+
 // The release is 1 - 84 2^-23: on a normal peak with mantissa m (an integer
 // in [2^23, 2^24)) one step takes off 84 m 2^-23 ulps, rounded to the
 // nearest (ties to an even result), which changes only about once in 600

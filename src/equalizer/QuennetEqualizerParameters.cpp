@@ -15,29 +15,42 @@ constexpr std::int32_t kDefMinInt = 0, kDefMaxInt = 100, kDefStepInt = 1, kDefLa
 
 constexpr std::uint8_t kBandFloatFlags = UsesFloatStep | SupportsDisplayIndex | SupportsDisplayCategory;
 
-// The band rows with band 2..5 values; band 1's Enabled row differs (below).
+// Band parameter names carry the band's number first: hosts key saved
+// settings and automation by name, and a host that cuts names to the old
+// 8-byte limit still keeps them apart.
+constexpr std::string_view kBandNames[kEqBandCount][kEqParametersPerBand] = {
+    {"1 Enabled", "1 Frequency", "1 Bandwidth", "1 Gain", "1 Type"},
+    {"2 Enabled", "2 Frequency", "2 Bandwidth", "2 Gain", "2 Type"},
+    {"3 Enabled", "3 Frequency", "3 Bandwidth", "3 Gain", "3 Type"},
+    {"4 Enabled", "4 Frequency", "4 Bandwidth", "4 Gain", "4 Type"},
+    {"5 Enabled", "5 Frequency", "5 Bandwidth", "5 Gain", "5 Type"}};
+
+// The band rows with band 2..5 values; band 1's Enabled row keeps the
+// framework's step defaults, but its integer maximum is the switch's 1.
 constexpr TEqParameterRow BandRow(TEqParameterKind kind, int band) {
-  std::string_view category = kCategories[static_cast<std::size_t>(band)];
+  const auto b = static_cast<std::size_t>(band);
+  std::string_view category = kCategories[b];
+  std::string_view name = kBandNames[b][static_cast<std::size_t>(EqBandParameterIndex(0, kind) - 1)];
   switch (kind) {
     case TEqParameterKind::Enabled:
       if (band == 0)
-        return {kind, band, category, "Enabled", "Enabled", "", 0.0f, 1.0f, kDefMinInt, kDefMaxInt, 1.0f, 0.5f,
-                2.0f, kDefStepInt, kDefLargeStepInt,
-                IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex, true, false, 1.0f};
-      return {kind, band, category, "Enabled", "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 1.0f, 1.0f,
+        return {kind, band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 0.5f, 2.0f,
+                kDefStepInt, kDefLargeStepInt, IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex,
+                true, false, 1.0f};
+      return {kind, band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 1.0f, 1.0f,
               kDefStepInt, 1, IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex, true, false,
               1.0f};
     case TEqParameterKind::Frequency:
-      return {kind, band, category, "Frequency", "Freq", "Hz", 20.0f, 20000.0f, 20, 20000, 1.0f, 0.5f, 2.0f,
+      return {kind, band, category, name, "Freq", "Hz", 20.0f, 20000.0f, 20, 20000, 1.0f, 0.5f, 2.0f,
               kDefStepInt, kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
     case TEqParameterKind::Bandwidth:
-      return {kind, band, category, "Bandwidth", "BW", "", 0.1f, 10.0f, kDefMinInt, kDefMaxInt, 1.0f, 0.5f,
+      return {kind, band, category, name, "BW", "", 0.1f, 10.0f, kDefMinInt, kDefMaxInt, 1.0f, 0.5f,
               2.0f, kDefStepInt, kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
     case TEqParameterKind::Gain:
-      return {kind, band, category, "Gain", "Gain", "dB", -15.0f, 15.0f, -15, 15, 1.0f, 0.5f, 2.0f, kDefStepInt,
+      return {kind, band, category, name, "Gain", "dB", -15.0f, 15.0f, -15, 15, 1.0f, 0.5f, 2.0f, kDefStepInt,
               kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
     default:  // Type
-      return {TEqParameterKind::Type, band, category, "Type", "Type", "", 0.0f, 14.0f, kDefMinInt, 14, 1.0f,
+      return {TEqParameterKind::Type, band, category, name, "Type", "", 0.0f, 14.0f, kDefMinInt, 14, 1.0f,
               1.0f, 1.0f, kDefStepInt, 1,
               UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex | SupportsDisplayCategory, true, false, 1.0f};
   }

@@ -29,7 +29,7 @@ struct TEqParameterRow {
   TEqParameterKind Kind;
   int Band;  // 0..4 for band parameters, -1 for the I/O gains
   std::string_view Category;
-  std::string_view DisplayName;
+  std::string_view DisplayName;  // the name hosts show; no two are alike
   std::string_view ShortLabel;
   std::string_view Units;
   float Min;

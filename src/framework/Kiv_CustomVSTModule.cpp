@@ -164,9 +164,11 @@ void TCustomVSTModule::BlockSizeChanged() {
 }
 
 void TCustomVSTModule::PrepareAccumulateScratch() {
-  // Bounded, so that an absurd block size costs slices rather than memory.
-  constexpr std::int32_t kMaximumSlice = 16384;
-  FAccumulateScratch.Prepare(std::max(GetNumOutputs(), 0), std::clamp(FBlockSize, 1, kMaximumSlice));
+  // Bounded, so that an absurd block size costs slices rather than memory;
+  // and never below the default block, so that an announced size of 1, 0
+  // or less does not cut every block into one-frame slices.
+  constexpr std::int32_t kMinimumSlice = 1024, kMaximumSlice = 16384;
+  FAccumulateScratch.Prepare(std::max(GetNumOutputs(), 0), std::clamp(FBlockSize, kMinimumSlice, kMaximumSlice));
   FAccumulateInputs.resize(static_cast<std::size_t>(std::max(GetNumInputs(), 0)));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/Kiv_VSTHostKinds.h"
 #include "framework/Kiv_VSTHostText.h"
 #include "framework/Kiv_VSTParameterText.h"
 
@@ -185,9 +186,10 @@ void TVSTModuleWithPrograms::HostCallSetParameter(std::int32_t Index, float Valu
     if (OnParameterSizeFailed) OnParameterSizeFailed(this);
     return;
   }
-  // A NaN or infinite value would poison every value derived from it.
+  // A NaN or infinite value would poison every value derived from it; a huge
+  // finite one would overflow the conversion to units.
   if (!std::isfinite(Value)) return;
-  SetParameterDirect(Index, description->VSTParameter2Parameter(Value));
+  SetParameterDirect(Index, description->VSTParameter2Parameter(std::clamp(Value, 0.0f, 1.0f)));
 }
 
 // ---- Programs ----
@@ -436,13 +438,27 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallCanBeAutomated(std::int32_t Index, TV
   return description ? (description->GetCanBeAutomated() ? 1 : 0) : 1;
 }
 
+TVstParameterPropertiesFlags TVSTModuleWithPrograms::ReportedPropertiesFlags(
+    const TCustomVstParameterProperty& Description) {
+  TVstParameterPropertiesFlags flags = Description.GetFlags();
+  const bool unitRange = flags.Contains(ppfParameterUsesIntegerMinMax) && Description.GetMinInteger() == 0 &&
+                         Description.GetMaxInteger() == 1;
+  // Such a host would save a 0..14 parameter as 0 or 1: it gets a
+  // continuous value instead, unless the range is the normalised one.
+  if (!unitRange && HostTakesIntegerRangeAsValueRange(GetHostVendor(), GetHostProduct())) {
+    flags.Exclude(ppfParameterUsesIntegerMinMax);
+    flags.Exclude(ppfParameterUsesIntStep);
+  }
+  return flags;
+}
+
 TVstIntPtr TVSTModuleWithPrograms::HostCallGetParameterProperties(std::int32_t Index, TVstIntPtr,
                                                                   void* Ptr, float) {
   TCustomVstParameterProperty* description = FParameterProperties.Find(Index);
   if (!description || !description->GetReportVST2Properties()) return 0;
   if (!Ptr) return 1;
   TVstParameterPropertiesRecord& record = *static_cast<TVstParameterPropertiesRecord*>(Ptr);
-  TVstParameterPropertiesFlags flags = description->GetFlags();
+  TVstParameterPropertiesFlags flags = ReportedPropertiesFlags(*description);
   std::memset(record.Caption, 0, sizeof(record.Caption));
   CopyToHostBuffer(record.Caption, description->GetDisplayName(), sizeof(record.Caption));
   std::memset(record.ShortLabel, 0, sizeof(record.ShortLabel));

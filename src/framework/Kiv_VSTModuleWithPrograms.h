@@ -131,6 +131,9 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   void ProgramDeleted();
   void RaiseParameterChange(TCustomVstParameterProperty& Description, std::int32_t Index, float& Value);
   TVstIntPtr BeginLoad(void* Ptr, const TBeginLoadEvent& Event);
+  // The description's flags as this host is told them: without an integer
+  // range (and step) it would misread.
+  TVstParameterPropertiesFlags ReportedPropertiesFlags(const TCustomVstParameterProperty& Description);
 
   // BeginParameterBatch for a scope.
   class TBatch {

@@ -67,6 +67,8 @@ float TCustomVstParameterProperty::Parameter2VSTParameter(float Value) const {
 
 float TCustomVstParameterProperty::Smooth(float Value) {
   const float smoothed = Value + FSmoothingFactor * (FSmoothState.Load() - Value);
+  // A non-finite state would stay for good and swallow every later value.
+  if (!std::isfinite(smoothed)) return Value;
   FSmoothState.Store(smoothed);
   return smoothed;
 }

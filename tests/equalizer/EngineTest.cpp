@@ -201,6 +201,21 @@ TEST(EqEngine, PeaksFollowDecayAndReadAsDecibels) {
   EXPECT_NEAR(stereo.OutputPeakLevel(), -6.02f, 0.01);
 }
 
+// A burst of huge or infinite input (held at the input limit, 120 dB up)
+// leaves the meter at its top, from where it releases at the usual rate.
+TEST(EqEngine, HugeBurstsHoldThePeaksAtTheMetersTop) {
+  for (double loud : {1e6, 3e7, std::numeric_limits<double>::infinity()}) {
+    TQuennetEqualizerEngine engine;
+    engine.Open(1, kRate);
+    RunMono(engine, std::vector<double>(64, loud));
+    EXPECT_EQ(engine.InputPeakLevel(), PeakToDecibel(kPeakTop)) << loud;
+    EXPECT_EQ(engine.OutputPeakLevel(), PeakToDecibel(kPeakTop)) << loud;
+    RunMono(engine, std::vector<double>(44100, 0.0));  // one second
+    EXPECT_NEAR(engine.InputPeakLevel(), -44100 * 0.0000868, 0.05) << loud;
+    EXPECT_LT(engine.OutputPeakLevel(), -3.0f) << loud;
+  }
+}
+
 TEST(EqEngine, BandAccessRejectsBandsOutsideTheFive) {
   TQuennetEqualizerEngine engine;
   for (int band : {-1, 5}) {
@@ -298,6 +313,9 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
                 FollowPeak(inputPeak[c], std::fabs(reference.LastInput()));
               }
             }
+            // Each block's peaks end held at the meter's top.
+            inputPeak[c] = HeldPeak(inputPeak[c]);
+            outputPeak[c] = HeldPeak(outputPeak[c]);
           }
         }
         EXPECT_EQ(engine.InputPeakLevel(), PeakToDecibel(std::max(inputPeak[0], inputPeak[1])));

@@ -18,13 +18,25 @@
 namespace kiv {
 namespace {
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
+// The vendor and product texts the test host answers (none when empty).
+std::string gHostVendor, gHostProduct;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void* ptr, float) {
+  const std::string* text = opcode == amGetVendorString ? &gHostVendor : opcode == amGetProductString ? &gHostProduct : nullptr;
+  if (text && !text->empty()) {
+    std::strcpy(static_cast<char*>(ptr), text->c_str());
+    return 1;
+  }
   return opcode == amVersion ? 2400 : 0;
 }
 
 class EqModule : public ::testing::Test {
  protected:
-  void TearDown() override { Close(); }
+  void TearDown() override {
+    Close();
+    gHostVendor.clear();
+    gHostProduct.clear();
+  }
 
   void Create(int channels = 1) {
     Effect = CreateSorvelLiteEffect(HostCallback, channels);
@@ -69,7 +81,7 @@ TEST_F(EqModule, RecordsOfBothBuilds) {
   EXPECT_EQ(Effect->Version, 1000);
   EXPECT_EQ(Effect->EffectFlags, (1 << effFlagsHasEditor) | (1 << effFlagsCanReplacing));
   EXPECT_EQ(Effect->IORatio, 1.0f);
-  EXPECT_EQ(Effect->InitialDelay, 0);
+  EXPECT_EQ(Effect->InitialDelay, 1);  // the resampling pair's delay
   EXPECT_EQ(Effect->numParams, 27);
   EXPECT_EQ(Effect->numPrograms, 4);
   EXPECT_EQ(Text(effGetEffectName), "Sorvel Lite");
@@ -115,7 +127,7 @@ TEST_F(EqModule, ParameterTextsAndHostWrites) {
   EXPECT_EQ(Text(effGetParamDisplay, 2), "60");
   EXPECT_EQ(Text(effGetParamLabel, 2), "Hz");
   EXPECT_EQ(Text(effGetParamDisplay, 10), "Peak*");
-  EXPECT_EQ(Text(effGetParamName, 9), "Gain");
+  EXPECT_EQ(Text(effGetParamName, 9), "2 Gain");
 
   Effect->SetParameter(Effect, 9, 0.7f);  // band 2 gain: 6 dB
   EXPECT_NEAR(Module->BandSnapshot(1).Gain, 6.0, 1e-5);
@@ -131,6 +143,75 @@ TEST_F(EqModule, ParameterTextsAndHostWrites) {
   Dispatch(effString2Parameter, 12, 0, text);
   EXPECT_EQ(Module->GetParameter(12), 2500.0f);
   EXPECT_DOUBLE_EQ(Module->BandSnapshot(2).Frequency, 1250.0);
+}
+
+// Hosts that read the integer range as that of the normalised value (and
+// round the value where an integer step is reported) get the type as a
+// continuous value; every host gets the switches' 0..1 range.
+TEST_F(EqModule, ParameterPropertiesReadRightInEveryHost) {
+  struct Case {
+    const char* Vendor;
+    const char* Product;
+    bool TypeRange;
+  } cases[] = {{"", "", true},
+               {"Cockos", "REAPER", true},
+               {"Bitwig", "Bitwig Studio", true},
+               {"Linux Audio Systems", "Ardour", false},
+               {"", "Ardour 8.12", false},
+               {"Linux Audio Systems", "Mixbus", false},
+               {"rncbc aka Rui Nuno Capela", "Qtractor", false}};
+  constexpr std::uint32_t kIntegerRange = 1u << ppfParameterUsesIntegerMinMax, kIntegerStep = 1u << ppfParameterUsesIntStep;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Product);
+    gHostVendor = c.Vendor;
+    gHostProduct = c.Product;
+    Open();
+    auto properties = [this](std::int32_t index) {
+      TVstParameterPropertiesRecord record{};
+      EXPECT_EQ(Dispatch(effGetParameterProperties, index, 0, &record), 1);
+      return record;
+    };
+    for (int band = 0; band < kEqBandCount; ++band) {
+      const TVstParameterPropertiesRecord type = properties(EqBandParameterIndex(band, TEqParameterKind::Type));
+      const auto flags = static_cast<std::uint32_t>(type.Flags);
+      EXPECT_EQ((flags & kIntegerRange) != 0, c.TypeRange);
+      EXPECT_EQ((flags & kIntegerStep) != 0, c.TypeRange);
+      EXPECT_EQ(type.MaxInteger, c.TypeRange ? 14 : 0);
+      EXPECT_EQ(type.Category, band + 1);  // the rest stays
+      EXPECT_EQ(std::string(type.Caption), std::to_string(band + 1) + " Type");
+      const TVstParameterPropertiesRecord enabled = properties(EqBandParameterIndex(band, TEqParameterKind::Enabled));
+      EXPECT_EQ(static_cast<std::uint32_t>(enabled.Flags) & 0xFFu, 0x1Bu);  // switch, integer range and step, index
+      EXPECT_EQ(enabled.MinInteger, 0);
+      EXPECT_EQ(enabled.MaxInteger, 1) << "band " << band + 1;
+      const TVstParameterPropertiesRecord gain = properties(EqBandParameterIndex(band, TEqParameterKind::Gain));
+      EXPECT_EQ(static_cast<std::uint32_t>(gain.Flags) & 0xFFu, 0x34u);
+    }
+    Close();
+  }
+}
+
+// Huge finite host values (those an adversarial host sent, and the largest
+// floats, which overflow the conversion to units) are held at the ends of
+// the range: the parameter stays finite and follows every later write.
+TEST_F(EqModule, HugeHostValuesHoldAtTheRangeAndLaterWritesStillApply) {
+  Open();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  struct Case {
+    std::int32_t Index;
+    float Huge;
+  } cases[] = {{0, 1.1e37f}, {2, 1e34f}, {3, 3.4e37f}, {4, 1.1e37f}, {5, 2.4e37f}, {26, 1.1e37f}};
+  for (const Case& c : cases)
+    for (float huge : {c.Huge, kMax, -kMax}) {
+      SCOPED_TRACE(::testing::Message() << c.Index << " " << huge);
+      Effect->SetParameter(Effect, c.Index, huge);
+      EXPECT_TRUE(std::isfinite(Module->GetParameter(c.Index)));
+      EXPECT_EQ(Effect->GetParameter(Effect, c.Index), huge > 0 ? 1.0f : 0.0f);
+      Effect->SetParameter(Effect, c.Index, 0.5f);
+      EXPECT_NEAR(Effect->GetParameter(Effect, c.Index), 0.5f, 1e-6);
+    }
+  // The later writes reached the engine: 0 dB and 10010 Hz on band 1 (its filter is set to half).
+  EXPECT_NEAR(Module->BandSnapshot(0).Gain, 0.0, 1e-6);
+  EXPECT_NEAR(Module->BandSnapshot(0).Frequency, 5005.0, 1e-2);
 }
 
 TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include "equalizer/QuennetEqualizerDisplays.h"
 #include "equalizer/QuennetEqualizerParameters.h"
@@ -16,16 +19,32 @@ TEST(EqParameterTable, RowsFollowTheBandLayout) {
   EXPECT_EQ(rows[0].DisplayName, "Input");
   EXPECT_EQ(rows[26].DisplayName, "Output");
   const char* names[] = {"Enabled", "Frequency", "Bandwidth", "Gain", "Type"};
+  const char* labels[] = {"Enabled", "Freq", "BW", "Gain", "Type"};
   for (int band = 0; band < kEqBandCount; ++band)
     for (int k = 0; k < 5; ++k) {
       const TEqParameterRow& row = rows[static_cast<std::size_t>(1 + 5 * band + k)];
-      EXPECT_EQ(row.DisplayName, names[k]);
+      EXPECT_EQ(row.DisplayName, std::to_string(band + 1) + " " + names[k]);
+      EXPECT_EQ(row.ShortLabel, labels[k]);
       EXPECT_EQ(row.Band, band);
       EXPECT_EQ(row.Category, EqCategoryNames()[static_cast<std::size_t>(band)]);
       EXPECT_EQ(EqBandOfIndex(1 + 5 * band + k), band);
     }
   EXPECT_EQ(EqCategoryNames()[8], "I/O");
   EXPECT_EQ(EqBandParameterIndex(1, TEqParameterKind::Gain), 9);
+}
+
+// Hosts key saved settings and automation by name: no two names may be
+// alike, not even cut to the 7 characters of the old 8-byte limit.
+TEST(EqParameterTable, EveryNameDiffersEvenCutToTheOldLimit) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> cut;
+  for (const TEqParameterRow& row : EqParameterRows()) {
+    EXPECT_LE(row.DisplayName.size(), 24u) << row.DisplayName;
+    names.insert(row.DisplayName);
+    cut.insert(row.DisplayName.substr(0, 7));
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kEqParameterCount));
+  EXPECT_EQ(cut.size(), static_cast<std::size_t>(kEqParameterCount));
 }
 
 TEST(EqParameterTable, IrregularRowsKeepTheirDifferences) {
@@ -35,8 +54,9 @@ TEST(EqParameterTable, IrregularRowsKeepTheirDifferences) {
   EXPECT_FALSE(rows[0].Flags & eq_flags::SupportsDisplayIndex);
   EXPECT_TRUE(rows[26].ReportVST2Properties);
   EXPECT_TRUE(rows[26].Flags & eq_flags::SupportsDisplayIndex);
-  // Band 1's switch keeps the framework's step defaults.
-  EXPECT_EQ(rows[1].MaxInteger, 100);
+  // Band 1's switch keeps the framework's step defaults, but its integer
+  // maximum is a switch's, as in the other bands.
+  EXPECT_EQ(rows[1].MaxInteger, 1);
   EXPECT_EQ(rows[1].SmallStepFloat, 0.5f);
   EXPECT_EQ(rows[1].LargeStepInteger, 10);
   EXPECT_EQ(rows[6].MaxInteger, 1);

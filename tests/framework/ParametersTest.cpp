@@ -71,6 +71,17 @@ TEST(ParameterMapping, SmoothingFollowsTheValueAndRejectsBadFactors) {
   EXPECT_FLOAT_EQ(p.Smooth(7.0f), 7.0f);
 }
 
+// A value that overflows the conversion (3e38 normalised is infinite in dB)
+// passes through, but the state stays finite and later values are followed.
+TEST(ParameterMapping, SmoothingNeverKeepsANonFiniteState) {
+  for (float factor : {0.0f, 0.5f}) {
+    TCustomVstParameterProperty p = Described(-15, 15, ctLinear, 1);
+    p.SetSmoothingFactor(factor);
+    EXPECT_FALSE(std::isfinite(p.VSTParameter2Parameter(3e38f))) << factor;
+    EXPECT_FLOAT_EQ(p.VSTParameter2Parameter(1.0f), 15.0f * (1.0f - factor)) << factor;
+  }
+}
+
 TEST(ParameterNames, DisplayNameCarriesTheShortLabelAlong) {
   TCustomVstParameterProperty p(nullptr, 4);
   EXPECT_EQ(p.GetDisplayName(), "Parameter 5");

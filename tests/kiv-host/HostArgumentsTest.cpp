@@ -64,6 +64,23 @@ TEST(HostArguments, ParsesParameterSettings) {
   for (const char* text : {"4294967297", "-2147483649"}) EXPECT_THROW(ParseIndex(text, "--automate"), EUsageError) << text;
 }
 
+// Plug-ins number the parameters of repeated groups ("2 Gain" in
+// "Band 2"); such a name also answers to the plain one.
+TEST(HostArguments, NamesAnswerWithoutTheirGroupNumber) {
+  struct TCase {
+    const char* Name;
+    const char* Plain;
+  };
+  const TCase cases[] = {{"1 Gain", "Gain"},         {"Gain 12", "Gain"},  {"3 Low Shelf", "Low Shelf"},
+                         {"Gain", ""},               {"Band 2 Gain", ""},  {"2a Gain", ""},
+                         {"1", ""},                  {"Gain 1x", ""},      {" 1", ""}};
+  for (const TCase& c : cases) EXPECT_EQ(WithoutGroupNumber(c.Name), c.Plain) << c.Name;
+  EXPECT_TRUE(ParameterAnswersTo("2 Gain", "gain"));
+  EXPECT_TRUE(ParameterAnswersTo("Gain", "GAIN"));
+  EXPECT_FALSE(ParameterAnswersTo("2 Gain", "2"));
+  EXPECT_FALSE(ParameterAnswersTo("Gain", "Gai"));
+}
+
 TEST(HostArguments, ParsesMidiMessages) {
   const TMidiMessage note = ParseMidiMessage("128:90 3c 64");
   EXPECT_EQ(note.Frame, 128);

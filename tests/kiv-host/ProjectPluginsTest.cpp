@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <set>
+#include <string>
 
 #include "kiv-host/hostlib/Kiv_HostAnalysis.h"
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
@@ -81,15 +84,21 @@ TEST_F(SorvelLite, ShowsTheMonoRecordNamesAndTables) {
   EXPECT_EQ(effect.Version, 1000);
   EXPECT_EQ(effect.EffectFlags, static_cast<std::int32_t>(KIV_VST_BIT(effFlagsHasEditor) | KIV_VST_BIT(effFlagsCanReplacing)));
   EXPECT_EQ(effect.IORatio, 1.0f);
-  EXPECT_EQ(effect.InitialDelay, 0);
+  EXPECT_EQ(effect.InitialDelay, 1);
   EXPECT_EQ(FPlugin->EffectName(), "Sorvel Lite");
   EXPECT_EQ(FPlugin->VendorString(), "Kiv Project");
   EXPECT_EQ(FPlugin->ProductString(), "Kiv Filter Examples");
   ASSERT_EQ(FPlugin->NumParams(), 27);
   ASSERT_EQ(FPlugin->NumPrograms(), 4);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(FPlugin->ProgramName(p), "Default");
-  EXPECT_EQ(FPlugin->ParameterName(9), "Gain");
+  EXPECT_EQ(FPlugin->ParameterName(9), "2 Gain");
   EXPECT_EQ(ParameterCategory(*FPlugin, 9), "Band 2");
+  std::set<std::string> names;
+  for (int i = 0; i < 27; ++i) names.insert(FPlugin->ParameterName(i));
+  EXPECT_EQ(names.size(), 27u);  // hosts key settings by name
+  for (const char* name : {"Band 2/Gain=0", "2 Gain=0", "Band 2/2 Gain=0", "band 2/gain=0"})
+    EXPECT_EQ(FindParameter(*FPlugin, ParseParameterAssignment(name)), 9) << name;
+  EXPECT_THROW(FindParameter(*FPlugin, ParseParameterAssignment("Gain=0")), EHostError);  // five bands have one
   EXPECT_EQ(FPlugin->ParameterDisplay(5), "LoShelf");
   EXPECT_EQ(FPlugin->ParameterDisplay(22), "12");
   EXPECT_EQ(FPlugin->ParameterLabel(22), "kHz");
@@ -106,7 +115,7 @@ TEST_F(SorvelLite, ABandSetInItsUnitsShapesTheResponse) {
   Set("Band 3/Frequency=1000");
   Set("Band 3/Gain=12");
   Set("Band 3/Bandwidth=1");
-  Set("Band 3/Type=5");     // "Peak", in the type's integer range
+  Set("3 Type=5");          // "Peak", in the type's integer range
   Set("Band 1/Enabled=0");  // a switch without a reported category
   EXPECT_EQ(FPlugin->ParameterDisplay(15), "Peak");
   EXPECT_EQ(FPlugin->GetParameter(1), 0.0f);
@@ -153,6 +162,31 @@ TEST_F(SorvelLite, HostileInputStaysFinite) {
     if (i < 200 || i > 400) {
       ASSERT_TRUE(std::isfinite(output.Channels[0][i])) << i;
     }
+}
+
+// The reported latency is the delay an impulse shows at 1 kHz (the group
+// delay), to within half a sample, at every rate.
+TEST_F(SorvelLite, ReportsTheDelayAnImpulseShows) {
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    SCOPED_TRACE(rate);
+    constexpr std::size_t kFrames = 8192, kAt = 100;
+    TAudioData input;
+    input.SampleRate = rate;
+    input.Channels.assign(1, std::vector<double>(kFrames, 0.0));
+    input.Channels[0][kAt] = 0.25;
+    const TAudioData output = ProcessAudio(*FPlugin, input, {});
+    // Group delay at w: Re(sum n h[n] e^-iwn / sum h[n] e^-iwn).
+    const double w = 2.0 * 3.14159265358979323846 * 1000.0 / rate;
+    std::complex<double> weighted, plain;
+    for (std::size_t n = 0; n < kFrames; ++n) {
+      const std::complex<double> term = output.Channels[0][n] * std::polar(1.0, -w * static_cast<double>(n));
+      plain += term;
+      weighted += static_cast<double>(n) * term;
+    }
+    const double delay = (weighted / plain).real() - static_cast<double>(kAt);
+    EXPECT_NEAR(delay, FPlugin->Effect().InitialDelay, 0.5);
+    EXPECT_EQ(FPlugin->Effect().InitialDelay, 1);
+  }
 }
 
 // Blocks of changing length, longer than announced, outputs that hold NaN

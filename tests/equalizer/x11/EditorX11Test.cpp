@@ -202,7 +202,7 @@ TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
   Key(XK_Control_L, true);
   Click(3);
   Key(XK_Control_L, false);
-  EXPECT_TRUE(host.WaitFor("automate 9 Gain 0.5\n")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("automate 9 2 Gain 0.5\n")) << host.Text();
   // x inverts band 2's gain after a click on its frequency dial; set +6 dB first by the wheel.
   host.Mark();
   Move(left + 198, topY + 255);
@@ -212,14 +212,14 @@ TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
   Move(left + 198, topY + 80);
   Click(1);
   host.Mark();
-  const double raised = host.LastValue("automate 9 Gain ");
+  const double raised = host.LastValue("automate 9 2 Gain ");
   EXPECT_GT(raised, 0.5);
   Key(XK_x, true);
   Key(XK_x, false);
-  EXPECT_TRUE(host.WaitFor("automate 9 Gain ")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("automate 9 2 Gain ")) << host.Text();
   std::this_thread::sleep_for(100ms);
   host.Mark();
-  EXPECT_NEAR(host.LastValue("automate 9 Gain "), 1.0 - raised, 1e-4) << host.Text();
+  EXPECT_NEAR(host.LastValue("automate 9 2 Gain "), 1.0 - raised, 1e-4) << host.Text();
   // Hover shows the value label under the dial.
   Move(left + 400, topY + 200);
   const std::vector<unsigned long> hidden = Pixels(top, 88, 107, 61, 12);
@@ -237,7 +237,7 @@ TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
   XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
   Move(mx + 20, my + 10);
   Click(1);
-  EXPECT_TRUE(host.WaitFor("automate 20 Type 0.0714")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("automate 20 4 Type 0.0714")) << host.Text();
 }
 
 TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {

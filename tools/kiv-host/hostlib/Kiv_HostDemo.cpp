@@ -39,7 +39,7 @@ std::string DescribeSettings(TPlugin& plugin) {
   for (const char* name : {"Frequency", "Gain"}) {
     std::string values;
     for (int i = 0; i < plugin.NumParams(); ++i) {
-      if (plugin.ParameterName(i) != name) continue;
+      if (!ParameterAnswersTo(plugin.ParameterName(i), name)) continue;
       values += values.empty() ? "" : ", ";
       values += plugin.ParameterDisplay(i);
       const std::string label = plugin.ParameterLabel(i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 #include "kiv-host/hostlib/Kiv_HostArguments.h"
@@ -62,22 +63,37 @@ std::string ParameterCategory(TPlugin& plugin, int index) {
   return properties.CategoryLabel;
 }
 
+std::string WithoutGroupNumber(const std::string& name) {
+  auto digits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+  };
+  const auto first = name.find(' '), last = name.rfind(' ');
+  if (first != std::string::npos && digits(std::string_view(name).substr(0, first))) return name.substr(first + 1);
+  if (last != std::string::npos && digits(std::string_view(name).substr(last + 1))) return name.substr(0, last);
+  return {};
+}
+
+bool ParameterAnswersTo(const std::string& name, const std::string& wanted) {
+  return SameIgnoringCase(name, wanted) || SameIgnoringCase(WithoutGroupNumber(name), wanted);
+}
+
 namespace {
 
 // Indexes of the parameters named Name within the category Categories give
-// (any category when Category is empty): exact matches, else letter case ignored.
+// (any category when Category is empty): exact matches, else letter case
+// ignored, else names that answer to it without their group's number.
 std::vector<int> Matches(const std::vector<std::string>& names, const std::vector<std::string>& categories,
                          const TParameterAssignment& assignment) {
-  std::vector<int> exact, loose;
+  std::vector<int> exact, loose, numbered;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string& name = names[static_cast<std::size_t>(i)];
     const std::string& category = categories[static_cast<std::size_t>(i)];
-    if (!SameIgnoringCase(name, assignment.Name)) continue;
+    if (!ParameterAnswersTo(name, assignment.Name)) continue;
     if (!assignment.Category.empty() && !SameIgnoringCase(category, assignment.Category)) continue;
     const bool same = name == assignment.Name && (assignment.Category.empty() || category == assignment.Category);
-    (same ? exact : loose).push_back(i);
+    (same ? exact : SameIgnoringCase(name, assignment.Name) ? loose : numbered).push_back(i);
   }
-  return exact.empty() ? loose : exact;
+  return !exact.empty() ? exact : !loose.empty() ? loose : numbered;
 }
 
 }  // namespace

@@ -18,11 +18,19 @@ struct TParameterAssignment {
 // Splits at the last '=' and the last '/' before it; EUsageError when malformed.
 TParameterAssignment ParseParameterAssignment(const std::string& text);
 
+// The name without the number that tells its group apart ("1 Gain" and
+// "Gain 1" give "Gain"); empty when it carries none.
+std::string WithoutGroupNumber(const std::string& name);
+// Whether a parameter named Name answers to Wanted: the same name, letter
+// case ignored, or the same without its group's number.
+bool ParameterAnswersTo(const std::string& name, const std::string& wanted);
+
 // The category a plug-in reports for a parameter (empty when it reports none).
 std::string ParameterCategory(TPlugin& plugin, int index);
 
 // The parameter named by Assignment: by index, else by name (exact, then
-// ignoring letter case) within the category when one is given; a parameter
+// ignoring letter case, then without a group number, so "Band 2/Gain" finds
+// "2 Gain") within the category when one is given; a parameter
 // that reports no category counts in that of the next one that does. An
 // unknown or ambiguous name is EHostError.
 int FindParameter(TPlugin& plugin, const TParameterAssignment& assignment);
