@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 build=$(cd "${1:-build/release}" 2>/dev/null && pwd) || { echo "no build folder ${1:-build/release}"; exit 1; }
-automation=${KIV_ARDOUR_AUTOMATION:-expect-fail}
+automation=${KIV_ARDOUR_AUTOMATION:-on}
 
 skip() { echo "ardour: skipped: $1"; exit 77; }
 
@@ -180,19 +180,25 @@ same_number() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - f
 greater() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) + 1e-4 else 1)" "$1" "$2"; }
 points() { python3 "$here/ardour/session.py" events "$1" "$2" | cut -d ' ' -f 1; }
 
-# drag_check NAME BAND STEPS PAUSE INDEX CHECK: a drag of a band's gain dial that
-# must raise Ardour's value of INDEX; CHECK is fail or mode_fail.
+# drag_check NAME BAND INDEX CHECK: a 2-second drag of a band's gain dial that
+# must raise Ardour's value of INDEX while the button is held (Touch returns to
+# the list's values at the release); CHECK is fail or mode_fail. Ardour's GUI
+# thread reads the value 1.2 s into the drag (the pointer is busy dragging, so
+# the Lua window's button is clicked before).
 drag_check() {
-  local name=$1 band=$2 steps=$3 pause=$4 index=$5 report=$6 before after
+  local name=$1 band=$2 index=$3 report=$4 before during
   before=$(lua "say(value($index))") || { $report "$name (no value before)"; return 1; }
-  drag "$band" "$steps" "$pause"
+  lua_send "ARDOUR.LuaAPI.usleep(1200000) say(value($index))"
+  drag "$band" 12 0.12
+  during=$(lua_wait)
+  local answered=$?
   if ! ardour_alive; then
     $report "$name: Ardour crashed"
     show_crash "$gdb_log"
     return 1
   fi
-  after=$(lua "say(value($index))") || { $report "$name (no value after)"; return 1; }
-  if greater "$after" "$before"; then pass "$name ($before -> $after)"; else $report "$name ($before -> $after)"; fi
+  [ $answered -eq 0 ] || { $report "$name (no value during the drag)"; return 1; }
+  if greater "$during" "$before"; then pass "$name ($before -> $during)"; else $report "$name ($before -> $during)"; fi
 }
 
 set_mode() { lua "control($1):set_automation_state(ARDOUR.AutoState.$2)" >/dev/null; }
@@ -220,16 +226,16 @@ automation_modes() {
   local name=$1 session=$2
   echo "== $name: automation modes ($automation) =="
   set_mode 9 Touch && set_mode 14 Latch || { mode_fail "$name: setting the modes"; return; }
-  drag_check "$name: Touch, stopped: a drag reaches Ardour" 2 6 0.05 9 mode_fail || return
-  drag_check "$name: Latch, stopped: a drag reaches Ardour" 3 6 0.05 14 mode_fail || return
+  drag_check "$name: Touch, stopped: a drag reaches Ardour" 2 9 mode_fail || return
+  drag_check "$name: Latch, stopped: a drag reaches Ardour" 3 14 mode_fail || return
   roll || { mode_fail "$name: rolling"; return; }
-  drag_check "$name: Touch, rolling: a drag reaches Ardour" 2 10 0.08 9 mode_fail || return
-  drag_check "$name: Latch, rolling: a drag reaches Ardour" 3 10 0.08 14 mode_fail || return
+  drag_check "$name: Touch, rolling: a drag reaches Ardour" 2 9 mode_fail || return
+  drag_check "$name: Latch, rolling: a drag reaches Ardour" 3 14 mode_fail || return
   halt
   set_mode 19 Write || { mode_fail "$name: Write mode"; return; }
-  drag_check "$name: Write, stopped: a drag reaches Ardour" 4 6 0.05 19 mode_fail || return
+  drag_check "$name: Write, stopped: a drag reaches Ardour" 4 19 mode_fail || return
   roll
-  drag_check "$name: Write, rolling: a drag reaches Ardour" 4 10 0.08 19 mode_fail || return
+  drag_check "$name: Write, rolling: a drag reaches Ardour" 4 19 mode_fail || return
   halt
   for i in 9 14 19; do set_mode $i Off; done
   save || { mode_fail "$name: saving"; return; }
@@ -265,7 +271,7 @@ gui() {
     pass "$name: the editor opens from the mixer strip"
     mkdir -p "$root/build"
     screenshot "$root/build/ardour-editor-$file.png" && echo "screenshot: build/ardour-editor-$file.png"
-    drag_check "$name: Manual mode: a drag reaches Ardour" 5 8 0.05 24 fail
+    drag_check "$name: Manual mode: a drag reaches Ardour" 5 24 fail
     save
     local dragged
     dragged=$(lua "say(value(24))")
