@@ -9,8 +9,9 @@
 #    stopped: each drag reaches Ardour, nothing crashes, Touch, Latch and
 #    Write leave points in the saved automation lists).
 # KIV_ARDOUR_AUTOMATION=on|expect-fail|off says what a failure among the
-# automation-mode checks means: a failure of the stage, an expected failure
-# (logged with the crash's stack, the stage still passes), or not run.
+# automation-mode checks means: a failure of the stage (the default), an
+# expected failure (logged with the crash's stack, the stage still passes), or
+# not run. KIV_ARDOUR_KEEP=1 keeps the temporary folder.
 # Exit 0 passed, 77 skipped (Ardour cannot be installed or started here), else failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
