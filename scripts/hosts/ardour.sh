@@ -183,14 +183,20 @@ points() { python3 "$here/ardour/session.py" events "$1" "$2" | cut -d ' ' -f 1;
 
 # drag_check NAME BAND INDEX CHECK: a 2-second drag of a band's gain dial that
 # must raise Ardour's value of INDEX while the button is held (Touch returns to
-# the list's values at the release); CHECK is fail or mode_fail. Ardour's GUI
-# thread reads the value 1.2 s into the drag (the pointer is busy dragging, so
-# the Lua window's button is clicked before).
+# the list's values at the release); CHECK is fail or mode_fail. The pointer is
+# busy dragging, so the Lua command is started before: it watches the value on
+# Ardour's GUI thread for up to 3 s and answers when it rose.
 drag_check() {
   local name=$1 band=$2 index=$3 report=$4 before during
   before=$(lua "say(value($index))") || { $report "$name (no value before)"; return 1; }
-  lua_send "ARDOUR.LuaAPI.usleep(1200000) say(value($index))"
-  drag "$band" 12 0.12
+  lua_send "local v = value($index)
+  for _ = 1, 60 do
+    if v > $before + 1e-3 then break end
+    ARDOUR.LuaAPI.usleep(50000)
+    v = value($index)
+  end
+  say(v)"
+  drag "$band" 14 0.12
   during=$(lua_wait)
   local answered=$?
   if ! ardour_alive; then
