@@ -311,17 +311,25 @@ gui() {
   fi
   if open_editor; then
     # Ardour's GUI thread sleeps 1.5 s and then removes the plug-in, while the
-    # dial is being dragged on the editor's own thread.
-    rm -f "$work/result"
+    # dial is being dragged on the editor's own thread; with the automation
+    # checks on, band 1's gain is in Touch and the transport rolls, so the
+    # gesture is being recorded when its plug-in goes.
+    local report=fail what="the plug-in removed in the middle of a drag"
+    if [ "$automation" != off ]; then
+      report=mode_fail
+      what="$what (Touch, rolling)"
+      set_mode 4 Touch && roll || $report "$name: Touch and rolling before the removal"
+    fi
     lua_send 'ARDOUR.LuaAPI.usleep(1500000) route:remove_processor(fx, nil, true)'
     drag 1 30 0.1
     lua_wait >/dev/null
     if ardour_alive && lua 'say(route:nth_plugin(0):isnil())' | grep -q true; then
-      pass "$name: the plug-in removed in the middle of a drag"
+      pass "$name: $what"
     else
-      fail "$name: the plug-in removed in the middle of a drag"
+      $report "$name: $what"
       show_crash "$dir/gdb-2.log"
     fi
+    ardour_alive && halt
     check "$name: no editor window left" test -z "$(visible 'EQ: Sorvel')"
   else
     fail "$name: the editor opens again"
