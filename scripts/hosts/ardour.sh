@@ -179,33 +179,41 @@ render() {
 saved_value() { python3 "$here/ardour/session.py" values "$1" | sed -n "s/^$2=//p"; }
 same_number() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 1e-6 else 1)" "$1" "$2"; }
 greater() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) + 1e-4 else 1)" "$1" "$2"; }
-points() { python3 "$here/ardour/session.py" events "$1" "$2" | cut -d ' ' -f 1; }
 
-# drag_check NAME BAND INDEX CHECK: a 2-second drag of a band's gain dial that
-# must raise Ardour's value of INDEX while the button is held (Touch returns to
-# the list's values at the release); CHECK is fail or mode_fail. The pointer is
-# busy dragging, so the Lua command is started before: it watches the value on
+# drag_check NAME BAND INDEX CHECK [held]: a 2-second drag of a band's gain dial
+# that must raise Ardour's value of INDEX; CHECK is fail or mode_fail. The value
+# is read after the release (Ardour keeps it only when it took the change), or
+# with "held" while the button is held (Touch returns to the list's values at
+# the release; its saved points are the proof there). The pointer is busy
+# dragging, so that Lua command is started before: it watches the value on
 # Ardour's GUI thread for up to 3 s and answers when it rose.
 drag_check() {
-  local name=$1 band=$2 index=$3 report=$4 before during
+  local name=$1 band=$2 index=$3 report=$4 held=${5:-} before after answered
   before=$(lua "say(value($index))") || { $report "$name (no value before)"; return 1; }
-  lua_send "local v = value($index)
-  for _ = 1, 60 do
-    if v > $before + 1e-3 then break end
-    ARDOUR.LuaAPI.usleep(50000)
-    v = value($index)
-  end
-  say(v)"
-  drag "$band" 14 0.12
-  during=$(lua_wait)
-  local answered=$?
+  rolling_from=$before
+  if [ -n "$held" ]; then
+    lua_send "local v = value($index)
+    for _ = 1, 60 do
+      if v > $before + 1e-3 then break end
+      ARDOUR.LuaAPI.usleep(50000)
+      v = value($index)
+    end
+    say(v)"
+    drag "$band" 14 0.12
+    after=$(lua_wait)
+  else
+    drag "$band" 14 0.12
+    sleep 0.5
+    after=$(lua "say(value($index))")
+  fi
+  answered=$?
   if ! ardour_alive; then
     $report "$name: Ardour crashed"
     show_crash "$gdb_log"
     return 1
   fi
-  [ $answered -eq 0 ] || { $report "$name (no value during the drag)"; return 1; }
-  if greater "$during" "$before"; then pass "$name ($before -> $during)"; else $report "$name ($before -> $during)"; fi
+  [ $answered -eq 0 ] || { $report "$name (no value)"; return 1; }
+  if greater "$after" "$before"; then pass "$name ($before -> $after)"; else $report "$name ($before -> $after)"; fi
 }
 
 set_mode() { lua "control($1):set_automation_state(ARDOUR.AutoState.$2)" >/dev/null; }
@@ -227,31 +235,47 @@ sys.exit(1 if bad or len(a) != 27 else 0)
 EOF
 }
 
-# automation_modes NAME SESSION: Touch (band 2's gain), Latch (band 3's) and
-# Write (band 4's), stopped and rolling; then the saved lists must hold points.
+# saved_points NAME SESSION INDEX MODE: the saved automation list of INDEX holds
+# the rolling drag: a point above the value it started from ($rolling_from).
+# (Ardour adds points of the old value by itself where a pass starts and stops.)
+saved_points() {
+  local n top state
+  read -r n top state < <(python3 "$here/ardour/session.py" events "$2" "$3")
+  if [ "${n:-0}" -gt 0 ] && greater "$top" "$rolling_from"; then
+    pass "$1: $4 leaves the drag in the saved list ($n points, up to $top)"
+  else
+    mode_fail "$1: $4 leaves no drag in the saved list (${n:-no} points, up to ${top:-nothing}, from $rolling_from)"
+  fi
+}
+
+# automation_modes NAME SESSION: Touch (band 2's gain) and Latch (band 3's),
+# stopped and rolling, their saved lists; then Write (band 4's), stopped and
+# rolling, and its list. The modes go back to Manual before each save, so that
+# the reopened session shows the plug-in's own values.
 automation_modes() {
-  local name=$1 session=$2
+  local name=$1 session=$2 i
   echo "== $name: automation modes ($automation) =="
   set_mode 9 Touch && set_mode 14 Latch || { mode_fail "$name: setting the modes"; return; }
   drag_check "$name: Touch, stopped: a drag reaches Ardour" 2 9 mode_fail || return
   drag_check "$name: Latch, stopped: a drag reaches Ardour" 3 14 mode_fail || return
   roll || { mode_fail "$name: rolling"; return; }
-  drag_check "$name: Touch, rolling: a drag reaches Ardour" 2 9 mode_fail || return
+  drag_check "$name: Touch, rolling: a drag reaches Ardour" 2 9 mode_fail held || return
+  local touch_from=$rolling_from
   drag_check "$name: Latch, rolling: a drag reaches Ardour" 3 14 mode_fail || return
+  local latch_from=$rolling_from
   halt
+  for i in 9 14; do set_mode $i Off; done
+  save || { mode_fail "$name: saving"; return; }
+  rolling_from=$touch_from saved_points "$name" "$session" 9 Touch
+  rolling_from=$latch_from saved_points "$name" "$session" 14 Latch
   set_mode 19 Write || { mode_fail "$name: Write mode"; return; }
   drag_check "$name: Write, stopped: a drag reaches Ardour" 4 19 mode_fail || return
   roll
   drag_check "$name: Write, rolling: a drag reaches Ardour" 4 19 mode_fail || return
   halt
-  for i in 9 14 19; do set_mode $i Off; done
+  set_mode 19 Off
   save || { mode_fail "$name: saving"; return; }
-  local index mode n
-  for index in 9 14 19; do
-    case $index in 9) mode=Touch ;; 14) mode=Latch ;; 19) mode=Write ;; esac
-    n=$(points "$session" $index)
-    if [ "${n:-0}" -gt 0 ]; then pass "$name: $mode leaves $n points in the saved list"; else mode_fail "$name: $mode leaves no point in the saved list"; fi
-  done
+  saved_points "$name" "$session" 19 Write
 }
 
 # gui PLUGIN-NAME FILE CHANNELS

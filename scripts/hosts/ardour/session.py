@@ -2,7 +2,8 @@
 """Reads what a saved Ardour session holds of the (one) VST plug-in in it.
 
   session.py values FILE.ardour          its parameter values, "INDEX=VALUE" a line
-  session.py events FILE.ardour INDEX    the automation points of that parameter and its mode
+  session.py events FILE.ardour INDEX    that parameter's automation: its number of points,
+                                         their largest value and the list's mode
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -29,8 +30,9 @@ def main(argv):
         for node in plugin(argv[1]).iter("AutomationList"):
             if node.get("automation-id") == wanted:
                 events = (node.findtext("events") or "").split("\n")
-                points = [e for e in events if e.strip()]
-                print(f"{len(points)} points, mode {node.get('state')}")
+                values = [float(e.split()[1]) for e in events if len(e.split()) == 2]
+                top = max(values) if values else float("nan")
+                print(f"{len(values)} {top} {node.get('state')}")
                 return 0
         raise SystemExit(f"{argv[1]}: no automation list for {wanted}")
     print(__doc__, file=sys.stderr)
