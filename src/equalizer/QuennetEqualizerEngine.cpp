@@ -369,7 +369,7 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
   std::uint32_t seeds[2] = {seed, c == 2 ? FastRandomAdvance(seed, static_cast<std::uint32_t>(count)) : seed};
   double* values = FScratch.data();
   double* kept = values + 2 * kChunk;
-  TPathRun run{&settings, c, 0, kSingle, {}, values + 4 * kChunk};
+  TPathRun run{&settings, c, 0, {}, values + 4 * kChunk};
   for (int k = 0; k < c; ++k) {
     TChannel& channel = *channels[k];
     TLoaded& l = loaded[k];
@@ -396,7 +396,10 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
         PathInputDouble(settings, inputs[k] + done, n, seeds[k], values + k * kChunk);
     }
     run.Count = n;
-    PathStages(run);
+    if constexpr (kSingle)
+      PathStagesSingle(run);
+    else
+      PathStagesDouble(run);
     for (int k = 0; k < c; ++k) {
       if constexpr (kSingle)
         PathOutputPeaksSingle(settings, kept + k * kChunk, values + k * kChunk, n, outputs[k] + done,
