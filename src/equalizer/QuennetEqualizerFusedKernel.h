@@ -85,7 +85,7 @@ struct TFusedKernel {
   // channels interleaved: 2v + guard, then -guard; zeros past the run.
   // W samples of each channel at a time: their C W even entries and as
   // many odd ones, interleaved, make 2 C vectors.
-  static void Entries(const TPathRun& run, double guard, int total, double* pre) {
+  KIV_PATH_INLINE static void Entries(const TPathRun& run, double guard, int total, double* pre) {
     const int count = run.Count;
     D gain[C];
     const double* values[C];

@@ -46,8 +46,10 @@ struct TAvx2Lanes {
   static U Splat(std::uint32_t x) { return {_mm_set1_epi32(static_cast<int>(x))}; }
 
   static M Range(int first, int lo, int hi) {
-    auto in = [&](int k) { return lo <= first + k && first + k < hi ? -1LL : 0LL; };
-    return {_mm256_castsi256_pd(_mm256_set_epi64x(in(3), in(2), in(1), in(0)))};
+    auto below = [](int n) { return n <= 0 ? 0u : n >= W ? (1u << W) - 1 : (1u << n) - 1; };
+    const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
+    const __m256i bits = _mm256_set1_epi64x(below(hi - first) & ~below(lo - first));
+    return {_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(bits, lane), lane))};
   }
   static M Mask(const bool* lanes) {
     auto in = [&](int k) { return lanes[k] ? -1LL : 0LL; };

@@ -5,6 +5,12 @@
 
 struct TAvx512Lanes {
   static constexpr int W = 8;
+  // Bit k set for the lanes First + k in [Lo, Hi): a few scalar operations
+  // where the bounds are known only at run time.
+  static unsigned RangeBits(int first, int lo, int hi) {
+    auto below = [](int n) { return n <= 0 ? 0u : n >= W ? (1u << W) - 1 : (1u << n) - 1; };
+    return below(hi - first) & ~below(lo - first);
+  }
   struct M {
     __mmask8 v;
   };
@@ -36,11 +42,7 @@ struct TAvx512Lanes {
   static F Splat(float x) { return {_mm256_set1_ps(x)}; }
   static U Splat(std::uint32_t x) { return {_mm256_set1_epi32(static_cast<int>(x))}; }
 
-  static M Range(int first, int lo, int hi) {
-    unsigned bits = 0;
-    for (int k = 0; k < W; ++k) bits |= lo <= first + k && first + k < hi ? 1u << k : 0u;
-    return {static_cast<__mmask8>(bits)};
-  }
+  static M Range(int first, int lo, int hi) { return {static_cast<__mmask8>(RangeBits(first, lo, hi))}; }
   static M Mask(const bool* lanes) {
     unsigned bits = 0;
     for (int k = 0; k < W; ++k) bits |= lanes[k] ? 1u << k : 0u;

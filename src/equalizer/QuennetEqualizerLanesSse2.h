@@ -33,7 +33,7 @@ struct TSse2Lanes {
   static D Load(const double* p) { return {_mm_loadu_pd(p)}; }
   static void Store(double* p, D d) { _mm_storeu_pd(p, d.v); }
   static D Splat(double x) { return {_mm_set1_pd(x)}; }
-  static D Set(double lane0, double lane1) { return {_mm_set_pd(lane1, lane0)}; }
+  static D Set(double lane0, double lane1) { return {_mm_unpacklo_pd(_mm_set_sd(lane0), _mm_set_sd(lane1))}; }
   static double Low(D d) { return _mm_cvtsd_f64(d.v); }
   static double High(D d) { return _mm_cvtsd_f64(_mm_unpackhi_pd(d.v, d.v)); }
 
