@@ -50,6 +50,11 @@ run_suite release
 echo "== hosts =="
 scripts/test-hosts.sh build/release || status=1
 run_suite sanitize
+# Clang: the whole suite again from the other compiler.
+if build clang; then
+  echo "== clang tests =="
+  ctest --test-dir build/clang --output-on-failure -j "$jobs" || status=1
+fi
 if build tsan; then
   TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate tsan --only threads
 fi
