@@ -77,17 +77,20 @@ struct TAvx2Lanes {
 
   template <int G>
   static D ZipLow(D a, D b) {
-    if constexpr (G == 1)
-      return {_mm256_permute2f128_pd(_mm256_unpacklo_pd(a.v, b.v), _mm256_unpackhi_pd(a.v, b.v), 0x20)};
-    else
-      return {_mm256_permute2f128_pd(a.v, b.v, 0x20)};
+    return Zip<G, 0x20>(a, b);
   }
   template <int G>
   static D ZipHigh(D a, D b) {
+    return Zip<G, 0x31>(a, b);
+  }
+  // Both halves' groups interleaved, then the halves Pick chooses (0x20 the
+  // low ones, 0x31 the high ones).
+  template <int G, int Pick>
+  static D Zip(D a, D b) {
     if constexpr (G == 1)
-      return {_mm256_permute2f128_pd(_mm256_unpacklo_pd(a.v, b.v), _mm256_unpackhi_pd(a.v, b.v), 0x31)};
+      return {_mm256_permute2f128_pd(_mm256_unpacklo_pd(a.v, b.v), _mm256_unpackhi_pd(a.v, b.v), Pick)};
     else
-      return {_mm256_permute2f128_pd(a.v, b.v, 0x31)};
+      return {_mm256_permute2f128_pd(a.v, b.v, Pick)};
   }
   static D Evens(D a, D b) { return {_mm256_permute4x64_pd(_mm256_unpacklo_pd(a.v, b.v), 0xD8)}; }
 };
