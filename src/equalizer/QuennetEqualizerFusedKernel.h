@@ -68,10 +68,14 @@ struct TFusedKernel {
     alignas(64) double s0[kLanes], s1[kLanes], gain[kLanes], downGain[kLanes];
     bool gainLanes[kLanes];
   };
-  // The same in vectors, for the steps.
-  struct TVectors {
-    D B0[V], B1[V], B2[V], A1[V], A2[V], S0[V], S1[V], G[V], DG[V];
+  // The same in vectors, for the steps: the coefficients, and the states
+  // apart (a smaller aggregate, which the compiler keeps in registers).
+  struct TCoefficients {
+    D B0[V], B1[V], B2[V], A1[V], A2[V], G[V], DG[V];
     M GM[V];
+  };
+  struct TStates {
+    D S0[V], S1[V];
   };
   // What every step reads besides the vectors.
   struct TStepInput {
@@ -130,7 +134,7 @@ struct TFusedKernel {
 
   // Every filter's coefficients and starting state into its lanes.
   // Lanes starts cleared.
-  static void LoadLanes(const TPathRun& run, TLanes& lanes, TVectors& f) {
+  KIV_PATH_INLINE static void LoadLanes(const TPathRun& run, TLanes& lanes, TCoefficients& f, TStates& states) {
     auto section = [&](int lane, double c0, double c1, double state0, double state1) {
       lanes.b0[lane] = 1.0;
       lanes.b1[lane] = 2.0;
@@ -172,13 +176,16 @@ struct TFusedKernel {
     }
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
+      states.S0[v] = TTraits::Load(lanes.s0 + W * v);
+      states.S1[v] = TTraits::Load(lanes.s1 + W * v);
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
       f.B0[v] = TTraits::Load(lanes.b0 + W * v);
       f.B1[v] = TTraits::Load(lanes.b1 + W * v);
       f.B2[v] = TTraits::Load(lanes.b2 + W * v);
       f.A1[v] = TTraits::Load(lanes.a1 + W * v);
       f.A2[v] = TTraits::Load(lanes.a2 + W * v);
-      f.S0[v] = TTraits::Load(lanes.s0 + W * v);
-      f.S1[v] = TTraits::Load(lanes.s1 + W * v);
       f.G[v] = TTraits::Load(lanes.gain + W * v);
       f.DG[v] = TTraits::Load(lanes.downGain + W * v);
       f.GM[v] = TTraits::Mask(lanes.gainLanes + W * v);
@@ -190,7 +197,8 @@ struct TFusedKernel {
   // down-sampler's into the exits. DownGuard: the guard of the sub-sample
   // the down-sampler's first section filters (j - kSkew kDown, of the parity
   // of j: even ones take +guard, odd ones -guard).
-  KIV_PATH_INLINE static void Step(int j, TVectors& f, const TStepInput& in, D downGuard, double (*ring)[kRow]) {
+  KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, const TStepInput& in, D downGuard,
+                                   double (*ring)[kRow]) {
     const double* from = ring[(j - kSkew) & (kRing - 1)];
     D x[V];
 #pragma GCC unroll 8
@@ -206,16 +214,16 @@ struct TFusedKernel {
     for (int v = 0; v < V; ++v) {
       const D xb0 = Sections(v) ? x[v] : x[v] * f.B0[v];
       const D xb2 = Sections(v) ? x[v] : x[v] * f.B2[v];
-      y[v] = xb0 + f.S0[v];
-      const D n0 = (x[v] * f.B1[v] + f.S1[v]) - y[v] * f.A1[v];
+      y[v] = xb0 + s.S0[v];
+      const D n0 = (x[v] * f.B1[v] + s.S1[v]) - y[v] * f.A1[v];
       const D n1 = xb2 - y[v] * f.A2[v];
       if (HasGain && Touches(v, C * kBand, C * kDown)) {
         y[v] = TTraits::Select(f.GM[v], (x[v] * f.G[v]) * f.G[v], y[v]);
-        f.S0[v] = TTraits::Select(f.GM[v], f.S0[v], n0);
-        f.S1[v] = TTraits::Select(f.GM[v], f.S1[v], n1);
+        s.S0[v] = TTraits::Select(f.GM[v], s.S0[v], n0);
+        s.S1[v] = TTraits::Select(f.GM[v], s.S1[v], n1);
       } else {
-        f.S0[v] = n0;
-        f.S1[v] = n1;
+        s.S0[v] = n0;
+        s.S1[v] = n1;
       }
     }
 #pragma GCC unroll 8
@@ -237,21 +245,21 @@ struct TFusedKernel {
   }
 
   // Filter f's lanes take their states when its first sub-sample arrives...
-  static void Start(int filter, const TLanes& lanes, TVectors& f) {
+  KIV_PATH_INLINE static void Start(int filter, const TLanes& lanes, TStates& s) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       const M m = Range(v, C * filter, C * filter + C);
-      f.S0[v] = TTraits::Select(m, TTraits::Load(lanes.s0 + W * v), f.S0[v]);
-      f.S1[v] = TTraits::Select(m, TTraits::Load(lanes.s1 + W * v), f.S1[v]);
+      s.S0[v] = TTraits::Select(m, TTraits::Load(lanes.s0 + W * v), s.S0[v]);
+      s.S1[v] = TTraits::Select(m, TTraits::Load(lanes.s1 + W * v), s.S1[v]);
     }
   }
 
   // ... and give them back after its last.
-  static void Retire(int filter, const TVectors& f, TLanes& lanes) {
+  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TLanes& lanes) {
     alignas(64) double states[kLanes];
-    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, f.S0[v]);
+    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S0[v]);
     for (int c = 0; c < C; ++c) lanes.s0[C * filter + c] = states[C * filter + c];
-    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, f.S1[v]);
+    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S1[v]);
     for (int c = 0; c < C; ++c) lanes.s1[C * filter + c] = states[C * filter + c];
   }
 
@@ -291,8 +299,9 @@ struct TFusedKernel {
     Entries(run, guard, total, pre);
 
     TLanes lanes{};
-    TVectors f;
-    LoadLanes(run, lanes, f);
+    TCoefficients f;
+    TStates states;
+    LoadLanes(run, lanes, f, states);
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
     D downGuard = TTraits::Splat(guard);
 
@@ -311,11 +320,11 @@ struct TFusedKernel {
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
       for (; j < stop; ++j) {
-        Step(j, f, in, downGuard, ring);
+        Step(j, f, states, in, downGuard, ring);
         downGuard = -downGuard;
       }
-      if (starting < F && j == start) Start(starting++, lanes, f);
-      if (ending < F && j == end) Retire(ending++, f, lanes);
+      if (starting < F && j == start) Start(starting++, lanes, states);
+      if (ending < F && j == end) Retire(ending++, states, lanes);
       if (ending == F) break;
     }
     Keep(run, lanes, exit, total);
