@@ -130,16 +130,19 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
   if constexpr (!kSingle)
     for (const TCascadeBand& band : bands) paired = paired && !band.PlainGain;
   if (paired) {
+    // The coefficients stay in memory (read as operands): held in registers
+    // they would push the scalar stages' states out of them.
     struct TPair {
-      L::D b0, b1, b2, a1, a2, s0, s1;
+      alignas(16) double b0[2], b1[2], b2[2], a1[2], a2[2];
+      L::D s0, s1;
     };
     std::array<TPair, kPairs> pairs;
     auto loadPairs = [&] {
       for (std::size_t q = 0; q < pairs.size(); ++q) {
         const TCascadeBand& lo = bands[2 * q];
         const TCascadeBand& hi = bands[2 * q + 1];
-        pairs[q] = {L::Set(lo.b0, hi.b0), L::Set(lo.b1, hi.b1), L::Set(lo.b2, hi.b2), L::Set(lo.a1, hi.a1),
-                    L::Set(lo.a2, hi.a2), L::Set(lo.s0, hi.s0), L::Set(lo.s1, hi.s1)};
+        pairs[q] = {{lo.b0, hi.b0}, {lo.b1, hi.b1}, {lo.b2, hi.b2}, {lo.a1, hi.a1},
+                    {lo.a2, hi.a2}, L::Set(lo.s0, hi.s0), L::Set(lo.s1, hi.s1)};
       }
     };
     auto storePairs = [&] {
@@ -156,9 +159,9 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
       constexpr int S = 2 + 2 * Q;
       TPair& f = pairs[static_cast<std::size_t>(Q)];
       const L::D x = L::Set(in[S], in[S + 1]);
-      L::D y = x * f.b0 + f.s0;
-      f.s0 = (x * f.b1 + f.s1) - y * f.a1;
-      f.s1 = x * f.b2 - y * f.a2;
+      L::D y = x * L::Load(f.b0) + f.s0;
+      f.s0 = (x * L::Load(f.b1) + f.s1) - y * L::Load(f.a1);
+      f.s1 = x * L::Load(f.b2) - y * L::Load(f.a2);
       if constexpr (kSingle) y = L::Round(y);
       in[S + 1] = L::Low(y);
       in[S + 2] = L::High(y);
