@@ -265,6 +265,7 @@ struct TFusedKernel {
 
   // The states back into the run's filters, and the even sub-samples kept.
   static void Keep(const TPathRun& run, const TLanes& lanes, const double* exit, int total) {
+    const int count = run.Count;  // a local: the stores to Kept might otherwise reach it
     for (int c = 0; c < C; ++c) {
       const TPathChannelRun& ch = run.Channel[c];
       TLowpass4& up = *ch.Up;
@@ -279,11 +280,11 @@ struct TFusedKernel {
       const double* out = exit + c * total + kDepth;
       double* kept = ch.Kept;
       int i = 0;
-      for (; i + W <= run.Count; i += W) {
+      for (; i + W <= count; i += W) {
         const D even = TTraits::Evens(TTraits::Load(out + 2 * i), TTraits::Load(out + 2 * i + W));
         TTraits::Store(kept + i, Single ? TTraits::Round(even) : even);
       }
-      for (; i < run.Count; ++i) kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
+      for (; i < count; ++i) kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
     }
   }
 
