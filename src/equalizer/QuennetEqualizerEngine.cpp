@@ -189,6 +189,21 @@ float TQuennetEqualizerEngine::SetBandFrequency(int band, float hertz) {
   return applied;
 }
 
+bool TQuennetEqualizerEngine::IsOpen() const {
+  TLock lock(FCriticalSection);
+  return !FChannels.empty();
+}
+
+int TQuennetEqualizerEngine::ChannelCount() const {
+  TLock lock(FCriticalSection);
+  return static_cast<int>(FChannels.size());
+}
+
+std::array<float, 3> TQuennetEqualizerEngine::SaturationCoefficients() const {
+  TLock lock(FCriticalSection);
+  return FWSCoeffs;
+}
+
 void TQuennetEqualizerEngine::ApplyBandFrequency(int band) {
   double frequency = std::min(FBands[static_cast<std::size_t>(band)].Frequency, kMaxFrequencyRatio * FSampleRate);
   for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetFrequency(frequency);
