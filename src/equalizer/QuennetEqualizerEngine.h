@@ -163,7 +163,8 @@ class TQuennetEqualizerEngine {
   double FSampleRate KIV_GUARDED_BY(FCriticalSection) = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);  // per channel input values and kept outputs, then the vector loop's scratch
+  // Per channel input values and kept outputs, then the vector loop's scratch.
+  std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);
 };
 
 }  // namespace kiv

@@ -229,8 +229,8 @@ struct TFusedKernel {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       if (Touches(v, C * kSat, C * kSat + C))
-        y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C), ((in.SatC3 * x[v] + in.SatC2) * x[v] + in.SatC1) * x[v],
-                               y[v]);
+        y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C),
+                               ((in.SatC3 * x[v] + in.SatC2) * x[v] + in.SatC1) * x[v], y[v]);
       if (Single) {
         if (Inside(v, C, C * kDown))
           y[v] = TTraits::Round(y[v]);

@@ -37,7 +37,9 @@ struct TAvx512Lanes {
   static M Less(D a, D b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)}; }
   static M Unordered(D a, D b) { return {_mm512_cmp_pd_mask(a, b, _CMP_UNORD_Q)}; }
 
-  static D Abs(D x) { return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(INT64_MAX))); }
+  static D Abs(D x) {
+    return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(INT64_MAX)));
+  }
   // The masked forms (here and in the conversions): GCC 12 takes the plain
   // ones' undefined source operand for an uninitialised value.
   static D Max(D a, D b) { return _mm512_maskz_max_pd(0xFF, a, b); }

@@ -1,7 +1,8 @@
 #pragma once
 // The equalizer's 2-lane SSE2 vector types, the lane traits every x86-64
-// processor runs: the same operations as QuennetEqualizerLanesAvx2.h and
-// ...Avx512.h (see there), plus what only two lanes have (Set, Low, High).
+// processor runs: the operations of QuennetEqualizerLanesAvx2.h and
+// ...Avx512.h (see there) but the integer ones (U, Unsigned, Last), plus
+// what only two lanes have (Set, Low, High).
 // SSE2 is the baseline, so this header needs no target region.
 
 #if defined(__SSE2__)
@@ -38,6 +39,8 @@ struct TSse2Lanes {
   }
   // M ? A : B per lane.
   static D Select(M m, D a, D b) { return _mm_or_pd(_mm_and_pd(m.v, a), _mm_andnot_pd(m.v, b)); }
+  static M Less(D a, D b) { return {_mm_cmplt_pd(a, b)}; }
+  static M Unordered(D a, D b) { return {_mm_cmpunord_pd(a, b)}; }
 
   static D Abs(D x) { return _mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
   // A > B ? A : B per lane (B where either is NaN).
