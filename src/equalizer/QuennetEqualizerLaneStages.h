@@ -60,12 +60,11 @@ struct TLaneStages {
     };
     int i = 0;
     if (count >= W) {
-      std::uint32_t laneMultipliers[W], laneIncrements[W];
+      U multipliers, increments;
       for (int k = 0; k < W; ++k) {
-        laneMultipliers[k] = kLaneSteps[k].Multiplier;
-        laneIncrements[k] = kLaneSteps[k].Increment;
+        multipliers[k] = kLaneSteps[k].Multiplier;
+        increments[k] = kLaneSteps[k].Increment;
       }
-      const U multipliers = TTraits::Load(laneMultipliers), increments = TTraits::Load(laneIncrements);
       constexpr TSteps kVector = Steps(W), kPair = Steps(2 * W);
       const U pairMultiplier = TTraits::Splat(kPair.Multiplier), pairIncrement = TTraits::Splat(kPair.Increment);
       U streams[2];
