@@ -1,6 +1,10 @@
 # Project-wide compiler settings and helpers shared by every subsystem.
 
 add_compile_options(-Wall -Wextra)
+# Clang checks the locking the thread-safety attributes describe.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wthread-safety)
+endif()
 if(KIV_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -5,7 +5,8 @@
 # check under ThreadSanitizer), the plug-ins in real hosts, the fuzzers, the
 # install script into a private home and a staging folder, the Debian package
 # installed and run from PATH, then the Windows stage (the DLLs
-# cross-built and run under Wine, scripts/test-windows.sh).
+# cross-built and run under Wine, scripts/test-windows.sh). A Clang build runs
+# the ctest suite again from the other compiler.
 #   scripts/test.sh           every stage
 #   scripts/test.sh --quick   the release build and its ctest suite only
 # Each stage's output goes to build/logs/<stage>.log; the console shows one
@@ -33,7 +34,8 @@ sanitize-ctest     sanitize-build    ctest_in sanitize
 sanitize-validate  sanitize-build    validate_in sanitize
 tsan-build         -                 scripts/build.sh tsan
 tsan-validate      tsan-build        validate_threads_in tsan
-# the Clang build and its ctest suite come here
+clang-build        -                 scripts/build.sh clang
+clang-ctest        clang-build       ctest_in clang
 fuzz-png           -                 scripts/fuzz-png.sh
 fuzz-processing    -                 scripts/fuzz-processing.sh
 install            release-build     scripts/test-install.sh

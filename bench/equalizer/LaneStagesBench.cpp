@@ -15,7 +15,7 @@ using namespace kiv;
 
 constexpr int kBlock = 512;
 
-const TPathLaneStages* Stages(benchmark::State& state) {
+const TPathFormStages* Stages(benchmark::State& state) {
   const auto form = static_cast<TPathForm>(state.range(0));
   if (!PathFormAvailable(form)) {
     state.SkipWithError("form not available");
@@ -23,11 +23,11 @@ const TPathLaneStages* Stages(benchmark::State& state) {
   }
   state.SetLabel(PathFormName(form));
   switch (form) {
-    case TPathForm::Avx2: return &PathLaneStagesAvx2;
-    case TPathForm::Avx512: return &PathLaneStagesAvx512;
+    case TPathForm::Avx2: return &PathFormAvx2;
+    case TPathForm::Avx512: return &PathFormAvx512;
     case TPathForm::Portable: break;
   }
-  return &kPathPortableLaneStages;
+  return &kPathPortableForm;
 }
 
 template <class T>
@@ -43,7 +43,7 @@ const TPathSettings kSettings{1.5848932266235352, 0.7943282127380371, static_cas
 
 template <class T>
 void BM_PathInput(benchmark::State& state) {
-  const TPathLaneStages* stages = Stages(state);
+  const TPathFormStages* stages = Stages(state);
   if (!stages) return;
   const std::vector<T> input = Music<T>(0.5);
   std::vector<double> values(kBlock);
@@ -64,7 +64,7 @@ BENCHMARK(BM_PathInput<double>)->DenseRange(0, 2)->ArgName("form");
 // spans that only release, now and then a new peak.
 template <class T>
 void BM_PathOutputPeaks(benchmark::State& state) {
-  const TPathLaneStages* stages = Stages(state);
+  const TPathFormStages* stages = Stages(state);
   if (!stages) return;
   // Kept samples are Singles in the 32-bit path.
   const std::vector<float> music = Music<float>(0.45);

@@ -12,10 +12,6 @@
 
 #include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "dsp/Kiv_DspFilter.h"
 #include "dsp/Kiv_DspFilterButterworth.h"
 #include "equalizer/QuennetEqualizerLevels.h"
@@ -78,47 +74,6 @@ inline double LowpassStep(TLowpass4& f, double x) {
   f.s1 = y + out * f.c1;
   return out;
 }
-
-#if defined(__SSE2__)
-// Two low-passes with equal coefficients (the resampler's pair) in the two
-// lanes of SSE2 vectors: one step of each on its own input, bit for bit
-// LowpassStep per lane.
-struct TLowpass4Pair {
-  __m128d Gain, c0, c1, c2, c3;
-  __m128d s0, s1, s2, s3;
-};
-
-inline TLowpass4Pair PairLowpasses(const TLowpass4& a, const TLowpass4& b) {
-  return {_mm_set_pd(b.Gain, a.Gain), _mm_set_pd(b.c0, a.c0), _mm_set_pd(b.c1, a.c1), _mm_set_pd(b.c2, a.c2),
-          _mm_set_pd(b.c3, a.c3),     _mm_set_pd(b.s0, a.s0), _mm_set_pd(b.s1, a.s1), _mm_set_pd(b.s2, a.s2),
-          _mm_set_pd(b.s3, a.s3)};
-}
-
-inline void SplitLowpasses(const TLowpass4Pair& pair, TLowpass4& a, TLowpass4& b) {
-  double lanes[2];
-  const __m128d* states[4] = {&pair.s0, &pair.s1, &pair.s2, &pair.s3};
-  double* targetsA[4] = {&a.s0, &a.s1, &a.s2, &a.s3};
-  double* targetsB[4] = {&b.s0, &b.s1, &b.s2, &b.s3};
-  for (int k = 0; k < 4; ++k) {
-    _mm_storeu_pd(lanes, *states[k]);
-    *targetsA[k] = lanes[0];
-    *targetsB[k] = lanes[1];
-  }
-}
-
-inline __m128d LowpassPairStep(TLowpass4Pair& f, __m128d x) {
-  const __m128d guard = _mm_set1_pd(kLowpassGuard);
-  __m128d y = _mm_mul_pd(_mm_add_pd(x, guard), f.Gain);
-  __m128d out = _mm_add_pd(y, f.s2);
-  f.s2 = _mm_add_pd(_mm_mul_pd(out, f.c2), _mm_add_pd(f.s3, _mm_add_pd(y, y)));
-  f.s3 = _mm_add_pd(y, _mm_mul_pd(out, f.c3));
-  y = out;
-  out = _mm_add_pd(y, f.s0);
-  f.s0 = _mm_add_pd(_mm_mul_pd(out, f.c0), _mm_add_pd(f.s1, _mm_add_pd(y, y)));
-  f.s1 = _mm_add_pd(y, _mm_mul_pd(out, f.c1));
-  return out;
-}
-#endif
 
 inline TLowpass4 LoadLowpass(const TCustomButterworthFilter& filter) {
   const auto& c = filter.Coefficients();

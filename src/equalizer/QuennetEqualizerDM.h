@@ -69,8 +69,8 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
   void LoadFromFXPStream(TResourceStream& Stream, int Program);
 
  protected:
-  void BeginParameterBatch() override;
-  void EndParameterBatch() override;
+  void BeginParameterBatch() override KIV_ACQUIRE(FEngine.BatchLock());
+  void EndParameterBatch() override KIV_RELEASE(FEngine.BatchLock());
 
  private:
   void VSTModuleCreate(TCustomVSTModule* Sender);
@@ -84,27 +84,34 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
   void LoadFactoryPresets();
   void LoadPresetResources();
 
-  void ParameterInputChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
-  void ParameterOutputChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
-  void ParameterEnabledChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
-  void ParameterFrequencyChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
-  void ParameterBandwidthChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
-  void ParameterGainChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
-  void ParameterTypeChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value);
+  // The handlers run inside a batch (the framework's TBatch).
+  void ParameterInputChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
+  void ParameterOutputChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
+  void ParameterEnabledChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
+  void ParameterFrequencyChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
+  void ParameterBandwidthChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
+  void ParameterGainChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
+  void ParameterTypeChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
+      KIV_REQUIRES(FEngine.BatchLock());
   void ParameterTypeDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
   void ParameterFrequencyDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
   void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
 
   // The editor's update for parameter Index, sent when the batch ends.
-  void ViewNeedsUpdate(std::int32_t Index);
+  void ViewNeedsUpdate(std::int32_t Index) KIV_REQUIRES(FEngine.BatchLock());
   void UpdateView(std::uint32_t Parameters);
 
   TQuennetEqualizerEngine FEngine;
   std::vector<TResourceName> FAddPrograms;
-  // Batch nesting and the parameters whose editor update waits for its end;
-  // both change only while the engine's lock is held.
-  int FBatchDepth = 0;
-  std::uint32_t FViewUpdates = 0;
+  // Batch nesting and the parameters whose editor update waits for its end.
+  int FBatchDepth KIV_GUARDED_BY(FEngine.BatchLock()) = 0;
+  std::uint32_t FViewUpdates KIV_GUARDED_BY(FEngine.BatchLock()) = 0;
   std::atomic<std::thread::id> FViewThread{};
   IQuennetEqualizerView* FView = nullptr;  // the view's thread only
   TVSTEditRoute FEditRoute{*this};

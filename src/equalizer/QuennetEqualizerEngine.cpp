@@ -189,6 +189,21 @@ float TQuennetEqualizerEngine::SetBandFrequency(int band, float hertz) {
   return applied;
 }
 
+bool TQuennetEqualizerEngine::IsOpen() const {
+  TLock lock(FCriticalSection);
+  return !FChannels.empty();
+}
+
+int TQuennetEqualizerEngine::ChannelCount() const {
+  TLock lock(FCriticalSection);
+  return static_cast<int>(FChannels.size());
+}
+
+std::array<float, 3> TQuennetEqualizerEngine::SaturationCoefficients() const {
+  TLock lock(FCriticalSection);
+  return FWSCoeffs;
+}
+
 void TQuennetEqualizerEngine::ApplyBandFrequency(int band) {
   double frequency = std::min(FBands[static_cast<std::size_t>(band)].Frequency, kMaxFrequencyRatio * FSampleRate);
   for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetFrequency(frequency);
@@ -373,7 +388,7 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
   std::uint32_t seeds[2] = {seed, c == 2 ? FastRandomAdvance(seed, static_cast<std::uint32_t>(count)) : seed};
   double* values = FScratch.data();
   double* kept = values + 2 * kChunk;
-  TPathRun run{&settings, c, 0, kSingle, {}, values + 4 * kChunk};
+  TPathRun run{&settings, c, 0, {}, values + 4 * kChunk};
   for (int k = 0; k < c; ++k) {
     TChannel& channel = *channels[k];
     TLoaded& l = loaded[k];
@@ -400,7 +415,10 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
         PathInputDouble(settings, inputs[k] + done, n, seeds[k], values + k * kChunk);
     }
     run.Count = n;
-    PathStages(run);
+    if constexpr (kSingle)
+      PathStagesSingle(run);
+    else
+      PathStagesDouble(run);
     for (int k = 0; k < c; ++k) {
       if constexpr (kSingle)
         PathOutputPeaksSingle(settings, kept + k * kChunk, values + k * kChunk, n, outputs[k] + done,

@@ -15,9 +15,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "common/Kiv_ThreadSafety.h"
 #include "dsp/Kiv_DspFilter.h"
 #include "equalizer/QuennetEqualizerParameters.h"
 
@@ -74,8 +74,8 @@ class TQuennetEqualizerEngine {
   void Open(int channels, double sampleRate);
   // Frees the DSP objects; until the next Open the setters touch no filter.
   void Close();
-  bool IsOpen() const { return !FChannels.empty(); }
-  int ChannelCount() const { return static_cast<int>(FChannels.size()); }
+  bool IsOpen() const;
+  int ChannelCount() const;
 
   // Rates of 0 (and NaN) are ignored, negative ones taken as their magnitude.
   void SetSampleRate(double sampleRate);
@@ -120,8 +120,11 @@ class TQuennetEqualizerEngine {
   // setters may be called inside), so that no block runs with only part of
   // them applied: a program switch, a chunk restore. Every BeginBatch needs
   // its EndBatch on the same thread; batches nest.
-  void BeginBatch() { FCriticalSection.lock(); }
-  void EndBatch() { FCriticalSection.unlock(); }
+  void BeginBatch() KIV_ACQUIRE(FCriticalSection) { FCriticalSection.lock(); }
+  void EndBatch() KIV_RELEASE(FCriticalSection) { FCriticalSection.unlock(); }
+  // The lock the batches hold, for the annotations of what it guards outside
+  // the engine.
+  TRecursiveMutex& BatchLock() const KIV_RETURN_CAPABILITY(FCriticalSection) { return FCriticalSection; }
 
   // Samples per pass of the block-wise path; longer blocks run in passes.
   static constexpr int kChunk = 1024;
@@ -130,7 +133,7 @@ class TQuennetEqualizerEngine {
   static constexpr int kLatency = 1;
 
   // The saturation polynomial c1 x + c2 x^2 + c3 x^3 derived at open.
-  const std::array<float, 3>& SaturationCoefficients() const { return FWSCoeffs; }
+  std::array<float, 3> SaturationCoefficients() const;
 
  private:
   struct TChannel;
@@ -139,31 +142,32 @@ class TQuennetEqualizerEngine {
     TEqBandType Type = TEqBandType::Gain;
   };
   using TFilterSetter = void (TCustomBiquadIIRFilter::*)(double);
-  using TLock = std::lock_guard<std::recursive_mutex>;
+  using TLock = TRecursiveLock;
 
   template <class T>
   void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
   // One channel, or two in one loop (C = 2).
   template <class T>
   void ProcessChannels(TChannel* const* channels, const T* const* inputs, T* const* outputs, int count, int c,
-                       std::uint32_t& seed);
+                       std::uint32_t& seed) KIV_REQUIRES(FCriticalSection);
   float SetIOGain(int index, std::size_t slot, float decibel);
   float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
-  void ApplyBandFrequency(int band);
+  void ApplyBandFrequency(int band) KIV_REQUIRES(FCriticalSection);
   void CheckBand(int band) const;
-  TBandSnapshot TakeSnapshot(int band) const;  // under the lock
+  TBandSnapshot TakeSnapshot(int band) const KIV_REQUIRES(FCriticalSection);
 
-  mutable std::recursive_mutex FCriticalSection;
-  std::vector<std::unique_ptr<TChannel>> FChannels;
-  std::array<float, 2> FGains{1.0f, 1.0f};
-  std::array<bool, kEqBandCount> FEnabled{};
-  std::array<TBandSettings, kEqBandCount> FBands{};
-  std::array<float, 3> FWSCoeffs{1.0f, 0.0f, 0.0f};
-  float FNoiseAmplitude = 1e-8f;
-  double FSampleRate = 44100.0;
+  mutable TRecursiveMutex FCriticalSection;
+  std::vector<std::unique_ptr<TChannel>> FChannels KIV_GUARDED_BY(FCriticalSection);
+  std::array<float, 2> FGains KIV_GUARDED_BY(FCriticalSection){1.0f, 1.0f};
+  std::array<bool, kEqBandCount> FEnabled KIV_GUARDED_BY(FCriticalSection){};
+  std::array<TBandSettings, kEqBandCount> FBands KIV_GUARDED_BY(FCriticalSection){};
+  std::array<float, 3> FWSCoeffs KIV_GUARDED_BY(FCriticalSection){1.0f, 0.0f, 0.0f};
+  float FNoiseAmplitude KIV_GUARDED_BY(FCriticalSection) = 1e-8f;
+  double FSampleRate KIV_GUARDED_BY(FCriticalSection) = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
-  std::vector<double> FScratch;  // per channel input values and kept outputs, then the vector loop's scratch
+  // Per channel input values and kept outputs, then the vector loop's scratch.
+  std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);
 };
 
 }  // namespace kiv

@@ -3,46 +3,17 @@
 // longer ones; the forms give the same bits, so mixing them changes nothing.
 
 #include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/QuennetEqualizerWavefront.h"
 #include "rendering/Kiv_Bindings.h"
 
-#include <initializer_list>
 #include <utility>
 
 namespace kiv {
 
+void PathWavefrontSingle(const TPathRun& run) { PathWavefront<float>(run); }
+void PathWavefrontDouble(const TPathRun& run) { PathWavefront<double>(run); }
+
 namespace {
-
-void PortableStages(const TPathRun& run) {
-  for (int c = 0; c < run.Channels; ++c) {
-    const TPathChannelRun& ch = run.Channel[c];
-    if (run.Single)
-      PathSampleOrder<float>(*run.Settings, ch.Values, run.Count, *ch.Up, ch.Bands, ch.BandCount, *ch.Down, ch.Kept);
-    else
-      PathSampleOrder<double>(*run.Settings, ch.Values, run.Count, *ch.Up, ch.Bands, ch.BandCount, *ch.Down, ch.Kept);
-  }
-}
-
-void WavefrontAvx2(const TPathRun& run) {
-  for (int c = 0; c < run.Channels; ++c) {
-    const TPathChannelRun& ch = run.Channel[c];
-    PathSampleOrderAvx2(*run.Settings, ch.Values, run.Count, run.Single, *ch.Up, ch.Bands, ch.BandCount, *ch.Down,
-                        ch.Kept);
-  }
-}
-
-void Avx2Stages(const TPathRun& run) {
-  if (run.Count > kPathWavefrontFrames)
-    PathFusedAvx2(run);
-  else
-    WavefrontAvx2(run);
-}
-
-void Avx512Stages(const TPathRun& run) {
-  if (run.Count > kPathWavefrontFrames)
-    PathFusedAvx512(run);
-  else
-    WavefrontAvx2(run);
-}
 
 TProcessorFeatures FormFeatures(TPathForm form) {
   switch (form) {
@@ -53,35 +24,31 @@ TProcessorFeatures FormFeatures(TPathForm form) {
   return {};
 }
 
+// Every form's table.
+const std::pair<TPathForm, const TPathFormStages*> kForms[] = {
+    {TPathForm::Portable, &kPathPortableForm}, {TPathForm::Avx2, &PathFormAvx2}, {TPathForm::Avx512, &PathFormAvx512}};
+
 // The bindings, their candidates in the order of preference (the last one
 // the processor can run wins). The binding registry destroys them at exit.
 struct TPathBindings {
   TFunctionBindingList List;
 
   TPathBindings() {
-    Bind(&PathInputSingle, &TPathLaneStages::InputSingle);
-    Bind(&PathInputDouble, &TPathLaneStages::InputDouble);
-    Bind(&PathStages, {{&PortableStages, TPathForm::Portable},
-                       {&Avx2Stages, TPathForm::Avx2},
-                       {&Avx512Stages, TPathForm::Avx512}});
-    Bind(&PathOutputPeaksSingle, &TPathLaneStages::OutputSingle);
-    Bind(&PathOutputPeaksDouble, &TPathLaneStages::OutputDouble);
+    Bind(&PathInputSingle, &TPathFormStages::InputSingle);
+    Bind(&PathInputDouble, &TPathFormStages::InputDouble);
+    Bind(&PathStagesSingle, &TPathFormStages::StagesSingle);
+    Bind(&PathStagesDouble, &TPathFormStages::StagesDouble);
+    Bind(&PathOutputPeaksSingle, &TPathFormStages::OutputSingle);
+    Bind(&PathOutputPeaksDouble, &TPathFormStages::OutputDouble);
     List.RebindProcessorSpecific();
   }
 
+  // One routine of every form's table.
   template <typename TFunc>
-  void Bind(TFunc* variable, std::initializer_list<std::pair<TFunc, TPathForm>> forms) {
-    auto* binding = new TFunctionBinding(variable, forms.begin()->first);
-    for (const auto& [proc, form] : forms) binding->Add(proc, FormFeatures(form));
+  void Bind(TFunc* variable, TFunc TPathFormStages::*stage) {
+    auto* binding = new TFunctionBinding(variable, kPathPortableForm.*stage);
+    for (const auto& [form, table] : kForms) binding->Add(table->*stage, FormFeatures(form));
     List.AddBinding(binding);
-  }
-
-  // One of the stages every form has in its table.
-  template <typename TFunc>
-  void Bind(TFunc* variable, TFunc TPathLaneStages::*stage) {
-    Bind(variable, {{kPathPortableLaneStages.*stage, TPathForm::Portable},
-                    {PathLaneStagesAvx2.*stage, TPathForm::Avx2},
-                    {PathLaneStagesAvx512.*stage, TPathForm::Avx512}});
   }
 };
 
@@ -95,11 +62,12 @@ const bool GBound = (Bindings(), true);
 
 }  // namespace
 
-TPathInputSingleProc PathInputSingle = kPathPortableLaneStages.InputSingle;
-TPathInputDoubleProc PathInputDouble = kPathPortableLaneStages.InputDouble;
-TPathStagesProc PathStages = &PortableStages;
-TPathOutputSingleProc PathOutputPeaksSingle = kPathPortableLaneStages.OutputSingle;
-TPathOutputDoubleProc PathOutputPeaksDouble = kPathPortableLaneStages.OutputDouble;
+TPathInputSingleProc PathInputSingle = kPathPortableForm.InputSingle;
+TPathInputDoubleProc PathInputDouble = kPathPortableForm.InputDouble;
+TPathStagesProc PathStagesSingle = kPathPortableForm.StagesSingle;
+TPathStagesProc PathStagesDouble = kPathPortableForm.StagesDouble;
+TPathOutputSingleProc PathOutputPeaksSingle = kPathPortableForm.OutputSingle;
+TPathOutputDoubleProc PathOutputPeaksDouble = kPathPortableForm.OutputDouble;
 
 bool PathFormAvailable(TPathForm form) { return FormFeatures(form).IsSubsetOf(ProcessorFeatures()); }
 
@@ -123,8 +91,8 @@ void BindProcessorPathForm() { Bindings().List.RebindProcessorSpecific(); }
 
 TPathForm BoundPathForm() {
   Bindings();
-  if (PathStages == &Avx512Stages) return TPathForm::Avx512;
-  if (PathStages == &Avx2Stages) return TPathForm::Avx2;
+  for (const auto& [form, table] : kForms)
+    if (form != TPathForm::Portable && PathStagesSingle == table->StagesSingle) return form;
   return TPathForm::Portable;
 }
 

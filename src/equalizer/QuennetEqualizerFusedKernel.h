@@ -1,13 +1,11 @@
 // Stages 2 to 4 and the down-sampling of one or two channels in one loop,
-// every filter of the path in a vector lane, for any vector width.
+// every filter of the path in a vector lane, for any lane traits.
 //
 // A unit includes this inside its own target region (AVX2, AVX-512) after
-// QuennetEqualizerPath.h, inside an unnamed namespace, with a traits type:
-//   W (lanes per vector), D (W doubles), M (W 64-bit integers, the masks),
-//   Round(D) (each lane to the nearest Single and back):
-//   QuennetEqualizerLanesAvx2.h and ...Avx512.h.
-// It includes nothing itself, so no header's inline code gets that unit's
-// instruction set.
+// QuennetEqualizerPath.h, inside an unnamed namespace, with a lane traits
+// type (QuennetEqualizerLanesAvx2.h lists their operations). It includes
+// nothing itself, so no header's inline code gets that unit's instruction
+// set.
 //
 // The path of a channel is ten filters: the up-sampler's two sections, the
 // saturation, the N bands in use, the down-sampler's two sections. Filter f
@@ -25,6 +23,11 @@
 // with its grouping and no fused multiply-add: bit for bit the scalar steps.
 // In 32 bits the up-sampler's second section, the saturation and the bands
 // return Single values; one conversion pair per vector rounds them.
+//
+// A run: the entries (the up-sampler's inputs), the lanes loaded with the
+// filters, then the steps, each filter's lanes starting when its first
+// sub-sample arrives and retiring after its last, then the states given
+// back and the even sub-samples kept.
 
 template <class TTraits, int C, int N, bool Single, bool HasGain>
 struct TFusedKernel {
@@ -43,6 +46,7 @@ struct TFusedKernel {
   static constexpr int kRing = 16;         // a power of two above kSkew
   static constexpr int kDepth = kSkew * (F - 1);
   static_assert(2 * kDepth + W <= kPathScratchMargin);
+  static_assert(kSkew % 2 == 0);
 
   // Does vector v hold a lane of [lo, hi)? Does it hold only such lanes?
   static constexpr bool Touches(int v, int lo, int hi) { return lo < W * v + W && hi > W * v; }
@@ -54,106 +58,91 @@ struct TFusedKernel {
       if (l < L && l >= C * kBand && l < C * kDown) return false;
     return true;
   }
+  static M Range(int v, int lo, int hi) { return TTraits::Range(W * v, lo, hi); }
 
-  static D Load(const double* p) {
-    D d = {};
-    __builtin_memcpy(&d, p, sizeof d);
-    return d;
-  }
-  static void Store(double* p, D d) { __builtin_memcpy(p, &d, sizeof d); }
-  static M Lanes(int v) {
-    M m = {};
-    for (int k = 0; k < W; ++k) m[k] = W * v + k;
-    return m;
-  }
-  static D Splat(double x) {
-    D d = {};
-    for (int k = 0; k < W; ++k) d[k] = x;
-    return d;
-  }
-  static M Range(int v, int lo, int hi) { return (Lanes(v) >= lo) & (Lanes(v) < hi); }
+  // The filters' coefficients and states per lane, and the blend of the
+  // lanes that only apply a gain (a plain-gain design, or a band only the
+  // other channel has, which passes its input on).
+  struct TLanes {
+    alignas(64) double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
+    alignas(64) double s0[kLanes], s1[kLanes], gain[kLanes], downGain[kLanes];
+    bool gainLanes[kLanes];
+  };
+  // The same in vectors, for the steps: the coefficients, and the states
+  // apart (a smaller aggregate, which the compiler keeps in registers).
+  struct TCoefficients {
+    D B0[V], B1[V], B2[V], A1[V], A2[V], G[V], DG[V];
+    M GM[V];
+  };
+  struct TStates {
+    D S0[V], S1[V];
+  };
+  // What every step reads besides the vectors.
+  struct TStepInput {
+    const double* Pre;  // the entries
+    double* Exit;       // the down-sampler's outputs, per channel
+    int Total;          // steps of the run
+    D SatC1, SatC2, SatC3;
+  };
 
-  // Scratch (PathScratchSize): C (2 Count + kDepth + W) doubles of entries
-  // and C (2 Count + kDepth) of exits.
-  static void Run(const TPathRun& run) {
-    const TPathSettings& p = *run.Settings;
+  // The up-sampler's input (x + lowpass guard) G per sub-sample, the
+  // channels interleaved: 2v + guard, then -guard; zeros past the run.
+  // W samples of each channel at a time: their C W even entries and as
+  // many odd ones, interleaved, make 2 C vectors.
+  KIV_PATH_INLINE static void Entries(const TPathRun& run, double guard, int total, double* pre) {
     const int count = run.Count;
-    const int subSamples = 2 * count;
-    const int total = subSamples + kDepth;
-    const double guard = Single ? kResamplerGuard<float> : kResamplerGuard<double>;
-    // The up-sampler's input (x + lowpass guard) G per sub-sample, the
-    // channels interleaved: 2v + guard, then -guard; zeros past the run.
-    double* pre = run.Scratch;
-    double* exit = pre + C * (total + W);
-    // Lane k of a shuffle's selector: Index(k).
-    auto selector = [](auto index) {
-      M m = {};
-#pragma GCC unroll 8
-      for (int k = 0; k < W; ++k) m[k] = index(k);
-      return m;
-    };
-    {
-      // W samples of each channel at a time: their C W even entries and as
-      // many odd ones, interleaved, make 2 C vectors. Lane k of Odd is
-      // channel k % C's.
-      D odd = {}, gain[C];
-      const double* values[C];
-      for (int c = 0; c < C; ++c) {
-        gain[c] = Splat(run.Channel[c].Up->Gain);
-        values[c] = run.Channel[c].Values;
-      }
-      for (int k = 0; k < W; ++k) odd[k] = (-guard + kLowpassGuard) * run.Channel[k % C].Up->Gain;
-      int i = 0;
-      for (; i + W <= count; i += W) {
-        D even[C];
+    D gain[C];
+    const double* values[C];
+    alignas(64) double odds[W];  // lane k: channel k % C's
+    for (int c = 0; c < C; ++c) {
+      gain[c] = TTraits::Splat(run.Channel[c].Up->Gain);
+      values[c] = run.Channel[c].Values;
+    }
+    for (int k = 0; k < W; ++k) odds[k] = (-guard + kLowpassGuard) * run.Channel[k % C].Up->Gain;
+    const D odd = TTraits::Load(odds);
+    const D two = TTraits::Splat(2.0), upGuard = TTraits::Splat(guard), lowpassGuard = TTraits::Splat(kLowpassGuard);
+    int i = 0;
+    for (; i + W <= count; i += W) {
+      D even[C];
 #pragma GCC unroll 2
-        for (int c = 0; c < C; ++c)
-          even[c] = ((Splat(2.0) * Load(values[c] + i) + Splat(guard)) + Splat(kLowpassGuard)) * gain[c];
-        // The even entries in their order: sample by sample, the channels side by side.
-        D evens[C];
-        if constexpr (C == 1) {
-          evens[0] = even[0];
-        } else {
-#pragma GCC unroll 2
-          for (int q = 0; q < C; ++q)
-            evens[q] = __builtin_shuffle(even[0], even[1], selector([q](int k) {
-                                           const int e = q * W + k;
-                                           return (e % C) * W + e / C;
-                                         }));
-        }
-        // Entry t of the vectors: sample t / 2C, its even entries, then its odd ones.
-#pragma GCC unroll 4
-        for (int r = 0; r < 2 * C; ++r) {
-          const int q = C * (r * W / (2 * C)) / W;
-          const D entries = __builtin_shuffle(evens[q], odd, selector([r, q](int k) {
-                                                const int t = r * W + k, slot = t % (2 * C);
-                                                return slot < C ? C * (t / (2 * C)) + slot - q * W : W + slot - C;
-                                              }));
-          Store(pre + 2 * C * i + r * W, entries);
-        }
+      for (int c = 0; c < C; ++c) even[c] = ((two * TTraits::Load(values[c] + i) + upGuard) + lowpassGuard) * gain[c];
+      // The even entries in their order: sample by sample, the channels side
+      // by side; then each group of C even entries followed by the odd ones.
+      D evens[C];
+      if constexpr (C == 1) {
+        evens[0] = even[0];
+      } else {
+        evens[0] = TTraits::template ZipLow<1>(even[0], even[1]);
+        evens[1] = TTraits::template ZipHigh<1>(even[0], even[1]);
       }
-      for (int c = 0; c < C; ++c) {
-        const double* v = run.Channel[c].Values;
-        const double gain = run.Channel[c].Up->Gain;
-        for (int k = i; k < count; ++k) {
-          pre[(2 * k) * C + c] = ((2.0 * v[k] + guard) + kLowpassGuard) * gain;
-          pre[(2 * k + 1) * C + c] = (-guard + kLowpassGuard) * gain;
-        }
+#pragma GCC unroll 2
+      for (int q = 0; q < C; ++q) {
+        TTraits::Store(pre + 2 * C * i + 2 * q * W, TTraits::template ZipLow<C>(evens[q], odd));
+        TTraits::Store(pre + 2 * C * i + (2 * q + 1) * W, TTraits::template ZipHigh<C>(evens[q], odd));
       }
     }
-    for (int k = C * subSamples; k < C * (total + W); ++k) pre[k] = 0.0;
+    for (int c = 0; c < C; ++c) {
+      const double* v = run.Channel[c].Values;
+      const double upGain = run.Channel[c].Up->Gain;
+      for (int k = i; k < count; ++k) {
+        pre[(2 * k) * C + c] = ((2.0 * v[k] + guard) + kLowpassGuard) * upGain;
+        pre[(2 * k + 1) * C + c] = (-guard + kLowpassGuard) * upGain;
+      }
+    }
+    for (int k = C * 2 * count; k < C * (total + W); ++k) pre[k] = 0.0;
+  }
 
-    alignas(64) double b0[kLanes] = {}, b1[kLanes] = {}, b2[kLanes] = {}, a1[kLanes] = {}, a2[kLanes] = {};
-    alignas(64) double s0[kLanes] = {}, s1[kLanes] = {}, gain[kLanes] = {}, downGain[kLanes] = {};
-    alignas(64) long long gainMask[kLanes] = {};
+  // Every filter's coefficients and starting state into its lanes.
+  // Lanes starts cleared.
+  KIV_PATH_INLINE static void LoadLanes(const TPathRun& run, TLanes& lanes, TCoefficients& f, TStates& states) {
     auto section = [&](int lane, double c0, double c1, double state0, double state1) {
-      b0[lane] = 1.0;
-      b1[lane] = 2.0;
-      b2[lane] = 1.0;
-      a1[lane] = -c0;
-      a2[lane] = -c1;
-      s0[lane] = state0;
-      s1[lane] = state1;
+      lanes.b0[lane] = 1.0;
+      lanes.b1[lane] = 2.0;
+      lanes.b2[lane] = 1.0;
+      lanes.a1[lane] = -c0;
+      lanes.a2[lane] = -c1;
+      lanes.s0[lane] = state0;
+      lanes.s1[lane] = state1;
     };
     for (int c = 0; c < C; ++c) {
       const TPathChannelRun& ch = run.Channel[c];
@@ -163,153 +152,183 @@ struct TFusedKernel {
       section(C + c, up.c0, up.c1, up.s0, up.s1);
       section(C * kDown + c, down.c2, down.c3, down.s2, down.s3);
       section(C * (kDown + 1) + c, down.c0, down.c1, down.s0, down.s1);
-      downGain[C * kDown + c] = down.Gain;
+      lanes.downGain[C * kDown + c] = down.Gain;
       for (int k = 0; k < N; ++k) {
         const int lane = C * (kBand + k) + c;
         if (k < ch.BandCount) {
           const TCascadeBand& band = ch.Bands[k];
-          b0[lane] = band.b0;
-          b1[lane] = band.b1;
-          b2[lane] = band.b2;
-          a1[lane] = band.a1;
-          a2[lane] = band.a2;
-          s0[lane] = band.s0;
-          s1[lane] = band.s1;
+          lanes.b0[lane] = band.b0;
+          lanes.b1[lane] = band.b1;
+          lanes.b2[lane] = band.b2;
+          lanes.a1[lane] = band.a1;
+          lanes.a2[lane] = band.a2;
+          lanes.s0[lane] = band.s0;
+          lanes.s1[lane] = band.s1;
           if (HasGain && band.PlainGain) {
-            gain[lane] = band.GainFactor;
-            gainMask[lane] = -1;
+            lanes.gain[lane] = band.GainFactor;
+            lanes.gainLanes[lane] = true;
           }
-        } else {  // a band the other channel has: this one passes its input on
-          gain[lane] = 1.0;
-          gainMask[lane] = -1;
+        } else {
+          lanes.gain[lane] = 1.0;
+          lanes.gainLanes[lane] = true;
         }
       }
     }
-
-    D B0[V], B1[V], B2[V], A1[V], A2[V], S0[V], S1[V], G[V], DG[V];
-    M GM[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      B0[v] = Load(b0 + W * v);
-      B1[v] = Load(b1 + W * v);
-      B2[v] = Load(b2 + W * v);
-      A1[v] = Load(a1 + W * v);
-      A2[v] = Load(a2 + W * v);
-      S0[v] = Load(s0 + W * v);
-      S1[v] = Load(s1 + W * v);
-      G[v] = Load(gain + W * v);
-      DG[v] = Load(downGain + W * v);
-      __builtin_memcpy(&GM[v], gainMask + W * v, sizeof(M));
+      states.S0[v] = TTraits::Load(lanes.s0 + W * v);
+      states.S1[v] = TTraits::Load(lanes.s1 + W * v);
     }
-    const D satC1 = Splat(p.c1), satC2 = Splat(p.c2), satC3 = Splat(p.c3);
-    const D lowpassGuard = Splat(kLowpassGuard);
-    // The down-sampler's first section filters sub-sample j - kSkew kDown,
-    // of the parity of j: even ones take +guard, odd ones -guard.
-    static_assert(kSkew % 2 == 0);
-    D downGuard = Splat(guard);
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      f.B0[v] = TTraits::Load(lanes.b0 + W * v);
+      f.B1[v] = TTraits::Load(lanes.b1 + W * v);
+      f.B2[v] = TTraits::Load(lanes.b2 + W * v);
+      f.A1[v] = TTraits::Load(lanes.a1 + W * v);
+      f.A2[v] = TTraits::Load(lanes.a2 + W * v);
+      f.G[v] = TTraits::Load(lanes.gain + W * v);
+      f.DG[v] = TTraits::Load(lanes.downGain + W * v);
+      f.GM[v] = TTraits::Mask(lanes.gainLanes + W * v);
+    }
+  }
+
+  // Iteration j: every lane's step on what lane l - C gave kSkew iterations
+  // back (the first filter on entry j), its output into the ring, the
+  // down-sampler's into the exits. DownGuard: the guard of the sub-sample
+  // the down-sampler's first section filters (j - kSkew kDown, of the parity
+  // of j: even ones take +guard, odd ones -guard).
+  KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, const TStepInput& in, D downGuard,
+                                   double (*ring)[kRow]) {
+    const double* from = ring[(j - kSkew) & (kRing - 1)];
+    D x[V];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+    x[0] = TTraits::Select(Range(0, 0, C), TTraits::Load(in.Pre + C * j), x[0]);
+    const D lowpassGuard = TTraits::Splat(kLowpassGuard);
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+      if (Touches(v, C * kDown, C * kDown + C))
+        x[v] = TTraits::Select(Range(v, C * kDown, C * kDown + C), ((x[v] + downGuard) + lowpassGuard) * f.DG[v], x[v]);
+    D y[V];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      const D xb0 = Sections(v) ? x[v] : x[v] * f.B0[v];
+      const D xb2 = Sections(v) ? x[v] : x[v] * f.B2[v];
+      y[v] = xb0 + s.S0[v];
+      const D n0 = (x[v] * f.B1[v] + s.S1[v]) - y[v] * f.A1[v];
+      const D n1 = xb2 - y[v] * f.A2[v];
+      if (HasGain && Touches(v, C * kBand, C * kDown)) {
+        y[v] = TTraits::Select(f.GM[v], (x[v] * f.G[v]) * f.G[v], y[v]);
+        s.S0[v] = TTraits::Select(f.GM[v], s.S0[v], n0);
+        s.S1[v] = TTraits::Select(f.GM[v], s.S1[v], n1);
+      } else {
+        s.S0[v] = n0;
+        s.S1[v] = n1;
+      }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      if (Touches(v, C * kSat, C * kSat + C))
+        y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C),
+                               ((in.SatC3 * x[v] + in.SatC2) * x[v] + in.SatC1) * x[v], y[v]);
+      if (Single) {
+        if (Inside(v, C, C * kDown))
+          y[v] = TTraits::Round(y[v]);
+        else if (Touches(v, C, C * kDown))
+          y[v] = TTraits::Select(Range(v, C, C * kDown), TTraits::Round(y[v]), y[v]);
+      }
+    }
+    double* to = ring[j & (kRing - 1)];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) TTraits::Store(to + C + W * v, y[v]);
+    for (int c = 0; c < C; ++c) in.Exit[c * in.Total + j] = to[C + C * (kDown + 1) + c];
+  }
+
+  // Filter f's lanes take their states when its first sub-sample arrives...
+  KIV_PATH_INLINE static void Start(int filter, const TLanes& lanes, TStates& s) {
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      const M m = Range(v, C * filter, C * filter + C);
+      s.S0[v] = TTraits::Select(m, TTraits::Load(lanes.s0 + W * v), s.S0[v]);
+      s.S1[v] = TTraits::Select(m, TTraits::Load(lanes.s1 + W * v), s.S1[v]);
+    }
+  }
+
+  // ... and give them back after its last.
+  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TLanes& lanes) {
+    alignas(64) double states[kLanes];
+    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S0[v]);
+    for (int c = 0; c < C; ++c) lanes.s0[C * filter + c] = states[C * filter + c];
+    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S1[v]);
+    for (int c = 0; c < C; ++c) lanes.s1[C * filter + c] = states[C * filter + c];
+  }
+
+  // The states back into the run's filters, and the even sub-samples kept.
+  static void Keep(const TPathRun& run, const TLanes& lanes, const double* exit, int total) {
+    const int count = run.Count;  // a local: the stores to Kept might otherwise reach it
+    for (int c = 0; c < C; ++c) {
+      const TPathChannelRun& ch = run.Channel[c];
+      TLowpass4& up = *ch.Up;
+      TLowpass4& down = *ch.Down;
+      up.s2 = lanes.s0[c], up.s3 = lanes.s1[c], up.s0 = lanes.s0[C + c], up.s1 = lanes.s1[C + c];
+      down.s2 = lanes.s0[C * kDown + c], down.s3 = lanes.s1[C * kDown + c];
+      down.s0 = lanes.s0[C * (kDown + 1) + c], down.s1 = lanes.s1[C * (kDown + 1) + c];
+      for (int k = 0; k < ch.BandCount && k < N; ++k) {
+        ch.Bands[k].s0 = lanes.s0[C * (kBand + k) + c];
+        ch.Bands[k].s1 = lanes.s1[C * (kBand + k) + c];
+      }
+      const double* out = exit + c * total + kDepth;
+      double* kept = ch.Kept;
+      int i = 0;
+      for (; i + W <= count; i += W) {
+        const D even = TTraits::Evens(TTraits::Load(out + 2 * i), TTraits::Load(out + 2 * i + W));
+        TTraits::Store(kept + i, Single ? TTraits::Round(even) : even);
+      }
+      for (; i < count; ++i) kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
+    }
+  }
+
+  // Scratch (PathScratchSize): C (2 Count + kDepth + W) doubles of entries
+  // and C (2 Count + kDepth) of exits.
+  static void Run(const TPathRun& run) {
+    const TPathSettings& p = *run.Settings;
+    const int subSamples = 2 * run.Count;
+    const int total = subSamples + kDepth;
+    const double guard = Single ? kResamplerGuard<float> : kResamplerGuard<double>;
+    double* pre = run.Scratch;
+    double* exit = pre + C * (total + W);
+    Entries(run, guard, total, pre);
+
+    TLanes lanes{};
+    TCoefficients f;
+    TStates states;
+    LoadLanes(run, lanes, f, states);
+    const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
+    D downGuard = TTraits::Splat(guard);
 
     // Only the rows read before they are written need clearing.
     alignas(64) double ring[kRing][kRow];
     for (int r = kRing - kSkew; r < kRing; ++r)
       for (double& x : ring[r]) x = 0.0;
 
-    auto iteration = [&](int j) __attribute__((always_inline)) {
-      const double* from = ring[(j - kSkew) & (kRing - 1)];
-      D x[V];
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) x[v] = Load(from + W * v);
-      x[0] = Range(0, 0, C) ? Load(pre + C * j) : x[0];
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v)
-        if (Touches(v, C * kDown, C * kDown + C))
-          x[v] = Range(v, C * kDown, C * kDown + C) ? ((x[v] + downGuard) + lowpassGuard) * DG[v] : x[v];
-      D y[V];
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
-        const D xb0 = Sections(v) ? x[v] : x[v] * B0[v];
-        const D xb2 = Sections(v) ? x[v] : x[v] * B2[v];
-        y[v] = xb0 + S0[v];
-        const D n0 = (x[v] * B1[v] + S1[v]) - y[v] * A1[v];
-        const D n1 = xb2 - y[v] * A2[v];
-        if (HasGain && Touches(v, C * kBand, C * kDown)) {
-          y[v] = GM[v] ? (x[v] * G[v]) * G[v] : y[v];
-          S0[v] = GM[v] ? S0[v] : n0;
-          S1[v] = GM[v] ? S1[v] : n1;
-        } else {
-          S0[v] = n0;
-          S1[v] = n1;
-        }
-      }
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
-        if (Touches(v, C * kSat, C * kSat + C))
-          y[v] = Range(v, C * kSat, C * kSat + C) ? ((satC3 * x[v] + satC2) * x[v] + satC1) * x[v] : y[v];
-        if (Single) {
-          if (Inside(v, C, C * kDown))
-            y[v] = TTraits::Round(y[v]);
-          else if (Touches(v, C, C * kDown))
-            y[v] = Range(v, C, C * kDown) ? TTraits::Round(y[v]) : y[v];
-        }
-      }
-      double* to = ring[j & (kRing - 1)];
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) Store(to + C + W * v, y[v]);
-      for (int c = 0; c < C; ++c) exit[c * total + j] = to[C + C * (kDown + 1) + c];
-      downGuard = -downGuard;
-    };
-
     // Filter f has no sub-sample before iteration kSkew f and none from
     // iteration 2 Count + kSkew f on. Its lanes run anyway (on values that
     // stay finite); their states are set to the start before the first
     // sub-sample and taken after the last.
-    alignas(64) double lanes[kLanes];
     int j = 0, starting = 1, ending = 0;
     for (;;) {
       const int start = starting < F ? kSkew * starting : total;
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
-      for (; j < stop; ++j) iteration(j);
-      if (starting < F && j == start) {
-#pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) {
-          const M m = Range(v, C * starting, C * starting + C);
-          S0[v] = m ? Load(s0 + W * v) : S0[v];
-          S1[v] = m ? Load(s1 + W * v) : S1[v];
-        }
-        ++starting;
+      for (; j < stop; ++j) {
+        Step(j, f, states, in, downGuard, ring);
+        downGuard = -downGuard;
       }
-      if (ending < F && j == end) {
-        for (int v = 0; v < V; ++v) Store(lanes + W * v, S0[v]);
-        for (int c = 0; c < C; ++c) s0[C * ending + c] = lanes[C * ending + c];
-        for (int v = 0; v < V; ++v) Store(lanes + W * v, S1[v]);
-        for (int c = 0; c < C; ++c) s1[C * ending + c] = lanes[C * ending + c];
-        ++ending;
-      }
+      if (starting < F && j == start) Start(starting++, lanes, states);
+      if (ending < F && j == end) Retire(ending++, states, lanes);
       if (ending == F) break;
     }
-
-    for (int c = 0; c < C; ++c) {
-      const TPathChannelRun& ch = run.Channel[c];
-      TLowpass4& up = *ch.Up;
-      TLowpass4& down = *ch.Down;
-      up.s2 = s0[c], up.s3 = s1[c], up.s0 = s0[C + c], up.s1 = s1[C + c];
-      down.s2 = s0[C * kDown + c], down.s3 = s1[C * kDown + c];
-      down.s0 = s0[C * (kDown + 1) + c], down.s1 = s1[C * (kDown + 1) + c];
-      for (int k = 0; k < ch.BandCount && k < N; ++k) {
-        ch.Bands[k].s0 = s0[C * (kBand + k) + c];
-        ch.Bands[k].s1 = s1[C * (kBand + k) + c];
-      }
-      // The even sub-samples are kept.
-      const double* out = exit + c * total + kDepth;
-      const M evenLanes = selector([](int k) { return 2 * k; });
-      double* kept = ch.Kept;
-      int i = 0;
-      for (; i + W <= count; i += W) {
-        const D even = __builtin_shuffle(Load(out + 2 * i), Load(out + 2 * i + W), evenLanes);
-        Store(kept + i, Single ? TTraits::Round(even) : even);
-      }
-      for (; i < count; ++i) kept[i] = Single ? RoundToSingle(out[2 * i]) : out[2 * i];
-    }
+    Keep(run, lanes, exit, total);
   }
 };
 
@@ -327,7 +346,7 @@ void RunFusedBands(const TPathRun& run, int n) {
   }
 }
 
-template <class TTraits, int C>
+template <class TTraits, int C, bool Single>
 void RunFusedChannels(const TPathRun& run) {
   int n = 0;
   for (int c = 0; c < C; ++c) n = run.Channel[c].BandCount > n ? run.Channel[c].BandCount : n;
@@ -338,21 +357,18 @@ void RunFusedChannels(const TPathRun& run) {
     gain = gain || run.Channel[c].BandCount != n;
     for (int k = 0; k < run.Channel[c].BandCount; ++k) gain = gain || run.Channel[c].Bands[k].PlainGain;
   }
-  if (run.Single && gain)
-    RunFusedBands<TTraits, C, true, true>(run, n);
-  else if (run.Single)
-    RunFusedBands<TTraits, C, true, false>(run, n);
-  else if (gain)
-    RunFusedBands<TTraits, C, false, true>(run, n);
+  if (gain)
+    RunFusedBands<TTraits, C, Single, true>(run, n);
   else
-    RunFusedBands<TTraits, C, false, false>(run, n);
+    RunFusedBands<TTraits, C, Single, false>(run, n);
 }
 
-template <class TTraits>
+// The one-loop stages of a run in 32 bits (Single) or 64.
+template <class TTraits, bool Single>
 void RunFused(const TPathRun& run) {
   if (run.Count <= 0) return;
   if (run.Channels == 2)
-    RunFusedChannels<TTraits, 2>(run);
+    RunFusedChannels<TTraits, 2, Single>(run);
   else
-    RunFusedChannels<TTraits, 1>(run);
+    RunFusedChannels<TTraits, 1, Single>(run);
 }

@@ -1,15 +1,11 @@
 // Stage 1 (noise floor and input gain) and stage 5 (output gain) with the
-// peak followers in vector lanes, for any vector width.
+// peak followers in vector lanes, for any lane traits.
 //
 // A unit includes this inside its own target region (AVX2, AVX-512) after
-// QuennetEqualizerPath.h, inside an unnamed namespace, with a traits type:
-//   W (lanes per vector), D (W doubles), M (W 64-bit integers), U (W 32-bit
-//   unsigned integers), F (W floats), Unsigned(U) (to doubles, exactly),
-//   Single(D) (each lane to the nearest float), Double(F) (back, exactly),
-//   Round(D) (both), Above(D, Level) (the lanes that exceed Level as bits,
-//   lane 0 the lowest): QuennetEqualizerLanesAvx2.h and ...Avx512.h.
-// It includes nothing itself, so no header's inline code gets that unit's
-// instruction set.
+// QuennetEqualizerPath.h, inside an unnamed namespace, with a lane traits
+// type (QuennetEqualizerLanesAvx2.h lists their operations). It includes
+// nothing itself, so no header's inline code gets that unit's instruction
+// set.
 //
 // Each lane runs the scalar stages' operations in their order, with the
 // handler's roundings as explicit conversions: bit for bit PathInput,
@@ -18,7 +14,6 @@
 template <class TTraits>
 struct TLaneStages {
   using D = typename TTraits::D;
-  using M = typename TTraits::M;
   using U = typename TTraits::U;
   using F = typename TTraits::F;
   static constexpr int W = TTraits::W;
@@ -38,48 +33,30 @@ struct TLaneStages {
     return steps;
   }();
 
-  template <class V>
-  static V Load(const void* p) {
-    V v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-  }
-  template <class V>
-  static void Store(void* p, V v) {
-    __builtin_memcpy(p, &v, sizeof v);
-  }
-  template <class V, class X>
-  static V Splat(X x) {
-    V v = {};
-    for (int k = 0; k < W; ++k) v[k] = x;
-    return v;
-  }
-  static D Magnitude(D x) { return reinterpret_cast<D>(reinterpret_cast<M>(x) & Splat<M>(0x7FFFFFFFFFFFFFFFLL)); }
-
   // Stage 1: the generator's 2 W streams in the lanes of two vectors, each
   // 2 W steps ahead, so that their two chains overlap; the tail runs the
   // scalar stage, which goes on with the sequence.
   template <class T>
   static void Input(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
     constexpr bool kSingle = std::is_same_v<T, float>;
-    const D scale = Splat<D>(1.0 / 2147483648.0), one = Splat<D>(1.0);
-    const D amplitude = Splat<D>(p.NoiseAmplitude), gain = Splat<D>(p.InputGain);
-    const D lo = Splat<D>(-kPathInputLimit), hi = Splat<D>(kPathInputLimit);
+    const D scale = TTraits::Splat(1.0 / 2147483648.0), one = TTraits::Splat(1.0);
+    const D amplitude = TTraits::Splat(p.NoiseAmplitude), gain = TTraits::Splat(p.InputGain);
+    const D lo = TTraits::Splat(-kPathInputLimit), hi = TTraits::Splat(kPathInputLimit);
     // Samples At to At + W from the streams' seeds.
     auto lanes = [&](U streams, int at) {
       D noise = (TTraits::Unsigned(streams) * scale - one) * amplitude;
       D x;
       if constexpr (kSingle) {
         noise = TTraits::Round(noise);
-        x = TTraits::Double(Load<F>(input + at));
+        x = TTraits::Double(TTraits::Load(input + at));
       } else {
-        x = Load<D>(input + at);
+        x = TTraits::Load(input + at);
       }
-      const D clamped = x < lo ? lo : (hi < x ? hi : x);
+      const D clamped = TTraits::Select(TTraits::Less(x, lo), lo, TTraits::Select(TTraits::Less(hi, x), hi, x));
       D gained = clamped * gain + noise;
       if constexpr (kSingle) gained = TTraits::Round(gained);
       // NaN is replaced by the noise alone.
-      Store(v + at, x != x ? noise : gained);
+      TTraits::Store(v + at, TTraits::Select(TTraits::Unordered(x, x), noise, gained));
     };
     int i = 0;
     if (count >= W) {
@@ -89,16 +66,17 @@ struct TLaneStages {
         increments[k] = kLaneSteps[k].Increment;
       }
       constexpr TSteps kVector = Steps(W), kPair = Steps(2 * W);
+      const U pairMultiplier = TTraits::Splat(kPair.Multiplier), pairIncrement = TTraits::Splat(kPair.Increment);
       U streams[2];
-      streams[0] = Splat<U>(seed) * multipliers + increments;
-      streams[1] = streams[0] * kVector.Multiplier + kVector.Increment;
+      streams[0] = TTraits::Splat(seed) * multipliers + increments;
+      streams[1] = streams[0] * TTraits::Splat(kVector.Multiplier) + TTraits::Splat(kVector.Increment);
       U last = streams[0];
       for (; i + 2 * W <= count; i += 2 * W) {
         lanes(streams[0], i);
         lanes(streams[1], i + W);
         last = streams[1];
-        streams[0] = streams[0] * kPair.Multiplier + kPair.Increment;
-        streams[1] = streams[1] * kPair.Multiplier + kPair.Increment;
+        streams[0] = streams[0] * pairMultiplier + pairIncrement;
+        streams[1] = streams[1] * pairMultiplier + pairIncrement;
       }
       if (i + W <= count) {
         lanes(streams[0], i);
@@ -106,7 +84,7 @@ struct TLaneStages {
         i += W;
       }
       // The last lane used holds the generator I steps on.
-      seed = last[W - 1];
+      seed = TTraits::Last(last);
     }
     PathInput(p, input + i, count - i, seed, v + i);
   }
@@ -116,9 +94,9 @@ struct TLaneStages {
   static int FirstAbove(const D (&magnitudes)[kPathPeakSpan / W], float level) {
     // Mostly none: one comparison of the largest, from zero so that NaN
     // (max(x, m) answers m where x is NaN) hides no other sample.
-    D largest = {};
+    D largest = TTraits::Splat(0.0);
 #pragma GCC unroll 4
-    for (int v = 0; v < kPathPeakSpan / W; ++v) largest = magnitudes[v] > largest ? magnitudes[v] : largest;
+    for (int v = 0; v < kPathPeakSpan / W; ++v) largest = TTraits::Max(magnitudes[v], largest);
     if (!TTraits::Above(largest, level)) return kPathPeakSpan;
     std::uint32_t above = 0;
 #pragma GCC unroll 4
@@ -133,8 +111,8 @@ struct TLaneStages {
   static void OutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
                           float* peaks) {
     static_assert(kPathPeakSpan % W == 0);
-    const D gain = Splat<D>(p.OutputGain);
-    const F singleGain = Splat<F>(static_cast<float>(p.OutputGain));
+    const D gain = TTraits::Splat(p.OutputGain);
+    const F singleGain = TTraits::Splat(static_cast<float>(p.OutputGain));
     TPathPeak in(peaks[0]), out(peaks[1]);
     int i = 0;
     for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
@@ -144,15 +122,15 @@ struct TLaneStages {
         const int k = i + W * v;
         D y;
         if constexpr (std::is_same_v<T, float>) {
-          const F single = TTraits::Single(Load<D>(kept + k)) * singleGain;
-          Store(output + k, single);
+          const F single = TTraits::Single(TTraits::Load(kept + k)) * singleGain;
+          TTraits::Store(output + k, single);
           y = TTraits::Double(single);
         } else {
-          y = Load<D>(kept + k) * gain;
-          Store(output + k, y);
+          y = TTraits::Load(kept + k) * gain;
+          TTraits::Store(output + k, y);
         }
-        inMagnitudes[v] = Magnitude(Load<D>(values + k));
-        outMagnitudes[v] = Magnitude(y);
+        inMagnitudes[v] = TTraits::Abs(TTraits::Load(values + k));
+        outMagnitudes[v] = TTraits::Abs(y);
       }
       const float inLevel = in.SpanLowest(), outLevel = out.SpanLowest();
       PathFollowSpan(in, values + i, inLevel, FirstAbove(inMagnitudes, inLevel));
@@ -165,6 +143,4 @@ struct TLaneStages {
     peaks[1] = out.Peak();
   }
 
-  static constexpr TPathLaneStages kStages = {&Input<float>, &Input<double>, &OutputPeaks<float>,
-                                              &OutputPeaks<double>};
 };

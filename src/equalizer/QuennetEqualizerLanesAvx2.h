@@ -1,25 +1,86 @@
-// The equalizer's 4-lane AVX2 vector types and conversions, for the lane
-// templates (QuennetEqualizerFusedKernel.h, QuennetEqualizerLaneStages.h).
-// A unit includes this inside its AVX2 target region and an unnamed
-// namespace, after <immintrin.h>.
+// The equalizer's 4-lane AVX2 lane traits, for the lane templates
+// (QuennetEqualizerFusedKernel.h, QuennetEqualizerLaneStages.h). A unit
+// includes this inside its AVX2 target region (QuennetEqualizerTargets.h)
+// and an unnamed namespace, after <immintrin.h>.
+//
+// Every set of lane traits has:
+//   W (lanes per vector); D (W doubles), U (W 32-bit unsigned integers), F
+//   (W floats): the compiler's vector types, whose + - * (and unary -) are
+//   lane-wise; M (a lane mask);
+//   Load, Store and Splat of each; Range(First, Lo, Hi) (the lanes First + k
+//   in [Lo, Hi)), Mask(bools), Select(M, A, B) (M ? A : B), Less, Unordered;
+//   Abs, Max(A, B) (A > B ? A : B), Above(D, Level) (the lanes above Level as
+//   bits, lane 0 the lowest); Unsigned(U) (to doubles, exactly), Single(D)
+//   (to the nearest float), Double(F) (back, exactly), Round(D) (both);
+//   Last(U) (the highest lane); ZipLow<G>, ZipHigh<G> (groups of G lanes of A
+//   and B in turn, from the low and the high halves) and Evens(A, B).
 
 struct TAvx2Lanes {
   static constexpr int W = 4;
+  // The compiler's vector types rather than wrappers of the intrinsics'
+  // types: GCC keeps arrays of them in registers through the loops.
   typedef double D __attribute__((vector_size(32)));
-  typedef long long M __attribute__((vector_size(32)));
-  typedef unsigned U __attribute__((vector_size(16)));
+  typedef std::uint32_t U __attribute__((vector_size(16)));
   typedef float F __attribute__((vector_size(16)));
+  struct M {
+    __m256d v;
+  };
+
+  static D Load(const double* p) { return _mm256_loadu_pd(p); }
+  static F Load(const float* p) { return _mm_loadu_ps(p); }
+  static U Load(const std::uint32_t* p) { return (U)_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(double* p, D d) { _mm256_storeu_pd(p, d); }
+  static void Store(float* p, F f) { _mm_storeu_ps(p, f); }
+  static D Splat(double x) { return _mm256_set1_pd(x); }
+  static F Splat(float x) { return _mm_set1_ps(x); }
+  static U Splat(std::uint32_t x) { return (U)_mm_set1_epi32(static_cast<int>(x)); }
+
+  static M Range(int first, int lo, int hi) {
+    auto below = [](int n) { return n <= 0 ? 0u : n >= W ? (1u << W) - 1 : (1u << n) - 1; };
+    const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
+    const __m256i bits = _mm256_set1_epi64x(below(hi - first) & ~below(lo - first));
+    return {_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(bits, lane), lane))};
+  }
+  static M Mask(const bool* lanes) {
+    auto in = [&](int k) { return lanes[k] ? -1LL : 0LL; };
+    return {_mm256_castsi256_pd(_mm256_set_epi64x(in(3), in(2), in(1), in(0)))};
+  }
+  static D Select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m.v); }
+  static M Less(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_LT_OQ)}; }
+  static M Unordered(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_UNORD_Q)}; }
+
+  static D Abs(D x) { return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
+  static D Max(D a, D b) { return _mm256_max_pd(a, b); }
+  static std::uint32_t Above(D x, float level) {
+    return static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, _mm256_set1_pd(level), _CMP_GT_OQ)));
+  }
+
   // Flip the sign bit, convert as signed, add 2^31: all exact.
   static D Unsigned(U u) {
-    const __m128i flipped = _mm_xor_si128(reinterpret_cast<__m128i>(u), _mm_set1_epi32(INT32_MIN));
-    return reinterpret_cast<D>(_mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(2147483648.0)));
+    const __m128i flipped = _mm_xor_si128((__m128i)u, _mm_set1_epi32(INT32_MIN));
+    return _mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(2147483648.0));
   }
-  static F Single(D x) { return reinterpret_cast<F>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(x))); }
-  static D Double(F x) { return reinterpret_cast<D>(_mm256_cvtps_pd(reinterpret_cast<__m128>(x))); }
-  // Each lane to the nearest Single and back.
+  static F Single(D x) { return _mm256_cvtpd_ps(x); }
+  static D Double(F x) { return _mm256_cvtps_pd(x); }
   static D Round(D x) { return Double(Single(x)); }
-  static std::uint32_t Above(D x, float level) {
-    const __m256d above = _mm256_cmp_pd(reinterpret_cast<__m256d>(x), _mm256_set1_pd(level), _CMP_GT_OQ);
-    return static_cast<std::uint32_t>(_mm256_movemask_pd(above));
+  static std::uint32_t Last(U u) { return u[3]; }
+
+  template <int G>
+  static D ZipLow(D a, D b) {
+    return Zip<G, 0x20>(a, b);
   }
+  template <int G>
+  static D ZipHigh(D a, D b) {
+    return Zip<G, 0x31>(a, b);
+  }
+  // Both halves' groups interleaved, then the halves Pick chooses (0x20 the
+  // low ones, 0x31 the high ones).
+  template <int G, int Pick>
+  static D Zip(D a, D b) {
+    if constexpr (G == 1)
+      return _mm256_permute2f128_pd(_mm256_unpacklo_pd(a, b), _mm256_unpackhi_pd(a, b), Pick);
+    else
+      return _mm256_permute2f128_pd(a, b, Pick);
+  }
+  static D Evens(D a, D b) { return _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8); }
 };

@@ -12,6 +12,7 @@
 
 #include "common/Kiv_ByteOrder.h"
 #include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerParameters.h"
 #include "equalizer/QuennetEqualizerPresets.h"
 #include "framework/Kiv_VSTEffect.h"
 
@@ -212,6 +213,74 @@ TEST_F(EqModule, HugeHostValuesHoldAtTheRangeAndLaterWritesStillApply) {
   // The later writes reached the engine: 0 dB and 10010 Hz on band 1 (its filter is set to half).
   EXPECT_NEAR(Module->BandSnapshot(0).Gain, 0.0, 1e-6);
   EXPECT_NEAR(Module->BandSnapshot(0).Frequency, 5005.0, 1e-2);
+}
+
+// Each parameter's properties as a host reads them through the record are
+// its table row's: the fields its flags announce, its category counted from
+// the table, the host's own flag bits and the fields it leaves untouched.
+TEST_F(EqModule, ParameterPropertiesAreTheTableRows) {
+  Open();
+  const auto& rows = EqParameterRows();
+  for (int i = 0; i < kEqParameterCount; ++i) {
+    const TEqParameterRow& row = rows[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(::testing::Message() << "parameter " << i << " (" << row.DisplayName << ")");
+    TVstParameterPropertiesRecord record;
+    std::memset(&record, 0x55, sizeof record);
+    const TVstParameterPropertiesRecord untouched = record;
+    ASSERT_EQ(Dispatch(effGetParameterProperties, i, 0, &record), row.ReportVST2Properties ? 1 : 0);
+    if (!row.ReportVST2Properties) {
+      EXPECT_EQ(std::memcmp(&record, &untouched, sizeof record), 0);
+      continue;
+    }
+    EXPECT_EQ(std::string(record.Caption), row.DisplayName);
+    EXPECT_EQ(std::string(record.ShortLabel, strnlen(record.ShortLabel, sizeof record.ShortLabel)), row.ShortLabel);
+    EXPECT_EQ(record.Flags & 0xFF, row.Flags);
+    EXPECT_EQ(record.Flags & ~0xFF, untouched.Flags & ~0xFF);
+    using namespace eq_flags;
+    if (row.Flags & UsesFloatStep) {
+      EXPECT_EQ(record.StepFloat, row.StepFloat);
+      EXPECT_EQ(record.SmallStepFloat, row.SmallStepFloat);
+      EXPECT_EQ(record.LargeStepFloat, row.LargeStepFloat);
+    } else {
+      EXPECT_EQ(std::memcmp(&record.StepFloat, &untouched.StepFloat, sizeof record.StepFloat), 0);
+    }
+    if (row.Flags & UsesIntegerMinMax) {
+      EXPECT_EQ(record.MinInteger, row.MinInteger);
+      EXPECT_EQ(record.MaxInteger, row.MaxInteger);
+    } else {
+      EXPECT_EQ(record.MaxInteger, untouched.MaxInteger);
+    }
+    if (row.Flags & UsesIntStep) {
+      EXPECT_EQ(record.StepInteger, row.StepInteger);
+      EXPECT_EQ(record.LargeStepInteger, row.LargeStepInteger);
+    }
+    EXPECT_EQ(record.DisplayIndex, row.Flags & SupportsDisplayIndex ? i : untouched.DisplayIndex);
+    if (row.Flags & SupportsDisplayCategory) {
+      const auto& names = EqCategoryNames();
+      const auto category = std::find(names.begin(), names.end(), row.Category) - names.begin();
+      EXPECT_EQ(record.Category, category + 1);
+      EXPECT_EQ(record.NumParametersInCategory,
+                std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.Category == row.Category; }));
+      EXPECT_EQ(std::string(record.CategoryLabel), row.Category);
+    } else {
+      EXPECT_EQ(record.Category, untouched.Category);
+    }
+  }
+  // What hosts have always seen differ between rows alike: the input gain
+  // reports no properties, the output gain does; band 1's switch keeps the
+  // framework's large integer step, its maximum is a switch's as in the other bands.
+  struct Case {
+    int index;
+    std::int32_t maxInteger, largeStepInteger;
+  } cases[] = {{1, 1, 10}, {6, 1, 1}, {21, 1, 1}};
+  EXPECT_EQ(Dispatch(effGetParameterProperties, kEqInputIndex), 0);
+  EXPECT_EQ(Dispatch(effGetParameterProperties, kEqOutputIndex), 1);
+  for (const Case& c : cases) {
+    TVstParameterPropertiesRecord record{};
+    Dispatch(effGetParameterProperties, c.index, 0, &record);
+    EXPECT_EQ(record.MaxInteger, c.maxInteger) << c.index;
+    EXPECT_EQ(record.LargeStepInteger, c.largeStepInteger) << c.index;
+  }
 }
 
 TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {

@@ -1,7 +1,7 @@
-// The skewed band stage against plain sequential filtering, the vector
-// loops (AVX2, AVX-512; one and two channels) and wavefronts against the
-// scalar stages, for every band count, both precisions and short runs, and
-// each form's input, output and peak stages against the scalar ones.
+// The vector loops (AVX2, AVX-512; one and two channels) and the wavefronts
+// against the block-wise reference, for every band count, both precisions
+// and short runs, and each form's input, output and peak stages against the
+// scalar ones.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "PathReference.h"
 #include "equalizer/QuennetEqualizerPath.h"
 
 namespace kiv {
@@ -24,106 +25,23 @@ std::vector<TCascadeBand> Bands(int n, bool plainGainLast) {
   return bands;
 }
 
-template <bool Single>
-std::vector<double> Sequential(std::vector<double> data, std::vector<TCascadeBand>& bands) {
-  for (auto& band : bands)
-    for (double& x : data) x = CascadeStep<Single>(band, x);
-  return data;
-}
-
-template <bool Single, int N>
-void Scalar(std::vector<double>& data, std::vector<TCascadeBand>& bands) {
-  PathBands<Single, N>(data.data(), static_cast<int>(data.size()), bands.data());
-}
-
-template <bool Single>
-void CheckAllForms() {
-  for (int n = 1; n <= kPathMaxBands; ++n) {
-    for (int count : {1, 2, 3, 7, 9, 64, 513}) {
-      for (bool plainGain : {false, true}) {
-        std::vector<double> input;
-        for (int i = 0; i < count; ++i)
-          input.push_back(static_cast<double>(static_cast<float>(std::sin(0.37 * i) + 0.25 * std::cos(1.9 * i))));
-        auto expectedBands = Bands(n, plainGain && !Single);
-        auto expected = Sequential<Single>(input, expectedBands);
-
-        auto scalarBands = Bands(n, plainGain && !Single);
-        auto scalar = input;
-        switch (n) {
-          case 1: Scalar<Single, 1>(scalar, scalarBands); break;
-          case 2: Scalar<Single, 2>(scalar, scalarBands); break;
-          case 3: Scalar<Single, 3>(scalar, scalarBands); break;
-          case 4: Scalar<Single, 4>(scalar, scalarBands); break;
-          default: Scalar<Single, 5>(scalar, scalarBands); break;
-        }
-        ASSERT_EQ(scalar, expected) << n << " bands, " << count << " samples";
-        for (int k = 0; k < n; ++k) ASSERT_EQ(scalarBands[k].s0, expectedBands[k].s0);
-
-      }
-    }
-  }
-}
-
-TEST(EqPathBands, SkewedFormsEqualSequentialFiltering64) { CheckAllForms<false>(); }
-TEST(EqPathBands, SkewedFormsEqualSequentialFiltering32) { CheckAllForms<true>(); }
-
 // A 4th-order low-pass near the resampler's, with some state.
 TLowpass4 Lowpass(double shift) {
   return {0.01 + shift, 1.6, -0.7, 1.3, -0.45, 1e-3 + shift, -2e-3, 5e-4, shift};
 }
 
-// The scalar stages 2 to 4 on one run, then the down-sampling of its bands.
-template <class T>
-void ScalarStages(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
-                  const TPathSettings& p, std::vector<double>& kept) {
-  constexpr bool kSingle = std::is_same_v<T, float>;
-  const int count = static_cast<int>(v.size());
-  std::vector<double> sub(2 * v.size());
-  PathLowpasses<T>(v.data(), count, up, sub.data(), nullptr, 0, down, nullptr);
-  PathSaturate<T>(p, sub.data(), 2 * count);
-  switch (bands.size()) {
-    case 0: break;
-    case 1: PathBands<kSingle, 1>(sub.data(), 2 * count, bands.data()); break;
-    case 2: PathBands<kSingle, 2>(sub.data(), 2 * count, bands.data()); break;
-    case 3: PathBands<kSingle, 3>(sub.data(), 2 * count, bands.data()); break;
-    case 4: PathBands<kSingle, 4>(sub.data(), 2 * count, bands.data()); break;
-    default: PathBands<kSingle, 5>(sub.data(), 2 * count, bands.data()); break;
-  }
-  PathLowpasses<T>(nullptr, 0, up, nullptr, sub.data(), count, down, kept.data());
-}
-
-// A form of stages 2 to 4 and the down-sampling under test.
-template <class T>
-using TForm = void (*)(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
-                       const TPathSettings& p, std::vector<double>& kept);
-
-// One channel through a vector loop.
-template <class T, void (*Loop)(const TPathRun&)>
-void Fused(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
-           const TPathSettings& p, std::vector<double>& kept) {
+// One channel through a form's stages.
+void RunOne(TPathStagesProc stages, const std::vector<double>& v, TLowpass4& up, TLowpass4& down,
+            std::vector<TCascadeBand>& bands, const TPathSettings& p, std::vector<double>& kept) {
   const int count = static_cast<int>(v.size());
   std::vector<double> scratch(static_cast<std::size_t>(PathScratchSize(1, count)));
-  TPathRun run{&p, 1, count, std::is_same_v<T, float>, {}, scratch.data()};
+  TPathRun run{&p, 1, count, {}, scratch.data()};
   run.Channel[0] = {v.data(), kept.data(), &up, &down, bands.data(), static_cast<int>(bands.size())};
-  Loop(run);
+  stages(run);
 }
 
 template <class T>
-void Wavefront(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
-               const TPathSettings& p, std::vector<double>& kept) {
-  PathSampleOrder<T>(p, v.data(), static_cast<int>(v.size()), up, bands.data(), static_cast<int>(bands.size()), down,
-                     kept.data());
-}
-
-template <class T>
-void WavefrontAvx2(const std::vector<double>& v, TLowpass4& up, TLowpass4& down, std::vector<TCascadeBand>& bands,
-                   const TPathSettings& p, std::vector<double>& kept) {
-  PathSampleOrderAvx2(p, v.data(), static_cast<int>(v.size()), std::is_same_v<T, float>, up, bands.data(),
-                      static_cast<int>(bands.size()), down, kept.data());
-}
-
-template <class T>
-void CheckForm(TForm<T> form) {
+void CheckForm(TPathStagesProc form) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
   for (int n = 0; n <= kPathMaxBands; ++n) {
@@ -137,8 +55,8 @@ void CheckForm(TForm<T> form) {
         std::vector<double> expected(v.size()), kept(v.size());
         // Two runs: the second starts from the states the first left.
         for (int run = 0; run < 2; ++run) {
-          ScalarStages<T>(v, expectedUp, expectedDown, expectedBands, p, expected);
-          form(v, up, down, bands, p, kept);
+          test::PathReferenceStages<T>(p, v, expectedUp, expectedDown, expectedBands, expected);
+          RunOne(form, v, up, down, bands, p, kept);
           ASSERT_EQ(kept, expected) << n << " bands, " << count << " samples, run " << run;
         }
         for (int k = 0; k < n; ++k) {
@@ -157,23 +75,21 @@ void CheckForm(TForm<T> form) {
   }
 }
 
-// The vector loops of the forms this processor can run.
-struct TLoop {
+// Every form's table, for those this processor can run.
+struct TFormTable {
   TPathForm Form;
-  void (*Run)(const TPathRun&);
+  const TPathFormStages* Stages;
 };
-constexpr TLoop kLoops[] = {{TPathForm::Avx2, &PathFusedAvx2}, {TPathForm::Avx512, &PathFusedAvx512}};
+const TFormTable kForms[] = {{TPathForm::Portable, &kPathPortableForm},
+                             {TPathForm::Avx2, &PathFormAvx2},
+                             {TPathForm::Avx512, &PathFormAvx512}};
 
-TEST(EqPathFused, EqualsTheScalarStages) {
-  if (PathFormAvailable(TPathForm::Avx2)) {
-    SCOPED_TRACE("AVX2");
-    CheckForm<double>(&Fused<double, &PathFusedAvx2>);
-    CheckForm<float>(&Fused<float, &PathFusedAvx2>);
-  }
-  if (PathFormAvailable(TPathForm::Avx512)) {
-    SCOPED_TRACE("AVX-512");
-    CheckForm<double>(&Fused<double, &PathFusedAvx512>);
-    CheckForm<float>(&Fused<float, &PathFusedAvx512>);
+TEST(EqPathFused, EqualsTheReference) {
+  for (const TFormTable& form : kForms) {
+    if (!PathFormAvailable(form.Form) || !form.Stages->LoopSingle) continue;
+    SCOPED_TRACE(PathFormName(form.Form));
+    CheckForm<double>(form.Stages->LoopDouble);
+    CheckForm<float>(form.Stages->LoopSingle);
   }
 }
 
@@ -181,7 +97,7 @@ TEST(EqPathFused, EqualsTheScalarStages) {
 // (band counts differing too), against each channel's scalar stages: a
 // channel mix-up or a lane taking the other channel's value fails.
 template <class T>
-void CheckStereo(void (*loop)(const TPathRun&)) {
+void CheckStereo(TPathStagesProc loop) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
   const int bandCounts[][2] = {{5, 5}, {5, 3}, {0, 2}, {4, 0}, {1, 1}};
@@ -191,7 +107,7 @@ void CheckStereo(void (*loop)(const TPathRun&)) {
       std::vector<TCascadeBand> bands[2], expectedBands[2];
       TLowpass4 up[2], down[2], expectedUp[2], expectedDown[2];
       std::vector<double> kept[2], expected[2];
-      TPathRun run{&p, 2, count, kSingle, {}, nullptr};
+      TPathRun run{&p, 2, count, {}, nullptr};
       for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < count; ++i)
           v[c].push_back(static_cast<double>(static_cast<float>(c ? 0.3 * std::cos(2.3 * i) : 0.8 * std::sin(0.37 * i))));
@@ -209,7 +125,7 @@ void CheckStereo(void (*loop)(const TPathRun&)) {
       for (int pass = 0; pass < 2; ++pass) {
         loop(run);
         for (int c = 0; c < 2; ++c) {
-          ScalarStages<T>(v[c], expectedUp[c], expectedDown[c], expectedBands[c], p, expected[c]);
+          test::PathReferenceStages<T>(p, v[c], expectedUp[c], expectedDown[c], expectedBands[c], expected[c]);
           ASSERT_EQ(kept[c], expected[c]) << "channel " << c << ", bands " << counts[0] << "/" << counts[1] << ", "
                                           << count << " samples, pass " << pass;
           for (int k = 0; k < counts[c]; ++k) ASSERT_EQ(bands[c][k].s0, expectedBands[c][k].s0);
@@ -221,31 +137,22 @@ void CheckStereo(void (*loop)(const TPathRun&)) {
   }
 }
 
-TEST(EqPathFused, TwoChannelsEqualTheirScalarStages) {
-  for (const TLoop& loop : kLoops) {
-    if (!PathFormAvailable(loop.Form)) continue;
-    SCOPED_TRACE(PathFormName(loop.Form));
-    CheckStereo<double>(loop.Run);
-    CheckStereo<float>(loop.Run);
+TEST(EqPathFused, TwoChannelsEqualTheirReferences) {
+  for (const TFormTable& form : kForms) {
+    if (!PathFormAvailable(form.Form) || !form.Stages->LoopSingle) continue;
+    SCOPED_TRACE(PathFormName(form.Form));
+    CheckStereo<double>(form.Stages->LoopDouble);
+    CheckStereo<float>(form.Stages->LoopSingle);
   }
 }
 
-TEST(EqPathWavefront, EqualsTheScalarStages) {
-  CheckForm<double>(&Wavefront<double>);
-  CheckForm<float>(&Wavefront<float>);
+TEST(EqPathWavefront, EqualsTheReference) {
+  CheckForm<double>(&PathWavefrontDouble);
+  CheckForm<float>(&PathWavefrontSingle);
   if (!PathFormAvailable(TPathForm::Avx2)) GTEST_SKIP() << "no AVX2";
-  CheckForm<double>(&WavefrontAvx2<double>);
-  CheckForm<float>(&WavefrontAvx2<float>);
+  CheckForm<double>(&PathWavefrontAvx2Double);
+  CheckForm<float>(&PathWavefrontAvx2Single);
 }
-
-// Stages 1 and 5 with the peaks of every form this processor can run.
-struct TLaneForm {
-  TPathForm Form;
-  const TPathLaneStages* Stages;
-};
-const TLaneForm kLaneForms[] = {{TPathForm::Portable, &kPathPortableLaneStages},
-                                {TPathForm::Avx2, &PathLaneStagesAvx2},
-                                {TPathForm::Avx512, &PathLaneStagesAvx512}};
 
 template <class T>
 std::vector<T> EdgeSignal(int count) {
@@ -286,7 +193,7 @@ void CheckInput(void (*input)(const TPathSettings&, const T*, int, std::uint32_t
 }
 
 TEST(EqPathLaneStages, InputEqualsTheScalarStage) {
-  for (const TLaneForm& form : kLaneForms) {
+  for (const TFormTable& form : kForms) {
     if (!PathFormAvailable(form.Form)) continue;
     SCOPED_TRACE(PathFormName(form.Form));
     CheckInput<float>(form.Stages->InputSingle);
@@ -357,7 +264,7 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
 }
 
 TEST(EqPathLaneStages, OutputAndPeaksEqualTheSampleBySampleFollower) {
-  for (const TLaneForm& form : kLaneForms) {
+  for (const TFormTable& form : kForms) {
     if (!PathFormAvailable(form.Form)) continue;
     SCOPED_TRACE(PathFormName(form.Form));
     CheckOutputPeaks<float>(form.Stages->OutputSingle);

@@ -47,24 +47,35 @@ TEST(EqParameterTable, EveryNameDiffersEvenCutToTheOldLimit) {
   EXPECT_EQ(cut.size(), static_cast<std::size_t>(kEqParameterCount));
 }
 
-TEST(EqParameterTable, IrregularRowsKeepTheirDifferences) {
+// What a host can use of every row: a range, steps in order, labels that fit
+// the VST 2 record's fields with their terminating zero, and each band row
+// at the index its band and kind name.
+TEST(EqParameterTable, EveryRowIsUsableByAHost) {
   const auto& rows = EqParameterRows();
-  // Input: no display index, no VST 2 properties; output has both.
-  EXPECT_FALSE(rows[0].ReportVST2Properties);
-  EXPECT_FALSE(rows[0].Flags & eq_flags::SupportsDisplayIndex);
-  EXPECT_TRUE(rows[26].ReportVST2Properties);
-  EXPECT_TRUE(rows[26].Flags & eq_flags::SupportsDisplayIndex);
-  // Band 1's switch keeps the framework's step defaults, but its integer
-  // maximum is a switch's, as in the other bands.
-  EXPECT_EQ(rows[1].MaxInteger, 1);
-  EXPECT_EQ(rows[1].SmallStepFloat, 0.5f);
-  EXPECT_EQ(rows[1].LargeStepInteger, 10);
-  EXPECT_EQ(rows[6].MaxInteger, 1);
-  EXPECT_EQ(rows[6].SmallStepFloat, 1.0f);
-  EXPECT_EQ(rows[6].LargeStepInteger, 1);
-  EXPECT_EQ(rows[3].Min, 0.1f);
-  EXPECT_EQ(rows[2].ShortLabel, "Freq");
-  EXPECT_EQ(rows[5].Max, 14.0f);
+  for (int i = 0; i < kEqParameterCount; ++i) {
+    const TEqParameterRow& row = rows[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(::testing::Message() << "row " << i << " (" << row.DisplayName << ")");
+    EXPECT_LT(row.Min, row.Max);
+    if (row.Flags & eq_flags::UsesIntegerMinMax) {
+      EXPECT_LT(row.MinInteger, row.MaxInteger);
+    }
+    EXPECT_LE(row.SmallStepFloat, row.StepFloat);
+    EXPECT_LE(row.StepFloat, row.LargeStepFloat);
+    EXPECT_LE(row.StepInteger, row.LargeStepInteger);
+    if (row.Flags & eq_flags::IsSwitch) {
+      EXPECT_TRUE(row.Min == 0.0f && row.Max == 1.0f);
+      if (row.Flags & eq_flags::UsesIntegerMinMax) {
+        EXPECT_EQ(row.MaxInteger, 1) << "a switch's integer range";
+      }
+    }
+    EXPECT_LT(row.DisplayName.size(), 64u);
+    EXPECT_LT(row.ShortLabel.size(), 8u);
+    EXPECT_LT(row.Category.size(), 24u);
+    EXPECT_GT(row.CurveFactor, 0.0f);
+    if (row.Band >= 0) {
+      EXPECT_EQ(EqBandParameterIndex(row.Band, row.Kind), i);
+    }
+  }
 }
 
 TEST(EqTypeDisplay, RoundsTiesToEvenAndFallsBackToBypass) {

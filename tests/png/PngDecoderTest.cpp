@@ -184,10 +184,15 @@ TEST(PngDecode, CompressedBombInflatesOnlyWhatTheImageNeeds) {
   EXPECT_EQ(pixels[4], 0);
 }
 
+// Each kept finding decodes or raises the library's exception, nothing
+// else; a folder without findings (moved, or not checked out) fails.
 TEST(PngDecode, KeptFuzzerFindingsFailCleanly) {
   namespace fs = std::filesystem;
+  int findings = 0;
   for (const auto& entry : fs::directory_iterator(KIV_PNG_CRASHERS_DIR)) {
     if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.') continue;
+    ++findings;
+    SCOPED_TRACE(entry.path().filename().string());
     const std::vector<std::uint8_t> file = ReadWholeFile(entry.path().string());
     try {
       TPortableNetworkGraphicPixel32 png;
@@ -198,8 +203,11 @@ TEST(PngDecode, KeptFuzzerFindingsFailCleanly) {
         png.DrawToBuffer(pixels.data());
       }
     } catch (const Exception&) {
+    } catch (...) {
+      ADD_FAILURE() << "an exception that is not the library's";
     }
   }
+  EXPECT_GT(findings, 0) << "no findings in " << KIV_PNG_CRASHERS_DIR;
 }
 
 }  // namespace

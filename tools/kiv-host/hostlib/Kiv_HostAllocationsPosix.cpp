@@ -77,7 +77,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 #else
 
-// The C library's own entries; operator new comes through malloc.
+// The C library's own entries; operator new comes through malloc. The
+// replacements are seen by every module whatever the build's visibility
+// (Clang would otherwise hide malloc, the one it knows as a builtin).
+#pragma GCC visibility push(default)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -123,6 +126,7 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexc
   return 0;
 }
 }
+#pragma GCC visibility pop
 
 #endif
 
