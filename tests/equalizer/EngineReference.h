@@ -85,6 +85,11 @@ class TEngineReference {
     for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetGain(decibel);
   }
 
+  // As the engine: the bands run at twice the rate.
+  void SetBandFrequency(int band, double hertz) {
+    for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetFrequency(hertz * 0.5);
+  }
+
   // The design the Type parameter selects.
   static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType type) {
     switch (type) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -402,6 +403,168 @@ TEST(EqEngine, ClosedEngineIgnoresProcessingAndKeepsSettingsForReopen) {
   engine.Open(1, kRate);
   EXPECT_NEAR(engine.InputPeakLevel(), PeakToDecibel(0.5f), 2e-3);  // the peak survives the reopen
   RunMono(engine, data);
+}
+
+
+// Every form within the rounding noise of the per-sample path in double
+// precision: error RMS -140 dB relative to the signal, peak -120 dBFS. A
+// table of settings (every band type, the ranges' ends, poles near the unit
+// circle at low frequencies and high rates, I/O gains at their extremes) at
+// the four common rates, both entries, one and two channels, blocks of 1 to
+// 4096 frames with settings changed between them.
+struct TAccuracyBand {
+  float Type, Hertz, Bandwidth, Gain;
+};
+struct TAccuracyCase {
+  double Rate;
+  float Input, Output;
+  TAccuracyBand Bands[kEqBandCount];  // a negative type: disabled
+};
+const TAccuracyCase kAccuracyCases[] = {
+    {44100, 0, 0, {{1, 20, 0.1f, 0}, {2, 20000, 10, 0}, {3, 100, 1, 15}, {4, 8000, 2, -15}, {5, 1000, 0.1f, 15}}},
+    {48000, 0, 0, {{6, 20, 0.1f, 15}, {7, 200, 0.5f, -15}, {8, 20, 10, 15}, {9, 12000, 1, 15}, {10, 20000, 0.1f, -15}}},
+    {96000, 0, 0, {{11, 20, 0.1f, 0}, {12, 20000, 0.1f, 0}, {13, 50, 3, 0}, {0, 1000, 1, -15}, {14, 1000, 1, 15}}},
+    {192000, 0, 0, {{5, 20, 0.1f, 15}, {5, 25, 0.1f, -15}, {3, 20, 0.1f, 15}, {1, 20, 0.1f, 0}, {6, 30, 0.1f, 15}}},
+    {192000, 0, 0, {{4, 20000, 10, 15}, {2, 20, 0.1f, 0}, {12, 20, 0.1f, 0}, {13, 20, 0.1f, 0}, {9, 20, 0.1f, -15}}},
+    {44100, 15, -15, {{5, 60, 0.3f, -15}, {-1, 0, 0, 0}, {5, 3000, 2, 6}, {3, 200, 1, -15}, {4, 10000, 1, -15}}},
+    {48000, -15, 15, {{5, 20000, 10, 15}, {8, 100, 1, 15}, {-1, 0, 0, 0}, {11, 5000, 0.1f, 0}, {10, 4000, 5, 15}}},
+    {96000, 15, 15, {{5, 440, 1, 0}, {5, 880, 1, 0}, {5, 1760, 1, 0}, {5, 3520, 1, 3}, {5, 7040, 1, -3}}},
+};
+// Blocks cycled over the run; after every third one a band's gain or
+// frequency changes.
+constexpr int kAccuracyBlocks[] = {1, 4096, 2, 16, 20, 21, 64, 3, 512, 17, 1000, 5};
+
+TEqProgramValues AccuracySettings(const TAccuracyCase& c) {
+  TEqProgramValues settings = EqStartValues();
+  settings[kEqInputIndex] = c.Input;
+  settings[kEqOutputIndex] = c.Output;
+  for (int band = 0; band < kEqBandCount; ++band) {
+    auto at = [&](TEqParameterKind kind) -> float& {
+      return settings[static_cast<std::size_t>(EqBandParameterIndex(band, kind))];
+    };
+    const TAccuracyBand& b = c.Bands[band];
+    at(TEqParameterKind::Enabled) = b.Type < 0 ? 0.0f : 1.0f;
+    if (b.Type < 0) continue;
+    at(TEqParameterKind::Type) = b.Type;
+    at(TEqParameterKind::Frequency) = b.Hertz;
+    at(TEqParameterKind::Bandwidth) = b.Bandwidth;
+    at(TEqParameterKind::Gain) = b.Gain;
+  }
+  return settings;
+}
+
+// Log-spaced partials over the audio band with noise, peak near Level.
+std::vector<double> AccuracySignal(int frames, double rate, double level, unsigned seed) {
+  std::vector<double> signal(static_cast<std::size_t>(frames));
+  std::uint32_t random = seed;
+  for (int i = 0; i < frames; ++i) {
+    double x = 0.25 * FastRandom(random);
+    for (int k = 0; k < 10; ++k)
+      x += 0.1 * std::sin(2 * std::numbers::pi * 25.0 * std::pow(2.0, k) * i / rate + k + seed);
+    signal[static_cast<std::size_t>(i)] = level * x;
+  }
+  return signal;
+}
+
+// The change after block B of the run (none for most blocks).
+template <class TTarget>
+void ChangeAfterBlock(int block, TTarget& target) {
+  if (block % 3 != 2) return;
+  const int band = (block / 3) % kEqBandCount;
+  if ((block / 3) % 2 == 0)
+    target.SetBandGain(band, block % 2 ? 9.0f : -9.0f);
+  else
+    target.SetBandFrequency(band, block % 2 ? 30.0f : 15000.0f);
+}
+
+TEST(EqEngine, EveryFormStaysWithinRoundingNoiseOfThePerSamplePath) {
+  constexpr TPathForm kForms[] = {TPathForm::Portable, TPathForm::Avx2, TPathForm::Avx512};
+  double worstRms[3][2] = {}, worstPeak[3][2] = {};
+  for (auto& row : worstRms) row[0] = row[1] = -400.0;
+  for (auto& row : worstPeak) row[0] = row[1] = -400.0;
+  int frames = 0;
+  for (int block : kAccuracyBlocks) frames += block;
+  for (const TAccuracyCase& c : kAccuracyCases) {
+    const TEqProgramValues settings = AccuracySettings(c);
+    // The output's peak near -6 dBFS whatever the gains.
+    float boost = std::max(0.0f, c.Input) + std::max(0.0f, c.Output);
+    float bandBoost = 0.0f;
+    for (const TAccuracyBand& b : c.Bands) bandBoost = std::max(bandBoost, b.Gain);
+    const double level = 0.5 * std::pow(10.0, -(boost + bandBoost) / 20.0);
+    for (int channels : {1, 2}) {
+      for (bool single : {false, true}) {
+        std::vector<double> input[2];
+        for (int ch = 0; ch < channels; ++ch) {
+          input[ch] = AccuracySignal(frames, c.Rate, level, 11u + static_cast<unsigned>(ch));
+          if (single)
+            for (double& x : input[ch]) x = static_cast<double>(static_cast<float>(x));
+        }
+        // The oracle, once for every form.
+        std::vector<double> expected[2];
+        {
+          TQuennetEqualizerEngine engine;
+          engine.Open(channels, c.Rate);
+          test::TEngineReference reference(channels, c.Rate, settings, engine.SaturationCoefficients());
+          std::uint32_t seed = 4242;
+          int done = 0, block = 0;
+          for (int count : kAccuracyBlocks) {
+            for (int ch = 0; ch < channels; ++ch)
+              for (int i = done; i < done + count; ++i)
+                expected[ch].push_back(reference.Sample64(ch, input[ch][static_cast<std::size_t>(i)], seed));
+            done += count;
+            ChangeAfterBlock(block++, reference);
+          }
+        }
+        for (int f = 0; f < 3; ++f) {
+          if (!BindPathForm(kForms[f])) continue;
+          SCOPED_TRACE(::testing::Message() << PathFormName(kForms[f]) << ", " << c.Rate << " Hz, " << channels
+                                            << " channels, " << (single ? "32" : "64") << " bits, case "
+                                            << (&c - kAccuracyCases));
+          TQuennetEqualizerEngine engine;
+          engine.Open(channels, c.Rate);
+          ApplyProgram(engine, settings);
+          StoreFastRandomSeed(4242);
+          std::vector<double> got[2] = {input[0], input[1]};
+          std::vector<float> gotSingle[2] = {std::vector<float>(input[0].begin(), input[0].end()),
+                                             std::vector<float>(input[1].begin(), input[1].end())};
+          int done = 0, block = 0;
+          for (int count : kAccuracyBlocks) {
+            if (single) {
+              float* io[2] = {gotSingle[0].data() + done, gotSingle[1].data() + done};
+              engine.Process32(io, io, channels, count);
+            } else {
+              double* io[2] = {got[0].data() + done, got[1].data() + done};
+              engine.Process64(io, io, channels, count);
+            }
+            done += count;
+            ChangeAfterBlock(block++, engine);
+          }
+          double error = 0.0, signal = 0.0, peak = 0.0;
+          for (int ch = 0; ch < channels; ++ch) {
+            for (int i = 0; i < frames; ++i) {
+              const double want = expected[ch][static_cast<std::size_t>(i)];
+              const double have = single ? static_cast<double>(gotSingle[ch][static_cast<std::size_t>(i)])
+                                         : got[ch][static_cast<std::size_t>(i)];
+              error += (have - want) * (have - want);
+              signal += want * want;
+              peak = std::max(peak, std::fabs(have - want));
+            }
+          }
+          const double rmsDb = 10 * std::log10(error / signal + 1e-40), peakDb = 20 * std::log10(peak + 1e-20);
+          EXPECT_LT(rmsDb, -140.0);
+          EXPECT_LT(peakDb, -120.0);
+          worstRms[f][single] = std::max(worstRms[f][single], rmsDb);
+          worstPeak[f][single] = std::max(worstPeak[f][single], peakDb);
+        }
+      }
+    }
+  }
+  BindProcessorPathForm();
+  for (int f = 0; f < 3; ++f)
+    for (int single = 0; single < 2; ++single)
+      if (PathFormAvailable(kForms[f]))
+        std::printf("%s, %s bits: error RMS %.1f dB relative, peak %.1f dBFS (worst case)\n", PathFormName(kForms[f]),
+                    single ? "32" : "64", worstRms[f][single], worstPeak[f][single]);
 }
 
 }  // namespace
