@@ -1,6 +1,6 @@
 // The path's forms and their bindings: the portable one, AVX2 and AVX-512.
 // Each form takes the scalar wavefront for short runs and its vector loop for
-// longer ones; the forms give the same bits, so mixing them changes nothing.
+// longer ones; the two round differently, each within the engine's bound.
 
 #include "equalizer/QuennetEqualizerPath.h"
 #include "equalizer/QuennetEqualizerWavefront.h"
@@ -17,8 +17,8 @@ namespace {
 
 TProcessorFeatures FormFeatures(TPathForm form) {
   switch (form) {
-    case TPathForm::Avx2: return {pfAVX2};
-    case TPathForm::Avx512: return {pfAVX2, pfAVX512F};
+    case TPathForm::Avx2: return {pfAVX2, pfFMA};
+    case TPathForm::Avx512: return {pfAVX2, pfFMA, pfAVX512F};
     case TPathForm::Portable: break;
   }
   return {};

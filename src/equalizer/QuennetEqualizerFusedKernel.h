@@ -20,9 +20,11 @@
 //   out = y 1 + s0;  s0 = (y 2 + s1) - out (-c);  s1 = y 1 - out (-c'),
 // so all lanes run the biquad core
 //   y = x b0 + s0;  s0 = (x b1 + s1) - y a1;  s1 = x b2 - y a2
-// with its grouping and no fused multiply-add: bit for bit the scalar steps.
-// In 32 bits the up-sampler's second section, the saturation and the bands
-// return Single values; one conversion pair per vector rounds them.
+// with the last two as fused multiply-adds (fewer instructions; y keeps its
+// plain add, the shorter step of the loop-carried chain). That rounds
+// differently from the scalar steps, within the engine's accuracy bound. In
+// 32 bits the loop runs in double throughout (the scalar steps round every
+// filter's output to Single); only the kept samples are rounded.
 //
 // A run: the entries (the up-sampler's inputs), the lanes loaded with the
 // filters, then the steps, each filter's lanes starting when its first
@@ -215,8 +217,8 @@ struct TFusedKernel {
       const D xb0 = Sections(v) ? x[v] : x[v] * f.B0[v];
       const D xb2 = Sections(v) ? x[v] : x[v] * f.B2[v];
       y[v] = xb0 + s.S0[v];
-      const D n0 = (x[v] * f.B1[v] + s.S1[v]) - y[v] * f.A1[v];
-      const D n1 = xb2 - y[v] * f.A2[v];
+      const D n0 = TTraits::NegMulAdd(y[v], f.A1[v], TTraits::MulAdd(x[v], f.B1[v], s.S1[v]));
+      const D n1 = TTraits::NegMulAdd(y[v], f.A2[v], xb2);
       if (HasGain && Touches(v, C * kBand, C * kDown)) {
         y[v] = TTraits::Select(f.GM[v], (x[v] * f.G[v]) * f.G[v], y[v]);
         s.S0[v] = TTraits::Select(f.GM[v], s.S0[v], n0);
@@ -231,12 +233,6 @@ struct TFusedKernel {
       if (Touches(v, C * kSat, C * kSat + C))
         y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C),
                                ((in.SatC3 * x[v] + in.SatC2) * x[v] + in.SatC1) * x[v], y[v]);
-      if (Single) {
-        if (Inside(v, C, C * kDown))
-          y[v] = TTraits::Round(y[v]);
-        else if (Touches(v, C, C * kDown))
-          y[v] = TTraits::Select(Range(v, C, C * kDown), TTraits::Round(y[v]), y[v]);
-      }
     }
     double* to = ring[j & (kRing - 1)];
 #pragma GCC unroll 8

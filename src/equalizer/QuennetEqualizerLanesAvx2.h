@@ -9,6 +9,7 @@
 //   lane-wise; M (a lane mask);
 //   Load, Store and Splat of each; Range(First, Lo, Hi) (the lanes First + k
 //   in [Lo, Hi)), Mask(bools), Select(M, A, B) (M ? A : B), Less, Unordered;
+//   MulAdd(A, B, C) (A B + C) and NegMulAdd(A, B, C) (C - A B), fused;
 //   Abs, Max(A, B) (A > B ? A : B), Above(D, Level) (the lanes above Level as
 //   bits, lane 0 the lowest); Unsigned(U) (to doubles, exactly), Single(D)
 //   (to the nearest float), Double(F) (back, exactly), Round(D) (both);
@@ -46,6 +47,8 @@ struct TAvx2Lanes {
     return {_mm256_castsi256_pd(_mm256_set_epi64x(in(3), in(2), in(1), in(0)))};
   }
   static D Select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m.v); }
+  static D MulAdd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
+  static D NegMulAdd(D a, D b, D c) { return _mm256_fnmadd_pd(a, b, c); }
   static M Less(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_LT_OQ)}; }
   static M Unordered(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_UNORD_Q)}; }
 

@@ -6,8 +6,7 @@
 //   4. the enabled bands;
 //   then the down-sampling (two sections) and 5. the output gain, with the
 //   peak followers of the input and the output.
-// Stages 2 to 4 and the down-sampling run in one of two forms that give the
-// same bits:
+// Stages 2 to 4 and the down-sampling run in one of two forms:
 // - a scalar wavefront (QuennetEqualizerWavefront.h): the engine's form for
 //   short runs, and for every run where the processor lacks AVX2;
 // - one vector loop with every filter of one or both channels in a lane
@@ -16,9 +15,11 @@
 //   the engine's form for longer runs.
 // Which of them run is chosen at load through function bindings, one per
 // stage and precision (see TPathForm).
-// Every filter sees exactly the sequence of the per-sample order (each band
-// filters the previous band's output in sample order, each sub-sample pair
-// in order), so the result is bit for bit that order's.
+// Every filter sees the sequence of the per-sample order (each band filters
+// the previous band's output in sample order, each sub-sample pair in
+// order). The wavefront gives that order's bits; the vector loop rounds
+// differently (fused multiply-adds; 32-bit runs in double), within -140 dB
+// RMS relative to the signal and -120 dBFS peak of the order in double.
 //
 // Audio thread; no allocation.
 
@@ -214,7 +215,7 @@ constexpr int PathScratchSize(int channels, int count) { return channels * (4 * 
 // pipeline to fill (the cheaper form below it).
 constexpr int kPathWavefrontFrames = 20;
 
-// The forms of the stages, each bit for bit the stages. The engine calls
+// The forms of the stages. The engine calls
 // them through the bound routines below, which the library binds at load to
 // the fastest form the processor (and its operating system) can run; each
 // stage has a routine for the 32-bit handlers (their roundings to Single)
@@ -259,8 +260,8 @@ struct TPathFormStages {
 };
 
 // The scalar wavefront, as the portable form runs it and compiled for AVX2
-// (its shorter instruction forms, no fused multiply-add), for every run
-// length.
+// (its shorter instruction forms; no fused multiply-add, so the same bits),
+// for every run length.
 void PathWavefrontSingle(const TPathRun& run);
 void PathWavefrontDouble(const TPathRun& run);
 void PathWavefrontAvx2Single(const TPathRun& run);

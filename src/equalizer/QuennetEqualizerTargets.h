@@ -6,13 +6,13 @@
 
 #if defined(__clang__)
 #define KIV_TARGET_AVX2_BEGIN \
-  _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+  _Pragma("clang attribute push(__attribute__((target(\"avx2,fma\"))), apply_to = function)")
 #define KIV_TARGET_AVX512_BEGIN \
-  _Pragma("clang attribute push(__attribute__((target(\"avx512f\"))), apply_to = function)")
+  _Pragma("clang attribute push(__attribute__((target(\"avx512f,fma\"))), apply_to = function)")
 #define KIV_TARGET_END _Pragma("clang attribute pop")
 #elif defined(__GNUC__)
-#define KIV_TARGET_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define KIV_TARGET_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f\")")
+#define KIV_TARGET_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,fma\")")
+#define KIV_TARGET_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,fma\")")
 #define KIV_TARGET_END _Pragma("GCC pop_options")
 #endif
 

@@ -48,12 +48,13 @@ TProcessorFeatures WideVectorFeatures(const TCpuidSource& cpuid) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   if (!cpuid.HasCPUIDInstruction() || cpuid.ExecuteCPUID(0, 0).EAX < 7) return features;
   const std::uint32_t leaf1 = cpuid.ExecuteCPUID(1, 0).ECX;
-  constexpr std::uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;
+  constexpr std::uint32_t kFma = 1u << 12, kOsxsave = 1u << 27, kAvx = 1u << 28;
   if ((leaf1 & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return features;
   std::uint32_t xcr0 = 0, high = 0;
   __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
   const std::uint32_t leaf7 = cpuid.ExecuteCPUID(7, 0).EBX;
   if ((xcr0 & 0x06u) == 0x06u && (leaf7 & (1u << 5))) features.Include(pfAVX2);
+  if ((xcr0 & 0x06u) == 0x06u && (leaf1 & kFma)) features.Include(pfFMA);
   if ((xcr0 & 0xE6u) == 0xE6u && (leaf7 & (1u << 16)) && features.Contains(pfAVX2)) features.Include(pfAVX512F);
 #else
   (void)cpuid;

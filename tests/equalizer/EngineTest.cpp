@@ -230,6 +230,9 @@ TEST(EqEngine, BandAccessRejectsBandsOutsideTheFive) {
   }
 }
 
+// Runs of different lengths take different forms (the wavefront, the vector
+// loop), which round differently; a state carried wrongly from block to
+// block shows far above that.
 TEST(EqEngine, BlockSplitDoesNotChangeTheOutput) {
   auto input = Sine<double>(440, 3000, 0.8);
   std::vector<std::vector<double>> outputs;
@@ -241,14 +244,17 @@ TEST(EqEngine, BlockSplitDoesNotChangeTheOutput) {
     StoreFastRandomSeed(12345);
     outputs.push_back(RunMono(engine, input, block));
   }
-  for (std::size_t k = 1; k < outputs.size(); ++k) EXPECT_EQ(outputs[k], outputs[0]) << k;
+  for (std::size_t k = 1; k < outputs.size(); ++k)
+    for (std::size_t i = 0; i < outputs[k].size(); ++i) ASSERT_NEAR(outputs[k][i], outputs[0][i], 1e-12) << k;
 }
 
 // The engine's block-wise path against the literal per-sample order, in
 // every form this processor can run, both precisions, one channel and two
-// (with different signals, so a channel mix-up fails). Band 1 is flat from
-// the start (left out), band 2 becomes flat half-way (left out once its
-// state has died away).
+// (with different signals, so a channel mix-up fails), with bad input. Band
+// 1 is flat from the start (left out), band 2 becomes flat half-way (left out
+// once its state has died away). The portable form gives the order's bits;
+// the vector forms (fused multiply-adds, 32 bits in double) its values
+// within rounding.
 TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
   TEqProgramValues settings = EqFactoryPrograms()[1];
   auto set = [&](int band, TEqParameterKind kind, float value) {
@@ -270,6 +276,7 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
   right[700] = -std::numeric_limits<double>::infinity();
   for (TPathForm form : {TPathForm::Portable, TPathForm::Avx2, TPathForm::Avx512}) {
     if (!BindPathForm(form)) continue;
+    const bool exact = form == TPathForm::Portable;
     for (int channels : {1, 2}) {
       for (bool single : {false, true}) {
         SCOPED_TRACE(::testing::Message() << PathFormName(form) << ", " << channels << " channels, "
@@ -296,6 +303,9 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
         std::uint32_t seed = 777;
         // The meter's followers over the expected input and output.
         float inputPeak[2] = {0.0f, 0.0f}, outputPeak[2] = {0.0f, 0.0f};
+        // Rounding relative to the largest output so far (bad input rings
+        // far above full scale).
+        double scale[2] = {1.0, 1.0};
         for (int from : {0, kSwitch}) {
           if (from == kSwitch) reference.SetBandGain(2, 0);
           const int to = from ? kFrames : kSwitch;
@@ -304,12 +314,16 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
             for (int i = from; i < to; ++i) {
               if (single) {
                 float expected = reference.Sample32(c, static_cast<float>(in[i]), seed);
-                ASSERT_EQ(gotSingle[c][i], expected) << "channel " << c << " sample " << i;
+                scale[c] = std::max(scale[c], std::fabs(static_cast<double>(expected)));
+                ASSERT_NEAR(gotSingle[c][i], expected, exact ? 0.0 : 2e-6 * scale[c])
+                    << "channel " << c << " sample " << i;
                 FollowPeak(outputPeak[c], std::fabs(static_cast<double>(expected)));
                 FollowPeak(inputPeak[c], std::fabs(reference.LastInput()));
               } else {
                 double expected = reference.Sample64(c, in[i], seed);
-                ASSERT_EQ(got[c][i], expected) << "channel " << c << " sample " << i;
+                scale[c] = std::max(scale[c], std::fabs(expected));
+                ASSERT_NEAR(got[c][i], expected, exact ? 0.0 : 1e-10 * scale[c])
+                    << "channel " << c << " sample " << i;
                 FollowPeak(outputPeak[c], std::fabs(expected));
                 FollowPeak(inputPeak[c], std::fabs(reference.LastInput()));
               }
@@ -320,7 +334,7 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
           }
         }
         EXPECT_EQ(engine.InputPeakLevel(), PeakToDecibel(std::max(inputPeak[0], inputPeak[1])));
-        EXPECT_EQ(engine.OutputPeakLevel(), PeakToDecibel(std::max(outputPeak[0], outputPeak[1])));
+        EXPECT_NEAR(engine.OutputPeakLevel(), PeakToDecibel(std::max(outputPeak[0], outputPeak[1])), exact ? 0.0 : 1e-4);
       }
     }
   }

@@ -1,9 +1,12 @@
 // The vector loops (AVX2, AVX-512; one and two channels) and the wavefronts
 // against the block-wise reference, for every band count, both precisions
 // and short runs, and each form's input, output and peak stages against the
-// scalar ones.
+// scalar ones. The wavefronts give the reference's bits; the loops (fused
+// multiply-adds, 32-bit runs in double throughout) stay within rounding of
+// the reference in double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -40,9 +43,28 @@ void RunOne(TPathStagesProc stages, const std::vector<double>& v, TLowpass4& up,
   stages(run);
 }
 
+// How far a value may stray from the reference: none for the wavefronts;
+// for a loop, relative to the value, double rounding as the filters grow it
+// (their states reach hundreds), and in 32 bits the rounding of the kept
+// samples to Single.
 template <class T>
-void CheckForm(TPathStagesProc form) {
+double Tolerance(bool exact) {
+  return exact ? 0.0 : std::is_same_v<T, float> ? 1e-7 : 1e-10;
+}
+
+void ExpectNear(double got, double expected, double tolerance) {
+  if (tolerance == 0.0)
+    ASSERT_EQ(got, expected);
+  else
+    ASSERT_NEAR(got, expected, tolerance * std::max(1.0, std::fabs(expected)));
+}
+
+template <class T>
+void CheckForm(TPathStagesProc form, bool exact) {
+  // The loops against the reference in double.
+
   constexpr bool kSingle = std::is_same_v<T, float>;
+  const double tolerance = Tolerance<T>(exact), state = exact ? 0.0 : 1e-10;
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
   for (int n = 0; n <= kPathMaxBands; ++n) {
     for (int count : {1, 2, 5, 24, 25, 64, 300}) {
@@ -55,20 +77,24 @@ void CheckForm(TPathStagesProc form) {
         std::vector<double> expected(v.size()), kept(v.size());
         // Two runs: the second starts from the states the first left.
         for (int run = 0; run < 2; ++run) {
-          test::PathReferenceStages<T>(p, v, expectedUp, expectedDown, expectedBands, expected);
+          if (exact)
+            test::PathReferenceStages<T>(p, v, expectedUp, expectedDown, expectedBands, expected);
+          else
+            test::PathReferenceStages<double>(p, v, expectedUp, expectedDown, expectedBands, expected);
           RunOne(form, v, up, down, bands, p, kept);
-          ASSERT_EQ(kept, expected) << n << " bands, " << count << " samples, run " << run;
+          SCOPED_TRACE(::testing::Message() << n << " bands, " << count << " samples, run " << run);
+          for (std::size_t i = 0; i < kept.size(); ++i) ExpectNear(kept[i], expected[i], tolerance);
         }
         for (int k = 0; k < n; ++k) {
-          ASSERT_EQ(bands[k].s0, expectedBands[k].s0) << k;
-          ASSERT_EQ(bands[k].s1, expectedBands[k].s1) << k;
+          ExpectNear(bands[k].s0, expectedBands[k].s0, state);
+          ExpectNear(bands[k].s1, expectedBands[k].s1, state);
         }
         const TLowpass4* pairs[2][2] = {{&up, &expectedUp}, {&down, &expectedDown}};
         for (auto& pair : pairs) {
-          EXPECT_EQ(pair[0]->s0, pair[1]->s0);
-          EXPECT_EQ(pair[0]->s1, pair[1]->s1);
-          EXPECT_EQ(pair[0]->s2, pair[1]->s2);
-          EXPECT_EQ(pair[0]->s3, pair[1]->s3);
+          ExpectNear(pair[0]->s0, pair[1]->s0, state);
+          ExpectNear(pair[0]->s1, pair[1]->s1, state);
+          ExpectNear(pair[0]->s2, pair[1]->s2, state);
+          ExpectNear(pair[0]->s3, pair[1]->s3, state);
         }
       }
     }
@@ -88,17 +114,18 @@ TEST(EqPathFused, EqualsTheReference) {
   for (const TFormTable& form : kForms) {
     if (!PathFormAvailable(form.Form) || !form.Stages->LoopSingle) continue;
     SCOPED_TRACE(PathFormName(form.Form));
-    CheckForm<double>(form.Stages->LoopDouble);
-    CheckForm<float>(form.Stages->LoopSingle);
+    CheckForm<double>(form.Stages->LoopDouble, false);
+    CheckForm<float>(form.Stages->LoopSingle, false);
   }
 }
 
 // Two channels in one loop, each with its own signal, states and bands
-// (band counts differing too), against each channel's scalar stages: a
-// channel mix-up or a lane taking the other channel's value fails.
+// (band counts differing too), against each channel's scalar stages in
+// double: a channel mix-up or a lane taking the other channel's value fails.
 template <class T>
 void CheckStereo(TPathStagesProc loop) {
   constexpr bool kSingle = std::is_same_v<T, float>;
+  const double tolerance = Tolerance<T>(false);
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
   const int bandCounts[][2] = {{5, 5}, {5, 3}, {0, 2}, {4, 0}, {1, 1}};
   for (const auto& counts : bandCounts) {
@@ -125,12 +152,13 @@ void CheckStereo(TPathStagesProc loop) {
       for (int pass = 0; pass < 2; ++pass) {
         loop(run);
         for (int c = 0; c < 2; ++c) {
-          test::PathReferenceStages<T>(p, v[c], expectedUp[c], expectedDown[c], expectedBands[c], expected[c]);
-          ASSERT_EQ(kept[c], expected[c]) << "channel " << c << ", bands " << counts[0] << "/" << counts[1] << ", "
-                                          << count << " samples, pass " << pass;
-          for (int k = 0; k < counts[c]; ++k) ASSERT_EQ(bands[c][k].s0, expectedBands[c][k].s0);
-          ASSERT_EQ(up[c].s0, expectedUp[c].s0);
-          ASSERT_EQ(down[c].s3, expectedDown[c].s3);
+          test::PathReferenceStages<double>(p, v[c], expectedUp[c], expectedDown[c], expectedBands[c], expected[c]);
+          SCOPED_TRACE(::testing::Message() << "channel " << c << ", bands " << counts[0] << "/" << counts[1] << ", "
+                                            << count << " samples, pass " << pass);
+          for (std::size_t i = 0; i < kept[c].size(); ++i) ExpectNear(kept[c][i], expected[c][i], tolerance);
+          for (int k = 0; k < counts[c]; ++k) ExpectNear(bands[c][k].s0, expectedBands[c][k].s0, 1e-10);
+          ExpectNear(up[c].s0, expectedUp[c].s0, 1e-10);
+          ExpectNear(down[c].s3, expectedDown[c].s3, 1e-10);
         }
       }
     }
@@ -147,11 +175,11 @@ TEST(EqPathFused, TwoChannelsEqualTheirReferences) {
 }
 
 TEST(EqPathWavefront, EqualsTheReference) {
-  CheckForm<double>(&PathWavefrontDouble);
-  CheckForm<float>(&PathWavefrontSingle);
+  CheckForm<double>(&PathWavefrontDouble, true);
+  CheckForm<float>(&PathWavefrontSingle, true);
   if (!PathFormAvailable(TPathForm::Avx2)) GTEST_SKIP() << "no AVX2";
-  CheckForm<double>(&PathWavefrontAvx2Double);
-  CheckForm<float>(&PathWavefrontAvx2Single);
+  CheckForm<double>(&PathWavefrontAvx2Double, true);
+  CheckForm<float>(&PathWavefrontAvx2Single, true);
 }
 
 template <class T>
