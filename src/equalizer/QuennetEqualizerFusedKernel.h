@@ -13,7 +13,12 @@
 // both channels side by side and the two chains run in the same
 // instructions. Lane l takes lane l - C's output of kSkew iterations back
 // (filter f filters sub-sample j - kSkew f in iteration j), which keeps the
-// hand-over off the lanes' own chains, so the chains overlap.
+// hand-over off the lanes' own chains, so the chains overlap. Where a vector
+// shifts C lanes up in one instruction (AVX-512), the outputs stay in
+// registers and three iterations cover the hand-over; otherwise they pass
+// through a ring in memory, where a load spanning two stores waits for both
+// and six iterations are needed. The pipeline fills and drains in
+// kSkew (F - 1) iterations: 27 against 54.
 // Each Butterworth section is a biquad with b = (1, 2, 1), a = (-c, -c'):
 //   out = y + s0;  s0 = out c + (s1 + 2y);  s1 = y + out c'
 // is exactly
@@ -36,9 +41,8 @@ struct TFusedKernel {
   using D = typename TTraits::D;
   using M = typename TTraits::M;
   static constexpr int W = TTraits::W;
-  // Six iterations cover the hand-over (a store, its reload, a biquad step,
-  // the rounding) on the processors measured; fewer leave the lanes waiting.
-  static constexpr int kSkew = 6;
+  static constexpr bool kInRegisters = TTraits::kShiftInRegisters;
+  static constexpr int kSkew = kInRegisters ? 3 : 6;
   static constexpr int F = N + 5;
   static constexpr int kSat = 2, kBand = 3, kDown = 3 + N;
   static constexpr int L = C * F;
@@ -48,7 +52,6 @@ struct TFusedKernel {
   static constexpr int kRing = 16;         // a power of two above kSkew
   static constexpr int kDepth = kSkew * (F - 1);
   static_assert(2 * kDepth + W <= kPathScratchMargin);
-  static_assert(kSkew % 2 == 0);
 
   // Does vector v hold a lane of [lo, hi)? Does it hold only such lanes?
   static constexpr bool Touches(int v, int lo, int hi) { return lo < W * v + W && hi > W * v; }
@@ -79,6 +82,13 @@ struct TFusedKernel {
   struct TStates {
     D S0[V], S1[V];
   };
+  // The last kSkew iterations' outputs, the latest first, where they stay
+  // in registers (another aggregate, so the states' stays small).
+  struct TRegisterHandOver {
+    D Y[kSkew][V];
+  };
+  struct TMemoryHandOver {};
+  using THandOver = std::conditional_t<kInRegisters, TRegisterHandOver, TMemoryHandOver>;
   // What every step reads besides the vectors.
   struct TStepInput {
     const double* Pre;  // the entries
@@ -195,16 +205,23 @@ struct TFusedKernel {
   }
 
   // Iteration j: every lane's step on what lane l - C gave kSkew iterations
-  // back (the first filter on entry j), its output into the ring, the
-  // down-sampler's into the exits. DownGuard: the guard of the sub-sample
-  // the down-sampler's first section filters (j - kSkew kDown, of the parity
-  // of j: even ones take +guard, odd ones -guard).
-  KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, const TStepInput& in, D downGuard,
-                                   double (*ring)[kRow]) {
-    const double* from = ring[(j - kSkew) & (kRing - 1)];
+  // back (the first filter on entry j), the down-sampler's output into the
+  // exits. DownGuard: the guard of the sub-sample the down-sampler's first
+  // section filters (j - kSkew kDown: even ones take +guard, odd ones
+  // -guard).
+  KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, THandOver& h, const TStepInput& in,
+                                   D downGuard, double (*ring)[kRow]) {
     D x[V];
+    if constexpr (kInRegisters) {
+      const D* from = h.Y[kSkew - 1];
+      x[0] = TTraits::template Shift<C>(from[0], from[0]);
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+      for (int v = 1; v < V; ++v) x[v] = TTraits::template Shift<C>(from[v - 1], from[v]);
+    } else {
+      const double* from = ring[(j - kSkew) & (kRing - 1)];
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+    }
     x[0] = TTraits::Select(Range(0, 0, C), TTraits::Load(in.Pre + C * j), x[0]);
     const D lowpassGuard = TTraits::Splat(kLowpassGuard);
 #pragma GCC unroll 8
@@ -232,12 +249,24 @@ struct TFusedKernel {
     for (int v = 0; v < V; ++v) {
       if (Touches(v, C * kSat, C * kSat + C))
         y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C),
-                               ((in.SatC3 * x[v] + in.SatC2) * x[v] + in.SatC1) * x[v], y[v]);
+                               TTraits::MulAdd(TTraits::MulAdd(in.SatC3, x[v], in.SatC2), x[v], in.SatC1) * x[v], y[v]);
     }
-    double* to = ring[j & (kRing - 1)];
+    if constexpr (kInRegisters) {
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) TTraits::Store(to + C + W * v, y[v]);
-    for (int c = 0; c < C; ++c) in.Exit[c * in.Total + j] = to[C + C * (kDown + 1) + c];
+      for (int k = kSkew - 1; k > 0; --k)
+        for (int v = 0; v < V; ++v) h.Y[k][v] = h.Y[k - 1][v];
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) h.Y[0][v] = y[v];
+      constexpr int kExit = C * (kDown + 1), kExitVector = kExit / W;
+      alignas(64) double exits[W];
+      TTraits::Store(exits, y[kExitVector]);
+      for (int c = 0; c < C; ++c) in.Exit[c * in.Total + j] = exits[kExit - W * kExitVector + c];
+    } else {
+      double* to = ring[j & (kRing - 1)];
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) TTraits::Store(to + C + W * v, y[v]);
+      for (int c = 0; c < C; ++c) in.Exit[c * in.Total + j] = to[C + C * (kDown + 1) + c];
+    }
   }
 
   // Filter f's lanes take their states when its first sub-sample arrives...
@@ -300,12 +329,17 @@ struct TFusedKernel {
     TStates states;
     LoadLanes(run, lanes, f, states);
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
-    D downGuard = TTraits::Splat(guard);
+    D downGuard = TTraits::Splat(kSkew * kDown % 2 == 0 ? guard : -guard);
+    THandOver handOver;
+    if constexpr (kInRegisters)
+      for (auto& row : handOver.Y)
+        for (D& y : row) y = TTraits::Splat(0.0);
 
     // Only the rows read before they are written need clearing.
-    alignas(64) double ring[kRing][kRow];
-    for (int r = kRing - kSkew; r < kRing; ++r)
-      for (double& x : ring[r]) x = 0.0;
+    alignas(64) double ring[kInRegisters ? 1 : kRing][kRow];
+    if (!kInRegisters)
+      for (int r = kRing - kSkew; r < kRing; ++r)
+        for (double& x : ring[r]) x = 0.0;
 
     // Filter f has no sub-sample before iteration kSkew f and none from
     // iteration 2 Count + kSkew f on. Its lanes run anyway (on values that
@@ -317,7 +351,7 @@ struct TFusedKernel {
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
       for (; j < stop; ++j) {
-        Step(j, f, states, in, downGuard, ring);
+        Step(j, f, states, handOver, in, downGuard, ring);
         downGuard = -downGuard;
       }
       if (starting < F && j == start) Start(starting++, lanes, states);

@@ -4,7 +4,8 @@
 // and an unnamed namespace, after <immintrin.h>.
 //
 // Every set of lane traits has:
-//   W (lanes per vector); D (W doubles), U (W 32-bit unsigned integers), F
+//   W (lanes per vector); kShiftInRegisters (Shift cheap enough for the
+//   vector loop's hand-over); D (W doubles), U (W 32-bit unsigned integers), F
 //   (W floats): the compiler's vector types, whose + - * (and unary -) are
 //   lane-wise; M (a lane mask);
 //   Load, Store and Splat of each; Range(First, Lo, Hi) (the lanes First + k
@@ -14,10 +15,14 @@
 //   bits, lane 0 the lowest); Unsigned(U) (to doubles, exactly), Single(D)
 //   (to the nearest float), Double(F) (back, exactly), Round(D) (both);
 //   Last(U) (the highest lane); ZipLow<G>, ZipHigh<G> (groups of G lanes of A
-//   and B in turn, from the low and the high halves) and Evens(A, B).
+//   and B in turn, from the low and the high halves), Evens(A, B) and
+//   Shift<G>(A, B) (B's lanes G up, A's top G below them).
 
 struct TAvx2Lanes {
   static constexpr int W = 4;
+  // Shift takes two instructions: the vector loop hands its outputs over in
+  // memory (QuennetEqualizerFusedKernel.h).
+  static constexpr bool kShiftInRegisters = false;
   // The compiler's vector types rather than wrappers of the intrinsics'
   // types: GCC keeps arrays of them in registers through the loops.
   typedef double D __attribute__((vector_size(32)));
@@ -86,4 +91,13 @@ struct TAvx2Lanes {
       return _mm256_permute2f128_pd(a, b, Pick);
   }
   static D Evens(D a, D b) { return _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8); }
+  // Lanes k < G: A's lanes W - G + k; the others B's lanes k - G.
+  template <int G>
+  static D Shift(D a, D b) {
+    const D middle = _mm256_permute2f128_pd(a, b, 0x21);
+    if constexpr (G == 2)
+      return middle;
+    else
+      return _mm256_shuffle_pd(middle, b, 0x5);
+  }
 };

@@ -5,6 +5,8 @@
 
 struct TAvx512Lanes {
   static constexpr int W = 8;
+  // Shift is one instruction (valignq).
+  static constexpr bool kShiftInRegisters = true;
   // Bit k set for the lanes First + k in [Lo, Hi): a few scalar operations
   // where the bounds are known only at run time.
   static unsigned RangeBits(int first, int lo, int hi) {
@@ -64,6 +66,11 @@ struct TAvx512Lanes {
                   : Permute(a, b, _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4));
   }
   static D Evens(D a, D b) { return Permute(a, b, _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0)); }
+  template <int G>
+  static D Shift(D a, D b) {
+    return _mm512_castsi512_pd(
+        _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(b), _mm512_castpd_si512(a), W - G));
+  }
   // Lane k: lane Index[k] of A (below W) or of B.
   static D Permute(D a, D b, __m512i index) { return _mm512_permutex2var_pd(a, index, b); }
 };
