@@ -17,9 +17,14 @@ namespace {
 #include "equalizer/QuennetEqualizerFusedKernel.h"
 #include "equalizer/QuennetEqualizerLaneStages.h"
 
+// Runs up to this length take the wavefront: the loop fills and drains in 27
+// iterations here (registers hand the outputs over), so it wins from 8 frames
+// in mono (5 in stereo) on.
+constexpr int kWavefrontFrames = 7;
+
 template <bool Single>
 void Stages(const TPathRun& run) {
-  if (run.Count > kPathWavefrontFrames)
+  if (run.Count > kWavefrontFrames)
     RunFused<TAvx512Lanes, Single>(run);
   else if (Single)
     PathWavefrontAvx2Single(run);

@@ -212,7 +212,8 @@ constexpr int kPathScratchMargin = 160;
 constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + kPathScratchMargin); }
 
 // Runs up to this length take the scalar wavefront, which has no vector
-// pipeline to fill (the cheaper form below it).
+// pipeline to fill (the cheaper form below it); the AVX-512 form, whose
+// pipeline is shorter, sets its own.
 constexpr int kPathWavefrontFrames = 20;
 
 // The forms of the stages. The engine calls
