@@ -52,6 +52,9 @@ struct TFusedKernel {
   static constexpr int kRing = 16;         // a power of two above kSkew
   static constexpr int kDepth = kSkew * (F - 1);
   static_assert(2 * kDepth + W <= kPathScratchMargin);
+  // The vector of the down-sampler's first section (C lanes, not split).
+  static constexpr int kDownVector = C * kDown / W;
+  static_assert((C * kDown + C - 1) / W == kDownVector);
 
   // Does vector v hold a lane of [lo, hi)? Does it hold only such lanes?
   static constexpr bool Touches(int v, int lo, int hi) { return lo < W * v + W && hi > W * v; }
@@ -206,11 +209,11 @@ struct TFusedKernel {
 
   // Iteration j: every lane's step on what lane l - C gave kSkew iterations
   // back (the first filter on entry j), the down-sampler's output into the
-  // exits. DownGuard: the guard of the sub-sample the down-sampler's first
-  // section filters (j - kSkew kDown: even ones take +guard, odd ones
-  // -guard).
+  // exits. DownOffset: (guard + lowpass guard) G of the down-sampler, for
+  // the sub-sample its first section filters (j - kSkew kDown: even ones
+  // take +guard, odd ones -guard), so its input is one fused step.
   KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, THandOver& h, const TStepInput& in,
-                                   D downGuard, double (*ring)[kRow]) {
+                                   D downOffset, double (*ring)[kRow]) {
     D x[V];
     if constexpr (kInRegisters) {
       const D* from = h.Y[kSkew - 1];
@@ -223,11 +226,8 @@ struct TFusedKernel {
       for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
     }
     x[0] = TTraits::Select(Range(0, 0, C), TTraits::Load(in.Pre + C * j), x[0]);
-    const D lowpassGuard = TTraits::Splat(kLowpassGuard);
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v)
-      if (Touches(v, C * kDown, C * kDown + C))
-        x[v] = TTraits::Select(Range(v, C * kDown, C * kDown + C), ((x[v] + downGuard) + lowpassGuard) * f.DG[v], x[v]);
+    x[kDownVector] = TTraits::Select(Range(kDownVector, C * kDown, C * kDown + C),
+                                     TTraits::MulAdd(x[kDownVector], f.DG[kDownVector], downOffset), x[kDownVector]);
     D y[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
@@ -329,7 +329,10 @@ struct TFusedKernel {
     TStates states;
     LoadLanes(run, lanes, f, states);
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
-    D downGuard = TTraits::Splat(kSkew * kDown % 2 == 0 ? guard : -guard);
+    const D lowpassGuard = TTraits::Splat(kLowpassGuard), downGain = f.DG[kDownVector];
+    D downOffset = (TTraits::Splat(guard) + lowpassGuard) * downGain;
+    D nextOffset = (TTraits::Splat(-guard) + lowpassGuard) * downGain;
+    if (kSkew * kDown % 2 != 0) std::swap(downOffset, nextOffset);
     THandOver handOver;
     if constexpr (kInRegisters)
       for (auto& row : handOver.Y)
@@ -351,8 +354,8 @@ struct TFusedKernel {
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
       for (; j < stop; ++j) {
-        Step(j, f, states, handOver, in, downGuard, ring);
-        downGuard = -downGuard;
+        Step(j, f, states, handOver, in, downOffset, ring);
+        std::swap(downOffset, nextOffset);
       }
       if (starting < F && j == start) Start(starting++, lanes, states);
       if (ending < F && j == end) Retire(ending++, states, lanes);
