@@ -9,7 +9,7 @@
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 #include "controls/Kiv_GuiPaintBox.h"
 
 namespace {

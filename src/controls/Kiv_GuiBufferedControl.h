@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "common/Kiv_Exception.h"
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_Controls.h"
 #include "rendering/Kiv_GuiPixelMap.h"
 
 namespace kiv {

@@ -16,7 +16,7 @@
 // the control-size top-left corner of a bitmap: a transparent control's
 // background. Nothing without a parent.
 
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_Controls.h"
 #include "platform/Kiv_PlatformBitmap.h"
 
 namespace kiv {

@@ -12,7 +12,7 @@
 
 #include "controls/Kiv_GuiCommon.h"
 #include "controls/Kiv_GuiPropertyStore.h"
-#include "framework/Kiv_VSTParameterText.h"
+#include "common/Kiv_NumberText.h"
 #include "rendering/Kiv_GuiPlatformFont.h"
 
 namespace kiv {

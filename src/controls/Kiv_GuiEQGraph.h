@@ -32,8 +32,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Kiv_Components.h"
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_Components.h"
+#include "toolkit/Kiv_Controls.h"
 #include "platform/Kiv_PlatformBitmap.h"
 #include "rendering/Kiv_GuiBlend.h"
 

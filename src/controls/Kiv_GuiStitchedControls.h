@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "controls/Kiv_GuiCustomControl.h"
-#include "platform/Kiv_Components.h"
+#include "toolkit/Kiv_Components.h"
 #include "rendering/Kiv_GuiPixelMap.h"
 
 namespace kiv {

@@ -22,7 +22,7 @@
 #include "equalizer/QuennetEqualizerEngine.h"
 #include "framework/Kiv_VSTEditRoute.h"
 #include "framework/Kiv_VSTModule.h"
-#include "platform/Kiv_Resources.h"
+#include "common/Kiv_Resources.h"
 
 namespace kiv {
 

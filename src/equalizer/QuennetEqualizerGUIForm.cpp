@@ -15,9 +15,9 @@
 #include "controls/Kiv_GuiStitchedSwitch.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_Timers.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_Timers.h"
 #include "rendering/Kiv_GuiPlatformFont.h"
 
 namespace kiv {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "equalizer/QuennetEqualizerParameters.h"
-#include "platform/Kiv_Resources.h"
+#include "common/Kiv_Resources.h"
 
 namespace kiv {
 

@@ -6,7 +6,7 @@
 
 #include "framework/Kiv_VSTHostKinds.h"
 #include "framework/Kiv_VSTHostText.h"
-#include "framework/Kiv_VSTParameterText.h"
+#include "common/Kiv_NumberText.h"
 
 namespace kiv {
 

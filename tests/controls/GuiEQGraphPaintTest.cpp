@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "controls/Kiv_GuiEQGraph.h"
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Controls.h"
 #include "rendering/Kiv_GuiPlatformFont.h"
 
 namespace kiv {

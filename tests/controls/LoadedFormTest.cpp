@@ -3,10 +3,10 @@
 #include "../platform/FormTestSupport.h"
 #include "controls/Kiv_GuiLabel.h"
 #include "controls/Kiv_GuiPaintBox.h"
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_Timers.h"
-#include "platform/Kiv_VirtualKeys.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_Timers.h"
+#include "toolkit/Kiv_VirtualKeys.h"
 
 namespace kiv::test {
 namespace {

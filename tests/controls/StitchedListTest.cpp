@@ -7,7 +7,7 @@
 #include "StitchedTestForm.h"
 #include "controls/Kiv_GuiStitchedButton.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
-#include "platform/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_ComponentLoader.h"
 #include "rendering/Kiv_Streams.h"
 
 namespace kiv::test {

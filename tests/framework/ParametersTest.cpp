@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "ModuleFixture.h"
-#include "framework/Kiv_VSTParameterText.h"
+#include "common/Kiv_NumberText.h"
 
 namespace kiv::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Components.h"
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Components.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Kiv_Controls.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "toolkit/Kiv_Controls.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 
 namespace kiv::test {
 

@@ -1,7 +1,7 @@
 // Composition, invalidation, parent images and the native window of forms.
 #include "FormTestSupport.h"
 #include "framework/Kiv_VSTEditor.h"
-#include "platform/Kiv_EditorForm.h"
+#include "toolkit/Kiv_EditorForm.h"
 
 namespace kiv::test {
 namespace {
@@ -251,7 +251,7 @@ TEST_F(Forms, TwoFormsHaveTheirOwnWindowsAndWindowSystems) {
 
 class TTestEditor : public TEditorForm {
  public:
-  explicit TTestEditor(TCustomVSTModule* Module) : TEditorForm(Module) {
+  TTestEditor() {
     SetClientSize(60, 40);
     SetColor(kGreen);
     Dial = new TWinProbe(this, kRed);

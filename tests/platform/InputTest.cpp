@@ -1,6 +1,6 @@
 // Mouse and keyboard dispatch of forms.
 #include "FormTestSupport.h"
-#include "platform/Kiv_VirtualKeys.h"
+#include "toolkit/Kiv_VirtualKeys.h"
 
 namespace kiv::test {
 namespace {

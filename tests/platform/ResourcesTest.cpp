@@ -1,4 +1,4 @@
-#include "platform/Kiv_Resources.h"
+#include "common/Kiv_Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Timers and popup menus of forms.
 #include "FormTestSupport.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_Timers.h"
-#include "platform/Kiv_VirtualKeys.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_Timers.h"
+#include "toolkit/Kiv_VirtualKeys.h"
 
 namespace kiv::test {
 namespace {
