@@ -1,6 +1,6 @@
 // A form loaded from a table, driven through the headless screen: a type
 // label that opens a filter menu, a meter paint box ticked by a timer.
-#include "../platform/FormTestSupport.h"
+#include "../toolkit/FormTestSupport.h"
 #include "controls/Kiv_GuiLabel.h"
 #include "controls/Kiv_GuiPaintBox.h"
 #include "toolkit/Kiv_ComponentLoader.h"
