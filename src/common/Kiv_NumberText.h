@@ -1,6 +1,7 @@
 #pragma once
-// Parameter values as text: the general number format of the display texts
-// and the default parser of texts a host sends for a parameter.
+// Numbers as text, for the parameter displays of every plug-in format and the
+// GUI's scales: the general number format and the default parser of texts a
+// host sends for a parameter.
 
 #include <optional>
 #include <string>
