@@ -1,7 +1,7 @@
 #include "equalizer/QuennetEqualizerDisplays.h"
 
-#include "equalizer/QuennetEqualizerParameters.h"
 #include "common/Kiv_NumberText.h"
+#include "equalizer/QuennetEqualizerParameters.h"
 
 namespace kiv {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "equalizer/QuennetEqualizerParameters.h"
 #include "common/Kiv_Resources.h"
+#include "equalizer/QuennetEqualizerParameters.h"
 
 namespace kiv {
 

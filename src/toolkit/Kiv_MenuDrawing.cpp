@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "toolkit/Kiv_Menus.h"
 #include "rendering/Kiv_GuiFont.h"
+#include "toolkit/Kiv_Menus.h"
 
 namespace kiv {
 

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "rendering/Kiv_GuiPixelMap.h"
 #include "toolkit/Kiv_Components.h"
 #include "toolkit/Kiv_WindowSystem.h"
-#include "rendering/Kiv_GuiPixelMap.h"
 
 namespace kiv {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Kiv_Controls.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv::test {
 

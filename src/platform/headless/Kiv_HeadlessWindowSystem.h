@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/Kiv_WindowSystem.h"
 #include "rendering/Kiv_GuiPixelMap.h"
+#include "toolkit/Kiv_WindowSystem.h"
 
 namespace kiv {
 

@@ -24,8 +24,8 @@
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 #include "kiv-host/hostlib/Kiv_HostWindowX11.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 #include "png/Kiv_GuiPng.h"
 
 // Last: Xlib's macros would change the names above.
