@@ -24,7 +24,7 @@
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "kiv-host/hostlib/Kiv_HostWindowX11.h"
+#include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
 #include "png/Kiv_GuiPng.h"
 

@@ -19,7 +19,7 @@
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
-#include "kiv-host/hostlib/Kiv_HostWindowX11.h"
+#include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
 #include "png/Kiv_GuiPng.h"
 
 namespace kiv {

@@ -1,4 +1,4 @@
-#include "kiv-host/hostlib/Kiv_HostWindowX11.h"
+#include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
