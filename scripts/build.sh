@@ -14,5 +14,10 @@ case "$flavour" in
   *) echo "usage: $0 release|sanitize|tsan" >&2; exit 2 ;;
 esac
 
-cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" >/dev/null
+# A folder configured by hand with another generator is configured afresh.
+fresh=()
+if [ -f "build/$flavour/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "build/$flavour/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B "build/$flavour" -G Ninja "${args[@]}" >/dev/null
 cmake --build "build/$flavour" -j "$(nproc)" "${targets[@]}"

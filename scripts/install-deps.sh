@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb xauth
   libsndfile1-dev
+  lintian zip
   graphviz
 )
 
@@ -27,5 +28,5 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -28,8 +28,8 @@ done
 if [ ${#missing[@]} -ne 0 ]; then
   echo "Installing: ${packages[*]} (with the i386 architecture)"
   $sudo dpkg --add-architecture i386
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null ||
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null ||
     { echo "== Wine install FAILED =="; exit 1; }
 fi
 
@@ -139,7 +139,7 @@ done
 for arch in x86_64 i686; do
   echo "== Windows $arch: edit SorvelLite.dll --screenshot =="
   shot="$work/editor-$arch.png"
-  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" --signal silence \
       --screenshot "$shot" > "$work/edit-$arch.txt" 2>&1; then
     "$host" compare "$work/editor-linux.png" "$shot" --tolerance 0.01 ||
       fail "the $arch editor's picture differs from the Linux one's"

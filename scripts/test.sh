@@ -1,71 +1,109 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: the ctest suite in a release build and
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, "kiv-host validate"
-# on both Sorvel Lite builds in each (and its threads check under
-# ThreadSanitizer), then the fuzzers, then the Windows stage (the DLLs
+# Installs, builds and runs every test, stage by stage: the ctest suite in a
+# release build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# "kiv-host validate" on both Sorvel Lite builds in each (and its threads
+# check under ThreadSanitizer), the plug-ins in real hosts, the fuzzers, the
+# install script into a private home and a staging folder, the Debian package
+# installed and run from PATH, then the Windows stage (the DLLs
 # cross-built and run under Wine, scripts/test-windows.sh).
+#   scripts/test.sh           every stage
+#   scripts/test.sh --quick   the release build and its ctest suite only
+# Each stage's output goes to build/logs/<stage>.log; the console shows one
+# line per stage with its result and time, and the end names the failed ones.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh || exit 1
-jobs=$(nproc)
-status=0
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
-build() {
-  echo "== $1 build =="
-  scripts/build.sh "$1" && return 0
-  echo "== $1 build FAILED =="
-  status=1
-  return 1
+# The stages, in order: NAME, the stage it needs to have passed (- for none),
+# and the command; one line each, "#" lines are comments. A stage whose need
+# failed or was skipped is skipped.
+stages_all='
+release-build      -                 scripts/build.sh release
+release-ctest      release-build     ctest_in release
+release-validate   release-build     validate_in release
+hosts              release-build     scripts/test-hosts.sh build/release
+sanitize-build     -                 scripts/build.sh sanitize
+sanitize-ctest     sanitize-build    ctest_in sanitize
+sanitize-validate  sanitize-build    validate_in sanitize
+tsan-build         -                 scripts/build.sh tsan
+tsan-validate      tsan-build        validate_threads_in tsan
+# the Clang build and its ctest suite come here
+fuzz-png           -                 scripts/fuzz-png.sh
+fuzz-processing    -                 scripts/fuzz-processing.sh
+install            release-build     scripts/test-install.sh
+package            release-build     scripts/test-package.sh
+windows            -                 scripts/test-windows.sh
+'
+stages_quick='
+release-build      -                 scripts/build.sh release
+release-ctest      release-build     ctest_in release
+'
+
+ctest_in() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "build/$1" --output-on-failure -j "$(nproc)"
 }
 
-# validate FLAVOUR [OPTIONS]: both plug-ins of that build through its own host,
-# on a private X server so that the editor check runs too. xvfb-run's status
-# also tells of its own clean-up, so the tool's comes back through a file.
-validate() {
+# validate_in FLAVOUR [OPTIONS]: both plug-ins of that build through its own
+# host, on a private X server so that the editor check runs too. xvfb-run's
+# status also tells of its own clean-up, so the tool's comes back in a file.
+validate_in() {
   local flavour=$1
   shift
-  local result
+  local result failed=0
   result=$(mktemp)
   for plugin in sorvel_lite sorvel_lite_stereo; do
     echo "== validate $plugin ($flavour build) =="
     echo 1 >"$result"
-    KIV_RESULT=$result xvfb-run -a sh -c '"$@"; echo $? >"$KIV_RESULT"' validate \
+    ASAN_OPTIONS=detect_leaks=0 KIV_RESULT=$result xvfb-run -a sh -c '"$@"; echo $? >"$KIV_RESULT"' validate \
       "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" --strictness 5 "$@"
-    [ "$(cat "$result")" = 0 ] || status=1
+    [ "$(cat "$result")" = 0 ] || failed=1
   done
   rm -f "$result"
+  return $failed
 }
 
-run_suite() {
-  local flavour=$1
-  build "$flavour" || return
-  echo "== $flavour tests =="
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" || status=1
-  ASAN_OPTIONS=detect_leaks=0 validate "$flavour"
+validate_threads_in() {
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate_in "$1" --only threads,gestures
 }
 
-run_suite release
-echo "== hosts =="
-scripts/test-hosts.sh build/release || status=1
-run_suite sanitize
-if build tsan; then
-  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate tsan --only threads,gestures
+scripts/install-deps.sh || exit 1
+mkdir -p build/logs
+declare -A result
+failed=()
+start=$SECONDS
+stages=$stages_all
+[ $quick -eq 1 ] && stages=$stages_quick
+while read -r name need command; do
+  [[ -z $name || $name == \#* ]] && continue
+  log=build/logs/$name.log
+  printf '%-18s ' "$name"
+  if [ "$need" != - ] && [ "${result[$need]:-}" != pass ]; then
+    result[$name]=skip
+    printf 'skip   (%s did not pass)\n' "$need"
+    continue
+  fi
+  begin=$SECONDS
+  # shellcheck disable=SC2086  # the command's words are split on purpose
+  if $command >"$log" 2>&1 </dev/null; then
+    result[$name]=pass
+  else
+    result[$name]=FAIL
+    failed+=("$name")
+  fi
+  printf '%-6s %4d s  %s\n' "${result[$name]}" $((SECONDS - begin)) "$log"
+done <<<"$stages"
+
+total=$((SECONDS - start))
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED after ${total} s: ${failed[*]}"
+  for name in "${failed[@]}"; do echo "  $name: build/logs/$name.log"; done
+  exit 1
 fi
-
-for fuzz in scripts/fuzz-*.sh; do
-  [ -e "$fuzz" ] || continue
-  echo "== $fuzz =="
-  "$fuzz" || status=1
-done
-
-echo "== Windows stage =="
-scripts/test-windows.sh || status=1
-
-if [ $status -ne 0 ]; then
-  echo "== SOME TESTS FAILED =="
-else
-  echo "== ALL TESTS PASSED =="
-fi
-exit $status
+echo "ALL PASSED in ${total} s"

@@ -88,12 +88,25 @@ TEST_F(HostAudioFile, AnUncommittedWriterLeavesNoFile) {
   EXPECT_EQ(FileCount(), 0u);
 }
 
+TEST_F(HostAudioFile, WritesFloatWavFilesWithTheExtensibleHeader) {
+  WriteAudioFile(Path("float.wav"), Stereo(100), TSampleEncoding::Float);
+  std::ifstream file(Path("float.wav"), std::ios::binary);
+  char header[22] = {};
+  file.read(header, sizeof header);
+  EXPECT_EQ(std::string(header + 12, 4), "fmt ");
+  EXPECT_EQ(static_cast<unsigned char>(header[20]) | static_cast<unsigned char>(header[21]) << 8, 0xFFFE);
+  const TAudioData back = ReadAudioFile(Path("float.wav"));
+  EXPECT_EQ(back.ChannelCount(), 2);
+  EXPECT_EQ(back.FrameCount(), 100u);
+}
+
 TEST_F(HostAudioFile, ReportsBadFilesInOneLine) {
   std::ofstream(Path("garbage.wav")) << "RIFF....WAVEfmt this is not audio";
   std::ofstream(Path("empty.wav"));
   WriteAudioFile(Path("whole.wav"), Stereo(50000), TSampleEncoding::Pcm16);
   fs::resize_file(Path("whole.wav"), 40000);  // the header still promises 50000 frames
-  const std::string reads[] = {Path("missing.wav"), Path("garbage.wav"), Path("empty.wav"), FFolder.string()};
+  const std::string reads[] = {Path("missing.wav"), Path("garbage.wav"), Path("empty.wav"), FFolder.string(),
+                               Path("whole.wav")};
   for (const std::string& path : reads) {
     try {
       ReadAudioFile(path);
@@ -104,8 +117,6 @@ TEST_F(HostAudioFile, ReportsBadFilesInOneLine) {
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
   }
-  const TAudioData cut = ReadAudioFile(Path("whole.wav"));  // libsndfile trusts the file size
-  EXPECT_LT(cut.FrameCount(), 50000u);
   EXPECT_THROW(WriteAudioFile(Path("out.mp3"), Stereo(10)), EAudioFileError);
   EXPECT_THROW(WriteAudioFile(Path("no/such/folder/out.wav"), Stereo(10)), EAudioFileError);
   EXPECT_THROW(ParseSampleEncoding("8"), Exception);

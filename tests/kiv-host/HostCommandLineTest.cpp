@@ -11,6 +11,7 @@
 #include "CommandRun.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
+#include "png/Kiv_GuiPng.h"
 
 namespace kiv {
 namespace {
@@ -18,6 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::TRun;
+
+std::string BigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
 
 class HostCommandLine : public ::testing::Test {
  protected:
@@ -32,6 +38,24 @@ class HostCommandLine : public ::testing::Test {
     mono.Channels.resize(3, mono.Channels[0]);
     WriteAudioFile(Path("three.wav"), mono, TSampleEncoding::Pcm16);
     std::ofstream(Path("corrupt.wav")) << "RIFF\x24\x00\x00\x00WAVEfmt garbage garbage";
+    // Files cut after 478 of their 4410 frames, whose headers still declare all.
+    TAudioData tenth;
+    tenth.SampleRate = 44100;
+    tenth.Channels = {GenerateNoise(4410, 0.25)};
+    for (const char* name : {"truncated.wav", "truncated.aiff"}) {
+      WriteAudioFile(Path(name), tenth, TSampleEncoding::Pcm16);
+      fs::resize_file(Path(name), fs::file_size(Path(name)) - 2 * (4410 - 478));
+    }
+    // A PNG file of 68 bytes whose header declares 40000 x 40000 pixels.
+    const auto chunk = [](const std::string& type, const std::string& data) {
+      const std::string body = type + data;
+      const std::uint32_t crc = CalculateCRC(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+      return BigEndian(static_cast<std::uint32_t>(data.size())) + body + BigEndian(crc);
+    };
+    const std::string side = BigEndian(40000);
+    std::ofstream(Path("huge.png"), std::ios::binary)
+        << "\x89PNG\r\n\x1a\n" << chunk("IHDR", side + side + std::string("\x08\x06\x00\x00\x00", 5))
+        << chunk("IDAT", std::string("\x78\x9c\x63\x60\x80\x01\x00\x00\x0a\x00\x01", 11)) << chunk("IEND", "");
   }
   void TearDown() override { fs::remove_all(FFolder); }
 
@@ -82,25 +106,36 @@ TEST_F(HostCommandLine, ProcessWritesTheFileThroughEitherPrecision) {
   EXPECT_EQ(output.Channels[0].back(), 0.0);
 }
 
-TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {
+// A run-time failure is one line (exit 1); a wrong command line is its line
+// and the command's usage line (exit 2).
+TEST_F(HostCommandLine, FailuresExitNonZeroWithTheirMessageAndLeaveNoOutput) {
   struct TCase {
     std::string Arguments;
     int Status;
+    std::string Says = "";  // a part of the message, when given
   };
   const std::string out = " " + Path("out.wav");
   const TCase cases[] = {
-      {"process " + kGood + " " + Path("missing.wav") + out, 1},
+      {"process " + kGood + " " + Path("missing.wav") + out, 1, "cannot read '" + Path("missing.wav") + "': "},
       {"process " + kGood + " " + Path("corrupt.wav") + out, 1},
       {"process " + kGood + " " + Path("three.wav") + out, 1},
+      {"process " + kGood + " " + Path("truncated.wav") + out, 1,
+       "cannot read '" + Path("truncated.wav") + "': the file is truncated (478 of the 4410 frames its header declares)"},
+      {"process " + kGood + " " + Path("truncated.aiff") + out, 1, "(478 of the 4410 frames its header declares)"},
+      {"process " + kGood + " " + Path("mono.wav") + " " + Path("mono.wav"), 2, "is the input file"},
+      {"process " + kGood + " " + Path("mono.wav") + " " + FFolder.string() + "/./mono.wav", 2, "is the input file"},
       {"process " + kGood + " " + Path("mono.wav") + out + " --set Volume=1", 1},
       {"process " + kGood + " " + Path("mono.wav") + out + " --set 9=0.5", 1},
+      {"process " + kGood + " " + Path("mono.wav") + out + " --set Level/Gain=abc", 2,
+       "parameter 'Level/Gain' takes a number, not 'abc'"},
+      {"process " + kGood + " " + Path("mono.wav") + out + " --set Width=50", 1, "'Width' did not take 50"},
       {"process " + kGood + " " + Path("mono.wav") + out + " --program 5", 1},
-      {"process " + kGood + " " + Path("mono.wav") + " " + Path("out.mp3"), 1},
+      {"process " + kGood + " " + Path("mono.wav") + " " + Path("out.mp3"), 1, "cannot write '" + Path("out.mp3") + "': "},
       {"process /no/such/plugin.so " + Path("mono.wav") + out, 1},
       {"process " + std::string(KIV_FIXTURE_BAD_MAGIC) + " " + Path("mono.wav") + out, 1},
       {"process " + kGood + " " + Path("mono.wav") + out + " --block 0", 2},
       {"process " + kGood + " " + Path("mono.wav") + out + " --entry 16", 2},
-      {"process " + kGood + " " + Path("mono.wav"), 2},
+      {"process " + kGood + " " + Path("mono.wav"), 2, "usage: kiv-host process PLUGIN IN OUT [options]"},
       // Events the stream never reaches (mono.wav has 5000 frames).
       {"process " + kGood + " " + Path("mono.wav") + out + " --midi '5000:90 3c 64'", 2},
       {"process " + kGood + " " + Path("mono.wav") + out + " --sysex '6000:F0 7E F7' --tail 0.01", 2},
@@ -110,26 +145,90 @@ TEST_F(HostCommandLine, FailuresExitNonZeroInOneLineAndLeaveNoOutput) {
       {"edit " + kGood + " --signal sine", 1},  // no editor
       {"edit " + kGood + " --input " + Path("mono.wav") + " --signal sine", 2},
       {"edit " + kGood + " --input " + Path("missing.wav"), 1},
-      {"info", 2},
-      {"frobnicate", 2},
-      {"", 2},
+      {"compare " + Path("huge.png") + " " + Path("huge.png"), 1,
+       "cannot read '" + Path("huge.png") + "': the picture's size (40000 x 40000) exceeds the PNG codec's limit"},
+      {"validate " + kGood + " --json " + Path("no/such/folder/report.json"), 1,
+       "cannot write '" + Path("no/such/folder/report.json") + "': No such file or directory"},
+      {"validate " + kGood + " --only loading,bogus", 2,
+       "unknown check 'bogus' (the checks: loading, dispatcher, parameters, programs, processing, threads, editor, "
+       "gestures, allocation)"},
+      {"info", 2, "kiv-host: missing arguments\nusage: kiv-host info PLUGIN [options]\n"},
+      {"frobnicate", 2, "unknown command 'frobnicate' (the commands: info, run, process, compare, bench, demo, edit, "},
+      {"help frobnicate", 2, "unknown command 'frobnicate'"},
+      {"", 2, "usage: kiv-host COMMAND"},
   };
   const std::size_t before = FileCount();
   for (const TCase& c : cases) {
     const TRun run = Run(c.Arguments);
     EXPECT_EQ(run.Status, c.Status) << c.Arguments << "\n" << run.Errors;
     EXPECT_EQ(FileCount(), before) << c.Arguments;
-    EXPECT_FALSE(run.Errors.empty()) << c.Arguments;
-    if (c.Arguments.empty()) continue;  // the bare command prints its usage
-    EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+    EXPECT_NE(run.Errors.find(c.Says), std::string::npos) << c.Arguments << "\n" << run.Errors;
+    if (c.Arguments.empty()) continue;  // the bare command prints the whole help
+    const auto lines = std::count(run.Errors.begin(), run.Errors.end(), '\n');
+    EXPECT_EQ(lines, c.Status == 2 ? 2 : 1) << run.Errors;
+    if (c.Status == 2) {
+      EXPECT_NE(run.Errors.find("\nusage: kiv-host "), std::string::npos) << run.Errors;
+    }
   }
+}
+
+TEST_F(HostCommandLine, AnUnknownPluginNameShowsTheFoldersAndTheClosestNames) {
+  fs::create_directories(FFolder / "vst");
+  fs::copy_file(kGood, FFolder / "vst" / "host_fixture.so");
+  const std::string home = "env HOME=" + Path("home") + " VST_PATH=" + Path("vst") + " " + KIV_HOST_EXE;
+  const TRun run = Run("", home + " info host_fixtrue");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Errors, "kiv-host: no plug-in 'host_fixtrue' in " + Path("vst") + ", " + Path("home") +
+                            "/.vst, /usr/local/lib/vst, /usr/lib/vst (or their subfolders); the closest: host_fixture\n");
+  EXPECT_EQ(Run("", home + " info host_fixture").Status, 0);
+}
+
+TEST_F(HostCommandLine, HelpListsTheCommandsOptionsAndTypeNames) {
+  const TRun all = Run("help");
+  EXPECT_EQ(all.Status, 0);
+  for (const char* text : {"  process   PLUGIN IN OUT [options]", "  validate  PLUGIN", "Band 3/Type=Notch",
+                           "Peak*, LoShlf>, LoShlf<", "Exit status: 0 success, 1 a run-time failure, 2 a wrong"})
+    EXPECT_NE(all.Out.find(text), std::string::npos) << text;
+  for (const char* arguments : {"help process", "process --help", "process x y --help"}) {
+    const TRun one = Run(arguments);
+    EXPECT_EQ(one.Status, 0) << arguments;
+    EXPECT_EQ(one.Out.rfind("usage: kiv-host process PLUGIN IN OUT [options]\n", 0), 0u) << arguments << one.Out;
+    EXPECT_NE(one.Out.find("--tail SECONDS"), std::string::npos) << arguments;
+    EXPECT_NE(one.Out.find("common options:"), std::string::npos) << arguments;
+  }
+  EXPECT_EQ(Run("compare --help").Out.find("common options:"), std::string::npos);
+}
+
+TEST_F(HostCommandLine, AValueOutsideTheRangeIsClampedWithAWarning) {
+  const TRun run = Run("process " + kGood + " " + Path("mono.wav") + " " + Path("out.wav") + " --set Level/Gain=3");
+  EXPECT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, "kiv-host: warning: Level/Gain=3 lies outside the parameter's range; set to 2.00 x\n");
+  const TAudioData input = ReadAudioFile(Path("mono.wav")), output = ReadAudioFile(Path("out.wav"));
+  EXPECT_NEAR(output.Channels[0][10], 2 * input.Channels[0][10], 1e-6);
 }
 
 #ifdef KIV_PLUGIN_SORVEL_LITE
 TEST_F(HostCommandLine, EditWithoutADisplayFailsInOneLine) {
   const TRun run = Run("", "env -u DISPLAY " + std::string(KIV_HOST_EXE) + " edit " + KIV_PLUGIN_SORVEL_LITE);
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Errors, "kiv-host: cannot open the X display (is DISPLAY set?)\n");
+  EXPECT_EQ(run.Errors,
+            "kiv-host: cannot open the X display (is DISPLAY set? without a screen, run it under xvfb-run -a)\n");
+}
+#endif
+
+#ifdef KIV_PLUGIN_SORVEL_LITE
+TEST_F(HostCommandLine, SorvelLiteTakesTypeNamesAndNumbersInEitherExponent) {
+  const std::string info = "info " + std::string(KIV_PLUGIN_SORVEL_LITE);
+  const TRun run = Run(info + " --set 'Band 3/Type=notch' --set 'Band 2/Frequency=2.5e3'");
+  ASSERT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_NE(run.Out.find("3 Type               Band 3       Notch "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("2 Frequency          Band 2       2.5          kHz"), std::string::npos) << run.Out;
+  const TRun wrong = Run(info + " --set 'Band 3/Type=Notchy'");
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_NE(wrong.Errors.find("one of: Bypass, Lopass, Hipass, LoShelf, HiShelf, Peak, Peak*, LoShlf>, LoShlf<, "
+                              "HiShlf>, HiShlf<, Bandp., Notch, Allpass, not 'Notchy'"),
+            std::string::npos)
+      << wrong.Errors;
 }
 #endif
 
@@ -165,6 +264,7 @@ TEST_F(HostCommandLine, DemoMeasuresEveryProgramAndWritesItsFiles) {
     EXPECT_TRUE(Exists(std::string("demo/") + file)) << file;
   // Program 1 doubles the signal; the custom setting raises the gain to 1.5.
   EXPECT_NE(run.Out.find("program 0 (Unity)         0.0    0.0"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("peak dBFS\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("program 1 (Loud)          6.0    6.0"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("custom                    3.5    3.5"), std::string::npos) << run.Out;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
 #include "kiv-host/hostlib/Kiv_HostInfo.h"
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
 #include "kiv-host/hostlib/Kiv_HostPlugin.h"
@@ -52,8 +53,24 @@ TEST(HostPlugin, FindsAPluginByNameWhereHostsLook) {
   EXPECT_EQ(ResolvePluginPath("fixture"), (root / "vendor" / "fixture.so").string());
   EXPECT_EQ(ResolvePluginPath("fixture.so"), (root / "vendor" / "fixture.so").string());
   EXPECT_EQ(TPlugin::Load(ResolvePluginPath("fixture"))->EffectName(), "Host Fixture");
-  EXPECT_EQ(ResolvePluginPath("no-such-plugin"), "no-such-plugin");
   EXPECT_EQ(ResolvePluginPath("./fixture"), "./fixture");  // a path is never searched
+  // A name found nowhere names the folders searched and what comes closest.
+  const struct {
+    const char* Name;
+    const char* Hint;
+  } missing[] = {{"Fixtur", "the closest: fixture"}, {"fixtrue.so", "the closest: fixture"},
+                 {"no-such-plugin", "none there comes close"}};
+  for (const auto& c : missing) {
+    try {
+      ResolvePluginPath(c.Name);
+      ADD_FAILURE() << c.Name;
+    } catch (const EHostError& error) {
+      const std::string message = error.what();
+      for (const std::string& part : {std::string("no plug-in '") + c.Name + "'", root.string(),
+                                      std::string("/usr/lib/vst"), std::string(c.Hint)})
+        EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+    }
+  }
   ::unsetenv("VST_PATH");
   fs::remove_all(root);
 }
@@ -132,23 +149,54 @@ TEST(HostPlugin, AnswersTheCallbackLikeADaw) {
 TEST(HostPlugin, SetsParametersByIndexOrByName) {
   auto plugin = TPlugin::Load(KIV_FIXTURE_GOOD);
   plugin->Open();
-  ApplyParameterAssignment(*plugin, ParseParameterAssignment("1=0.75"));
-  EXPECT_EQ(plugin->GetParameter(1), 0.75f);
-  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Level/Gain=1.5"));  // through the text opcode
-  EXPECT_EQ(plugin->GetParameter(0), 0.75f);
-  ApplyParameterAssignment(*plugin, ParseParameterAssignment("width=0.5"));  // no text parser: normalised
-  EXPECT_EQ(plugin->GetParameter(1), 0.5f);
-  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Mode=3"));  // within its integer range 0..4
-  EXPECT_EQ(plugin->GetParameter(2), 0.75f);
-  // The switch reports no category: it counts in the next parameter's.
-  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Motion/Active=0"));
-  EXPECT_EQ(plugin->GetParameter(3), 0.0f);
-  ApplyParameterAssignment(*plugin, ParseParameterAssignment("Active=1"));  // a switch: 0 or 1, not 0..100
-  EXPECT_EQ(plugin->GetParameter(3), 1.0f);
-  for (const char* text : {"Space/Gain=1", "Level/Active=1", "Volume=1", "7=0.5"})
+  // Gain 0..2 parses texts (display: twice the value); Width answers texts
+  // and ignores them; Mode is stepped 0..4 (display: the normalised value);
+  // Active is a switch without a category of its own.
+  const struct {
+    const char* Text;
+    int Index;
+    float Value;
+    const char* Warning;  // a part of it, or empty for none
+  } cases[] = {
+      {"1=0.75", 1, 0.75f, ""},
+      {"1=1.5", 1, 1.0f, "lies outside 0..1; set to 1"},
+      {"Level/Gain=1.5", 0, 0.75f, ""},      // through the text opcode
+      {"Level/Gain=5E-1", 0, 0.25f, ""},
+      {"Level/Gain=1e0", 0, 0.5f, ""},       // a lower-case exponent reaches the plug-in as upper case
+      {"Level/Gain=3", 0, 1.0f, "Level/Gain=3 lies outside the parameter's range; set to 2.00 x"},
+      {"Width=25", 1, 0.25f, ""},            // the value Width holds already (in %): it shows it
+      {"Mode=3", 2, 0.75f, ""},              // within its integer range 0..4
+      {"Mode=9", 2, 1.0f, "lies outside 0..4; set to 4"},
+      {"Motion/Active=0", 3, 0.0f, ""},      // counts in the next parameter's category
+      {"Active=1", 3, 1.0f, ""},             // a switch: 0 or 1, not 0..100
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.Text) == "Width=25") plugin->SetParameter(1, 0.25f);
+    const std::string warning = ApplyParameterAssignment(*plugin, ParseParameterAssignment(c.Text));
+    EXPECT_EQ(plugin->GetParameter(c.Index), c.Value) << c.Text;
+    if (*c.Warning == '\0')
+      EXPECT_EQ(warning, "") << c.Text;
+    else
+      EXPECT_NE(warning.find(c.Warning), std::string::npos) << c.Text << ": " << warning;
+  }
+  // A text that is no number must be a state's; a failed one changes nothing.
+  plugin->SetParameter(2, 0.25f);
+  const struct {
+    const char* Text;
+    const char* Says;
+  } usage[] = {{"Mode=two", "takes a number or one of: 0.00, 0.25, 0.50, 0.75, 1.00, not 'two'"},
+               {"Gain=abc", "parameter 'Gain' takes a number, not 'abc'"}};
+  for (const auto& c : usage) {
+    try {
+      ApplyParameterAssignment(*plugin, ParseParameterAssignment(c.Text));
+      ADD_FAILURE() << c.Text;
+    } catch (const EUsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(plugin->GetParameter(2), 0.25f);
+  for (const char* text : {"Space/Gain=1", "Level/Active=1", "Volume=1", "7=0.5", "Width=50"})
     EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)), EHostError) << text;
-  for (const char* text : {"Width=2", "Mode=5", "Mode=two"})
-    EXPECT_THROW(ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)), Exception) << text;
 }
 
 }  // namespace

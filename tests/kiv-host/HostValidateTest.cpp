@@ -56,7 +56,9 @@ TEST(HostValidate, WellBehavedPluginPassesEveryCheck) {
   for (const char* check : {"loading", "dispatcher", "parameters", "programs", "processing", "threads", "allocation"})
     EXPECT_EQ(ResultOf(run, check), "pass") << check << "\n" << run.Out;
   EXPECT_EQ(ResultOf(run, "editor"), "skip");
-  EXPECT_NE(run.Out.find("editor: skip: no display ($DISPLAY is not set"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("editor: skip: no display ($DISPLAY is not set; run under xvfb-run to check the editor)"),
+            std::string::npos)
+      << run.Out;
 }
 
 struct TFault {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
 #include "kiv-host/hostlib/Kiv_HostAnalysis.h"
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
@@ -104,6 +105,41 @@ TEST_F(SorvelLite, ShowsTheMonoRecordNamesAndTables) {
   EXPECT_EQ(FPlugin->ParameterLabel(22), "kHz");
   EXPECT_EQ(FindParameter(*FPlugin, ParseParameterAssignment("I/O/Output=0")), 26);
   ExpectBoundedTexts(*FPlugin);
+}
+
+TEST_F(SorvelLite, TakesTypeNamesAndClampsValuesOutsideTheRange) {
+  const struct {
+    const char* Text;
+    int Index;
+    const char* Display;
+    const char* Warning;  // a part of it, or empty for none
+  } cases[] = {
+      {"Band 3/Type=notch", 15, "Notch", ""},
+      {"Band 3/Type=PEAK*", 15, "Peak*", ""},
+      {"Band 3/Type=loshlf<", 15, "LoShlf<", ""},
+      {"Band 2/Frequency=2.5e3", 7, "2.5", ""},
+      {"Band 2/Frequency=30000", 7, "20", "set to 20 kHz"},
+      {"Band 2/Gain=-20", 9, "-15", "set to -15 dB"},
+      {"Band 2/Bandwidth=0.05", 8, "0.1", "set to 0.1"},
+  };
+  for (const auto& c : cases) {
+    const std::string warning = ApplyParameterAssignment(*FPlugin, ParseParameterAssignment(c.Text));
+    EXPECT_EQ(FPlugin->ParameterDisplay(c.Index), c.Display) << c.Text;
+    if (*c.Warning == '\0')
+      EXPECT_EQ(warning, "") << c.Text;
+    else
+      EXPECT_NE(warning.find(c.Warning), std::string::npos) << c.Text << ": " << warning;
+  }
+  EXPECT_THROW(Set("Band 2/Frequency=abc"), EUsageError);
+  try {
+    Set("Band 3/Type=Notchy");
+    ADD_FAILURE();
+  } catch (const EUsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("one of: Bypass, Lopass, Hipass, LoShelf, HiShelf, Peak, Peak*, LoShlf>, "
+                                             "LoShlf<, HiShlf>, HiShlf<, Bandp., Notch, Allpass"),
+              std::string::npos)
+        << error.what();
+  }
 }
 
 TEST_F(SorvelLite, FactoryProgramsAreFlatInBothPrecisions) {

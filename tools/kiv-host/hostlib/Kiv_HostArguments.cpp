@@ -101,11 +101,17 @@ int ParseIndex(const std::string& text, const std::string& what) {
   return static_cast<int>(value);
 }
 
-double ParseNumber(const std::string& text, const std::string& what) {
+bool TryParseNumber(const std::string& text, double& value) {
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value))
-    throw EUsageError(Format("invalid number for %s: '%s'", what.c_str(), text.c_str()));
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+double ParseNumber(const std::string& text, const std::string& what) {
+  double value = 0.0;
+  if (!TryParseNumber(text, value)) throw EUsageError(Format("invalid number for %s: '%s'", what.c_str(), text.c_str()));
   return value;
 }
 

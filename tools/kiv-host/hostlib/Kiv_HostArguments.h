@@ -54,5 +54,7 @@ long long ParseInteger(const std::string& text, const std::string& what);
 // when it lies outside the int range, before anything narrows it.
 int ParseIndex(const std::string& text, const std::string& what);
 double ParseNumber(const std::string& text, const std::string& what);
+// The finite number that is the whole of Text (either case of exponent).
+bool TryParseNumber(const std::string& text, double& value);
 
 }  // namespace kiv

@@ -1,7 +1,10 @@
 // What the host's audio files have in common on every platform: whole-file
 // reading and writing through the reader and writer, and the encodings.
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
+#include <fstream>
 
 #include "kiv-host/hostlib/Kiv_HostArguments.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
@@ -14,7 +17,40 @@ constexpr std::size_t kChunkFrames = 8192;
 // Above this the header's frame count is not trusted for reserving memory.
 constexpr std::size_t kReserveLimit = std::size_t{1} << 24;
 
+std::uint32_t Bytes(const unsigned char* p, int count, bool big) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value |= static_cast<std::uint32_t>(p[big ? count - 1 - i : i]) << (8 * i);
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::size_t> DeclaredFrames(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<unsigned char, 12> head{};
+  if (!file.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+  const bool wave = std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WAVE", 4) == 0;
+  const bool aiff = std::memcmp(head.data(), "FORM", 4) == 0 &&
+                    (std::memcmp(head.data() + 8, "AIFF", 4) == 0 || std::memcmp(head.data() + 8, "AIFC", 4) == 0);
+  if (!wave && !aiff) return std::nullopt;
+  std::uint32_t blockAlign = 0;
+  for (unsigned char chunk[8]; file.read(reinterpret_cast<char*>(chunk), 8);) {
+    const std::uint32_t size = Bytes(chunk + 4, 4, aiff);
+    const auto next = file.tellg() + static_cast<std::streamoff>(size + (size & 1));
+    unsigned char body[16] = {};
+    if (wave && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && file.read(reinterpret_cast<char*>(body), 16)) {
+      blockAlign = Bytes(body + 12, 2, false);
+    } else if (wave && std::memcmp(chunk, "data", 4) == 0) {
+      // Writers that stream leave the size open (0 or all ones).
+      if (blockAlign == 0 || size == 0 || size == 0xFFFFFFFFu) return std::nullopt;
+      return size / blockAlign;
+    } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 6 && file.read(reinterpret_cast<char*>(body), 6)) {
+      return Bytes(body + 2, 4, true);
+    }
+    file.seekg(next);
+  }
+  return std::nullopt;
+}
 
 void TAudioData::Resize(int channels, std::size_t frames) {
   Channels.assign(static_cast<std::size_t>(std::max(channels, 0)), std::vector<double>(frames, 0.0));

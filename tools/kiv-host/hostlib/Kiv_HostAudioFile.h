@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ class TAudioFileWriter {
 TAudioData ReadAudioFile(const std::string& path);
 void WriteAudioFile(const std::string& path, const TAudioData& data,
                     TSampleEncoding encoding = TSampleEncoding::Same);
+
+// The frames a WAV or AIFF file's header declares (from the data chunk's
+// length, or the common chunk's count), when it declares them.
+std::optional<std::size_t> DeclaredFrames(const std::string& path);
 
 // Parses "16", "24", "32", "float" (for --format); EUsageError on anything else.
 TSampleEncoding ParseSampleEncoding(const std::string& text);

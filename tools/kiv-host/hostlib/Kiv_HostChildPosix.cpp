@@ -17,6 +17,14 @@
 
 namespace kiv {
 
+void WriteReportLine(int fd, const std::string& line) {
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 namespace {
 
 // Address space a check may take: a plug-in told of a block of -1 frames

@@ -12,6 +12,14 @@
 
 namespace kiv {
 
+void WriteReportLine(int fd, const std::string& line) {
+  for (std::size_t done = 0; done < line.size();) {
+    const int n = _write(fd, line.data() + done, static_cast<unsigned>(line.size() - done));
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 std::string TChildOutcome::Trouble() const {
   std::string where = LastStep.empty() ? "" : " while: " + LastStep;
   if (Exited && ExitCode != 0) return Format("the check ended with status %d", ExitCode) + where;

@@ -1,10 +1,9 @@
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <ostream>
+#include <filesystem>
+#include <iostream>
 
 #include "kiv-host/hostlib/Kiv_HostAnalysis.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
@@ -17,37 +16,6 @@
 namespace kiv {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: kiv-host COMMAND ...\n"
-    "  info PLUGIN                      record, names, parameters and programs\n"
-    "  run PLUGIN [options]             a generated block stream through the plug-in\n"
-    "      --signal noise|sine|sweep|square|impulse|silence  --seconds S | --frames N\n"
-    "      --amplitude A  --frequency HZ  --out FILE.wav\n"
-    "      --automate INDEX ... (swept from a second thread while the audio runs)\n"
-    "      --announce FRAMES (the block size the plug-in is told, below --block to test it)\n"
-    "      --poison (outputs hold NaN before each call: untouched samples show)\n"
-    "      --vary (block lengths vary between 1 and --block)\n"
-    "  process PLUGIN IN OUT [options]  an audio file (WAV, FLAC, AIFF) through the plug-in\n"
-    "      --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
-    "  compare A B [--tolerance T]      two audio files sample by sample; exit 0 when no sample\n"
-    "      differs by more than T (default 0: equal); two PNG pictures pixel by pixel: exit 0 when\n"
-    "      at most the share T of the pixels differs by more than 10 % in a channel\n"
-    "  bench PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]\n"
-    "  demo [--plugin PLUGIN] [--out FOLDER]\n"
-    "  edit PLUGIN [options]            the plug-in's editor in a window, audio running in real time\n"
-    "      --input FILE (looped) | --signal KIND  --amplitude A  --frequency HZ  --seconds S\n"
-    "      --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
-    "  validate PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...]\n"
-    "      [--timeout S]  named checks (loading, dispatcher, parameters, programs, processing,\n"
-    "      threads, editor, gestures, allocation), each in a process of its own; exit 0 when none fails\n"
-    "PLUGIN is a path to a VST 2.x .so, or its file name looked for in $VST_PATH, ~/.vst,\n"
-    "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
-    "common options:\n"
-    "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --in-place  --program N\n"
-    "  --midi FRAME:HEX (1 to 4 bytes)  --sysex FRAME:HEX (a whole dump, F0 ... F7)\n"
-    "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n"
-    "  --host-vendor TEXT  --host-product TEXT (what the host calls itself, e.g. --host-product Ardour)\n";
 
 double Rms(const std::vector<double>& signal) {
   double sum = 0.0;
@@ -138,7 +106,8 @@ std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double ra
     plugin->SetProgram(static_cast<int>(program));
   }
   for (const std::string& text : arguments.Values(setOption))
-    ApplyParameterAssignment(*plugin, ParseParameterAssignment(text));
+    if (const std::string warning = ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)); !warning.empty())
+      std::clog << "kiv-host: warning: " << warning << std::endl;
   return plugin;
 }
 
@@ -212,6 +181,9 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   arguments.ExpectPositional(3, 3);
   const std::string& inputPath = arguments.Required(1, "IN");
   const std::string& outputPath = arguments.Required(2, "OUT");
+  std::error_code sameError;
+  if (std::filesystem::equivalent(inputPath, outputPath, sameError))
+    throw EUsageError(Format("OUT '%s' is the input file; give the output another name", outputPath.c_str()));
   const TSampleEncoding encoding =
       arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
   const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
@@ -241,7 +213,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   for (int source : map) inPointers.push_back(fileBlock[static_cast<std::size_t>(source)].data());
 
   // Long files show progress when a person is watching.
-  const bool watched = !arguments.Switch("quiet") && isatty(STDERR_FILENO) &&
+  const bool watched = !arguments.Switch("quiet") && ErrorsGoToTerminal() &&
                        reader.Frames() > static_cast<std::size_t>(reader.SampleRate()) * 30;
   TProgress progress(errors, watched);
   std::size_t done = 0;
@@ -277,36 +249,6 @@ bool EditorSize(TPlugin& plugin, int& width, int& height) {
   width = w;
   height = h;
   return true;
-}
-
-int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
-                   const THostToolContext& context) {
-  try {
-    if (words.empty() || words[0] == "help" || words[0] == "--help" || words[0] == "-h") {
-      (words.empty() ? errors : out) << kUsage;
-      return words.empty() ? kExitUsage : kExitOk;
-    }
-    const std::string& command = words[0];
-    const std::vector<std::string> rest(words.begin() + 1, words.end());
-    if (command == "info") return RunInfoCommand(rest, out);
-    if (command == "run") return RunStreamCommand(rest, out);
-    if (command == "process") return RunProcessCommand(rest, out, errors);
-    if (command == "bench") return RunBenchCommand(rest, out);
-    if (command == "demo") return RunDemoCommand(rest, out, context);
-    if (command == "edit") return RunEditCommand(rest, out);
-    if (command == "validate") return RunValidateCommand(rest, out);
-    if (command == "compare") return RunCompareCommand(rest, out);
-    throw EUsageError(Format("unknown command '%s' (try kiv-host help)", command.c_str()));
-  } catch (const EUsageError& error) {
-    errors << "kiv-host: " << error.what() << '\n';
-    return kExitUsage;
-  } catch (const std::exception& error) {
-    errors << "kiv-host: " << error.what() << '\n';
-    return kExitFailure;
-  } catch (...) {
-    errors << "kiv-host: unexpected failure\n";
-    return kExitFailure;
-  }
 }
 
 }  // namespace kiv

@@ -22,10 +22,43 @@ struct THostToolContext {
   std::string DemoPlugin;  // the plug-in the demo runs without --plugin; may be empty
 };
 
-// Runs the command named by Words[0]; messages go to Out and Errors, errors
-// as one line. Never throws.
+// Runs the command named by Words[0] (see HostCommands); messages go to Out
+// and Errors: a run-time error as one line (exit 1), a wrong command line as
+// its line and the command's usage line (exit 2). Never throws.
 int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
                    const THostToolContext& context = {});
+
+// What a command is given.
+struct TCommandCall {
+  const std::vector<std::string>& Words;  // after the command's name
+  std::ostream& Out;
+  std::ostream& Errors;
+  const THostToolContext& Context;
+};
+
+// One command of the tool: its name, its usage after "kiv-host NAME", a
+// line on what it does, its own options' help (lines, may be empty), whether
+// it takes the common options, and its body.
+struct THostCommand {
+  const char* Name;
+  const char* Usage;
+  const char* Summary;
+  const char* Options;
+  bool CommonOptions;
+  int (*Run)(const TCommandCall& call);
+};
+
+// The commands, in the order the help lists them.
+const std::vector<THostCommand>& HostCommands();
+// The command named Name, or null.
+const THostCommand* FindHostCommand(const std::string& name);
+// The help of one command, or of all (Command null).
+std::string HostCommandHelp(const THostCommand* command);
+
+// Whether standard error is a terminal (progress is shown only there).
+bool ErrorsGoToTerminal();
+// The CPU time the process has used, user and system, in seconds.
+double ProcessCpuSeconds();
 
 // Loads Path and opens it at Rate and Block, then applies --program and every
 // --set of Arguments (in that order). Shared by the commands.

@@ -8,7 +8,7 @@
 #include "kiv-host/hostlib/Kiv_HostArguments.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
-#include "png/Kiv_GuiPng.h"
+#include "kiv-host/hostlib/Kiv_HostPicture.h"
 
 namespace kiv {
 
@@ -19,20 +19,10 @@ constexpr int kPixelChannelTolerance = 25;
 
 bool IsPng(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0; }
 
-std::vector<std::uint8_t> LoadPicture(const std::string& path, int& width, int& height) {
-  TPortableNetworkGraphicPixel32 png;
-  png.LoadFromFile(path);
-  width = png.GetWidth();
-  height = png.GetHeight();
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
-  png.DrawToBuffer(bgra.data());
-  return bgra;
-}
-
 // Tolerance: the share of pixels that may differ.
 int ComparePictures(const std::string& pathA, const std::string& pathB, double tolerance, std::ostream& out) {
   int wa = 0, ha = 0, wb = 0, hb = 0;
-  const std::vector<std::uint8_t> a = LoadPicture(pathA, wa, ha), b = LoadPicture(pathB, wb, hb);
+  const std::vector<std::uint8_t> a = LoadPngPicture(pathA, wa, ha), b = LoadPngPicture(pathB, wb, hb);
   if (wa != wb || ha != hb) {
     out << Format("compare: the pictures differ in size (%d x %d, %d x %d)\n", wa, ha, wb, hb);
     return kExitFailure;

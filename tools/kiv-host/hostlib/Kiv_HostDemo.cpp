@@ -3,6 +3,7 @@
 // measured at octave frequencies.
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 
 #include "kiv-host/hostlib/Kiv_HostAnalysis.h"
@@ -117,12 +118,16 @@ std::string FrequencyHeading(double hz) {
 int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context) {
   const TArguments arguments(words, TOptionTable{{"plugin", "out"}, {}});
   arguments.ExpectPositional(0, 0);
-  const std::string path = ResolvePluginPath(arguments.Value("plugin", context.DemoPlugin));
+  // An installed tool runs the installed plug-in when the build's is gone.
+  std::string demo = context.DemoPlugin;
+  std::error_code missing;
+  if (!demo.empty() && !std::filesystem::exists(demo, missing)) demo = std::filesystem::path(demo).stem().string();
+  const std::string path = ResolvePluginPath(arguments.Value("plugin", demo));
   if (path.empty()) throw EUsageError("no plug-in was built for the demo; give --plugin PATH");
   const std::filesystem::path folder = arguments.Value("out", "demo-out");
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw EHostError(Format("cannot create '%s': %s", folder.c_str(), error.message().c_str()));
+  if (error) throw EHostError(Format("cannot write '%s': %s", folder.c_str(), error.message().c_str()));
 
   std::size_t noiseFrames = 0;
   const TAudioData input = MakeDemoInput(noiseFrames);
@@ -150,11 +155,12 @@ int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, con
   out << "\ngain in dB measured from the noise (output against input):\n";
   out << Format("%-22s", "setting");
   for (double f : frequencies) out << Format("%7s", FrequencyHeading(f).c_str());
-  out << Format("%9s\n", "peak");
+  out << Format("%11s\n", "peak dBFS");
   for (const TDemoRun& run : runs) {
     out << Format("%-22s", run.Label.substr(0, 21).c_str());
     for (double gain : run.GainDb) out << Format("%7.1f", std::fabs(gain) < 0.05 ? 0.0 : gain);  // no "-0.0"
-    out << Format("%9.3f%s\n", run.Peak, run.Finite ? "" : "  NOT FINITE");
+    const double peakDb = run.Peak > 0.0 ? 20.0 * std::log10(run.Peak) : -std::numeric_limits<double>::infinity();
+    out << Format("%11.1f%s\n", peakDb, run.Finite ? "" : "  NOT FINITE");
   }
   out << '\n';
   for (const TDemoRun& run : runs)

@@ -1,17 +1,15 @@
-// kiv-host edit: a plug-in's editor in a top-level X11 window, opened and
-// idled as a DAW does, with audio running through the plug-in in real time
-// (from a file or a generated signal, looped) so that meters move; keys go
-// to the editor through effEditKeyDown/Up, and the automation the plug-in
-// sends is printed as it arrives.
+// kiv-host edit: a plug-in's editor in a host window (Kiv_HostWindow), opened
+// and idled as a DAW does (effEditGetRect, effEditOpen, effEditIdle every
+// 20 ms from the same thread), with audio running through the plug-in in real
+// time (a file or a generated signal, looped) so that meters move; the
+// automation and begin/end edits the plug-in sends are printed as they come,
+// and at the end its CPU share. The same on every platform.
 //
 // Threads: the window, every editor opcode and the idle calls run on this
-// thread (every 20 ms); the audio runs on a second one, paced to the clock.
-
-#include <sys/resource.h>
+// thread; the audio runs on a second one, paced to the clock.
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -19,8 +17,7 @@
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
-#include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
-#include "png/Kiv_GuiPng.h"
+#include "kiv-host/hostlib/Kiv_HostWindow.h"
 
 namespace kiv {
 
@@ -29,13 +26,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
 
 // The input, one vector per file channel, looped by the audio thread.
 std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& rate) {
@@ -113,16 +103,6 @@ class TRealTimeAudio {
   std::thread FThread;
 };
 
-void SaveScreenshot(TX11HostWindow& window, const std::string& path) {
-  std::unique_ptr<TGuiPixelMapMemory> picture = window.Capture();
-  TPortableNetworkGraphicPixel32 png;
-  png.SetCompressionLevel(9);
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(picture->Width()) * picture->Height() * 4);
-  std::memcpy(bgra.data(), picture->DataPointer(), bgra.size());
-  png.AssignFromBuffer(picture->Width(), picture->Height(), bgra.data());
-  png.SaveToFile(path);
-}
-
 }  // namespace
 
 int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
@@ -159,30 +139,26 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
   int width = 640, height = 480;
   EditorSize(*plugin, width, height);
-  TX11HostWindow window(width, height, plugin->EffectName());
-  if (plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.Handle())) == 0)
+  std::unique_ptr<THostWindow> window = OpenHostWindow(width, height, plugin->EffectName());
+  if (plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->Handle())) == 0)
     throw EHostError("the editor did not open");
-  if (EditorSize(*plugin, width, height) && (width != window.Width() || height != window.Height()))
-    window.Resize(width, height);
+  if (EditorSize(*plugin, width, height)) window->Resize(width, height);
   {
     std::lock_guard<std::mutex> guard(printing);
     out << "editor open: " << width << " x " << height << std::endl;
   }
 
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = TClock::now();
   processor.SetTiming(true);
   {
     TRealTimeAudio audio(processor, *plugin, std::move(input), rate, block);
-    const auto onKey = [&](const THostKey& key) {
-      plugin->Dispatch(key.Down ? effEditKeyDown : effEditKeyUp, key.Character, key.Virtual, nullptr, key.Modifiers);
-    };
     auto next = start;
-    while (window.ProcessEvents(onKey)) {
+    while (window->ProcessEvents(plugin.get())) {
       plugin->Dispatch(effEditIdle);
       const auto elapsed = TClock::now() - start;
       if (screenshot && elapsed >= after) {
-        SaveScreenshot(window, arguments.Value("screenshot"));
+        window->SaveScreenshot(arguments.Value("screenshot"));
         break;
       }
       if (seconds > 0 && elapsed >= std::chrono::duration<double>(seconds)) break;
@@ -191,7 +167,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
     }
   }
   const double wall = std::chrono::duration<double>(TClock::now() - start).count();
-  const double cpu = CpuSeconds() - cpuStart;
+  const double cpu = ProcessCpuSeconds() - cpuStart;
   plugin->Dispatch(effEditClose);
   std::lock_guard<std::mutex> guard(printing);
   out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "

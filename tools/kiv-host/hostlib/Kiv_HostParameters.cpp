@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +22,20 @@ std::string Describe(const TParameterAssignment& assignment) {
   return assignment.Category.empty() ? assignment.Name : assignment.Category + "/" + assignment.Name;
 }
 
-// Hint names why a value had to be normalised.
-float NormalisedValue(const TParameterAssignment& assignment, const char* hint = "") {
-  const double value = ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'" + hint);
-  if (value < 0.0 || value > 1.0)
-    throw EUsageError(Format("normalised value of parameter '%s' must be between 0 and 1%s",
-                             Describe(assignment).c_str(), hint));
-  return static_cast<float>(value);
+// The setting's value as a number; a text that is none is EUsageError.
+double NumberOf(const TParameterAssignment& assignment) {
+  return ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'");
+}
+
+// Value within Low..High; a value outside is clamped, with a warning (Note
+// says more about the range).
+double Clamped(double value, double low, double high, const TParameterAssignment& assignment, const char* note,
+               std::string& warning) {
+  if (value >= low && value <= high) return value;
+  const double clamped = value < low ? low : high;
+  warning = Format("%s=%s lies outside %g..%g%s; set to %g", Describe(assignment).c_str(), assignment.Value.c_str(),
+                   low, high, note, clamped);
+  return clamped;
 }
 
 }  // namespace
@@ -126,13 +134,88 @@ int FindParameter(TPlugin& plugin, const TParameterAssignment& assignment) {
   return found.front();
 }
 
-void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assignment) {
-  const int index = FindParameter(plugin, assignment);
-  if (assignment.Index >= 0) {
-    plugin.SetParameter(index, NormalisedValue(assignment));
-    return;
+namespace {
+
+// The states of a stepped parameter or a switch as normalised values; none
+// for a continuous one.
+std::vector<float> States(TPlugin& plugin, int index) {
+  TVstParameterPropertiesRecord properties{};
+  if (!plugin.ParameterProperties(index, properties)) return {};
+  if (properties.Flags & KIV_VST_BIT(ppfParameterIsSwitch)) return {0.0f, 1.0f};
+  const bool stepped = (properties.Flags & KIV_VST_BIT(ppfParameterUsesIntegerMinMax)) &&
+                       properties.MaxInteger > properties.MinInteger &&
+                       properties.MaxInteger - properties.MinInteger <= 1000;
+  if (!stepped) return {};
+  std::vector<float> states;
+  const int span = properties.MaxInteger - properties.MinInteger;
+  for (int k = 0; k <= span; ++k) states.push_back(static_cast<float>(k) / static_cast<float>(span));
+  return states;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Sets the state whose display is Text (letter case ignored); the texts of
+// every state, to name them when none matches.
+bool SetByText(TPlugin& plugin, int index, const std::string& text, std::vector<std::string>& texts) {
+  const float before = plugin.GetParameter(index);
+  for (float state : States(plugin, index)) {
+    plugin.SetParameter(index, state);
+    const std::string shown = Trimmed(plugin.ParameterDisplay(index));
+    if (SameIgnoringCase(shown, Trimmed(text))) return true;
+    if (std::find(texts.begin(), texts.end(), shown) == texts.end()) texts.push_back(shown);
   }
-  if (plugin.StringToParameter(index, assignment.Value)) return;
+  plugin.SetParameter(index, before);
+  return false;
+}
+
+// What a display shows as a number in the parameter's units: the label's
+// "k" or "M" (kHz, MHz) scales it. Step: one unit of its last digit.
+bool ShownNumber(TPlugin& plugin, int index, double& value, double& step) {
+  const std::string display = Trimmed(plugin.ParameterDisplay(index));
+  if (!TryParseNumber(display, value)) return false;
+  const std::string label = Trimmed(plugin.ParameterLabel(index));
+  double scale = 1.0;
+  if (label.size() > 1 && std::isalpha(static_cast<unsigned char>(label[1]))) {
+    if (label[0] == 'k') scale = 1e3;
+    if (label[0] == 'M') scale = 1e6;
+  }
+  const auto point = display.find('.');
+  const auto digits = point == std::string::npos ? 0 : static_cast<int>(display.size() - point - 1);
+  value *= scale;
+  step = std::pow(10.0, -digits) * scale;
+  return true;
+}
+
+// The number as the plug-in's text parser reads it: no lower-case exponent.
+std::string PluginNumberText(double value) {
+  std::string text = Format("%.9g", value);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
+}
+
+}  // namespace
+
+std::string ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assignment) {
+  const int index = FindParameter(plugin, assignment);
+  std::string warning;
+  if (assignment.Index >= 0) {
+    plugin.SetParameter(index, static_cast<float>(Clamped(NumberOf(assignment), 0.0, 1.0, assignment, "", warning)));
+    return warning;
+  }
+  double value = 0.0;
+  if (!TryParseNumber(assignment.Value, value)) {
+    std::vector<std::string> texts;
+    if (SetByText(plugin, index, assignment.Value, texts)) return warning;
+    std::string list;
+    for (const std::string& text : texts) list += (list.empty() ? "" : ", ") + text;
+    throw EUsageError(Format("parameter '%s' takes a number%s, not '%s'", Describe(assignment).c_str(),
+                             list.empty() ? "" : (" or one of: " + list).c_str(), assignment.Value.c_str()));
+  }
   // A stepped parameter that reports its integer range takes a value in that range.
   TVstParameterPropertiesRecord properties{};
   const bool stepped = plugin.ParameterProperties(index, properties) &&
@@ -140,15 +223,29 @@ void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assig
                        !(properties.Flags & KIV_VST_BIT(ppfParameterIsSwitch)) &&
                        properties.MaxInteger > properties.MinInteger;
   if (stepped) {
-    const double value = ParseNumber(assignment.Value, "parameter '" + Describe(assignment) + "'");
-    if (value < properties.MinInteger || value > properties.MaxInteger)
-      throw EUsageError(Format("parameter '%s' must be between %d and %d", Describe(assignment).c_str(),
-                               properties.MinInteger, properties.MaxInteger));
+    value = Clamped(value, properties.MinInteger, properties.MaxInteger, assignment, "", warning);
     plugin.SetParameter(index, static_cast<float>((value - properties.MinInteger) /
                                                   (properties.MaxInteger - properties.MinInteger)));
-    return;
+    return warning;
   }
-  plugin.SetParameter(index, NormalisedValue(assignment, " (the plug-in reads no text for it)"));
+  if (!plugin.StringToParameter(index, PluginNumberText(value))) {
+    // The plug-in reads no text for it: the value is normalised.
+    plugin.SetParameter(index, static_cast<float>(Clamped(value, 0.0, 1.0, assignment, " (normalised: the plug-in reads no text for it)", warning)));
+    return warning;
+  }
+  // Read back: the display must show the value (to half its last digit),
+  // or an end of the range when the value lies beyond it.
+  double shown = 0.0, step = 0.0;
+  if (!ShownNumber(plugin, index, shown, step)) return warning;
+  const double error = std::fabs(shown - value);
+  const std::string display = Trimmed(Trimmed(plugin.ParameterDisplay(index)) + " " + plugin.ParameterLabel(index));
+  const float normalised = plugin.GetParameter(index);
+  if ((normalised <= 0.0f || normalised >= 1.0f) && error > 1e-6 * std::fabs(value))
+    return Format("%s=%s lies outside the parameter's range; set to %s", Describe(assignment).c_str(),
+                  assignment.Value.c_str(), display.c_str());
+  if (error <= 0.5 * step + 1e-6 * std::fabs(value)) return warning;
+  throw EHostError(Format("parameter '%s' did not take %s: it shows %s", Describe(assignment).c_str(),
+                          assignment.Value.c_str(), display.c_str()));
 }
 
 }  // namespace kiv

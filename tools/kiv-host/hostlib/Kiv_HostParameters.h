@@ -35,9 +35,14 @@ std::string ParameterCategory(TPlugin& plugin, int index);
 // unknown or ambiguous name is EHostError.
 int FindParameter(TPlugin& plugin, const TParameterAssignment& assignment);
 
-// Sets the parameter: by index as a normalised 0..1 value; by name through
-// the plug-in's text-to-value opcode, else within the integer range it
-// reports (stepped parameters), else as a normalised value.
-void ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assignment);
+// Sets the parameter: by index as a normalised 0..1 value; by name, a text
+// that is no number as the state of a stepped parameter or switch that shows
+// it (letter case ignored), a number within the integer range a stepped
+// parameter reports, else through the plug-in's text-to-value opcode (read
+// back from the display, which must show it), else as a normalised value.
+// A value outside the range is clamped: the warning says so (empty when
+// none). A text that is no number nor a state is EUsageError; a value the
+// plug-in does not take is EHostError.
+std::string ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment& assignment);
 
 }  // namespace kiv

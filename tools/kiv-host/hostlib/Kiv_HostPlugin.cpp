@@ -53,36 +53,6 @@ std::size_t ChangedPrefix(const std::vector<char>& buffer, char pattern) {
 
 }  // namespace
 
-std::string ResolvePluginPath(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (name.empty() || name.find('/') != std::string::npos || fs::is_regular_file(name, error)) return name;
-  std::vector<fs::path> folders;
-  if (const char* list = std::getenv("VST_PATH")) {
-    std::string rest = list;
-    for (std::size_t colon; !rest.empty(); rest = colon == std::string::npos ? "" : rest.substr(colon + 1)) {
-      colon = rest.find(':');
-      if (colon != 0) folders.emplace_back(rest.substr(0, colon));
-    }
-  }
-  if (const char* home = std::getenv("HOME")) folders.push_back(fs::path(home) / ".vst");
-  folders.emplace_back("/usr/local/lib/vst");
-  folders.emplace_back("/usr/lib/vst");
-  const std::string names[] = {name, name + ".so"};
-  const auto find = [&names, &error](const fs::path& folder) -> std::string {
-    for (const std::string& file : names)
-      if (fs::is_regular_file(folder / file, error)) return (folder / file).string();
-    return {};
-  };
-  for (const fs::path& folder : folders) {
-    if (std::string found = find(folder); !found.empty()) return found;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-      if (it->is_directory(error))
-        if (std::string found = find(it->path()); !found.empty()) return found;
-  }
-  return name;
-}
-
 TVstPluginMainFunc TPluginLibrary::Entry() const {
   for (const char* name : {"VSTPluginMain", "main"}) {
     if (TVstPluginMainFunc entry = Entry(name)) return entry;

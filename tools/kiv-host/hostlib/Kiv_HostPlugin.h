@@ -37,7 +37,8 @@ constexpr std::size_t kPluginTextBuffer = 512;
 // looked for where Linux VST hosts look: the folders of $VST_PATH, then
 // ~/.vst, /usr/local/lib/vst and /usr/lib/vst, each with its subfolders one
 // level down. A name with a slash, or one that names an existing file, is
-// taken as it is; so is a name found nowhere (loading then reports it).
+// taken as it is. A name found nowhere is EHostError naming the folders
+// searched and the closest names found in them.
 std::string ResolvePluginPath(const std::string& name);
 
 class TPluginLibrary {

@@ -1,11 +1,11 @@
 #include "kiv-host/hostlib/Kiv_HostValidate.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -27,27 +27,23 @@ const char* CheckStatusName(TCheckStatus status) {
   return "";
 }
 
-void TCheckReport::Send(char kind, const std::string& text) {
+void TCheckReport::Send(TReportKind kind, const std::string& text) {
   // One write per line: lines of grandchildren sharing the pipe stay whole.
-  std::string line(1, kind);
+  std::string line(1, static_cast<char>(kind));
   for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
   line += '\n';
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(FFd, line.data() + done, line.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteReportLine(FFd, line);
 }
 
 void TCheckReport::Fail(const std::string& message) {
   ++FFailures;
-  Send('F', message);
+  Send(TReportKind::Fail, message);
 }
-void TCheckReport::Skip(const std::string& reason) { Send('S', reason); }
-void TCheckReport::Note(const std::string& text) { Send('N', text); }
-void TCheckReport::Step(const std::string& what) { Send('P', what); }
-void TCheckReport::Forward(char kind, const std::string& text) {
-  if (kind == 'F') ++FFailures;
+void TCheckReport::Skip(const std::string& reason) { Send(TReportKind::Skip, reason); }
+void TCheckReport::Note(const std::string& text) { Send(TReportKind::Note, text); }
+void TCheckReport::Step(const std::string& what) { Send(TReportKind::Step, what); }
+void TCheckReport::Forward(TReportKind kind, const std::string& text) {
+  if (kind == TReportKind::Fail) ++FFailures;
   Send(kind, text);
 }
 
@@ -101,8 +97,8 @@ void TChildOutcome::Receive(std::string& Pending, const char* Bytes, std::size_t
   Pending.append(Bytes, Count);
   for (std::size_t end; (end = Pending.find('\n')) != std::string::npos; Pending.erase(0, end + 1)) {
     if (end == 0) continue;
-    TReportLine line{Pending[0], Pending.substr(1, end - 1)};
-    if (line.Kind == 'P')
+    TReportLine line{static_cast<TReportKind>(Pending[0]), Pending.substr(1, end - 1)};
+    if (line.Kind == TReportKind::Step)
       LastStep = line.Text;
     else
       Lines.push_back(std::move(line));
@@ -195,8 +191,11 @@ std::vector<std::string> SplitNames(const std::vector<std::string>& values) {
       const std::string name = rest.substr(0, comma);
       if (name.empty()) continue;
       const auto& checks = ValidatorChecks();
-      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; }))
-        throw EUsageError(Format("unknown check '%s'", name.c_str()));
+      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; })) {
+        std::string valid;
+        for (const TCheck& c : checks) valid += std::string(valid.empty() ? "" : ", ") + c.Name;
+        throw EUsageError(Format("unknown check '%s' (the checks: %s)", name.c_str(), valid.c_str()));
+      }
       names.push_back(name);
     }
   }
@@ -212,11 +211,11 @@ TCheckResult Judge(const std::string& name, TChildOutcome outcome, double second
   result.Name = name;
   result.Seconds = seconds;
   result.Lines = std::move(outcome.Lines);
-  if (const std::string trouble = outcome.Trouble(); !trouble.empty()) result.Lines.push_back({'F', trouble});
-  const auto has = [&result](char kind) {
+  if (const std::string trouble = outcome.Trouble(); !trouble.empty()) result.Lines.push_back({TReportKind::Fail, trouble});
+  const auto has = [&result](TReportKind kind) {
     return std::any_of(result.Lines.begin(), result.Lines.end(), [kind](const TReportLine& l) { return l.Kind == kind; });
   };
-  result.Status = has('F') ? TCheckStatus::Fail : has('S') ? TCheckStatus::Skip : TCheckStatus::Pass;
+  result.Status = has(TReportKind::Fail) ? TCheckStatus::Fail : has(TReportKind::Skip) ? TCheckStatus::Skip : TCheckStatus::Pass;
   return result;
 }
 
@@ -227,11 +226,11 @@ void PrintResult(const TCheckResult& result, std::ostream& out) {
   out << Format("%-11s %s  %.2f s\n", result.Name.c_str(), CheckStatusName(result.Status), result.Seconds);
   std::size_t failures = 0, hidden = 0;
   for (const TReportLine& line : result.Lines) {
-    if (line.Kind == 'F' && ++failures > kPrintedFailures) {
+    if (line.Kind == TReportKind::Fail && ++failures > kPrintedFailures) {
       ++hidden;
       continue;
     }
-    const char* kind = line.Kind == 'F' ? "FAIL" : line.Kind == 'S' ? "skip" : "note";
+    const char* kind = line.Kind == TReportKind::Fail ? "FAIL" : line.Kind == TReportKind::Skip ? "skip" : "note";
     out << "  " << result.Name << ": " << kind << ": " << line.Text << '\n';
   }
   if (hidden > 0) out << Format("  %s: %zu more failures (see --json)\n", result.Name.c_str(), hidden);
@@ -253,9 +252,19 @@ std::string JsonText(const std::string& text) {
   return json + "\"";
 }
 
+// A run can take minutes: a report file that cannot be written is found
+// out before it starts. A file made for the test is removed again.
+void CheckWritable(const std::string& path) {
+  const bool existed = std::filesystem::exists(path);
+  std::ofstream file(path, std::ios::app);
+  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
+  file.close();
+  if (!existed) std::filesystem::remove(path);
+}
+
 void WriteJson(const std::string& path, const TValidateOptions& options, const std::vector<TCheckResult>& results) {
   std::ofstream file(path);
-  if (!file) throw EHostError(Format("cannot write '%s'", path.c_str()));
+  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
   file << "{\n  \"plugin\": " << JsonText(options.PluginPath) << ",\n  \"strictness\": " << options.Strictness
        << ",\n  \"seed\": " << options.Seed << ",\n  \"checks\": [";
   for (std::size_t i = 0; i < results.size(); ++i) {
@@ -263,8 +272,8 @@ void WriteJson(const std::string& path, const TValidateOptions& options, const s
     file << (i ? ",\n" : "\n") << "    {\"name\": " << JsonText(r.Name) << ", \"result\": \""
          << (r.Status == TCheckStatus::Pass ? "pass" : r.Status == TCheckStatus::Fail ? "fail" : "skip")
          << "\", \"seconds\": " << Format("%.3f", r.Seconds);
-    for (const char kind : {'F', 'S', 'N'}) {
-      file << ", \"" << (kind == 'F' ? "failures" : kind == 'S' ? "skips" : "notes") << "\": [";
+    for (const TReportKind kind : {TReportKind::Fail, TReportKind::Skip, TReportKind::Note}) {
+      file << ", \"" << (kind == TReportKind::Fail ? "failures" : kind == TReportKind::Skip ? "skips" : "notes") << "\": [";
       bool first = true;
       for (const TReportLine& line : r.Lines) {
         if (line.Kind != kind) continue;
@@ -276,7 +285,7 @@ void WriteJson(const std::string& path, const TValidateOptions& options, const s
     file << "}";
   }
   file << "\n  ]\n}\n";
-  if (!file) throw EHostError(Format("cannot write '%s'", path.c_str()));
+  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
 }
 
 // Loads the plug-in once, in a child: a library that cannot load fails the
@@ -316,6 +325,7 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
   options.Only = SplitNames(arguments.Values("only"));
   options.Skip = SplitNames(arguments.Values("skip"));
   options.JsonPath = arguments.Value("json");
+  if (!options.JsonPath.empty()) CheckWritable(options.JsonPath);
 
   out << Format("validating %s at strictness %d, seed %u\n", options.PluginPath.c_str(), options.Strictness,
                 options.Seed);
@@ -323,9 +333,9 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
   const auto start = std::chrono::steady_clock::now();
   const TChildOutcome probe = Probe(options);
   const bool loads = probe.Trouble().empty() &&
-                     std::none_of(probe.Lines.begin(), probe.Lines.end(), [](const TReportLine& l) { return l.Kind == 'F'; });
+                     std::none_of(probe.Lines.begin(), probe.Lines.end(), [](const TReportLine& l) { return l.Kind == TReportKind::Fail; });
   for (const TReportLine& line : probe.Lines)
-    if (line.Kind == 'N') out << line.Text << '\n';
+    if (line.Kind == TReportKind::Note) out << line.Text << '\n';
   out << '\n';
 
   if (!loads) {
@@ -343,10 +353,10 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
     result.Name = check.Name;
     if (Contains(options.Skip, check.Name)) {
       result.Status = TCheckStatus::Skip;
-      result.Lines.push_back({'S', "left out by --skip"});
+      result.Lines.push_back({TReportKind::Skip, "left out by --skip"});
     } else if (!loads) {
       result.Status = TCheckStatus::Skip;
-      result.Lines.push_back({'S', "the plug-in does not load (see loading)"});
+      result.Lines.push_back({TReportKind::Skip, "the plug-in does not load (see loading)"});
     } else {
       const auto begin = std::chrono::steady_clock::now();
       TChildOutcome outcome = RunInChild(

@@ -28,6 +28,10 @@ struct TValidateOptions {
 };
 
 enum class TCheckStatus { Pass, Fail, Skip };
+
+// The kinds of a check's report lines (see TCheckReport); the values are the
+// bytes that mark them in the pipe from a child.
+enum class TReportKind : char { Fail = 'F', Skip = 'S', Note = 'N', Step = 'P' };
 const char* CheckStatusName(TCheckStatus status);
 
 // The lines of one check. Fail: what was expected and what was seen. Skip:
@@ -42,10 +46,10 @@ class TCheckReport {
   void Step(const std::string& what);
   int Failures() const { return FFailures; }
   // Sends a line received from a grandchild on to the parent.
-  void Forward(char kind, const std::string& text);
+  void Forward(TReportKind kind, const std::string& text);
 
  private:
-  void Send(char kind, const std::string& text);
+  void Send(TReportKind kind, const std::string& text);
   int FFd;
   int FFailures = 0;
 };
@@ -83,9 +87,8 @@ struct TCheck {
 // The checks, in the order they run.
 const std::vector<TCheck>& ValidatorChecks();
 
-class TParentWindows;
 // Why the editor checks cannot run (no editor, no window system); empty when they can.
-std::string WhyNoEditor(TPlugin& plugin, TParentWindows& windows);
+std::string WhyNoEditor(TPlugin& plugin);
 
 // The checks (one per unit).
 void CheckLoading(TCheckContext& context);
@@ -98,9 +101,9 @@ void CheckEditor(TCheckContext& context);
 void CheckGestures(TCheckContext& context);
 void CheckAllocation(TCheckContext& context);
 
-// A line a child sent: 'F'ail, 'S'kip, 'N'ote or 'P' (step).
+// A line a child sent; its kind travels as the line's first byte.
 struct TReportLine {
-  char Kind = 'N';
+  TReportKind Kind = TReportKind::Note;
   std::string Text;
 };
 
@@ -111,13 +114,17 @@ struct TChildOutcome {
   int Signal = 0;       // the signal that killed it, 0 when none
   bool TimedOut = false;
   std::vector<TReportLine> Lines;
-  std::string LastStep;  // the last 'P' line
+  std::string LastStep;  // the last Step line
   // One line when the child did not end normally: "crashed (signal 11, ...)".
   std::string Trouble() const;
   // Takes Count bytes of the child's report: whole lines into Lines or
   // LastStep, the rest kept in Pending.
   void Receive(std::string& Pending, const char* Bytes, std::size_t Count);
 };
+
+// Writes a report line to the pipe FD in one write where the system allows
+// (the child runners' units, one per platform).
+void WriteReportLine(int fd, const std::string& line);
 
 // Runs Body in a forked child that reports through its own TCheckReport;
 // the child is killed after Timeout seconds.

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
-#include "kiv-host/hostlib/Kiv_HostParentWindows.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
 #include "kiv-host/hostlib/Kiv_HostValidate.h"
+#include "kiv-host/hostlib/Kiv_HostWindow.h"
 
 namespace kiv {
 
@@ -65,45 +65,44 @@ std::string GestureFault(const std::vector<TGestureCall>& calls, bool needAudio,
 }
 
 // One random pointer gesture over the editor of Width x Height, with idle calls.
-void PointerGesture(TCheckContext& context, TPlugin& plugin, TParentWindows& windows, std::uintptr_t parent,
-                    int width, int height) {
+void PointerGesture(TCheckContext& context, TPlugin& plugin, THostWindow& window, int width, int height) {
   const auto idle = [&] {
     plugin.Dispatch(effEditIdle);
-    windows.Pump();
+    window.ProcessEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   };
   const int x = context.UniformInt(0, width - 1), y = context.UniformInt(0, height - 1);
-  windows.MovePointer(parent, x, y);
+  window.MovePointer(x, y);
   idle();
   switch (context.UniformInt(0, 3)) {
     case 0:  // a drag
     case 1:
-      windows.PointerButton(1, true);
+      window.PointerButton(1, true);
       idle();
       for (int step = 1; step <= 6; ++step) {
-        windows.MovePointer(parent, x, y - step * context.UniformInt(-8, 8));
+        window.MovePointer(x, y - step * context.UniformInt(-8, 8));
         idle();
       }
-      windows.PointerButton(1, false);
+      window.PointerButton(1, false);
       break;
     case 2:  // a wheel turn
       for (int step = 0; step < 3; ++step) {
         const int button = context.UniformInt(4, 5);
-        windows.PointerButton(button, true);
-        windows.PointerButton(button, false);
+        window.PointerButton(button, true);
+        window.PointerButton(button, false);
         idle();
       }
       break;
     default:  // a click
-      windows.PointerButton(1, true);
+      window.PointerButton(1, true);
       idle();
-      windows.PointerButton(1, false);
+      window.PointerButton(1, false);
       break;
   }
   idle();
 }
 
-void RunPose(TCheckContext& context, const TPose& pose, TParentWindows& windows) {
+void RunPose(TCheckContext& context, const TPose& pose) {
   TCheckReport& report = context.Report();
   constexpr int kFrames = 256;
   auto plugin = context.OpenAs(pose.Vendor, pose.Product, 44100.0, kFrames);
@@ -136,28 +135,33 @@ void RunPose(TCheckContext& context, const TPose& pose, TParentWindows& windows)
     }
   });
 
-  const std::uintptr_t parent = windows.CreateParent(width, height);
+  std::unique_ptr<THostWindow> window = OpenHostWindow(width, height, "kiv-host");
+  if (const std::string why = window->PointerUnavailable(); !why.empty()) {
+    stop = true;
+    audio.join();
+    return report.Skip(why);
+  }
   report.Step(Format("%s: effEditOpen", pose.Name));
   recording = true;
-  plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
-  windows.Pump();
+  plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->Handle()));
+  window->ProcessEvents();
   const int count = context.Scaled(30);
   report.Step(Format("%s: %d pointer gestures over the editor while the audio runs", pose.Name, count));
-  for (int i = 0; i < count; ++i) PointerGesture(context, *plugin, windows, parent, width, height);
+  for (int i = 0; i < count; ++i) PointerGesture(context, *plugin, *window, width, height);
   // Wheel turns end after a pause; the editor's timer needs idle calls to see it.
   for (int i = 0; i < 50; ++i) {
     plugin->Dispatch(effEditIdle);
-    windows.Pump();
+    window->ProcessEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   report.Step(Format("%s: effEditClose", pose.Name));
   plugin->Dispatch(effEditClose);
-  windows.Pump();
+  window->ProcessEvents();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few more blocks: queued ends go out
   stop = true;
   audio.join();
   recording = false;
-  windows.DestroyParent(parent);
+  window.reset();
 
   std::vector<TGestureCall> seen;
   {
@@ -180,11 +184,9 @@ void RunPose(TCheckContext& context, const TPose& pose, TParentWindows& windows)
 
 void CheckGestures(TCheckContext& context) {
   TCheckReport& report = context.Report();
-  TParentWindows windows;
-  if (const std::string why = WhyNoEditor(*context.Open(), windows); !why.empty()) return report.Skip(why);
-  if (const std::string why = windows.OpenPointer(); !why.empty()) return report.Skip(why);
-  for (const TPose& pose : kPoses) RunPose(context, pose, windows);
-  if (const std::string note = windows.ErrorNote(); !note.empty()) report.Note(note);
+  if (const std::string why = WhyNoEditor(*context.Open()); !why.empty()) return report.Skip(why);
+  for (const TPose& pose : kPoses) RunPose(context, pose);
+  if (const std::string note = HostWindowErrorNote(); !note.empty()) report.Note(note);
 }
 
 }  // namespace kiv

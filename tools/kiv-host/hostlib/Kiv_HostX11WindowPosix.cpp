@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -94,13 +96,17 @@ struct TX11HostWindow::TState {
   Window Handle = 0;
   Atom DeleteWindow = 0;
   bool Closed = false;
+  void* TestLibrary = nullptr;
+  int (*FakeMotion)(Display*, int, int, int, unsigned long) = nullptr;
+  int (*FakeButton)(Display*, unsigned, Bool, unsigned long) = nullptr;
 };
 
 TX11HostWindow::TX11HostWindow(int Width, int Height, const std::string& Title)
     : FState(std::make_unique<TState>()), FWidth(Width), FHeight(Height) {
   XSetErrorHandler(ReportError);
   FState->Connection = XOpenDisplay(nullptr);
-  if (!FState->Connection) throw EX11HostError("cannot open the X display (is DISPLAY set?)");
+  if (!FState->Connection)
+    throw EX11HostError("cannot open the X display (is DISPLAY set? without a screen, run it under xvfb-run -a)");
   Display* d = FState->Connection;
   const int screen = DefaultScreen(d);
   XSetWindowAttributes attributes{};
@@ -122,6 +128,35 @@ TX11HostWindow::~TX11HostWindow() {
   if (!FState->Connection) return;
   if (!FState->Closed) XDestroyWindow(FState->Connection, FState->Handle);
   XCloseDisplay(FState->Connection);
+  if (FState->TestLibrary) dlclose(FState->TestLibrary);
+}
+
+std::string TX11HostWindow::OpenPointer() {
+  if (FState->FakeMotion) return {};
+  if (!FState->TestLibrary) FState->TestLibrary = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!FState->TestLibrary) return "libXtst is not installed";
+  auto motion = reinterpret_cast<decltype(TState::FakeMotion)>(dlsym(FState->TestLibrary, "XTestFakeMotionEvent"));
+  auto button = reinterpret_cast<decltype(TState::FakeButton)>(dlsym(FState->TestLibrary, "XTestFakeButtonEvent"));
+  if (!motion || !button) return "libXtst lacks the calls a pointer needs";
+  FState->FakeMotion = motion;
+  FState->FakeButton = button;
+  return {};
+}
+
+void TX11HostWindow::MovePointer(int X, int Y) {
+  if (!FState->FakeMotion) return;
+  Display* d = FState->Connection;
+  int rootX = X, rootY = Y;
+  Window child = 0;
+  XTranslateCoordinates(d, FState->Handle, DefaultRootWindow(d), X, Y, &rootX, &rootY, &child);
+  FState->FakeMotion(d, -1, rootX, rootY, CurrentTime);
+  XSync(d, False);
+}
+
+void TX11HostWindow::PointerButton(int Button, bool Press) {
+  if (!FState->FakeButton) return;
+  FState->FakeButton(FState->Connection, static_cast<unsigned>(Button), Press ? True : False, CurrentTime);
+  XSync(FState->Connection, False);
 }
 
 std::uintptr_t TX11HostWindow::Handle() const { return FState->Handle; }

@@ -55,6 +55,12 @@ class TX11HostWindow {
   std::unique_ptr<TGuiPixelMapMemory> Capture();
   // The number of this connection's X errors so far.
   int ErrorCount() const;
+  // A user's pointer through XTest, loaded on first use so that nothing
+  // else links it: empty when it can be driven, else why not. Positions
+  // count from the window's top-left corner; buttons as X numbers them.
+  std::string OpenPointer();
+  void MovePointer(int X, int Y);
+  void PointerButton(int Button, bool Press);
 
  private:
   struct TState;

@@ -112,6 +112,14 @@ struct TAudioFileWriter::TFile {
   }
 };
 
+namespace {
+
+// The bytes before the samples: RIFF, format and data headers; for float,
+// the extensible format and a fact chunk.
+std::size_t HeaderBytes(int encoding) { return encoding >= weFloat32 ? 80 : 44; }
+
+}  // namespace
+
 TAudioFileReader::TAudioFileReader(const std::string& path) : FFile(std::make_unique<TFile>()), FPath(path) {
   const auto fail = [&path](const char* why) { return EAudioFileError(Format("cannot read '%s': %s", path.c_str(), why)); };
   FFile->Handle = std::fopen(path.c_str(), "rb");
@@ -162,8 +170,9 @@ std::size_t TAudioFileReader::Read(double* const* channels, std::size_t count) {
   std::size_t done = 0;
   while (done < count && FDone < FFrames) {
     const std::size_t want = std::min({count - done, kChunkFrames, FFrames - FDone});
-    if (std::fread(raw.data(), frameBytes, want, FFile->Handle) != want)
-      throw EAudioFileError(Format("cannot read '%s': the file ends early", FPath.c_str()));
+    if (const std::size_t got = std::fread(raw.data(), frameBytes, want, FFile->Handle); got != want)
+      throw EAudioFileError(Format("cannot read '%s': the file is truncated (%zu of the %zu frames its header declares)",
+                                   FPath.c_str(), FDone + got, FFrames));
     for (std::size_t f = 0; f < want; ++f)
       for (int c = 0; c < FChannels; ++c)
         channels[c][done + f] = Decode(raw.data() + f * frameBytes + static_cast<std::size_t>(c) * bytes, FFile->Encoding);
@@ -191,7 +200,7 @@ TAudioFileWriter::TAudioFileWriter(const std::string& path, int channels, int sa
   FFile->Handle = std::fopen(FTemporary.c_str(), "wb");
   if (!FFile->Handle) throw EAudioFileError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
   // The header is written again with the sizes at Commit.
-  std::string header(44, '\0');
+  std::string header(HeaderBytes(FFile->Encoding), '\0');
   if (std::fwrite(header.data(), 1, header.size(), FFile->Handle) != header.size())
     throw EAudioFileError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
 }
@@ -217,19 +226,33 @@ void TAudioFileWriter::Write(const double* const* channels, std::size_t count) {
 
 void TAudioFileWriter::Commit() {
   const int bytes = BytesOf(FFile->Encoding);
-  if (FFile->DataBytes > 0xFFFFFFFFu - 36)
+  if (FFile->DataBytes > 0xFFFFFFFFu - HeaderBytes(FFile->Encoding))
     throw EAudioFileError(Format("cannot write '%s': too long for a WAV file", FPath.c_str()));
   const auto dataBytes = static_cast<std::uint32_t>(FFile->DataBytes);
+  // Float samples go with the extensible format and a fact chunk, which
+  // other tools expect for them.
+  const bool extensible = FFile->Encoding >= weFloat32;
+  const std::size_t headerBytes = HeaderBytes(FFile->Encoding);
   std::string header = "RIFF";
-  PutLe(header, 36 + dataBytes, 4);
+  PutLe(header, static_cast<std::uint32_t>(headerBytes - 8) + dataBytes, 4);
   header += "WAVEfmt ";
-  PutLe(header, 16, 4);
-  PutLe(header, FFile->Encoding >= weFloat32 ? 3 : 1, 2);
+  PutLe(header, extensible ? 40 : 16, 4);
+  PutLe(header, extensible ? 0xFFFE : 1, 2);
   PutLe(header, static_cast<std::uint32_t>(FChannels), 2);
   PutLe(header, static_cast<std::uint32_t>(FFile->SampleRate), 4);
   PutLe(header, static_cast<std::uint32_t>(FFile->SampleRate) * FChannels * bytes, 4);
   PutLe(header, static_cast<std::uint32_t>(FChannels * bytes), 2);
   PutLe(header, static_cast<std::uint32_t>(8 * bytes), 2);
+  if (extensible) {
+    PutLe(header, 22, 2);                                     // the extension's size
+    PutLe(header, static_cast<std::uint32_t>(8 * bytes), 2);  // valid bits
+    PutLe(header, 0, 4);                                      // no speaker positions
+    PutLe(header, 3, 2);                                      // the float sub-format's GUID
+    header.append("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    header += "fact";
+    PutLe(header, 4, 4);
+    PutLe(header, dataBytes / static_cast<std::uint32_t>(FChannels * bytes), 4);
+  }
   header += "data";
   PutLe(header, dataBytes, 4);
   std::FILE* handle = FFile->Handle;

@@ -55,7 +55,10 @@ int FittingFormat(const std::string& path, int container, int subtype, int chann
   info.channels = channels;
   info.samplerate = sampleRate;
   for (int candidate : {subtype, static_cast<int>(SF_FORMAT_PCM_24), static_cast<int>(SF_FORMAT_PCM_16)}) {
-    info.format = container | candidate;
+    // Float samples in a WAV file go with the extensible header, which
+    // other tools expect for them.
+    const bool extensible = container == SF_FORMAT_WAV && (candidate == SF_FORMAT_FLOAT || candidate == SF_FORMAT_DOUBLE);
+    info.format = (extensible ? SF_FORMAT_WAVEX : container) | candidate;
     if (sf_format_check(&info)) return info.format;
   }
   throw EAudioFileError(Format("cannot write '%s': %d channels at %d Hz do not fit the file type", path.c_str(),
@@ -99,6 +102,11 @@ TAudioFileReader::TAudioFileReader(const std::string& path) : FFile(std::make_un
   FSampleRate = info.samplerate;
   FFormat = info.format;
   FFrames = static_cast<std::size_t>(info.frames);
+  // libsndfile counts only the frames that are there; the header tells what
+  // should be.
+  if (const auto declared = DeclaredFrames(path); declared && *declared > FFrames)
+    throw EAudioFileError(Format("cannot read '%s': the file is truncated (%zu of the %zu frames its header declares)",
+                                 path.c_str(), FFrames, *declared));
   FInterleaved.resize(kChunkFrames * static_cast<std::size_t>(FChannels));
 }
 

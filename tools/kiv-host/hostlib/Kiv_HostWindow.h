@@ -1,0 +1,49 @@
+#pragma once
+// The host's own top-level window, the kind a DAW gives a plug-in's editor
+// to live in: "edit" opens its editor into one, the validator's editor check
+// opens and closes editors in one again and again. One abstraction, one unit
+// per window system (Kiv_HostWindowPosix: X11, Kiv_HostWindowWin32).
+//
+//   auto window = OpenHostWindow(854, 357, "Sorvel Lite");
+//   plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->Handle()));
+//   while (window->ProcessEvents(&plugin)) { idle; sleep; }
+//
+// One thread: the window, the editor's opcodes and its idle calls.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+namespace kiv {
+
+class THostWindow {
+ public:
+  virtual ~THostWindow() = default;
+  // The handle effEditOpen takes.
+  virtual std::uintptr_t Handle() const = 0;
+  // The editor's size once it is open (many know it only then).
+  virtual void Resize(int width, int height) = 0;
+  // Handles the pending events; keys go to the editor of KeysTo (through
+  // effEditKeyDown/Up) where the window system routes them to the host.
+  // False once the window is closed.
+  virtual bool ProcessEvents(TPlugin* keysTo = nullptr) = 0;
+  // Writes the window's picture, the editor's included, as PNG.
+  virtual void SaveScreenshot(const std::string& path) = 0;
+  // A user's pointer over the window (XTest on X11): empty when it can be
+  // driven, else why not. Positions count from the window's top-left corner;
+  // buttons as X numbers them (1 left, 3 right, 4 and 5 the wheel).
+  virtual std::string PointerUnavailable() = 0;
+  virtual void MovePointer(int x, int y) = 0;
+  virtual void PointerButton(int button, bool press) = 0;
+};
+
+// Empty when host windows can be opened here, else why not (no display).
+std::string HostWindowsUnavailable();
+// A shown window of that size; EHostError when none can be made.
+std::unique_ptr<THostWindow> OpenHostWindow(int width, int height, const std::string& title);
+// Empty, or a note on the window-system errors seen so far.
+std::string HostWindowErrorNote();
+
+}  // namespace kiv
