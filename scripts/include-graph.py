@@ -4,8 +4,9 @@
 A subsystem is a folder under src/ (a sub-folder such as platform/x11 is one
 of its own) or a tool under tools/. An arrow A -> B means a file of A
 includes a file of B. The graph must run one way: every arrow points to a
-lower layer of LAYERS below, and no arrows form a circle. Exits 1 and names
-the arrows when either fails, or when a folder has no layer yet.
+lower layer of LAYERS below, and no arrows form a circle. Window-system,
+FreeType and cairo headers stay in their backends (SYSTEM_HEADERS). Exits 1
+and names the faults when any of these fails, or when a folder has no layer yet.
 
   scripts/include-graph.py                  # check the tree
   scripts/include-graph.py --dot g.dot      # and write the Graphviz graph
@@ -35,8 +36,16 @@ LAYERS = [
     ["tools/kiv-artwork", "tools/kiv-host", "tools/kiv-image"],
 ]
 
+# System headers only some subsystems may include (tools/* may include any).
+SYSTEM_HEADERS = [
+    (re.compile(r"X11/"), {"platform/x11"}),
+    (re.compile(r"(cairo|ft2build|freetype)"), {"platform/x11"}),
+    (re.compile(r"windowsx?\.h$", re.IGNORECASE), {"platform/win32"}),
+]
+
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 
 
 def subsystem_of(relpath):
@@ -68,8 +77,9 @@ def resolve(root, including, target):
 
 
 def build_graph(root):
-    """{(from, to): [example 'file -> included', ...]} for arrows between subsystems, and every subsystem."""
-    edges, nodes = {}, set()
+    """{(from, to): [example 'file -> included', ...]} for arrows between subsystems, every
+    subsystem, and {(subsystem, system header): first includer}."""
+    edges, nodes, system = {}, set(), {}
     for path in source_files(root):
         source = subsystem_of(path)
         if source is None:
@@ -77,6 +87,9 @@ def build_graph(root):
         nodes.add(source)
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             for line in f:
+                m = SYSTEM_INCLUDE.match(line)
+                if m:
+                    system.setdefault((source, m.group(1)), path)
                 m = INCLUDE.match(line)
                 if not m:
                     continue
@@ -85,7 +98,7 @@ def build_graph(root):
                 if target is None or target == source:
                     continue
                 edges.setdefault((source, target), []).append(f"{path} -> {included}")
-    return edges, nodes
+    return edges, nodes, system
 
 
 def find_cycle(nodes, edges):
@@ -115,7 +128,7 @@ def find_cycle(nodes, edges):
     return None
 
 
-def check(nodes, edges, layers):
+def check(nodes, edges, layers, system=None):
     """The faults as lines of text; empty when the graph runs one way."""
     level = {name: i for i, names in enumerate(layers) for name in names}
     faults = [f"{n}: no layer declared for this folder" for n in sorted(nodes) if n not in level]
@@ -125,6 +138,12 @@ def check(nodes, edges, layers):
     cycle = find_cycle(nodes, edges)
     if cycle:
         faults.append("circle " + " -> ".join(cycle))
+    for (source, header), path in sorted((system or {}).items()):
+        if source.startswith("tools/"):
+            continue
+        for pattern, allowed in SYSTEM_HEADERS:
+            if pattern.search(header) and source not in allowed:
+                faults.append(f"{source}: <{header}> belongs in {', '.join(sorted(allowed))} (in {path})")
     return faults
 
 
@@ -151,7 +170,7 @@ def main(argv=None):
     parser.add_argument("--png", help="also draw it to this PNG file (needs dot)")
     args = parser.parse_args(argv)
 
-    edges, nodes = build_graph(args.root)
+    edges, nodes, system = build_graph(args.root)
     if args.dot or args.svg or args.png:
         text = to_dot(nodes, edges, LAYERS)
         if args.dot:
@@ -165,7 +184,7 @@ def main(argv=None):
             else:
                 print(f"dot not found (Debian: graphviz): {out} not drawn", file=sys.stderr)
 
-    faults = check(nodes, edges, LAYERS)
+    faults = check(nodes, edges, LAYERS, system)
     for fault in faults:
         print(fault, file=sys.stderr)
     if not faults:

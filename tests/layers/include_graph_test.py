@@ -25,6 +25,10 @@ CASES = [
      ["upward arrow common -> rendering", "circle common -> rendering -> common"]),
     ("no layer", {"src/gadgets/A.h": ["common/B.h"], "src/common/B.h": []},
      ["gadgets: no layer declared for this folder"]),
+    ("window-system header", {"src/toolkit/A.cpp": ["<X11/Xlib.h>", "<vector>"],
+                              "src/platform/x11/B.cpp": ["<X11/Xlib.h>", "<cairo.h>"],
+                              "tools/kiv-host/C.cpp": ["<windows.h>"]},
+     ["toolkit: <X11/Xlib.h> belongs in platform/x11 (in src/toolkit/A.cpp)"]),
     ("outside the tree", {"src/common/A.h": ["missing/Z.h"], "tests/T.cpp": ["toolkit/B.h"],
                           "src/toolkit/B.h": []}, []),
 ]
@@ -37,11 +41,14 @@ class IncludeGraph(unittest.TestCase):
                 for path, includes in files.items():
                     os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
                     with open(os.path.join(root, path), "w") as f:
-                        f.write("".join(f'#include "{i}"\n' for i in includes))
+                        f.write("".join(f"#include {i}\n" if i.startswith("<") else f'#include "{i}"\n'
+                                        for i in includes))
                 report = io.StringIO()
                 with contextlib.redirect_stderr(report), contextlib.redirect_stdout(io.StringIO()):
                     code = include_graph.main(["--root", root, "--dot", os.path.join(root, "g.dot")])
                 self.assertEqual(code, 1 if expected else 0, report.getvalue())
+                faults = report.getvalue().splitlines()
+                self.assertEqual(len(faults), len(expected), faults)
                 for fault in expected:
                     self.assertIn(fault, report.getvalue())
                 self.assertTrue(os.path.isfile(os.path.join(root, "g.dot")))
