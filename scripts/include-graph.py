@@ -154,9 +154,9 @@ def to_dot(nodes, edges, layers):
         present = [n for n in names if n in nodes]
         if present:
             lines.append("  { rank=same; " + " ".join(f'"{n}";' for n in present) + " }")
-    for (source, target), examples in sorted(edges.items()):
-        count = len(examples)
-        lines.append(f'  "{source}" -> "{target}" [tooltip="{count} include{"s" if count != 1 else ""}"];')
+    # Arrows only, no counts: the picture changes when the layering does.
+    for source, target in sorted(edges):
+        lines.append(f'  "{source}" -> "{target}";')
     lines.append("}")
     return "\n".join(lines) + "\n"
 
