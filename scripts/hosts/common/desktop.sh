@@ -1,0 +1,105 @@
+# Sourced by a host stage: a private desktop for one host run.
+#   stage_begin NAME BUILD   temp folder, private HOME and XDG folders, the two
+#                            plug-ins copied into $STAGE_VST; exits 77 when the
+#                            build has no plug-ins
+#   stage_install SCRIPT     runs a host's install step; exits 77 when it fails
+#   stage_xvfb               a private X server; sets DISPLAY
+#   stage_jack               JACK's dummy driver under a private server name
+#   stage_skip REASON / stage_fail REASON
+# Everything started here ends when the stage's shell exits.
+
+stage_skip() { echo "$1"; exit 77; }
+stage_fail() { echo "FAILED: $1"; exit 1; }
+
+STAGE_PIDS=()
+stage_cleanup() {
+  local pid
+  for pid in "${STAGE_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${STAGE_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "${STAGE_KEEP:-}" ] || rm -rf "$STAGE_DIR"
+}
+
+stage_begin() {
+  local name=$1 build=$2
+  STAGE_BUILD=$(cd "$build" 2>/dev/null && pwd) || stage_skip "no build folder $build"
+  STAGE_PLUGINS="$STAGE_BUILD/src/equalizer"
+  for p in sorvel_lite sorvel_lite_stereo; do
+    [ -f "$STAGE_PLUGINS/$p.so" ] || stage_skip "$STAGE_PLUGINS/$p.so is not built"
+  done
+  STAGE_KIV_HOST="$STAGE_BUILD/tools/kiv-host/kiv-host"
+  STAGE_DIR=$(mktemp -d "/tmp/host-$name.XXXXXX")
+  trap stage_cleanup EXIT
+  export HOME="$STAGE_DIR/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$STAGE_DIR/run"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  STAGE_VST="$STAGE_DIR/vst"
+  mkdir -p "$STAGE_VST"
+  cp "$STAGE_PLUGINS/sorvel_lite.so" "$STAGE_PLUGINS/sorvel_lite_stereo.so" "$STAGE_VST/"
+  export VST_PATH="$STAGE_VST" LXVST_PATH="$STAGE_VST"
+  echo "stage folder: $STAGE_DIR"
+}
+
+stage_install() {
+  "$1" || stage_skip "$(basename "$(dirname "$1")") could not be installed here"
+}
+
+stage_xvfb() {
+  command -v Xvfb >/dev/null || stage_skip "Xvfb is not installed"
+  local fifo="$STAGE_DIR/display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$STAGE_DIR/xvfb.log" 2>&1 &
+  STAGE_PIDS+=($!)
+  local number
+  read -r -t 20 number <"$fifo" || stage_skip "Xvfb did not start here"
+  export DISPLAY=":$number"
+  echo "X display: $DISPLAY"
+}
+
+stage_jack() {
+  command -v jackd >/dev/null || stage_skip "jackd is not installed"
+  export JACK_DEFAULT_SERVER="stage-$$"
+  export JACK_NO_AUDIO_RESERVATION=1
+  jackd --no-realtime -d dummy -r 48000 -p 1024 >"$STAGE_DIR/jackd.log" 2>&1 &
+  STAGE_PIDS+=($!)
+  local i
+  for i in $(seq 50); do
+    jack_lsp >/dev/null 2>&1 && { echo "JACK server: $JACK_DEFAULT_SERVER"; return 0; }
+    sleep 0.2
+  done
+  cat "$STAGE_DIR/jackd.log"
+  stage_skip "jackd's dummy driver did not start here"
+}
+
+# stage_gdb LOG COMMAND ...: the command under gdb in batch mode, so that a
+# crash leaves its stack in LOG; its own exit status comes back.
+stage_gdb() {
+  local log=$1
+  shift
+  gdb -q -batch -nx -return-child-result \
+    -ex 'set pagination off' -ex 'set confirm off' -ex 'handle SIGPIPE SIG32 SIG33 SIG34 SIG35 nostop noprint pass' \
+    -ex run -ex 'thread apply all bt 20' --args "$@" >"$log" 2>&1
+}
+
+# stage_check NAME COMMAND ...: one named check; a failure of a check listed
+# in common/known-bugs counts as known (status 0) unless HOSTS_STRICT=1.
+STAGE_KNOWN_BUGS="$(dirname "${BASH_SOURCE[0]}")/known-bugs"
+stage_check() {
+  local name=$1
+  shift
+  local known=""
+  grep -qE "^$name([[:space:]]|$)" "$STAGE_KNOWN_BUGS" && known=1
+  echo "== check $name =="
+  if "$@"; then
+    echo "check $name: passed"
+    [ -n "$known" ] && echo "NOTE: $name now passes: remove its line from scripts/hosts/common/known-bugs"
+    return 0
+  fi
+  if [ -n "$known" ] && [ "${HOSTS_STRICT:-0}" != 1 ]; then
+    echo "check $name: KNOWN FAILURE ($(grep -E "^$name([[:space:]]|$)" "$STAGE_KNOWN_BUGS" | sed 's/^[^#]*# *//'))"
+    return 0
+  fi
+  echo "check $name: FAILED"
+  return 1
+}
