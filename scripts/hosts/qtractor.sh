@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/desktop.sh"
 
 stage_begin qtractor "${1:-build/release}"
-stage_install "$here/qtractor/install-deps.sh"
+stage_install qtractor jackd2 xvfb xauth xdotool gdb libasound2-dev gcc python3
 scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
 [ -x "$scanner" ] || stage_skip "qtractor_plugin_scan is not installed"
 

@@ -2,7 +2,8 @@
 #   stage_begin NAME BUILD   temp folder, private HOME and XDG folders, the two
 #                            plug-ins copied into $STAGE_VST; exits 77 when the
 #                            build has no plug-ins
-#   stage_install SCRIPT     runs a host's install step; exits 77 when it fails
+#   stage_install PACKAGE... installs the host's Debian packages; exits 77 when
+#                            they cannot be installed
 #   stage_xvfb               a private X server; sets DISPLAY
 #   stage_jack               JACK's dummy driver under a private server name
 #   stage_skip REASON / stage_fail REASON
@@ -37,12 +38,13 @@ stage_begin() {
   STAGE_VST="$STAGE_DIR/vst"
   mkdir -p "$STAGE_VST"
   cp "$STAGE_PLUGINS/sorvel_lite.so" "$STAGE_PLUGINS/sorvel_lite_stereo.so" "$STAGE_VST/"
-  export VST_PATH="$STAGE_VST" LXVST_PATH="$STAGE_VST"
+  export VST_PATH="$STAGE_VST" LXVST_PATH="$STAGE_VST" PYTHONDONTWRITEBYTECODE=1
   echo "stage folder: $STAGE_DIR"
 }
 
 stage_install() {
-  "$1" || stage_skip "$(basename "$(dirname "$1")") could not be installed here"
+  "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "$@" ||
+    stage_skip "the packages $* could not be installed here"
 }
 
 stage_xvfb() {

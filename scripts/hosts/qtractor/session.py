@@ -6,32 +6,14 @@
   session.py check FILE          exit 0 when every plug-in in FILE holds those
                                  values (Qtractor stores the normalised value
                                  the host sent the plug-in)"""
+import os
 import sys
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from bands import TYPE_NAMES, same, settings, where  # noqa: E402
+
 PLUGINS = ("sorvel_lite", "sorvel_lite_stereo")
-NAMES = ("Enabled", "Frequency", "Bandwidth", "Gain", "Type")
-# Per band: enabled, normalised frequency, bandwidth, gain, type 0..14.
-BANDS = (
-    (1, 0.10, 0.30, 0.60, 5),   # Peak; band 1's switch is the one hosts misread
-    (0, 0.30, 0.20, 0.40, 1),   # Lopass, switched off
-    (1, 0.50, 0.50, 0.70, 12),  # Notch
-    (0, 0.70, 0.10, 0.30, 9),   # HiShlf>, switched off
-    (1, 0.90, 0.40, 0.55, 13),  # Allpass
-)
-TYPE_NAMES = {1: "Lopass", 5: "Peak", 9: "HiShlf>", 12: "Notch", 13: "Allpass"}
-
-
-def expected():
-    """(index, name, normalised value, is stepped) for all 27 parameters."""
-    rows = [(0, "Input", 0.45, False)]
-    for band, (enabled, freq, width, gain, kind) in enumerate(BANDS):
-        base = 1 + 5 * band
-        values = (float(enabled), freq, width, gain, kind / 14.0)
-        for offset, (name, value) in enumerate(zip(NAMES, values)):
-            rows.append((base + offset, name, value, name in ("Enabled", "Type")))
-    rows.append((26, "Output", 0.55, False))
-    return rows
 
 
 def write(path, vst_dir):
@@ -39,7 +21,7 @@ def write(path, vst_dir):
     for plugin in PLUGINS:
         params = "\n".join(
             '      <param name="%s" index="%d">%.6g</param>' % (name, index, value)
-            for index, name, value, _ in expected())
+            for index, name, value in settings())
         tracks.append("""  <track name="%s" type="audio">
    <properties>
     <input-bus>Master</input-bus>
@@ -112,22 +94,15 @@ def check(path):
         label = filename.rsplit("/", 1)[-1]
         found += 1
         saved = {int(p.get("index")): float(p.text) for p in plugin.iter("param")}
-        for index, name, value, stepped in expected():
-            band = "" if index in (0, 26) else " (band %d)" % ((index - 1) // 5 + 1)
+        for index, name, value in settings():
+            what = "%s (%s)" % (name, where(index))
             if index not in saved:
-                print("%s: %s%s missing" % (label, name, band))
+                print("%s: %s missing" % (label, what))
                 failures += 1
                 continue
             got = saved[index]
-            if name == "Enabled":
-                ok = (got >= 0.5) == (value >= 0.5)
-            elif name == "Type":
-                ok = round(got * 14) == round(value * 14)
-            else:
-                ok = abs(got - value) <= 1e-4
-            if not ok:
+            if not same(name, got, value):
                 failures += 1
-                what = name + band
                 if name == "Type":
                     print("%s: %s is %g (type %d), want %g (%s)" % (
                         label, what, got, round(got * 14), value, TYPE_NAMES[round(value * 14)]))

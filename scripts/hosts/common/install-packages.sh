@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the Qtractor stage needs (Debian 12 packages); does nothing
-# when they are present. Fails where they cannot be installed.
+# install-packages.sh PACKAGE ...: installs the Debian 12 packages a host stage
+# needs; does nothing when they are present, fails where they cannot be had.
 set -euo pipefail
-packages=(qtractor jackd2 xvfb xauth xdotool gdb libasound2-dev gcc python3)
 missing=()
-for p in "${packages[@]}"; do
+for p in "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
