@@ -51,7 +51,7 @@ echo "== hosts =="
 scripts/test-hosts.sh build/release || status=1
 run_suite sanitize
 if build tsan; then
-  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate tsan --only threads
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate tsan --only threads,gestures
 fi
 
 for fuzz in scripts/fuzz-*.sh; do

@@ -27,7 +27,7 @@ class TEditorBench {
     Parent = Screen.CreateHostWindow(0, 0, 854, 357);
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     Dispatch(effOpen);
-    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect, false));
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
   }
   ~TEditorBench() {
     Dispatch(effClose);

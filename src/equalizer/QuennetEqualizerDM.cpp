@@ -54,7 +54,7 @@ void AdjustMono(TVSTEffect& effect) {
   effect.numOutputs = 1;
   effect.UniqueID = static_cast<TVstChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
   // The capabilities follow the channel counts: one in, one out.
-  if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&effect, false))) {
+  if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&effect))) {
     TVstCanDos canDos = module->GetCanDos();
     canDos.Exclude(vcd2in2out);
     canDos.Include(vcd1in1out);
@@ -105,7 +105,12 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
 
 TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() { LoadDescription(Description(), this); }
 
-TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() = default;
+TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() {
+  // The form talks to this module as it goes: before any of its parts go.
+  CloseEditorForm();
+}
+
+void TQuennetEqualizerDataModule::CloseEditorForm() { FEditorHost.Close(this, {}); }
 
 void TQuennetEqualizerDataModule::VSTModuleCreate(TCustomVSTModule*) {
   FAddPrograms = CollectPresetResources();
@@ -119,14 +124,20 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   KIV_ASSERT(GetNumInputs() == GetNumOutputs());
   KIV_ASSERT(GetNumInputs() >= 1);
   FEngine.Open(GetNumInputs(), GetSampleRate());
+  FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  SetEditorFormClass(EditorFormClassOf<TFmQuennetEqualizer>());
+  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(*this); });
   SetEditorSize(TFmQuennetEqualizer::kWidth, TFmQuennetEqualizer::kHeight);
   LoadFactoryPresets();
   LoadPresetResources();
 }
 
-void TQuennetEqualizerDataModule::VSTModuleClose(TCustomVSTModule*) { FEngine.Close(); }
+void TQuennetEqualizerDataModule::VSTModuleClose(TCustomVSTModule*) {
+  // The editor's last gestures end before the host loses the plug-in.
+  CloseEditorForm();
+  FEditRoute.Close();
+  FEngine.Close();
+}
 
 void TQuennetEqualizerDataModule::VSTModuleSampleRateChange(TCustomVSTModule*, float SampleRate) {
   FEngine.SetSampleRate(SampleRate);
@@ -138,12 +149,15 @@ void TQuennetEqualizerDataModule::ChooseProcess() {
   // The mono handlers process channel 0, the stereo ones both channels. No
   // accumulating handler: the framework then runs the replacing one and adds
   // its output to the host's buffers, as the accumulating entry must.
+  // The editor's queued gestures go to the host first (hosts that take them only here).
   SetOnProcessReplacing([this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs,
                                          std::int32_t SampleFrames) {
+    FEditRoute.SendQueued();
     FEngine.Process32(Inputs, Outputs, channels, SampleFrames);
   });
   SetOnProcessDoubleReplacing([this, channels](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs,
                                                std::int32_t SampleFrames) {
+    FEditRoute.SendQueued();
     FEngine.Process64(Inputs, Outputs, channels, SampleFrames);
   });
 }
@@ -198,10 +212,6 @@ void TQuennetEqualizerDataModule::LoadFromFXPStream(TResourceStream& Stream, int
     SetParameterAutomated(static_cast<std::int32_t>(i), preset->Values[i]);
 }
 
-IQuennetEqualizerView* TQuennetEqualizerDataModule::View() const {
-  return dynamic_cast<IQuennetEqualizerView*>(GetEditorForm());
-}
-
 void TQuennetEqualizerDataModule::BeginParameterBatch() {
   FEngine.BeginBatch();
   ++FBatchDepth;
@@ -222,11 +232,45 @@ void TQuennetEqualizerDataModule::ViewNeedsUpdate(std::int32_t Index) {
     UpdateView(1u << Index);
 }
 
-void TQuennetEqualizerDataModule::SetViewThread() { FViewThread.store(std::this_thread::get_id()); }
+void TQuennetEqualizerDataModule::AttachView(IQuennetEqualizerView& View) {
+  FViewThread.store(std::this_thread::get_id());
+  FView = &View;
+}
 
-void TQuennetEqualizerDataModule::ApplyPendingViewUpdates() {
+void TQuennetEqualizerDataModule::DetachView(IQuennetEqualizerView& View) {
+  if (FView != &View) return;
+  for (int index = 0; index < kEqParameterCount; ++index)
+    if (FOpenEdits & (1u << index)) EndGesture(index);
+  FView = nullptr;
+}
+
+void TQuennetEqualizerDataModule::ViewIdle() {
+  FViewThread.store(std::this_thread::get_id());
+  FEditRoute.Flush();
   if (FPendingViewUpdates.load(std::memory_order_relaxed) == 0) return;
   UpdateView(FPendingViewUpdates.exchange(0));
+}
+
+void TQuennetEqualizerDataModule::BeginGesture(int Index) {
+  static_assert(kEqParameterCount <= 32);
+  if (Index < 0 || Index >= kEqParameterCount || (FOpenEdits & (1u << Index))) return;
+  FOpenEdits |= 1u << Index;
+  FEditRoute.Begin(Index);
+}
+
+void TQuennetEqualizerDataModule::Edit(int Index, float Value) {
+  if (Index < 0 || Index >= kEqParameterCount) return;
+  const bool open = FOpenEdits & (1u << Index);
+  if (!open) BeginGesture(Index);
+  // The store and the engine follow at once; the host in its own time.
+  if (std::optional<float> normalised = SetParameterForHost(Index, Value)) FEditRoute.Automate(Index, *normalised);
+  if (!open) EndGesture(Index);
+}
+
+void TQuennetEqualizerDataModule::EndGesture(int Index) {
+  if (Index < 0 || Index >= kEqParameterCount || !(FOpenEdits & (1u << Index))) return;
+  FOpenEdits &= ~(1u << Index);
+  FEditRoute.End(Index);
 }
 
 void TQuennetEqualizerDataModule::UpdateView(std::uint32_t Parameters) {
@@ -234,7 +278,7 @@ void TQuennetEqualizerDataModule::UpdateView(std::uint32_t Parameters) {
     FPendingViewUpdates.fetch_or(Parameters);
     return;
   }
-  IQuennetEqualizerView* view = View();
+  IQuennetEqualizerView* view = FView;
   if (!view) return;
   for (std::int32_t index = 0; index < kEqParameterCount; ++index) {
     if (!(Parameters & (1u << index))) continue;

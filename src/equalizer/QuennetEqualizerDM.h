@@ -1,7 +1,9 @@
 #pragma once
 // Sorvel Lite's module: its stored description (27 parameters, 9 categories,
 // 4 programs), the parameter handlers that drive the engine, the factory
-// presets and "FXP" preset resources, and the processing handlers.
+// presets and "FXP" preset resources, the processing handlers, and the
+// editor's controller (the editor's gestures go to the host by the route
+// the host needs, TVSTEditRoute).
 //
 // Threads: the dispatcher and parameter handlers run on host threads (user
 // interface or automation); the processing handlers on the audio thread. The
@@ -16,44 +18,25 @@
 #include <thread>
 #include <vector>
 
+#include "equalizer/QuennetEqualizerController.h"
 #include "equalizer/QuennetEqualizerEngine.h"
+#include "framework/Kiv_VSTEditRoute.h"
 #include "framework/Kiv_VSTModule.h"
 #include "platform/Kiv_Resources.h"
 
 namespace kiv {
 
-// What an editor form of this plug-in redraws when a parameter changes; the
-// module calls it when its editor form implements it, on the editor's thread
-// only.
-class IQuennetEqualizerView {
- public:
-  virtual void UpdateInputGain() = 0;
-  virtual void UpdateOutputGain() = 0;
-  virtual void UpdateEnabled(int Band) = 0;
-  virtual void UpdateFrequency(int Band) = 0;
-  virtual void UpdateBandwidth(int Band) = 0;
-  virtual void UpdateGain(int Band) = 0;
-  virtual void UpdateFilterType(int Band) = 0;
-
- protected:
-  ~IQuennetEqualizerView() = default;
-};
-
-class TQuennetEqualizerDataModule : public TVSTModule {
+class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerController {
  public:
   TQuennetEqualizerDataModule();
   ~TQuennetEqualizerDataModule() override;
 
   static const TVSTModuleDescription<TQuennetEqualizerDataModule>& Description();
 
-  // Meter levels in dB; any thread, without the lock.
-  float GetInputPeakLevel() const { return FEngine.InputPeakLevel(); }
-  float GetOutputPeakLevel() const { return FEngine.OutputPeakLevel(); }
-  // Copies of Band's switch, design and coefficients (a band outside 0..4
-  // raises "Index out of bounds (%d)"), or of all five from one state, for
-  // the editor's curve; and the switch alone. Any thread but the audio one.
+  // A copy of Band's switch, design and coefficients (a band outside 0..4
+  // raises "Index out of bounds (%d)"), and the switch alone. Any thread but
+  // the audio one.
   TBandSnapshot BandSnapshot(int Band) const { return FEngine.BandSnapshot(Band); }
-  TBandSnapshots BandSnapshots() const { return FEngine.BandSnapshots(); }
   bool BandEnabled(int Band) const { return FEngine.BandEnabled(Band); }
   // Band's response in dB at real frequencies, evaluated outside the lock.
   void BandResponseLog10(int Band, const double* Frequencies, double* Decibels, int Count) const {
@@ -61,12 +44,23 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   }
   const TQuennetEqualizerEngine& Engine() const { return FEngine; }
 
-  // The editor's thread: the form calls this when it is made. Parameter
-  // changes on other threads (audio, automation) do not touch the form:
-  // they only mark its updates, lock-free and without allocation, and the
-  // form applies them at its next idle call with ApplyPendingViewUpdates.
-  void SetViewThread();
-  void ApplyPendingViewUpdates();
+  // IQuennetEqualizerController. Parameter changes on other threads (audio,
+  // automation) do not touch the view: they only mark its updates, lock-free
+  // and without allocation, and ViewIdle applies them.
+  float ParameterValue(int Index) const override { return GetParameter(Index); }
+  std::string ParameterDisplay(int Index) override { return GetParameterDisplayText(Index); }
+  std::string ParameterLabel(int Index) override { return GetParameterLabelText(Index); }
+  void BeginGesture(int Index) override;
+  void Edit(int Index, float Value) override;
+  void EndGesture(int Index) override;
+  TBandSnapshots BandSnapshots() const override { return FEngine.BandSnapshots(); }
+  float InputPeakLevel() const override { return FEngine.InputPeakLevel(); }
+  float OutputPeakLevel() const override { return FEngine.OutputPeakLevel(); }
+  void AttachView(IQuennetEqualizerView& View) override;
+  void DetachView(IQuennetEqualizerView& View) override;
+  void ViewIdle() override;
+  // The route the editor's gestures take (decided at effOpen from the host's names).
+  const TVSTEditRoute& EditRoute() const { return FEditRoute; }
 
   // The "FXP" resource names found at creation, in enumeration order.
   const std::vector<TResourceName>& PresetResources() const { return FAddPrograms; }
@@ -86,6 +80,7 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   void VSTModuleSampleRateChange(TCustomVSTModule* Sender, float SampleRate);
 
   void ChooseProcess();
+  void CloseEditorForm();
   void LoadFactoryPresets();
   void LoadPresetResources();
 
@@ -100,7 +95,6 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   void ParameterFrequencyDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
   void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
 
-  IQuennetEqualizerView* View() const;
   // The editor's update for parameter Index, sent when the batch ends.
   void ViewNeedsUpdate(std::int32_t Index);
   void UpdateView(std::uint32_t Parameters);
@@ -112,6 +106,10 @@ class TQuennetEqualizerDataModule : public TVSTModule {
   int FBatchDepth = 0;
   std::uint32_t FViewUpdates = 0;
   std::atomic<std::thread::id> FViewThread{};
+  IQuennetEqualizerView* FView = nullptr;  // the view's thread only
+  TVSTEditRoute FEditRoute{*this};
+  // The gestures the editor has open, one bit a parameter; the view's thread only.
+  std::uint32_t FOpenEdits = 0;
   // Updates marked on other threads than the editor's, one bit a parameter.
   std::atomic<std::uint32_t> FPendingViewUpdates{0};
 };

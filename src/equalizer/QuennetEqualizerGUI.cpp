@@ -30,6 +30,7 @@ long RoundEven(long double Value) { return std::lrint(static_cast<double>(Value)
 
 int Rounded(float Value) { return static_cast<int>(std::nearbyint(Value)); }
 
+// The band (1..5) a band control belongs to.
 int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
 
 void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name) {
@@ -70,7 +71,9 @@ int MeterNeedleX(float Level) {
   return static_cast<int>(RoundEven((level + 25) * 5.44L)) + 12;
 }
 
-TFmQuennetEqualizer::TFmQuennetEqualizer(TCustomVSTModule* Module) : TEditorForm(Module) {
+// The form has no module owner: it reaches the plug-in only through its controller.
+TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller)
+    : TEditorForm(nullptr), FController(Controller), FGestures(Controller) {
   try {
     LoadQuennetEqualizerForm(*this);
     FindComponents();
@@ -81,15 +84,14 @@ TFmQuennetEqualizer::TFmQuennetEqualizer(TCustomVSTModule* Module) : TEditorForm
     DoDestroy();
     throw;
   }
-  this->Module().SetViewThread();
+  FController.AttachView(*this);
 }
 
-TFmQuennetEqualizer::~TFmQuennetEqualizer() { DoDestroy(); }
-
-TQuennetEqualizerDataModule& TFmQuennetEqualizer::Module() const {
-  auto* module = dynamic_cast<TQuennetEqualizerDataModule*>(GetModule());
-  KIV_ASSERT(module);
-  return *module;
+TFmQuennetEqualizer::~TFmQuennetEqualizer() {
+  // A drag or burst cut short by closing still ends for the host.
+  FGestures.EndAll();
+  FController.DetachView(*this);
+  DoDestroy();
 }
 
 void TFmQuennetEqualizer::FindComponents() {
@@ -115,6 +117,22 @@ void TFmQuennetEqualizer::FindComponents() {
   find("PopupFilter", FPopupFilter);
   find("Timer", FTimer);
   find("GuiStitchedPNGList", FGuiStitchedPNGList);
+  // Every dial's presses and releases bracket its drags.
+  auto bind = [this](TGuiStitchedDial* dial) {
+    dial->OnMouseDown = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) {
+      DialMouseDown(s, b, m, x, y);
+    };
+    dial->OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) {
+      DialMouseUp(s, b, m, x, y);
+    };
+  };
+  for (int band = 0; band < kEqBandCount; ++band) {
+    bind(FDialFreq[band]);
+    bind(FDialBW[band]);
+    bind(FDialGain[band]);
+  }
+  bind(FDialInput);
+  bind(FDialOutput);
 }
 
 void TFmQuennetEqualizer::FormCreate(TComponent*) {
@@ -161,22 +179,19 @@ void TFmQuennetEqualizer::FormShow(TComponent*) {
 
 void TFmQuennetEqualizer::Idle() {
   // The thread that idles the editor is its thread, even when the host opened it on another.
-  Module().SetViewThread();
-  Module().ApplyPendingViewUpdates();
+  FController.ViewIdle();
   ProcessMessages();
 }
 
 void TFmQuennetEqualizer::UpdateDial(TGuiStitchedDial& Dial, int Parameter) {
-  const float value = Module().GetParameter(Parameter);
+  const float value = FController.ParameterValue(Parameter);
   if (value == Dial.GetValue()) return;
   TFollowing following(FFollowing);
   Dial.SetValue(value);
 }
 
 void TFmQuennetEqualizer::ShowValue(int Parameter) {
-  TQuennetEqualizerDataModule& module = Module();
-  FLbValueDisplay->SetCaption(module.GetParameterDisplayText(Parameter) + " " +
-                              module.GetParameterLabelText(Parameter));
+  FLbValueDisplay->SetCaption(FController.ParameterDisplay(Parameter) + " " + FController.ParameterLabel(Parameter));
 }
 
 void TFmQuennetEqualizer::CurveChanged() {
@@ -185,42 +200,42 @@ void TFmQuennetEqualizer::CurveChanged() {
   FGuiEQGraph->Invalidate();
 }
 
-void TFmQuennetEqualizer::UpdateInputGain() { UpdateDial(*FDialInput, 0); }
+void TFmQuennetEqualizer::UpdateInputGain() { UpdateDial(*FDialInput, kEqInputIndex); }
 
-void TFmQuennetEqualizer::UpdateOutputGain() { UpdateDial(*FDialOutput, Module().GetNumParams() - 1); }
+void TFmQuennetEqualizer::UpdateOutputGain() { UpdateDial(*FDialOutput, kEqOutputIndex); }
 
 void TFmQuennetEqualizer::UpdateEnabled(int Index) {
   TFollowing following(FFollowing);
-  FSwitchEnabled[Index]->SetGlyphIndex(Rounded(Module().GetParameter(Index * 5 + 1)));
+  FSwitchEnabled[Index]->SetGlyphIndex(Rounded(FController.ParameterValue(EqEnabledIndex(Index))));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateFrequency(int Index) {
-  UpdateDial(*FDialFreq[Index], Index * 5 + 2);
-  ShowValue(Index * 5 + 2);
+  UpdateDial(*FDialFreq[Index], EqFrequencyIndex(Index));
+  ShowValue(EqFrequencyIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateBandwidth(int Index) {
-  UpdateDial(*FDialBW[Index], Index * 5 + 3);
+  UpdateDial(*FDialBW[Index], EqBandwidthIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateGain(int Index) {
-  UpdateDial(*FDialGain[Index], Index * 5 + 4);
-  ShowValue(Index * 5 + 4);
+  UpdateDial(*FDialGain[Index], EqGainIndex(Index));
+  ShowValue(EqGainIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateFilterType(int Index) {
-  FLbTypeValue[Index]->SetCaption(Module().GetParameterDisplayText(Index * 5 + 5));
+  FLbTypeValue[Index]->SetCaption(FController.ParameterDisplay(EqTypeIndex(Index)));
   CurveChanged();
 }
 
 float TFmQuennetEqualizer::GetFilterGain(TComponent*, float Frequency) {
   // One copy of the five bands per redraw: the curve is one state of the engine.
   if (FBandsStale) {
-    FBands = Module().BandSnapshots();
+    FBands = FController.BandSnapshots();
     FBandsStale = false;
   }
   return EqualizerCurveGain(FBands, Frequency);
@@ -234,7 +249,7 @@ void TFmQuennetEqualizer::LbTypeClick(TComponent* Sender) {
 }
 
 void TFmQuennetEqualizer::PopupFilterPopup(TComponent*) {
-  const int type = Rounded(Module().GetParameter(static_cast<int>(FPopupFilter->GetTag()) * 5 + 5));
+  const int type = Rounded(FController.ParameterValue(EqTypeIndex(static_cast<int>(FPopupFilter->GetTag()))));
   TMenuItem* items = FPopupFilter->GetItems();
   for (int i = 0; i < items->Count(); ++i) {
     TMenuItem* item = items->GetItem(i);
@@ -243,16 +258,17 @@ void TFmQuennetEqualizer::PopupFilterPopup(TComponent*) {
 }
 
 void TFmQuennetEqualizer::MiFilterTypeClick(TComponent* Sender) {
-  Module().SetParameterAutomated(static_cast<int>(FPopupFilter->GetTag()) * 5 + 5,
-                                 static_cast<float>(Sender->GetTag()));
+  FGestures.Once(EqTypeIndex(static_cast<int>(FPopupFilter->GetTag())), static_cast<float>(Sender->GetTag()));
 }
 
-void TFmQuennetEqualizer::TimerTimer(TComponent*) { FPB->BufferChanged(); }
+void TFmQuennetEqualizer::TimerTimer(TComponent*) {
+  FGestures.Tick(TEditorGestures::TClock::now());
+  FPB->BufferChanged();
+}
 
 void TFmQuennetEqualizer::PBPaint(TComponent*) {
   if (!FNeedle) return;
-  TQuennetEqualizerDataModule& module = Module();
-  const float level = FSwitch->GetGlyphIndex() != 0 ? module.GetOutputPeakLevel() : module.GetInputPeakLevel();
+  const float level = FSwitch->GetGlyphIndex() != 0 ? FController.OutputPeakLevel() : FController.InputPeakLevel();
   FPB->GetBuffer().DrawTransparent(*FNeedle, MeterNeedleX(level), 5);
   FPB->GetBuffer().DrawTransparent(*FGlass, 0, 1);
 }
@@ -260,38 +276,46 @@ void TFmQuennetEqualizer::PBPaint(TComponent*) {
 void TFmQuennetEqualizer::SwitchEnabledChange(TComponent* Sender) {
   if (FFollowing) return;
   const int b = BandOf(Sender);
-  Module().SetParameterAutomated(5 * b - 4, static_cast<float>(FSwitchEnabled[b - 1]->GetGlyphIndex()));
+  FGestures.Once(EqEnabledIndex(b - 1), static_cast<float>(FSwitchEnabled[b - 1]->GetGlyphIndex()));
 }
 
-void TFmQuennetEqualizer::DialFreqChange(TComponent* Sender) {
+int TFmQuennetEqualizer::DialParameter(TComponent* Sender) const {
+  if (Sender == FDialInput) return kEqInputIndex;
+  if (Sender == FDialOutput) return kEqOutputIndex;
+  for (int band = 0; band < kEqBandCount; ++band) {
+    if (Sender == FDialFreq[band]) return EqFrequencyIndex(band);
+    if (Sender == FDialBW[band]) return EqBandwidthIndex(band);
+    if (Sender == FDialGain[band]) return EqGainIndex(band);
+  }
+  return -1;
+}
+
+void TFmQuennetEqualizer::DialChange(TComponent* Sender) {
   if (FFollowing) return;
-  const int b = BandOf(Sender);
-  Module().SetParameterAutomated(5 * b - 3, FDialFreq[b - 1]->GetValue());
+  auto* dial = static_cast<TGuiStitchedDial*>(Sender);
+  FGestures.Change(DialParameter(Sender), dial->GetValue(), TEditorGestures::TClock::now());
 }
 
-void TFmQuennetEqualizer::DialBWChange(TComponent* Sender) {
-  if (FFollowing) return;
-  const int b = BandOf(Sender);
-  Module().SetParameterAutomated(5 * b - 2, FDialBW[b - 1]->GetValue());
+void TFmQuennetEqualizer::DialFreqChange(TComponent* Sender) { DialChange(Sender); }
+void TFmQuennetEqualizer::DialBWChange(TComponent* Sender) { DialChange(Sender); }
+void TFmQuennetEqualizer::DialGainChange(TComponent* Sender) { DialChange(Sender); }
+void TFmQuennetEqualizer::DialInputChange(TComponent* Sender) { DialChange(Sender); }
+void TFmQuennetEqualizer::DialOutputChange(TComponent* Sender) { DialChange(Sender); }
+
+void TFmQuennetEqualizer::DialMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int, int) {
+  if (Button == TMouseButton::mbLeft)
+    FGestures.Press(DialParameter(Sender));
+  else if (Button == TMouseButton::mbRight && (Shift & ssCtrl))
+    FGestures.Finish(DialParameter(Sender));  // the default came as a change just before
 }
 
-void TFmQuennetEqualizer::DialGainChange(TComponent* Sender) {
-  if (FFollowing) return;
-  const int b = BandOf(Sender);
-  Module().SetParameterAutomated(5 * b - 1, FDialGain[b - 1]->GetValue());
-}
-
-void TFmQuennetEqualizer::DialInputChange(TComponent*) {
-  if (!FFollowing) Module().SetParameterAutomated(0, FDialInput->GetValue());
-}
-
-void TFmQuennetEqualizer::DialOutputChange(TComponent*) {
-  if (FFollowing) return;
-  Module().SetParameterAutomated(Module().GetNumParams() - 1, FDialOutput->GetValue());
+void TFmQuennetEqualizer::DialMouseUp(TComponent* Sender, TMouseButton Button, TShiftState, int, int) {
+  if (Button == TMouseButton::mbLeft) FGestures.Release(DialParameter(Sender));
 }
 
 void TFmQuennetEqualizer::InvertGain(int Band) {
-  Module().SetParameterAutomated(5 * Band - 1, -Module().GetParameter(5 * Band - 1));
+  const int index = EqGainIndex(Band - 1);
+  FGestures.Once(index, -FController.ParameterValue(index));
 }
 
 void TFmQuennetEqualizer::BtInvertGainChange(TComponent* Sender) {
@@ -308,7 +332,7 @@ void TFmQuennetEqualizer::DialFreqMouseEnter(TComponent* Sender) {
   const int b = BandOf(Sender);
   FLbValueDisplay->SetLeft(b * 80 + 8);
   FLbValueDisplay->SetTop(107);
-  ShowValue(5 * b - 3);
+  ShowValue(EqFrequencyIndex(b - 1));
   FLbValueDisplay->SetVisible(true);
 }
 
@@ -317,7 +341,7 @@ void TFmQuennetEqualizer::DialGainMouseEnter(TComponent* Sender) {
   const int b = BandOf(Sender);
   FLbValueDisplay->SetLeft(b * 80 + 8);
   FLbValueDisplay->SetTop(278);
-  ShowValue(5 * b - 1);
+  ShowValue(EqGainIndex(b - 1));
   FLbValueDisplay->SetVisible(true);
 }
 

@@ -3,18 +3,19 @@
 // 5 buttons, type labels and a hover value label, the response graph of the
 // five bands and a needle meter, all from the stored description in
 // QuennetEqualizerGUIForm.cpp. The form keeps no parameter state: it reads
-// values, texts, band snapshots and peaks from the module and writes every
-// gesture through the module's SetParameterAutomated; the module's handlers
-// then call the update operations, so gestures and host automation reach the
+// values, texts, band snapshots and peaks from its controller and writes
+// every gesture through it, bracketed (TEditorGestures); the controller then
+// calls the update operations, so gestures and host automation reach the
 // screen by one path.
 //
 // Threads: the form lives on the thread that opened it (the editor's
-// thread). Updates the module receives on other threads wait in the module
-// and are applied at the form's next idle call (ApplyPendingViewUpdates).
+// thread). Updates the controller receives on other threads wait there and
+// are applied at the form's next idle call.
 
 #include <memory>
 
-#include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerController.h"
+#include "equalizer/QuennetEqualizerGestures.h"
 #include "platform/Kiv_EditorForm.h"
 
 namespace kiv {
@@ -48,7 +49,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
 
   // Loads the stored description and the images; throws when an image is
   // missing or damaged (the hosting then answers effEditOpen with 0).
-  explicit TFmQuennetEqualizer(TCustomVSTModule* Module);
+  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller);
   ~TFmQuennetEqualizer() override;
 
   // IQuennetEqualizerView: the controls follow their parameters.
@@ -79,6 +80,9 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void DialInputChange(TComponent* Sender);
   void DialOutputChange(TComponent* Sender);
   void BtInvertGainChange(TComponent* Sender);
+  // A dial's pointer presses and releases: the drags' gestures.
+  void DialMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void DialMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void DialGainKeyPress(TComponent* Sender, char& Key);
   void DialFreqMouseEnter(TComponent* Sender);
   void DialFreqMouseLeave(TComponent* Sender);
@@ -107,8 +111,10 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
 
  private:
-  TQuennetEqualizerDataModule& Module() const;
   void UpdateDial(TGuiStitchedDial& Dial, int Parameter);
+  // The parameter a dial controls.
+  int DialParameter(TComponent* Sender) const;
+  void DialChange(TComponent* Sender);
   void ShowValue(int Parameter);
   void CurveChanged();
   void InvertGain(int Band);
@@ -123,6 +129,9 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
     bool FOld;
   };
   bool FFollowing = false;
+
+  IQuennetEqualizerController& FController;
+  TEditorGestures FGestures;
 
   std::unique_ptr<TGuiPixelMapMemory> FBackground, FReflection, FGlass, FNeedle;
   // The bands as the curve was last drawn from; taken again after a change.

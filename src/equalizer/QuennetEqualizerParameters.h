@@ -61,6 +61,12 @@ constexpr int EqBandParameterIndex(int band, TEqParameterKind kind) {
 }
 // Band of a parameter index (1..25 give 0..4).
 constexpr int EqBandOfIndex(int index) { return (index - 1) / kEqParametersPerBand; }
+// Each band parameter by name, band 0..4.
+constexpr int EqEnabledIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Enabled); }
+constexpr int EqFrequencyIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Frequency); }
+constexpr int EqBandwidthIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Bandwidth); }
+constexpr int EqGainIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Gain); }
+constexpr int EqTypeIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Type); }
 
 // The 27 rows in parameter order.
 const std::array<TEqParameterRow, kEqParameterCount>& EqParameterRows();

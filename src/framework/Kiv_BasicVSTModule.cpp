@@ -1,7 +1,6 @@
 #include "framework/Kiv_BasicVSTModule.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "framework/Kiv_VSTHostText.h"
 
@@ -13,10 +12,9 @@ constexpr std::uint32_t kHolderTag = 0x4B69764D;  // 'KivM'
 
 // ---- Trampolines: find the module, call it, let nothing escape ----
 
-template <bool ViaAudioEffectPtr>
 TVstIntPtr KIV_VSTCALL DispatcherEntry(PVSTEffect effect, std::int32_t opcode, std::int32_t index,
                                        TVstIntPtr value, void* ptr, float opt) {
-  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect, ViaAudioEffectPtr);
+  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
   if (!module) return 0;
   try {
     return module->HostCallDispatcher(opcode, index, value, ptr, opt);
@@ -25,9 +23,8 @@ TVstIntPtr KIV_VSTCALL DispatcherEntry(PVSTEffect effect, std::int32_t opcode, s
   }
 }
 
-template <bool ViaAudioEffectPtr>
 float KIV_VSTCALL GetParameterEntry(PVSTEffect effect, std::int32_t index) {
-  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect, ViaAudioEffectPtr);
+  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
   if (!module) return 0.0f;
   try {
     return module->HostCallGetParameter(index);
@@ -36,9 +33,8 @@ float KIV_VSTCALL GetParameterEntry(PVSTEffect effect, std::int32_t index) {
   }
 }
 
-template <bool ViaAudioEffectPtr>
 void KIV_VSTCALL SetParameterEntry(PVSTEffect effect, std::int32_t index, float value) {
-  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect, ViaAudioEffectPtr);
+  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
   if (!module) return;
   try {
     module->HostCallSetParameter(index, value);
@@ -46,12 +42,10 @@ void KIV_VSTCALL SetParameterEntry(PVSTEffect effect, std::int32_t index, float 
   }
 }
 
-// The live processing entries find the module through User, or through
-// AudioEffectPtr when User is nil (the compatibility mode).
 TBasicVSTModule* ProcessingModule(PVSTEffect effect, const void* inputs, const void* outputs,
                                   std::int32_t sampleFrames) {
   if (sampleFrames <= 0 || !effect || !inputs || !outputs) return nullptr;
-  return TBasicVSTModule::FromEffect(effect, effect->User == nullptr);
+  return TBasicVSTModule::FromEffect(effect);
 }
 
 void KIV_VSTCALL ProcessEntry(PVSTEffect effect, PPSingle inputs, PPSingle outputs,
@@ -90,17 +84,6 @@ void KIV_VSTCALL InertProcess64(PVSTEffect, PPDouble, PPDouble, std::int32_t) {}
 float KIV_VSTCALL ClosedGetParameter(PVSTEffect, std::int32_t) { return 0.0f; }
 void KIV_VSTCALL ClosedSetParameter(PVSTEffect, std::int32_t, float) {}
 
-// Products whose hosts need the module in AudioEffectPtr; any part of one
-// of these names matches, a longer text does not.
-constexpr std::string_view kCompatibilityHosts[] = {"energyXT", "Sound Forge Pro 10.0"};
-
-bool NeedsCompatibilityMode(std::string_view product) {
-  if (product.empty()) return false;
-  for (std::string_view name : kCompatibilityHosts)
-    if (name.find(product) != std::string_view::npos) return true;
-  return false;
-}
-
 using THandler = TVstIntPtr (TBasicVSTModule::*)(KIV_VST_HANDLER_PARAMS);
 
 constexpr THandler kHandlers[] = {
@@ -119,14 +102,15 @@ TBasicVSTModule::TBasicVSTModule() {
   TVSTEffect& effect = FHolder.Effect;
   effect.Magic = kEffectMagic;
   effect.EffectFlags = static_cast<std::int32_t>(KIV_VST_BIT(effFlagsCanReplacing));
-  effect.User = this;
+  // The module is the record's object in every host; User is the host's.
+  effect.AudioEffectPtr = this;
   effect.UniqueID = kNoEffectUniqueID;
   effect.IORatio = 1.0f;
   effect.numInputs = 2;
   effect.numOutputs = 2;
-  effect.Dispatcher = &DispatcherEntry<false>;
-  effect.SetParameter = &SetParameterEntry<false>;
-  effect.GetParameter = &GetParameterEntry<false>;
+  effect.Dispatcher = &DispatcherEntry;
+  effect.SetParameter = &SetParameterEntry;
+  effect.GetParameter = &GetParameterEntry;
   effect.Process = &InertProcess;
   effect.Process32Replacing = &InertProcess;
   effect.Process64Replacing = &InertProcess64;
@@ -138,29 +122,17 @@ TBasicVSTModule::~TBasicVSTModule() {
   FHolder.Module = nullptr;
 }
 
-TBasicVSTModule* TBasicVSTModule::FromEffect(PVSTEffect Effect, bool ViaAudioEffectPtr) {
+TBasicVSTModule* TBasicVSTModule::FromEffect(PVSTEffect Effect) {
   if (!Effect) return nullptr;
   // The record is the holder's first member, so the holder starts at it.
   const TVSTEffectHolder* holder = reinterpret_cast<const TVSTEffectHolder*>(Effect);
   if (holder->Tag != kHolderTag || !holder->Module) return nullptr;
-  const void* reference = ViaAudioEffectPtr ? Effect->AudioEffectPtr : Effect->User;
-  return reference == holder->Module ? holder->Module : nullptr;
+  return Effect->AudioEffectPtr == holder->Module ? holder->Module : nullptr;
 }
 
 void TBasicVSTModule::SetAudioMaster(TAudioMasterCallbackFunc Value) {
   FAudioMaster = Value;
   if (CallAudioMaster(amVersion) == 0) throw EVstError("AudioMaster Error");
-  char product[kHostAnswerBytes] = {};
-  GetHostProductString(product);
-  if (NeedsCompatibilityMode(std::string_view(product, strnlen(product, sizeof(product) - 1)))) {
-    FUseAudioEffectPtr = true;
-    TVSTEffect& effect = FHolder.Effect;
-    effect.AudioEffectPtr = this;
-    effect.User = nullptr;
-    effect.Dispatcher = &DispatcherEntry<true>;
-    effect.SetParameter = &SetParameterEntry<true>;
-    effect.GetParameter = &GetParameterEntry<true>;
-  }
 }
 
 TVstIntPtr TBasicVSTModule::CallAudioMaster(std::int32_t Opcode, std::int32_t Index,
@@ -171,11 +143,8 @@ TVstIntPtr TBasicVSTModule::CallAudioMaster(std::int32_t Opcode, std::int32_t In
 
 void TBasicVSTModule::InstallLiveEntries() {
   TVSTEffect& effect = FHolder.Effect;
-  if (!FUseAudioEffectPtr) {
-    effect.GetParameter = &GetParameterEntry<false>;
-    effect.SetParameter = &SetParameterEntry<false>;
-  }
-  // Also in the compatibility mode: its hosts must get audio processed too.
+  effect.GetParameter = &GetParameterEntry;
+  effect.SetParameter = &SetParameterEntry;
   effect.Process = &ProcessEntry;
   effect.Process32Replacing = &Process32Entry;
   effect.Process64Replacing = &Process64Entry;
@@ -188,10 +157,7 @@ void TBasicVSTModule::InstallClosedEntries() {
   effect.Process = &InertProcess;
   effect.Process32Replacing = &InertProcess;
   effect.Process64Replacing = &InertProcess64;
-  if (FUseAudioEffectPtr)
-    effect.AudioEffectPtr = nullptr;
-  else
-    effect.User = nullptr;
+  effect.AudioEffectPtr = nullptr;
 }
 
 TVstIntPtr TBasicVSTModule::DefaultAnswer(TDispatcherOpcode Opcode) {

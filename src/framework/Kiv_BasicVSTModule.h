@@ -27,7 +27,8 @@ class EVstError : public Exception {
 class TBasicVSTModule;
 
 // The record together with what lets a trampoline check that the record is
-// ours before it trusts the module pointer in User or AudioEffectPtr.
+// ours before it trusts the module pointer in AudioEffectPtr (the record's
+// object). User belongs to the host: hosts store their own pointer there.
 struct TVSTEffectHolder {
   TVSTEffect Effect;
   std::uint32_t Tag;
@@ -45,11 +46,9 @@ class TBasicVSTModule {
   PVSTEffect GetEffect() { return &FHolder.Effect; }
   const TVSTEffect& Effect() const { return FHolder.Effect; }
 
-  // Stores the callback and asks the host its version (0 is "AudioMaster
-  // Error") and product (which may switch on the compatibility mode).
+  // Stores the callback and asks the host its version (0 is "AudioMaster Error").
   virtual void SetAudioMaster(TAudioMasterCallbackFunc Value);
   TAudioMasterCallbackFunc GetAudioMaster() const { return FAudioMaster; }
-  bool UseAudioEffectPtr() const { return FUseAudioEffectPtr; }
 
   // Calls the host with the record; 0 without calling when no callback is set.
   TVstIntPtr CallAudioMaster(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0,
@@ -129,7 +128,7 @@ class TBasicVSTModule {
 
   // The module behind a record, or nil when the record is nil or not one of
   // this framework's. Used by the trampolines.
-  static TBasicVSTModule* FromEffect(PVSTEffect Effect, bool ViaAudioEffectPtr);
+  static TBasicVSTModule* FromEffect(PVSTEffect Effect);
 
  protected:
   // effOpen's record part: live parameter and processing entries (normal mode).
@@ -147,7 +146,6 @@ class TBasicVSTModule {
 
   TVSTEffectHolder FHolder;
   TAudioMasterCallbackFunc FAudioMaster = nullptr;
-  bool FUseAudioEffectPtr = false;
 };
 
 }  // namespace kiv

@@ -115,8 +115,8 @@ struct TVSTEffect {
   int32_t RealQualities;
   int32_t OffQualities;
   float IORatio;
-  void* AudioEffectPtr;         /* the plug-in's object in compatibility mode */
-  void* User;                   /* the plug-in's object normally */
+  void* AudioEffectPtr;         /* the plug-in's object (the module) */
+  void* User;                   /* the host's own: never read or written by the plug-in */
   TVstChunkName UniqueID;          /* four characters, first in the high byte */
   int32_t Version;
   TProcessProc Process32Replacing;     /* replacing 32-bit processing, audio thread */

@@ -157,11 +157,16 @@ void TVSTModuleWithPrograms::SetParameterDirect(std::int32_t Index, float Value)
 }
 
 void TVSTModuleWithPrograms::SetParameterAutomated(std::int32_t Index, float Value) {
-  if (!FParameterProperties.Find(Index)) return;
+  if (std::optional<float> normalised = SetParameterForHost(Index, Value)) Automate(Index, *normalised);
+}
+
+std::optional<float> TVSTModuleWithPrograms::SetParameterForHost(std::int32_t Index, float Value) {
+  if (!FParameterProperties.Find(Index)) return std::nullopt;
   SetParameterDirect(Index, Value);
   // The handlers may have changed the collection: look the description up again.
   if (TCustomVstParameterProperty* description = FParameterProperties.Find(Index))
-    if (description->GetCanBeAutomated()) Automate(Index, description->Parameter2VSTParameter(Value));
+    if (description->GetCanBeAutomated()) return description->Parameter2VSTParameter(Value);
+  return std::nullopt;
 }
 
 void TVSTModuleWithPrograms::SetProgramParameters(std::int32_t ProgramIndex,

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
   // SetParameterDirect, then amAutomate with the normalised value when the
   // description can be automated. Nothing for an index without description.
   virtual void SetParameterAutomated(std::int32_t Index, float Value);
+  // SetParameterDirect for a caller that tells the host itself: the
+  // normalised value to send, or none when the index names no description or
+  // its description cannot be automated.
+  std::optional<float> SetParameterForHost(std::int32_t Index, float Value);
   // Stores values into a program without handlers; "Parameter mismatch (%d)"
   // when more values than parameters are given.
   virtual void SetProgramParameters(std::int32_t ProgramIndex, const std::vector<float>& Parameters);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,10 +33,20 @@ struct TAutomation {
   float Value;
 };
 std::vector<TAutomation>* gAutomation = nullptr;
+// Begin, automate and end as the host receives them: "B4", "A4", "E4".
+std::vector<std::string>* gGestures = nullptr;
+// The host's vendor text; empty answers nothing.
+const char* gVendor = "";
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr, void*,
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr, void* ptr,
                                     float opt) {
   if (opcode == amAutomate && gAutomation) gAutomation->push_back({index, opt});
+  if (gGestures && (opcode == amAutomate || opcode == amBeginEdit || opcode == amEndEdit))
+    gGestures->push_back((opcode == amAutomate ? "A" : opcode == amBeginEdit ? "B" : "E") + std::to_string(index));
+  if (opcode == amGetVendorString && *gVendor && ptr) {
+    std::strcpy(static_cast<char*>(ptr), gVendor);
+    return 1;
+  }
   return opcode == amVersion ? 2400 : 0;
 }
 
@@ -45,15 +57,18 @@ class EqEditor : public ::testing::Test {
   void SetUp() override {
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
     gAutomation = &Automation;
+    gGestures = &Gestures;
     Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 854, 357);
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     ASSERT_NE(Effect, nullptr);
-    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect, false));
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
     Dispatch(effOpen);
   }
   void TearDown() override {
     if (Effect) Dispatch(effClose);
     gAutomation = nullptr;
+    gGestures = nullptr;
+    gVendor = "";
     SetWindowSystemFactory({});
   }
 
@@ -111,7 +126,47 @@ class EqEditor : public ::testing::Test {
   TQuennetEqualizerDataModule* Module = nullptr;
   TFmQuennetEqualizer* Form = nullptr;
   std::vector<TAutomation> Automation;
+  std::vector<std::string> Gestures;
 };
+
+// The same gestures with the host that takes them from its process call.
+class EqEditorGestures : public EqEditor, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) gVendor = "Linux Audio Systems";
+    EqEditor::SetUp();
+    Dispatch(effMainsChanged, 0, 1);
+  }
+  bool Queued() const { return GetParam(); }
+  void Process() {
+    std::vector<float> in(64, 0.1f), out(64);
+    float* ins[] = {in.data()};
+    float* outs[] = {out.data()};
+    Effect->Process32Replacing(Effect, ins, outs, 64);
+  }
+  // What the host has received once a process call has run.
+  std::vector<std::string> Received() {
+    if (Queued()) {
+      EXPECT_TRUE(Gestures.empty()) << "nothing from the editor's thread";
+      Process();
+    }
+    std::vector<std::string> seen;
+    seen.swap(Gestures);
+    return seen;
+  }
+};
+
+// "B4 A4 ... E4": one gesture on Index with at least one value.
+::testing::AssertionResult OneGesture(const std::vector<std::string>& seen, int index) {
+  const std::string i = std::to_string(index);
+  std::string text;
+  for (const std::string& s : seen) text += s + " ";
+  if (seen.size() < 3 || seen.front() != "B" + i || seen.back() != "E" + i)
+    return ::testing::AssertionFailure() << "expected one gesture on " << index << ", saw " << text;
+  for (std::size_t k = 1; k + 1 < seen.size(); ++k)
+    if (seen[k] != "A" + i) return ::testing::AssertionFailure() << "saw " << text;
+  return ::testing::AssertionSuccess();
+}
 
 TEST_F(EqEditor, OpensOnTheProgramWithItsSizeFramesAndLabels) {
   for (int band = 1; band <= 5; ++band) Set(5 * band - 4, 0.0f);
@@ -326,7 +381,7 @@ TEST_F(EqEditor, MeterFollowsTheSwitchedLevel) {
   float* ins[] = {in.data()};
   float* outs[] = {out.data()};
   Effect->Process32Replacing(Effect, ins, outs, 512);
-  ASSERT_NE(MeterNeedleX(Module->GetInputPeakLevel()), MeterNeedleX(Module->GetOutputPeakLevel()));
+  ASSERT_NE(MeterNeedleX(Module->InputPeakLevel()), MeterNeedleX(Module->OutputPeakLevel()));
   auto meterAfterTick = [this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
     Idle();
@@ -373,6 +428,125 @@ TEST_F(EqEditor, BadHostsAndBadImages) {
   Effect = nullptr;
   EXPECT_TRUE(Screen.Windows().empty());
 }
+
+TEST_P(EqEditorGestures, EveryGestureReachesTheHostBracketed) {
+  Set(14, 4.5f);
+  Set(9, 6.0f);
+  Set(3, 2.0f);
+  OpenEditor();
+  Gestures.clear();
+  TGuiStitchedDial* gain = Form->DialGain(1);
+  const int gx = gain->GetLeft() + 20, gy = gain->GetTop() + 20;
+
+  // A drag: the value follows at once, the host hears of it bracketed.
+  MoveTo(gx, gy);
+  Press(1);
+  MoveTo(gx, gy - 20);
+  MoveTo(gx, gy - 40);
+  EXPECT_GT(Get(4), 0.0f) << "the store follows the editor at once";
+  Release(1);
+  EXPECT_TRUE(OneGesture(Received(), 4)) << "drag";
+
+  // A wheel burst: one gesture, ended by the timer after a pause.
+  MoveTo(gx, gy);
+  Received();
+  Screen.Wheel(-120);
+  Idle();
+  Screen.Wheel(-120);
+  Idle();
+  std::this_thread::sleep_for(TEditorGestures::kBurstPause + std::chrono::milliseconds(60));
+  Idle();
+  EXPECT_TRUE(OneGesture(Received(), 4)) << "wheel";
+
+  ClickOn(*Form->DialBW(1), 3, ssCtrl);
+  EXPECT_FLOAT_EQ(Get(3), 0.1f);
+  EXPECT_TRUE(OneGesture(Received(), 3)) << "Ctrl+right-click";
+
+  TGuiStitchedButton* button = Form->BtInvertGain(3);
+  MoveTo(button->GetLeft() + 11, button->GetTop() + 11);
+  Press(1);
+  Release(1);
+  EXPECT_EQ(Get(14), -4.5f);
+  EXPECT_TRUE(OneGesture(Received(), 14)) << "inversion button";
+
+  ClickOn(*Form->DialFreq(2));
+  Received();
+  Dispatch(effEditKeyDown, 'x', 0, nullptr, 0);
+  Dispatch(effEditKeyUp, 'x', 0, nullptr, 0);
+  EXPECT_EQ(Get(9), -6.0f);
+  EXPECT_TRUE(OneGesture(Received(), 9)) << "x";
+
+  ClickOn(*Form->LbTypeValue(4));
+  ASSERT_TRUE(Form->PopupFilter()->IsShowing());
+  Form->PopupFilter()->Choose(MenuItem("&Peak*"));
+  Idle();
+  EXPECT_EQ(Get(20), 6.0f);
+  EXPECT_TRUE(OneGesture(Received(), 20)) << "type menu";
+
+  ClickOn(*Form->SwitchEnabled(2));
+  EXPECT_TRUE(OneGesture(Received(), 6)) << "enable switch";
+}
+
+TEST_P(EqEditorGestures, ClosingMidDragStillEndsTheGesture) {
+  struct TCase {
+    const char* What;
+    bool ProcessBeforeClosing;  // the host has seen the begin
+    bool CloseEffect;           // the plug-in is removed, not just its editor
+  };
+  for (const TCase& c : {TCase{"editor closed", false, false}, TCase{"editor closed after a block", true, false},
+                         TCase{"plug-in removed", false, true}, TCase{"plug-in removed after a block", true, true}}) {
+    OpenEditor();
+    Gestures.clear();
+    TGuiStitchedDial* dial = Form->DialFreq(3);
+    MoveTo(dial->GetLeft() + 20, dial->GetTop() + 20);
+    Press(1);
+    MoveTo(dial->GetLeft() + 20, dial->GetTop() - 20);
+    std::vector<std::string> seen;
+    if (c.ProcessBeforeClosing) {
+      if (Queued()) Process();
+      seen = Gestures;
+      Gestures.clear();
+      ASSERT_FALSE(seen.empty());
+    }
+    if (c.CloseEffect) {
+      Dispatch(effMainsChanged, 0, 0);
+      Dispatch(effClose);
+      Effect = nullptr;
+    } else {
+      Dispatch(effEditClose);
+      if (Queued()) Process();
+    }
+    Screen.ReleaseButton(1);
+    seen.insert(seen.end(), Gestures.begin(), Gestures.end());
+    Gestures.clear();
+    if (Queued() && c.CloseEffect && !c.ProcessBeforeClosing)
+      EXPECT_TRUE(seen.empty()) << c.What << ": a gesture the host never saw begin is dropped whole";
+    else
+      EXPECT_TRUE(OneGesture(seen, 12)) << c.What;
+    if (!Effect) SetUp();
+  }
+}
+
+TEST_P(EqEditorGestures, WhileSuspendedTheyWaitForTheNextBlock) {
+  OpenEditor();
+  Gestures.clear();
+  Dispatch(effMainsChanged, 0, 0);
+  const float before = Get(1);
+  ClickOn(*Form->SwitchEnabled(1));
+  EXPECT_NE(Get(1), before) << "the store follows while suspended too";
+  ClickOn(*Form->SwitchEnabled(1));
+  if (Queued()) {
+    EXPECT_TRUE(Gestures.empty());
+  }
+  Dispatch(effMainsChanged, 0, 1);
+  const std::vector<std::string> seen = Received();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_TRUE(OneGesture({seen.begin(), seen.begin() + 3}, 1));
+  EXPECT_TRUE(OneGesture({seen.begin() + 3, seen.end()}, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, EqEditorGestures, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "QueuedForArdour" : "FromTheEditor"; });
 
 }  // namespace
 }  // namespace kiv

@@ -29,7 +29,7 @@ class EqModule : public ::testing::Test {
   void Create(int channels = 1) {
     Effect = CreateSorvelLiteEffect(HostCallback, channels);
     ASSERT_NE(Effect, nullptr);
-    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect, false));
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
     ASSERT_NE(Module, nullptr);
   }
   void Open(int channels = 1) {
@@ -151,7 +151,7 @@ TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {
   double* io64[2] = {l64.data(), r64.data()};
   Effect->Process64Replacing(Effect, io64, io64, 300);
   EXPECT_NEAR(l64.back(), 0.5, 1e-3);
-  EXPECT_NEAR(Module->GetInputPeakLevel(), -6.02f, 0.05);
+  EXPECT_NEAR(Module->InputPeakLevel(), -6.02f, 0.05);
 }
 
 TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputWrittenAndFinite) {

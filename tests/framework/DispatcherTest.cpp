@@ -19,8 +19,8 @@ TEST_F(Dispatcher, RecordCarriesTheDescription) {
             static_cast<std::int32_t>(KIV_VST_BIT(effFlagsCanReplacing) |
                                       KIV_VST_BIT(effFlagsCanDoubleReplacing)));
   EXPECT_EQ(Effect->IORatio, 1.0f);
-  EXPECT_EQ(Effect->User, static_cast<TBasicVSTModule*>(Module));
-  EXPECT_EQ(Effect->AudioEffectPtr, nullptr);
+  EXPECT_EQ(Effect->AudioEffectPtr, static_cast<TBasicVSTModule*>(Module));
+  EXPECT_EQ(Effect->User, nullptr);
   EXPECT_EQ(Dispatch(effGetVendorVersion), 1203);
   EXPECT_EQ(Dispatch(effGetPlugCategory), vpcEffect);
 }

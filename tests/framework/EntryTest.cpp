@@ -72,59 +72,52 @@ TEST(PluginEntry, ForeignOrMissingRecordsAreAnsweredNeutrally) {
   effect->SetParameter(nullptr, 0, 0.5f);
 
   int foreign = 0;
-  void* user = effect->User;
-  effect->User = &foreign;
+  void* object = effect->AudioEffectPtr;
+  effect->AudioEffectPtr = &foreign;
   EXPECT_EQ(effect->Dispatcher(effect, effIdentify, 0, 0, nullptr, 0.0f), 0);
   EXPECT_EQ(effect->GetParameter(effect, 0), 0.0f);
-  effect->User = user;
+  effect->AudioEffectPtr = object;
   effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
-// Products that need the module in AudioEffectPtr: the names and any part of them.
-TEST(PluginEntry, CompatibilityModeFollowsTheHostProduct) {
-  struct Case {
-    const char* Product;
-    bool Compatible;
-  };
-  const Case cases[] = {{"energyXT", true},          {"energy", true},
-                        {"Sound Forge Pro 10.0", true}, {"Forge Pro", true},
-                        {"energyXT2", false},        {"Sound Forge Pro 10.0 Suite", false},
-                        {"", false},                 {"REAPER", false}};
+// The module is the record's object for every host; User is the host's
+// field, which some hosts (MusE's scanner) fill with a pointer of their own
+// and read back.
+TEST(PluginEntry, TheModuleIsTheObjectAndUserStaysTheHosts) {
   TPluginLibrary library(KIV_TEST_PLUGIN_PATH);
-  for (const Case& c : cases) {
+  for (const char* product : {"energyXT", "Sound Forge Pro 10.0", "MusE", "REAPER", ""}) {
     TTestHost host;
-    host.Product = c.Product;
+    host.Product = product;
     PVSTEffect effect = library.Entry()(TTestHost::Callback());
-    ASSERT_NE(effect, nullptr) << c.Product;
-    EXPECT_EQ(effect->User == nullptr, c.Compatible) << c.Product;
-    EXPECT_EQ(effect->AudioEffectPtr != nullptr, c.Compatible) << c.Product;
-    EXPECT_EQ(effect->Dispatcher(effect, effIdentify, 0, 0, nullptr, 0.0f), kEffectIdentify) << c.Product;
+    ASSERT_NE(effect, nullptr) << product;
+    EXPECT_EQ(effect->User, nullptr) << product;
+    EXPECT_NE(effect->AudioEffectPtr, nullptr) << product;
+    int hosts = 0;
+    effect->User = &hosts;
+    EXPECT_EQ(effect->Dispatcher(effect, effIdentify, 0, 0, nullptr, 0.0f), kEffectIdentify) << product;
+    char name[64] = {};
+    effect->Dispatcher(effect, effGetEffectName, 0, 0, name, 0.0f);
+    EXPECT_STRNE(name, "") << product;
+    effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->SetParameter(effect, TTestModule::kGain, 0.5f);  // 0 dB
+    EXPECT_FLOAT_EQ(effect->GetParameter(effect, TTestModule::kGain), 0.5f) << product;
+    double in[2][2] = {{0.25, 0.5}, {1, 2}};
+    double out[2][2] = {};
+    double* inputs[2] = {in[0], in[1]};
+    double* outputs[2] = {out[0], out[1]};
+    effect->Process64Replacing(effect, inputs, outputs, 2);
+    EXPECT_DOUBLE_EQ(out[1][1], 2.0) << product;
+    EXPECT_EQ(effect->User, &hosts) << "never written by the plug-in";
+    EXPECT_EQ(hosts, 0);
     effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   }
-}
-
-TEST(PluginEntry, CompatibilityModeStillProcessesAudio) {
-  TPluginLibrary library(KIV_TEST_PLUGIN_PATH);
-  TTestHost host;
-  host.Product = "energyXT";
-  PVSTEffect effect = library.Entry()(TTestHost::Callback());
-  ASSERT_NE(effect, nullptr);
-  effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-  effect->SetParameter(effect, TTestModule::kGain, 0.5f);  // 0 dB
-  double in[2][2] = {{0.25, 0.5}, {1, 2}};
-  double out[2][2] = {};
-  double* inputs[2] = {in[0], in[1]};
-  double* outputs[2] = {out[0], out[1]};
-  effect->Process64Replacing(effect, inputs, outputs, 2);
-  EXPECT_DOUBLE_EQ(out[1][1], 2.0);
-  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST(PluginEntry, CloseLeavesInertEntriesAndRaisesNoFurtherEvents) {
   TTestHost host;
   PVSTEffect effect = CreateVstPluginEffect<TTestModule>(TTestHost::Callback());
   ASSERT_NE(effect, nullptr);
-  auto* module = dynamic_cast<TTestModule*>(TBasicVSTModule::FromEffect(effect, false));
+  auto* module = dynamic_cast<TTestModule*>(TBasicVSTModule::FromEffect(effect));
   std::vector<std::string> events;
   module->OnClose = [&](TCustomVSTModule*) { events.push_back("close"); };
   module->OnDestroy = [&](TCustomVSTModule*) { events.push_back("destroy"); };
@@ -138,7 +131,7 @@ TEST(PluginEntry, CloseLeavesInertEntriesAndRaisesNoFurtherEvents) {
   };
   EXPECT_EQ(effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
   EXPECT_EQ(events, (std::vector<std::string>{"close", "destroy"}));
-  EXPECT_EQ(after.User, nullptr);
+  EXPECT_EQ(after.AudioEffectPtr, nullptr);
   EXPECT_EQ(after.GetParameter(&after, 0), 0.0f);
 }
 

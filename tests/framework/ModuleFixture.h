@@ -22,7 +22,7 @@ class ModuleFixture : public ::testing::Test {
   void Create() {
     Effect = CreateVstPluginEffect<TTestModule>(TTestHost::Callback());
     ASSERT_NE(Effect, nullptr);
-    Module = dynamic_cast<TTestModule*>(TBasicVSTModule::FromEffect(Effect, Effect->User == nullptr));
+    Module = dynamic_cast<TTestModule*>(TBasicVSTModule::FromEffect(Effect));
     ASSERT_NE(Module, nullptr);
     Host.Calls.clear();
   }

@@ -123,17 +123,29 @@ TEST(HostValidate, HangIsKilledAndTheRunGoesOn) {
   EXPECT_EQ(ResultOf(run, "parameters"), "pass") << run.Out;
 }
 
-TEST(HostValidate, EditorIsOpenedIntoAWindowWhereADisplayIs) {
+// The checks that need a window system: the well-behaved fixture passes
+// each, the faulty one fails it naming what it saw.
+TEST(HostValidate, EditorChecksRunWhereADisplayIs) {
   if (!HasXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-  const TRun good = Validate(std::string(KIV_VALIDATE_NONE) + " --only editor", true);
-  EXPECT_EQ(good.Status, 0) << good.Out;
-  EXPECT_EQ(ResultOf(good, "editor"), "pass") << good.Out;
-  const TRun bad = Validate(std::string(KIV_VALIDATE_EDITOR_RECT) + " --only editor", true);
-  EXPECT_EQ(bad.Status, 1) << bad.Out;
-  EXPECT_NE(bad.Out.find("editor: FAIL: editor cycle 1: expected a rectangle of the open editor, saw a rectangle of "
-                         "0 by 0 pixels"),
-            std::string::npos)
-      << bad.Out;
+  const struct {
+    const char* Check;
+    const char* Faulty;
+    const char* Seen;
+  } cases[] = {
+      {"editor", KIV_VALIDATE_EDITOR_RECT,
+       "editor: FAIL: editor cycle 1: expected a rectangle of the open editor, saw a rectangle of 0 by 0 pixels"},
+      {"gestures", KIV_VALIDATE_UNBRACKETED,
+       "gestures: FAIL: as itself: expected every begin-edit to end, none nested and no automation outside a "
+       "gesture; saw automation of parameter 0 outside a gesture"},
+  };
+  for (const auto& c : cases) {
+    const TRun good = Validate(std::string(KIV_VALIDATE_NONE) + " --only " + c.Check, true);
+    EXPECT_EQ(good.Status, 0) << good.Out;
+    EXPECT_EQ(ResultOf(good, c.Check), "pass") << good.Out;
+    const TRun bad = Validate(std::string(c.Faulty) + " --only " + c.Check, true);
+    EXPECT_EQ(bad.Status, 1) << bad.Out;
+    EXPECT_NE(bad.Out.find(c.Seen), std::string::npos) << bad.Out;
+  }
 }
 
 TEST(HostValidate, PluginThatDoesNotLoadFailsLoadingAndSkipsTheRest) {

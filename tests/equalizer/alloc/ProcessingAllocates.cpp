@@ -7,11 +7,14 @@
 // during them. A restore keeps the host's bytes in the programs' chunks:
 // only the first one, which sizes them, is not counted. Unknown opcodes,
 // which hosts may send from the audio thread, are answered without
-// allocating too.
+// allocating too. The editor's gestures are counted as well, with the host
+// that takes them from its process calls: queued (more of them than the
+// queue holds, too) and sent from there.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <thread>
 #include <vector>
@@ -30,14 +33,24 @@ struct TCounted {
   ~TCounted() { tCounting = false; }
 };
 
-kiv::TVstIntPtr KIV_VSTCALL HostCallback(kiv::PVSTEffect, std::int32_t opcode, std::int32_t, kiv::TVstIntPtr, void*,
+// The host's vendor text; empty answers nothing.
+const char* gVendor = "";
+std::atomic<long> gEdits{0};
+
+kiv::TVstIntPtr KIV_VSTCALL HostCallback(kiv::PVSTEffect, std::int32_t opcode, std::int32_t, kiv::TVstIntPtr, void* ptr,
                                          float) {
+  if (opcode == kiv::amGetVendorString && *gVendor && ptr) {
+    std::strcpy(static_cast<char*>(ptr), gVendor);
+    return 1;
+  }
+  if (opcode == kiv::amBeginEdit || opcode == kiv::amAutomate || opcode == kiv::amEndEdit) ++gEdits;
   return opcode == kiv::amVersion ? 2400 : 0;
 }
 
 struct TPlugin {
   kiv::PVSTEffect Effect;
   std::vector<std::uint8_t> Bank;
+  kiv::TQuennetEqualizerDataModule* Module = nullptr;
 
   kiv::TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, kiv::TVstIntPtr value = 0,
                            void* ptr = nullptr) {
@@ -53,6 +66,17 @@ struct TPlugin {
     TCounted counted;
     Dispatch(kiv::effSetProgram, 0, step % 4);
   }
+  // Gestures as the editor makes them, through its controller.
+  void Gestures(int step, int count) {
+    TCounted counted;
+    for (int g = 0; g < count; ++g) {
+      const int index = (step + g) % kiv::kEqParameterCount;
+      Module->BeginGesture(index);
+      for (int v = 0; v < 3; ++v) Module->Edit(index, Module->ParameterValue(index));
+      Module->EndGesture(index);
+    }
+    Module->ViewIdle();
+  }
   void RestoreChunk(bool counted = true) {
     tCounting = counted;
     Dispatch(kiv::effSetChunk, 0, static_cast<kiv::TVstIntPtr>(Bank.size()), Bank.data());
@@ -64,6 +88,7 @@ bool Run(int channels) {
   TPlugin plugin{kiv::CreateSorvelLiteEffect(HostCallback, channels), {}};
   kiv::PVSTEffect effect = plugin.Effect;
   if (!effect) return false;
+  plugin.Module = dynamic_cast<kiv::TQuennetEqualizerDataModule*>(kiv::TBasicVSTModule::FromEffect(effect));
   plugin.Dispatch(kiv::effOpen);
   plugin.Dispatch(kiv::effSetBlockSize, 0, 512);
   plugin.Dispatch(kiv::effMainsChanged, 0, 1);
@@ -91,6 +116,7 @@ bool Run(int channels) {
   for (int block : {1, 16, 63, 64, 257, 512, 1024, 5000}) {
     for (int round = 0; round < 3; ++round, ++step) {
       plugin.WriteParameters(step);
+      plugin.Gestures(step, round == 2 ? 1000 : 2);
       process(block);
       plugin.SwitchProgram(step);
       process(block);
@@ -107,9 +133,13 @@ bool Run(int channels) {
       if (s % 5 == 0) plugin.RestoreChunk();
     }
   });
+  std::thread editor([&] {
+    for (int s = 0; !stop; ++s) plugin.Gestures(s, 3);
+  });
   for (int b = 0; b < 200; ++b) process(1 + (b * 97) % 1100);
   stop = true;
   host.join();
+  editor.join();
 
   plugin.Dispatch(kiv::effMainsChanged, 0, 0);
   plugin.Dispatch(kiv::effClose);
@@ -129,6 +159,16 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 int main() {
   if (!Run(1) || !Run(2)) {
     std::puts("the plug-in could not be created");
+    return 1;
+  }
+  const long direct = gEdits.exchange(0);
+  gVendor = "Linux Audio Systems";
+  if (!Run(1) || !Run(2)) {
+    std::puts("the plug-in could not be created");
+    return 1;
+  }
+  if (direct == 0 || gEdits == 0) {
+    std::puts("the gestures never reached the host");
     return 1;
   }
   if (gAllocations != 0) {

@@ -1,9 +1,11 @@
 // Built with ThreadSanitizer: Sorvel Lite's editor open on a headless screen
 // while an audio thread processes and an automation thread writes every
 // parameter; the user-interface thread idles the editor, moves the pointer
-// over the dials, reads the curve, and closes and reopens the editor. The
-// updates of the automation thread must reach the controls only through the
-// editor's idle calls: any data race fails the run.
+// over the dials, drags and turns them, reads the curve, and closes and
+// reopens the editor. The updates of the automation thread must reach the
+// controls only through the editor's idle calls, and the gestures reach the
+// host from the editor's thread or, for Ardour, queued to the audio thread:
+// any data race fails the run.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +21,9 @@ namespace {
 
 using namespace kiv;
 
-bool Run() {
+bool Run(const char* vendor) {
+  tsan::gHostVendor = vendor;
+  tsan::gHostEdits = 0;
   THeadlessScreen screen;
   SetWindowSystemFactory([&] { return std::make_unique<THeadlessWindowSystem>(screen); });
   const std::uintptr_t parent = screen.CreateHostWindow(0, 0, 854, 357);
@@ -46,6 +50,15 @@ bool Run() {
   for (int step = 0; step < 60; ++step) {
     screen.MovePointer(100 + (step * 13) % 400, 60 + (step * 7) % 250);
     if (step % 9 == 0) screen.Click(118, 255);
+    if (step % 7 == 3) {  // a drag on band 2's gain, then a wheel turn
+      screen.MovePointer(198, 255);
+      screen.PressButton(1);
+      plugin.Dispatch(effEditIdle);
+      screen.MovePointer(198, 235);
+      plugin.Dispatch(effEditIdle);
+      screen.ReleaseButton(1);
+      screen.Wheel(120);
+    }
     plugin.Dispatch(effEditIdle);
     if (step % 20 == 19) {
       plugin.Dispatch(effEditClose);
@@ -64,9 +77,11 @@ bool Run() {
   plugin.Close();
   SetWindowSystemFactory({});
   if (!followed) std::puts("the editor did not follow the automation");
-  return followed;
+  const bool gestures = tsan::gHostEdits.exchange(0) > 0;
+  if (!gestures) std::puts("no gesture reached the host");
+  return followed && gestures;
 }
 
 }  // namespace
 
-int main() { return Run() ? 0 : 1; }
+int main() { return Run("") && Run("Linux Audio Systems") ? 0 : 1; }

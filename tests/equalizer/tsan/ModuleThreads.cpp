@@ -69,7 +69,7 @@ bool Run(int channels) {
       if (step % 11 == 0) plugin.Dispatch(effSetSampleRate, 0, 0, nullptr, step % 22 == 0 ? 48000.0f : 44100.0f);
       const TBandSnapshots bands = module->BandSnapshots();
       for (const TBandSnapshot& band : bands) sink += static_cast<float>(band.MagnitudeSquared(500.0));
-      sink += module->GetInputPeakLevel() + module->GetOutputPeakLevel();
+      sink += module->InputPeakLevel() + module->OutputPeakLevel();
     }
     std::printf("read %d\n", sink != 0.0f);
   });

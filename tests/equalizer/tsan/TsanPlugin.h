@@ -1,14 +1,27 @@
 #pragma once
 // What the ThreadSanitizer scenarios share: Sorvel Lite made through its
 // record and resumed, as a host has it before it starts its threads.
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "equalizer/QuennetEqualizerDM.h"
 #include "framework/Kiv_VSTEffect.h"
 
 namespace kiv::tsan {
 
-inline TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
+// The host's vendor text; empty answers nothing. Set before the plug-in is made.
+inline const char* gHostVendor = "";
+// The editor's gestures the host has received.
+inline std::atomic<int> gHostEdits{0};
+
+inline TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void* ptr,
+                                           float) {
+  if (opcode == amGetVendorString && *gHostVendor && ptr) {
+    std::strcpy(static_cast<char*>(ptr), gHostVendor);
+    return 1;
+  }
+  if (opcode == amBeginEdit || opcode == amEndEdit || opcode == amAutomate) ++gHostEdits;
   return opcode == amVersion ? 2400 : 0;
 }
 
@@ -31,7 +44,7 @@ inline TPluginUnderTest OpenSorvelLite(int Channels, int BlockSize) {
   TPluginUnderTest plugin;
   plugin.Effect = CreateSorvelLiteEffect(HostCallback, Channels);
   if (!plugin.Effect) return plugin;
-  plugin.Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(plugin.Effect, false));
+  plugin.Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(plugin.Effect));
   plugin.Dispatch(effOpen);
   plugin.Dispatch(effSetBlockSize, 0, BlockSize);
   plugin.Dispatch(effMainsChanged, 0, 1);

@@ -1,6 +1,7 @@
 // Sorvel Lite's editor on a private X server: kiv-host edit driven by XTest
 // as a user would (drag, wheel, Ctrl+right-click, hover, the type menu, the
-// x key) with the automation it prints, its screenshot against the headless
+// x key) with the gestures it prints, each bracketed, as itself and posing
+// as Ardour; its screenshot against the headless
 // picture of the same state, and the editor opened in this process on
 // parents of our own: 100 openings and closings, two instances at once.
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,8 +177,35 @@ class EqEditorX11 : public ::testing::Test {
   Display* User = nullptr;
 };
 
-TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
-  THostProcess host(Name, {"--signal", "noise", "--seconds", "60"});
+// Empty when every "begin edit N" of the host's log has its "end edit N",
+// none nests and every "automate N" lies inside its gesture; else the fault.
+std::string Unbracketed(const std::string& log) {
+  std::map<int, bool> open;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    int index = -1;
+    if (std::sscanf(line.c_str(), "begin edit %d", &index) == 1) {
+      if (open[index]) return "nested: " + line;
+      open[index] = true;
+    } else if (std::sscanf(line.c_str(), "end edit %d", &index) == 1) {
+      if (!open[index]) return "an end without its begin: " + line;
+      open[index] = false;
+    } else if (std::sscanf(line.c_str(), "automate %d", &index) == 1 && !open[index]) {
+      return "outside a gesture: " + line;
+    }
+  }
+  for (const auto& [index, isOpen] : open)
+    if (isOpen) return "never ended: " + std::to_string(index);
+  return {};
+}
+
+// The host as itself, and posing as Ardour (the calls then come from its process calls).
+class EqEditorX11Routes : public EqEditorX11, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
+  std::vector<std::string> arguments = {"--signal", "noise", "--seconds", "60"};
+  if (GetParam()) arguments.insert(arguments.end(), {"--host-product", "Ardour"});
+  THostProcess host(Name, arguments);
   ASSERT_TRUE(host.Running());
   ASSERT_TRUE(host.WaitFor("editor open: 854 x 357")) << host.Text();
   Window top = 0;
@@ -190,12 +221,15 @@ TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
   Button(1, true);
   for (int y = 250; y >= 215; y -= 5) Move(left + 198, topY + y);
   Button(1, false);
+  EXPECT_TRUE(host.WaitFor("begin edit 9 ")) << host.Text();
   EXPECT_TRUE(host.WaitFor("automate 9 ")) << host.Text();
-  // The wheel on band 3's bandwidth.
+  EXPECT_TRUE(host.WaitFor("end edit 9 ")) << host.Text();
+  // The wheel on band 3's bandwidth: its gesture ends after a pause.
   host.Mark();
   Move(left + 278, topY + 166);
   Click(4);
   EXPECT_TRUE(host.WaitFor("automate 13 ")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("end edit 13 ")) << host.Text();
   // Ctrl+right-click on band 2's gain: back to 0 dB (0.5).
   host.Mark();
   Move(left + 198, topY + 255);
@@ -238,7 +272,14 @@ TEST_F(EqEditorX11, GesturesReachTheHostAsAutomation) {
   Move(mx + 20, my + 10);
   Click(1);
   EXPECT_TRUE(host.WaitFor("automate 20 Type 0.0714")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("end edit 20 ")) << host.Text();
+  std::this_thread::sleep_for(TEditorGestures::kBurstPause + 200ms);  // the last wheel turn ends
+  host.Mark();
+  EXPECT_EQ(Unbracketed(host.Text()), "") << host.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EqEditorX11Routes, ::testing::Values(false, true),  // Xlib defines Bool
+                         [](const auto& info) { return info.param ? "PosingAsArdour" : "AsItself"; });
 
 TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {
   const std::string path = ::testing::TempDir() + "editor-x11.png";
@@ -259,7 +300,7 @@ TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {
   const std::uintptr_t parent = screen.CreateHostWindow(0, 0, 854, 357);
   ASSERT_EQ(effect->Dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0), 1);
   effect->Dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
-  auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(effect, false));
+  auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(effect));
   const auto& picture = dynamic_cast<TFmQuennetEqualizer*>(module->GetEditorForm())->GetPicture();
   int differing = 0;
   for (int y = 0; y < 357; ++y)

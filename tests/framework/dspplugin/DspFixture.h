@@ -36,7 +36,7 @@ class DspFixture : public ::testing::Test {
   void SetUp() override {
     Effect = CreateVstPluginEffect<TDspTestModule>(TTestHost::Callback());
     ASSERT_NE(Effect, nullptr);
-    Module = dynamic_cast<TDspTestModule*>(TBasicVSTModule::FromEffect(Effect, false));
+    Module = dynamic_cast<TDspTestModule*>(TBasicVSTModule::FromEffect(Effect));
     ASSERT_NE(Module, nullptr);
     Dispatch(effOpen);
     Host.Calls.clear();

@@ -28,6 +28,7 @@
 #define FAULT_ALLOCATES 12       // processing allocates
 #define FAULT_EDITOR_RECT 13     // the open editor has no size
 #define FAULT_HANG 14            // asked for its tail, it never answers
+#define FAULT_UNBRACKETED 15     // its editor automates without a begin-edit
 
 #ifndef KIV_VALIDATE_FAULT
 #define KIV_VALIDATE_FAULT FAULT_NONE
@@ -296,6 +297,11 @@ TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect effect, int32_t opcode, int32_t index
       return 1;
     case effEditOpen: self->EditorOpen = ptr != nullptr; return self->EditorOpen ? 1 : 0;
     case effEditClose: self->EditorOpen = false; return 1;
+#if KIV_VALIDATE_FAULT == FAULT_UNBRACKETED
+    case effEditIdle:
+      if (self->EditorOpen && self->Host) self->Host(&self->Effect, amAutomate, 0, 0, nullptr, 0.5f);
+      return 0;
+#endif
     case effCanDo: {
       if (!ptr) return 0;
       const char* text = static_cast<const char*>(ptr);

@@ -40,13 +40,14 @@ constexpr const char* kUsage =
     "      --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
     "  validate PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...]\n"
     "      [--timeout S]  named checks (loading, dispatcher, parameters, programs, processing,\n"
-    "      threads, editor, allocation), each in a process of its own; exit 0 when none fails\n"
+    "      threads, editor, gestures, allocation), each in a process of its own; exit 0 when none fails\n"
     "PLUGIN is a path to a VST 2.x .so, or its file name looked for in $VST_PATH, ~/.vst,\n"
     "/usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "common options:\n"
     "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --in-place  --program N\n"
     "  --midi FRAME:HEX (1 to 4 bytes)  --sysex FRAME:HEX (a whole dump, F0 ... F7)\n"
-    "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n";
+    "  --set INDEX=VALUE (normalised 0..1) or --set \"[CATEGORY/]NAME=VALUE\" (in the parameter's units)\n"
+    "  --host-vendor TEXT  --host-product TEXT (what the host calls itself, e.g. --host-product Ardour)\n";
 
 double Rms(const std::vector<double>& signal) {
   double sum = 0.0;
@@ -81,7 +82,7 @@ class TProgress {
 
 // Options every processing command accepts.
 TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches) {
-  valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex"});
+  valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex", "host-vendor", "host-product"});
   switches.insert("in-place");
   return TOptionTable{std::move(valued), std::move(switches)};
 }
@@ -126,6 +127,8 @@ std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double ra
   THostSettings settings;
   settings.SampleRate = rate;
   settings.BlockSize = block;
+  settings.VendorString = arguments.Value("host-vendor", settings.VendorString);
+  settings.ProductString = arguments.Value("host-product", settings.ProductString);
   auto plugin = TPlugin::Load(ResolvePluginPath(path), settings);
   plugin->Open();
   if (arguments.Has("program")) {

@@ -27,6 +27,13 @@ class TParentWindows {
   // Empty, or a note on the window-system errors seen.
   std::string ErrorNote() const;
 
+  // A user's pointer over the screen (XTest on X11): empty when it can be
+  // used, else why not. Positions are relative to Parent's top-left corner;
+  // buttons count as X numbers them (1 left, 3 right, 4 and 5 the wheel).
+  std::string OpenPointer();
+  void MovePointer(std::uintptr_t Parent, int X, int Y);
+  void PointerButton(int Button, bool Press);
+
  private:
   struct TSystem;
   std::unique_ptr<TSystem> FSystem;

@@ -39,6 +39,7 @@ class TX11 {
   using XID = unsigned long;
   ~TX11() {
     if (FDisplay) FCloseDisplay(FDisplay);
+    if (FTestLibrary) dlclose(FTestLibrary);
     if (FLibrary) dlclose(FLibrary);
   }
   // Empty when the display opened, else why not.
@@ -74,6 +75,31 @@ class TX11 {
     FSync(FDisplay, 0);
     while (FPending(FDisplay) > 0) FNextEvent(FDisplay, event);
   }
+  // Empty when XTest can drive the pointer, else why not.
+  std::string OpenPointer() {
+    if (!FDisplay) return "no display";
+    if (FFakeMotion) return {};
+    FTestLibrary = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!FTestLibrary) return "libXtst is not installed";
+    FFakeMotion = reinterpret_cast<decltype(FFakeMotion)>(dlsym(FTestLibrary, "XTestFakeMotionEvent"));
+    FFakeButton = reinterpret_cast<decltype(FFakeButton)>(dlsym(FTestLibrary, "XTestFakeButtonEvent"));
+    if (!Bind(FTranslate, "XTranslateCoordinates") || !FFakeMotion || !FFakeButton) {
+      FFakeMotion = nullptr;
+      return "libXtst lacks the calls a pointer needs";
+    }
+    return {};
+  }
+  void MovePointer(XID window, int x, int y) {
+    int rootX = x, rootY = y;
+    XID child = 0;
+    FTranslate(FDisplay, window, FRootWindow(FDisplay), x, y, &rootX, &rootY, &child);
+    FFakeMotion(FDisplay, -1, rootX, rootY, 0);
+    FSync(FDisplay, 0);
+  }
+  void PointerButton(int button, bool press) {
+    FFakeButton(FDisplay, static_cast<unsigned>(button), press ? 1 : 0, 0);
+    FSync(FDisplay, 0);
+  }
 
  private:
   template <typename TFunction> bool Bind(TFunction& function, const char* name) {
@@ -92,6 +118,10 @@ class TX11 {
   int (*FPending)(void*) = nullptr;
   int (*FNextEvent)(void*, void*) = nullptr;
   void* (*FSetErrorHandler)(int (*)(void*, TXErrorEvent*)) = nullptr;
+  void* FTestLibrary = nullptr;
+  int (*FTranslate)(void*, XID, XID, int, int, int*, int*, XID*) = nullptr;
+  int (*FFakeMotion)(void*, int, int, int, unsigned long) = nullptr;
+  int (*FFakeButton)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 }  // namespace
@@ -110,6 +140,12 @@ std::uintptr_t TParentWindows::CreateParent(int Width, int Height) { return FSys
 void TParentWindows::DestroyParent(std::uintptr_t Parent) { FSystem->X11.DestroyWindow(Parent); }
 
 void TParentWindows::Pump() { FSystem->X11.Pump(); }
+
+std::string TParentWindows::OpenPointer() { return FSystem->X11.OpenPointer(); }
+
+void TParentWindows::MovePointer(std::uintptr_t Parent, int X, int Y) { FSystem->X11.MovePointer(Parent, X, Y); }
+
+void TParentWindows::PointerButton(int Button, bool Press) { FSystem->X11.PointerButton(Button, Press); }
 
 std::string TParentWindows::ErrorNote() const {
   if (gXErrors == 0) return {};

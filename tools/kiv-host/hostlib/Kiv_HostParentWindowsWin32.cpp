@@ -59,4 +59,8 @@ void TParentWindows::Pump() {
 
 std::string TParentWindows::ErrorNote() const { return {}; }
 
+std::string TParentWindows::OpenPointer() { return "no pointer to drive on Windows yet"; }
+void TParentWindows::MovePointer(std::uintptr_t, int, int) {}
+void TParentWindows::PointerButton(int, bool) {}
+
 }  // namespace kiv

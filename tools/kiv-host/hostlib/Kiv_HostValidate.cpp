@@ -70,7 +70,15 @@ int TCheckContext::UniformInt(int low, int high) { return std::uniform_int_distr
 int TCheckContext::Scaled(int base) const { return std::max(1, base * FOptions.Strictness / 5); }
 
 std::unique_ptr<TPlugin> TCheckContext::Open(double rate, int block) const {
+  const THostSettings defaults;
+  return OpenAs(defaults.VendorString, defaults.ProductString, rate, block);
+}
+
+std::unique_ptr<TPlugin> TCheckContext::OpenAs(const std::string& vendor, const std::string& product, double rate,
+                                               int block) const {
   THostSettings settings;
+  settings.VendorString = vendor;
+  settings.ProductString = product;
   settings.SampleRate = rate;
   settings.BlockSize = block;
   auto plugin = TPlugin::Load(FOptions.PluginPath, settings);
@@ -84,7 +92,7 @@ const std::vector<TCheck>& ValidatorChecks() {
   static const std::vector<TCheck> checks = {
       {"loading", CheckLoading},       {"dispatcher", CheckDispatcher}, {"parameters", CheckParameters},
       {"programs", CheckPrograms},     {"processing", CheckProcessing}, {"threads", CheckThreads},
-      {"editor", CheckEditor},         {"allocation", CheckAllocation},
+      {"editor", CheckEditor},         {"gestures", CheckGestures},     {"allocation", CheckAllocation},
   };
   return checks;
 }

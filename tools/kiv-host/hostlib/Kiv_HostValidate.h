@@ -63,8 +63,11 @@ class TCheckContext {
 
   // Base at strictness 5, proportionally more or less, at least 1.
   int Scaled(int base) const;
-  // A fresh instance, opened at Rate with Block frames announced.
+  // A fresh instance, opened at Rate with Block frames announced; OpenAs
+  // with the host's vendor and product texts given.
   std::unique_ptr<TPlugin> Open(double rate = 44100.0, int block = 512) const;
+  std::unique_ptr<TPlugin> OpenAs(const std::string& vendor, const std::string& product, double rate = 44100.0,
+                                  int block = 512) const;
 
  private:
   const TValidateOptions& FOptions;
@@ -80,6 +83,10 @@ struct TCheck {
 // The checks, in the order they run.
 const std::vector<TCheck>& ValidatorChecks();
 
+class TParentWindows;
+// Why the editor checks cannot run (no editor, no window system); empty when they can.
+std::string WhyNoEditor(TPlugin& plugin, TParentWindows& windows);
+
 // The checks (one per unit).
 void CheckLoading(TCheckContext& context);
 void CheckDispatcher(TCheckContext& context);
@@ -88,6 +95,7 @@ void CheckPrograms(TCheckContext& context);
 void CheckProcessing(TCheckContext& context);
 void CheckThreads(TCheckContext& context);
 void CheckEditor(TCheckContext& context);
+void CheckGestures(TCheckContext& context);
 void CheckAllocation(TCheckContext& context);
 
 // A line a child sent: 'F'ail, 'S'kip, 'N'ote or 'P' (step).

@@ -32,12 +32,16 @@ void IdleAndWrite(TCheckContext& context, TPlugin& plugin, TParentWindows& windo
 
 }  // namespace
 
+std::string WhyNoEditor(TPlugin& plugin, TParentWindows& windows) {
+  if (!plugin.HasFlag(effFlagsHasEditor)) return "the plug-in has no editor (effFlagsHasEditor is not set)";
+  return windows.Open();
+}
+
 void CheckEditor(TCheckContext& context) {
   TCheckReport& report = context.Report();
   auto plugin = context.Open();
-  if (!plugin->HasFlag(effFlagsHasEditor)) return report.Skip("the plug-in has no editor (effFlagsHasEditor is not set)");
   TParentWindows windows;
-  if (const std::string why = windows.Open(); !why.empty()) return report.Skip(why);
+  if (const std::string why = WhyNoEditor(*plugin, windows); !why.empty()) return report.Skip(why);
 
   int width = 0, height = 0;
   report.Step("effEditGetRect before opening");

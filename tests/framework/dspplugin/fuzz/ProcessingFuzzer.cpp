@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TTestHost host;
   PVSTEffect effect = CreateVstPluginEffect<TDspTestModule>(TTestHost::Callback());
   if (!effect) return 0;
-  auto* module = dynamic_cast<TDspTestModule*>(TBasicVSTModule::FromEffect(effect, false));
+  auto* module = dynamic_cast<TDspTestModule*>(TBasicVSTModule::FromEffect(effect));
   TInput in(data, size);
   effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   for (int steps = 0; in.More() && steps < 64; ++steps) Step(effect, *module, in);

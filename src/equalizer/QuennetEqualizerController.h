@@ -1,0 +1,65 @@
+#pragma once
+// What Sorvel Lite's editor form needs of the plug-in, whatever format
+// hosts it: the parameters in their units with their texts, gestures that
+// change them, the band snapshots for the curve, the meter's levels, and
+// the updates the form registers for. The VST 2.x module implements it; so
+// will other formats' adapters.
+//
+// Threads: the editor's thread, unless a function says otherwise.
+
+#include <string>
+
+#include "equalizer/QuennetEqualizerEngine.h"
+
+namespace kiv {
+
+// What the editor redraws when a parameter changes. Called on the editor's
+// thread only, whatever thread changed the parameter.
+class IQuennetEqualizerView {
+ public:
+  virtual void UpdateInputGain() = 0;
+  virtual void UpdateOutputGain() = 0;
+  virtual void UpdateEnabled(int Band) = 0;
+  virtual void UpdateFrequency(int Band) = 0;
+  virtual void UpdateBandwidth(int Band) = 0;
+  virtual void UpdateGain(int Band) = 0;
+  virtual void UpdateFilterType(int Band) = 0;
+
+ protected:
+  ~IQuennetEqualizerView() = default;
+};
+
+class IQuennetEqualizerController {
+ public:
+  // Current value in parameter units; any thread.
+  virtual float ParameterValue(int Index) const = 0;
+  // The host's display text and unit label of a parameter.
+  virtual std::string ParameterDisplay(int Index) = 0;
+  virtual std::string ParameterLabel(int Index) = 0;
+
+  // A gesture: BeginGesture, any number of Edit, EndGesture. Edit stores the value
+  // and sets the engine at once; the host hears of it in its own time, in
+  // order. An Edit outside a gesture is a gesture of its own. Open gestures
+  // end when the view detaches.
+  virtual void BeginGesture(int Index) = 0;
+  virtual void Edit(int Index, float Value) = 0;
+  virtual void EndGesture(int Index) = 0;
+
+  // The five bands from one engine state; the meter's levels in dB (any thread).
+  virtual TBandSnapshots BandSnapshots() const = 0;
+  virtual float InputPeakLevel() const = 0;
+  virtual float OutputPeakLevel() const = 0;
+
+  // The view that receives the updates, from the thread that attaches it;
+  // one at a time. Detaching ends the gestures still open.
+  virtual void AttachView(IQuennetEqualizerView& View) = 0;
+  virtual void DetachView(IQuennetEqualizerView& View) = 0;
+  // Each idle call of the editor: its thread is the view's from now on, and
+  // the updates other threads marked are applied.
+  virtual void ViewIdle() = 0;
+
+ protected:
+  ~IQuennetEqualizerController() = default;
+};
+
+}  // namespace kiv

@@ -1,0 +1,190 @@
+// The gestures check: a user's pointer over the editor (drags, wheel turns,
+// clicks) while audio runs on a thread of its own, once with the host as
+// itself and once posing as Ardour. Every begin-edit needs its end-edit,
+// none nests, and no automation arrives outside a gesture. Posing as Ardour,
+// whose editor thread has no tempo map and crashes on these calls when an
+// automation list is written, they must come from inside the process calls.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "kiv-host/hostlib/Kiv_HostCommands.h"
+#include "kiv-host/hostlib/Kiv_HostParentWindows.h"
+#include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostSignals.h"
+#include "kiv-host/hostlib/Kiv_HostValidate.h"
+
+namespace kiv {
+
+namespace {
+
+struct TPose {
+  const char* Name;
+  const char* Vendor;
+  const char* Product;
+  bool EditsInProcess;  // the host needs the calls from its process thread
+};
+
+constexpr TPose kPoses[] = {
+    {"as itself", "Kiv Project", "kiv-host", false},
+    {"posing as Ardour", "Linux Audio Systems", "Ardour", true},
+};
+
+struct TGestureCall {
+  std::int32_t Opcode;
+  std::int32_t Index;
+  bool FromAudio;
+};
+
+// Empty when the calls are bracketed, else what is wrong; counts the gestures.
+std::string GestureFault(const std::vector<TGestureCall>& calls, bool needAudio, int& gestures) {
+  std::vector<int> open;
+  int elsewhere = 0;
+  for (const TGestureCall& call : calls) {
+    if (call.Index < 0 || call.Index > 1 << 20) return Format("a call for parameter %d", call.Index);
+    if (static_cast<std::size_t>(call.Index) >= open.size()) open.resize(static_cast<std::size_t>(call.Index) + 1);
+    int& state = open[static_cast<std::size_t>(call.Index)];
+    if (needAudio && !call.FromAudio) ++elsewhere;
+    if (call.Opcode == amBeginEdit) {
+      if (state) return Format("a second begin-edit for parameter %d inside its gesture", call.Index);
+      state = 1;
+      ++gestures;
+    } else if (call.Opcode == amEndEdit) {
+      if (!state) return Format("an end-edit for parameter %d without its begin-edit", call.Index);
+      state = 0;
+    } else if (!state) {
+      return Format("automation of parameter %d outside a gesture (no begin-edit before it)", call.Index);
+    }
+  }
+  for (std::size_t index = 0; index < open.size(); ++index)
+    if (open[index]) return Format("a begin-edit for parameter %zu that never ended", index);
+  if (elsewhere)
+    return Format("%d of the calls from another thread than the audio thread, where this host crashes", elsewhere);
+  return {};
+}
+
+// One random pointer gesture over the editor of Width x Height, with idle calls.
+void PointerGesture(TCheckContext& context, TPlugin& plugin, TParentWindows& windows, std::uintptr_t parent,
+                    int width, int height) {
+  const auto idle = [&] {
+    plugin.Dispatch(effEditIdle);
+    windows.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  const int x = context.UniformInt(0, width - 1), y = context.UniformInt(0, height - 1);
+  windows.MovePointer(parent, x, y);
+  idle();
+  switch (context.UniformInt(0, 3)) {
+    case 0:  // a drag
+    case 1:
+      windows.PointerButton(1, true);
+      idle();
+      for (int step = 1; step <= 6; ++step) {
+        windows.MovePointer(parent, x, y - step * context.UniformInt(-8, 8));
+        idle();
+      }
+      windows.PointerButton(1, false);
+      break;
+    case 2:  // a wheel turn
+      for (int step = 0; step < 3; ++step) {
+        const int button = context.UniformInt(4, 5);
+        windows.PointerButton(button, true);
+        windows.PointerButton(button, false);
+        idle();
+      }
+      break;
+    default:  // a click
+      windows.PointerButton(1, true);
+      idle();
+      windows.PointerButton(1, false);
+      break;
+  }
+  idle();
+}
+
+void RunPose(TCheckContext& context, const TPose& pose, TParentWindows& windows) {
+  TCheckReport& report = context.Report();
+  constexpr int kFrames = 256;
+  auto plugin = context.OpenAs(pose.Vendor, pose.Product, 44100.0, kFrames);
+  std::mutex lock;
+  std::vector<TGestureCall> calls;
+  std::atomic<bool> recording{false};
+  std::atomic<std::thread::id> audioThread{};
+  plugin->Host().SetObserver([&](const THostCallRecord& call) {
+    if (call.Opcode != amAutomate && call.Opcode != amBeginEdit && call.Opcode != amEndEdit) return;
+    if (!recording) return;
+    std::lock_guard<std::mutex> guard(lock);
+    calls.push_back({call.Opcode, call.Index, std::this_thread::get_id() == audioThread.load()});
+  });
+  int width = 0, height = 0;
+  if (!EditorSize(*plugin, width, height) || width <= 0 || height <= 0) width = 320, height = 200;
+
+  TBlockProcessor processor(*plugin, TProcessEntry::Auto, 44100.0, kFrames);
+  const std::vector<double> noise = GenerateNoise(kFrames, 0.25, context.Options().Seed);
+  std::vector<std::vector<double>> outs(static_cast<std::size_t>(std::max(plugin->NumOutputs(), 1)),
+                                        std::vector<double>(kFrames));
+  std::vector<double*> out;
+  for (auto& c : outs) out.push_back(c.data());
+  std::vector<const double*> in(static_cast<std::size_t>(plugin->NumInputs()), noise.data());
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    audioThread = std::this_thread::get_id();
+    while (!stop) {
+      processor.Process(in.data(), out.data(), kFrames);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+
+  const std::uintptr_t parent = windows.CreateParent(width, height);
+  report.Step(Format("%s: effEditOpen", pose.Name));
+  recording = true;
+  plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
+  windows.Pump();
+  const int count = context.Scaled(30);
+  report.Step(Format("%s: %d pointer gestures over the editor while the audio runs", pose.Name, count));
+  for (int i = 0; i < count; ++i) PointerGesture(context, *plugin, windows, parent, width, height);
+  // Wheel turns end after a pause; the editor's timer needs idle calls to see it.
+  for (int i = 0; i < 50; ++i) {
+    plugin->Dispatch(effEditIdle);
+    windows.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  report.Step(Format("%s: effEditClose", pose.Name));
+  plugin->Dispatch(effEditClose);
+  windows.Pump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few more blocks: queued ends go out
+  stop = true;
+  audio.join();
+  recording = false;
+  windows.DestroyParent(parent);
+
+  std::vector<TGestureCall> seen;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    seen = calls;
+  }
+  int gestures = 0;
+  if (const std::string fault = GestureFault(seen, pose.EditsInProcess, gestures); !fault.empty())
+    return report.Fail(Format("%s: expected every begin-edit to end, none nested and no automation outside a "
+                              "gesture%s; saw %s (%zu calls)",
+                              pose.Name, pose.EditsInProcess ? ", all from inside process calls" : "", fault.c_str(),
+                              seen.size()));
+  if (gestures == 0)
+    report.Note(Format("%s: the editor sent no begin-edit for %d pointer gestures", pose.Name, count));
+  else
+    report.Note(Format("%s: %d gestures, %zu calls, each bracketed", pose.Name, gestures, seen.size()));
+}
+
+}  // namespace
+
+void CheckGestures(TCheckContext& context) {
+  TCheckReport& report = context.Report();
+  TParentWindows windows;
+  if (const std::string why = WhyNoEditor(*context.Open(), windows); !why.empty()) return report.Skip(why);
+  if (const std::string why = windows.OpenPointer(); !why.empty()) return report.Skip(why);
+  for (const TPose& pose : kPoses) RunPose(context, pose, windows);
+  if (const std::string note = windows.ErrorNote(); !note.empty()) report.Note(note);
+}
+
+}  // namespace kiv
