@@ -33,6 +33,15 @@ def plugin_info(path):
     return effect, rows
 
 
+def key_for(name):
+    """Audacity's settings key for a parameter name: it trims the name and
+    turns the characters its key syntax uses into underscores."""
+    name = name.strip()
+    for c in " /\\:=":
+        name = name.replace(c, "_")
+    return name
+
+
 def stored(cfg, info):
     effect, rows = plugin_info(info)
     ident = base64.b64encode(("Effect_VST_Kiv Project_" + effect).encode()).decode()
@@ -51,12 +60,13 @@ def stored(cfg, info):
     pairs = dict(item.split("=", 1) for item in shlex.split(parameters))
     failures = 0
     for index, name, value in rows:
-        if name not in pairs:
+        key = key_for(name)
+        if key not in pairs:
             print("%s: parameter %d (%s) has no value of its own" % (effect, index, name))
             failures += 1
-        elif abs(float(pairs[name]) - value) > 1e-5:
+        elif abs(float(pairs[key]) - value) > 1e-5:
             print("%s: parameter %d (%s) stored as %s, the plug-in holds %g" % (
-                effect, index, name, pairs[name], value))
+                effect, index, name, pairs[key], value))
             failures += 1
     print("Audacity stored %d values for the %d parameters of %s%s" % (
         len(pairs), len(rows), effect, "" if failures == 0 else ": %d lost" % failures))
