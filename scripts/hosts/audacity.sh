@@ -44,8 +44,7 @@ pipe() { python3 "$here/audacity/pipe.py" "$@"; }
 # start LOG: Audacity under gdb, in the background; its pid in $audacity.
 start() {
   rm -f "/tmp/audacity_script_pipe.to.$(id -u)" "/tmp/audacity_script_pipe.from.$(id -u)"
-  gdb -q -batch -nx -return-child-result -ex 'handle SIGPIPE SIGTERM nostop noprint pass' \
-    -ex run -ex 'thread apply all bt 20' --args audacity >"$1" 2>&1 &
+  "${STAGE_GDB[@]}" audacity >"$1" 2>&1 &
   audacity=$!
 }
 
@@ -58,15 +57,12 @@ finish() {
   done
   if kill -0 "$audacity" 2>/dev/null; then
     echo "Audacity did not exit"
-    pkill -P "$audacity" 2>/dev/null
+    kill $(pgrep -P "$audacity") 2>/dev/null
     kill "$audacity" 2>/dev/null
     return 1
   fi
-  if grep -q 'received signal SIG\(SEGV\|ABRT\|BUS\|FPE\|ILL\)' "$1"; then
-    echo "Audacity crashed; its stacks are in $1"
-    grep -A12 'received signal' "$1" | head -40
-    return 1
-  fi
+  stage_crashed "$1" && return 1
+  return 0
 }
 
 # wait_for TEST: up to a minute for TEST to hold.

@@ -36,17 +36,12 @@ run() {
   : >"$folder.log"
   touch "$folder.start"
   sleep 0.1
-  LD_PRELOAD="$STAGE_DIR/seq-standin.so" timeout 150 python3 "$here/qtractor/nsm.py" \
+  LD_PRELOAD="$STAGE_SEQ" timeout 150 python3 "$here/qtractor/nsm.py" \
     --prefix "$folder" --name session --show-gui --settle 3 --before-save "$here/qtractor/dirty.sh" -- \
-    gdb -q -batch -nx -return-child-result -ex 'handle SIGTERM SIGPIPE nostop noprint pass' \
-      -ex run -ex 'thread apply all bt 20' --args qtractor \
-    >>"$folder.log" 2>&1
+    "${STAGE_GDB[@]}" qtractor >>"$folder.log" 2>&1
   local rc=$?
   grep -E '^nsm:|received signal|^no Qtractor' "$folder.log"
-  if grep -q 'received signal SIG\(SEGV\|ABRT\|BUS\|FPE\|ILL\)' "$folder.log"; then
-    echo "Qtractor crashed; its stacks are in $folder.log"
-    return 1
-  fi
+  stage_crashed "$folder.log" && return 1
   [ "$folder/session.qtr" -nt "$folder.start" ] ||
     { echo "Qtractor did not save $folder/session.qtr (status $rc)"; return 1; }
 }
@@ -66,8 +61,7 @@ session() {
 status=0
 stage_check qtractor-scan scan || status=1
 
-cc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$STAGE_DIR/seq-standin.so" "$here/qtractor/seq-standin.c" \
-  -lasound || stage_fail "the stand-in sequencer did not build"
+stage_seq
 stage_xvfb
 stage_jack
 mkdir -p "$XDG_CONFIG_HOME/rncbc.org"

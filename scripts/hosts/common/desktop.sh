@@ -6,7 +6,9 @@
 #                            they cannot be installed
 #   stage_xvfb               a private X server; sets DISPLAY
 #   stage_jack               JACK's dummy driver under a private server name
+#   stage_seq                builds the stand-in ALSA sequencer; sets STAGE_SEQ
 #   stage_skip REASON / stage_fail REASON
+#   stage_check NAME CMD...  one named check (see common/known-bugs)
 # Everything started here ends when the stage's shell exits.
 
 stage_skip() { echo "$1"; exit 77; }
@@ -74,14 +76,24 @@ stage_jack() {
   stage_skip "jackd's dummy driver did not start here"
 }
 
-# stage_gdb LOG COMMAND ...: the command under gdb in batch mode, so that a
-# crash leaves its stack in LOG; its own exit status comes back.
-stage_gdb() {
-  local log=$1
-  shift
-  gdb -q -batch -nx -return-child-result \
-    -ex 'set pagination off' -ex 'set confirm off' -ex 'handle SIGPIPE SIG32 SIG33 SIG34 SIG35 nostop noprint pass' \
-    -ex run -ex 'thread apply all bt 20' --args "$@" >"$log" 2>&1
+stage_seq() {
+  STAGE_SEQ="$STAGE_DIR/seq-standin.so"
+  cc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$STAGE_SEQ" "$(dirname "${BASH_SOURCE[0]}")/seq-standin.c" \
+    -lasound || stage_fail "the stand-in sequencer did not build"
+}
+
+# "${STAGE_GDB[@]}" COMMAND ...: the command under gdb in batch mode, so that
+# a crash leaves every thread's stack in its output; its own exit status
+# comes back. stage_crashed LOG tells whether that output shows a crash.
+STAGE_GDB=(gdb -q -batch -nx -return-child-result -ex 'handle SIGTERM SIGPIPE nostop noprint pass'
+  -ex run -ex 'thread apply all bt 20' --args)
+stage_crashed() {
+  grep -q 'received signal SIG\(SEGV\|ABRT\|BUS\|FPE\|ILL\)' "$1" || return 1
+  echo "the host crashed; its stacks are in $1:"
+  grep -m 1 'received signal' "$1"
+  local thread
+  thread=$(sed -n 's/^Thread \([0-9]*\) .* received signal SIG.*/\1/p' "$1" | head -n 1)
+  sed -n "/^Thread $thread (/,/^\$/p" "$1" | head -n 24
 }
 
 # stage_check NAME COMMAND ...: one named check; a failure of a check listed
