@@ -119,6 +119,7 @@ apply() {
   python3 "$here/audacity/settings.py" compare "$out/$plugin.out.wav" "$out/$plugin.kiv.wav" 1e-4
 }
 
+# 3 when Audacity's stored settings lost values.
 bands() {
   local plugin=$1
   "$STAGE_KIV_HOST" info "$STAGE_VST/$plugin.so" >"$STAGE_DIR/$plugin.info" || return 1

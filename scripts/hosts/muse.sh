@@ -30,12 +30,13 @@ scan() {
 
 editor() {
   LD_PRELOAD="$STAGE_SEQ" "${STAGE_GDB[@]}" muse -j >"$STAGE_DIR/muse.log" 2>&1 &
-  local gdb=$! ok=0
-  "$here/muse/editor.sh" "$STAGE_DIR/muse.log" || ok=1
+  local gdb=$!
+  "$here/muse/editor.sh" "$STAGE_DIR/muse.log"
+  local rc=$?
   kill $(pgrep -P "$gdb" -x muse) 2>/dev/null
   wait "$gdb"
-  stage_crashed "$STAGE_DIR/muse.log" && ok=1
-  return $ok
+  if stage_crashed "$STAGE_DIR/muse.log" && [ $rc = 0 ]; then rc=1; fi
+  return $rc
 }
 
 status=0

@@ -46,16 +46,17 @@ run() {
     { echo "Qtractor did not save $folder/session.qtr (status $rc)"; return 1; }
 }
 
+# 3 when a saved session lost values, 1 when Qtractor did not open and save.
 session() {
   mkdir -p "$STAGE_DIR/first" "$STAGE_DIR/second"
   python3 "$here/qtractor/session.py" write "$STAGE_DIR/first/session.qtr" "$STAGE_VST"
   run "$STAGE_DIR/first" || return 1
   echo "-- saved once:"
-  python3 "$here/qtractor/session.py" check "$STAGE_DIR/first/session.qtr" || return 1
+  python3 "$here/qtractor/session.py" check "$STAGE_DIR/first/session.qtr" || return 3
   cp "$STAGE_DIR/first/session.qtr" "$STAGE_DIR/second/session.qtr"
   run "$STAGE_DIR/second" || return 1
   echo "-- reopened and saved again:"
-  python3 "$here/qtractor/session.py" check "$STAGE_DIR/second/session.qtr"
+  python3 "$here/qtractor/session.py" check "$STAGE_DIR/second/session.qtr" || return 3
 }
 
 status=0

@@ -6,7 +6,9 @@ an effect, checked against the plug-in's own values, and two renders compared.
                                        settings in Audacity's
                                        pluginsettings.cfg hold every
                                        parameter's value (INFO: kiv-host info's
-                                       output for the plug-in, fresh from load)
+                                       output for the plug-in, fresh from load);
+                                       3 when values are lost, 1 when there
+                                       are no settings
   settings.py compare A.wav B.wav TOL  exit 0 when the two 24-bit renders
                                        agree within TOL (best lag of +-2)"""
 import base64
@@ -70,7 +72,7 @@ def stored(cfg, info):
             failures += 1
     print("Audacity stored %d values for the %d parameters of %s%s" % (
         len(pairs), len(rows), effect, "" if failures == 0 else ": %d lost" % failures))
-    return 0 if failures == 0 else 1
+    return 0 if failures == 0 else 3
 
 
 def samples(path):

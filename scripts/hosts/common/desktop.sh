@@ -96,8 +96,11 @@ stage_crashed() {
   sed -n "/^Thread $thread (/,/^\$/p" "$1" | head -n 24
 }
 
-# stage_check NAME COMMAND ...: one named check; a failure of a check listed
-# in common/known-bugs counts as known (status 0) unless HOSTS_STRICT=1.
+# stage_check NAME COMMAND ...: one named check. A command exits 3 when it
+# fails the way a plug-in bug shows (values lost, the host crashing in the
+# plug-in's call) and 1 when the host or the harness went wrong; for a check
+# listed in common/known-bugs the first counts as known (status 0) unless
+# HOSTS_STRICT=1, so a broken harness is never hidden behind a known bug.
 STAGE_KNOWN_BUGS="$(dirname "${BASH_SOURCE[0]}")/known-bugs"
 stage_check() {
   local name=$1
@@ -105,12 +108,14 @@ stage_check() {
   local known=""
   grep -qE "^$name([[:space:]]|$)" "$STAGE_KNOWN_BUGS" && known=1
   echo "== check $name =="
-  if "$@"; then
+  "$@"
+  local rc=$?
+  if [ $rc = 0 ]; then
     echo "check $name: passed"
     [ -n "$known" ] && echo "NOTE: $name now passes: remove its line from scripts/hosts/common/known-bugs"
     return 0
   fi
-  if [ -n "$known" ] && [ "${HOSTS_STRICT:-0}" != 1 ]; then
+  if [ $rc = 3 ] && [ -n "$known" ] && [ "${HOSTS_STRICT:-0}" != 1 ]; then
     echo "check $name: KNOWN FAILURE ($(grep -E "^$name([[:space:]]|$)" "$STAGE_KNOWN_BUGS" | sed 's/^[^#]*# *//'))"
     return 0
   fi

@@ -3,7 +3,8 @@
 # into the first effect slot of the output track as a user puts it there
 # (double-click the slot, filter the chooser on "Kiv", OK), then the slot's
 # menu shows its native GUI. Exit 0 when the editor's window is up and MusE
-# still runs; LOG is MusE's output (under gdb).
+# still runs, 3 when MusE crashed in the plug-in's calls, 1 when the GUI did
+# not go as planned; LOG is MusE's output (under gdb).
 log=$1
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 await() { # await NAME: the visible window whose name matches, within 20 s
@@ -16,6 +17,8 @@ await() { # await NAME: the visible window whose name matches, within 20 s
   return 1
 }
 crashed() { grep -q 'received signal SIG' "$log"; }
+# 3 when the plug-in's code is on a stack at the crash, else 1.
+blame() { if grep -q ' in kiv::' "$log"; then exit 3; fi; exit 1; }
 
 main=$(await '^MusE$') || { echo "no MusE window"; exit 1; }
 sleep 2
@@ -38,14 +41,14 @@ sleep 0.5
 # The filtered list: the mono build, then the stereo build.
 xdotool mousemove $((X + 49)) $((Y + 79)) click 1 sleep 0.3 mousemove $((X + 665)) $((Y + 416)) click 1
 sleep 3
-crashed && { echo "MusE crashed while the plug-in was inserted"; exit 1; }
+crashed && { echo "MusE crashed while the plug-in was inserted"; blame; }
 
 xdotool mousemove "$slot_x" "$slot_y" click 3
 sleep 1
 xdotool mousemove $((slot_x + 75)) $((slot_y + 151)) click 1 # "Show Native GUI"
 editor=$(await 'Sorvel Lite Stereo') || { echo "no editor window appeared"; exit 1; }
 sleep 2
-crashed && { echo "MusE crashed while the editor opened"; exit 1; }
+crashed && { echo "MusE crashed while the editor opened"; blame; }
 size=$(xwininfo -id "$editor" | sed -n 's/.*-geometry \([0-9]*x[0-9]*\).*/\1/p')
 echo "MusE shows the editor in '$(xdotool getwindowname "$editor")' ($size)"
 [ "$size" = 854x357 ]
