@@ -165,7 +165,9 @@ void TQuennetEqualizerDataModule::ChooseProcess() {
 
 void TQuennetEqualizerDataModule::LoadFactoryPresets() {
   const TEqProgramValues& start = EqStartValues();
-  for (int i = 0; i < kEqParameterCount; ++i) SetParameterAutomated(i, start[static_cast<std::size_t>(i)]);
+  // Stored, not automated: a host may not be ready for automation inside
+  // effOpen (MusE 4.1 crashes on it), and it reads the values afterwards.
+  for (int i = 0; i < kEqParameterCount; ++i) SetParameterDirect(i, start[static_cast<std::size_t>(i)]);
   std::vector<float> current(static_cast<std::size_t>(kEqParameterCount));
   for (int i = 0; i < kEqParameterCount; ++i) current[static_cast<std::size_t>(i)] = GetParameter(i);
   SetProgramParameters(0, current);
@@ -210,7 +212,7 @@ void TQuennetEqualizerDataModule::LoadFromFXPStream(TResourceStream& Stream, int
     return;
   }
   for (std::size_t i = 0; i < preset->Values.size(); ++i)
-    SetParameterAutomated(static_cast<std::int32_t>(i), preset->Values[i]);
+    SetParameterDirect(static_cast<std::int32_t>(i), preset->Values[i]);
 }
 
 void TQuennetEqualizerDataModule::BeginParameterBatch() {
