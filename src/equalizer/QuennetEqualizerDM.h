@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/Kiv_Resources.h"
 #include "equalizer/QuennetEqualizerController.h"
 #include "equalizer/QuennetEqualizerEngine.h"
 #include "framework/Kiv_VSTEditRoute.h"
 #include "framework/Kiv_VSTModule.h"
-#include "platform/Kiv_Resources.h"
 
 namespace kiv {
 

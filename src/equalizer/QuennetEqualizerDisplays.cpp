@@ -1,7 +1,7 @@
 #include "equalizer/QuennetEqualizerDisplays.h"
 
+#include "common/Kiv_NumberText.h"
 #include "equalizer/QuennetEqualizerParameters.h"
-#include "framework/Kiv_VSTParameterText.h"
 
 namespace kiv {
 

@@ -16,7 +16,7 @@
 
 #include "equalizer/QuennetEqualizerController.h"
 #include "equalizer/QuennetEqualizerGestures.h"
-#include "platform/Kiv_EditorForm.h"
+#include "toolkit/Kiv_EditorForm.h"
 
 namespace kiv {
 

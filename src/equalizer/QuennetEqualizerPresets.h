@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Kiv_Resources.h"
 #include "equalizer/QuennetEqualizerParameters.h"
-#include "platform/Kiv_Resources.h"
 
 namespace kiv {
 

@@ -21,9 +21,9 @@
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_VirtualKeys.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_VirtualKeys.h"
 
 namespace kiv {
 namespace {
