@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "equalizer/QuennetEqualizerEngine.h"
+#include "equalizer/core/QuennetEqualizerEngine.h"
 
 namespace kiv {
 
