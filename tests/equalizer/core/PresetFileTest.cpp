@@ -48,6 +48,10 @@ TEST(EqPresetFile, RejectsAndFailsAsDocumented) {
   std::vector<std::uint8_t> tiny = {1, 2, 3};
   EXPECT_FALSE(ReadFxpProgram(tiny, kEqParameterCount));
 
+  std::vector<std::uint8_t> shortHeader(20, 0);
+  shortHeader[9] = 'x';
+  EXPECT_THROW(ReadFxpProgram(shortHeader, kEqParameterCount), Exception);
+
   auto tooMany = FxpBytes("Big", std::vector<float>(28, 0.0f));
   EXPECT_THROW(ReadFxpProgram(tooMany, kEqParameterCount), EAssertionFailed);
 
