@@ -76,7 +76,9 @@ TEST(EqPlugin, StoresWhatTheEngineApplied) {
   EXPECT_FALSE(format.Plugin.Engine().BandEnabled(2));
   format.Store(EqEnabledIndex(2), 0.6f);
   EXPECT_TRUE(format.Plugin.Engine().BandEnabled(2));
+  format.Plugin.BeginBatch();
   EXPECT_EQ(format.Plugin.ApplyParameter(kEqParameterCount, 3.0f), 3.0f);  // no parameter: nothing applied
+  format.Plugin.EndBatch();
 }
 
 TEST(EqPlugin, ViewHearsChangesOnItsThreadOnceABatchEnds) {
