@@ -15,6 +15,7 @@
 // own thread.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
