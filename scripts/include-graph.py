@@ -23,9 +23,12 @@ import subprocess
 import sys
 
 # Lowest first; a subsystem may include only subsystems of lower layers.
+# equalizer/core shares its layer with rendering, so it provably stands on
+# common and dsp alone.
 LAYERS = [
     ["common"],
-    ["dsp", "rendering"],
+    ["dsp"],
+    ["rendering", "equalizer/core"],
     ["png", "toolkit"],
     ["platform/headless"],
     ["platform"],

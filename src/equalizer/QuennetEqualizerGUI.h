@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "equalizer/QuennetEqualizerController.h"
+#include "equalizer/core/QuennetEqualizerController.h"
 #include "equalizer/QuennetEqualizerGestures.h"
 #include "toolkit/Kiv_EditorForm.h"
 

@@ -12,8 +12,8 @@
 
 #include "common/Kiv_ByteOrder.h"
 #include "equalizer/QuennetEqualizerDM.h"
-#include "equalizer/QuennetEqualizerParameters.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 #include "framework/Kiv_VSTEffect.h"
 
 namespace kiv {
@@ -316,7 +316,7 @@ TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {
   double* io64[2] = {l64.data(), r64.data()};
   Effect->Process64Replacing(Effect, io64, io64, 300);
   EXPECT_NEAR(l64.back(), 0.5, 1e-3);
-  EXPECT_NEAR(Module->InputPeakLevel(), -6.02f, 0.05);
+  EXPECT_NEAR(Module->Controller().InputPeakLevel(), -6.02f, 0.05);
 }
 
 TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputWrittenAndFinite) {

@@ -30,9 +30,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "equalizer/QuennetEqualizerCascade.h"
-#include "equalizer/QuennetEqualizerLanesSse2.h"
-#include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerCascade.h"
+#include "equalizer/core/QuennetEqualizerLanesSse2.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
 
 namespace kiv {
 

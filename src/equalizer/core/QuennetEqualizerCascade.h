@@ -14,7 +14,7 @@
 
 #include "dsp/Kiv_DspFilter.h"
 #include "dsp/Kiv_DspFilterButterworth.h"
-#include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
 
 namespace kiv {
 

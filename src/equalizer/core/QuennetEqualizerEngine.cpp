@@ -1,4 +1,4 @@
-#include "equalizer/QuennetEqualizerEngine.h"
+#include "equalizer/core/QuennetEqualizerEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "dsp/Kiv_DspFilterBasics.h"
 #include "dsp/Kiv_DspUpDownsampling.h"
 #include "dsp/Kiv_DspWaveshaper.h"
-#include "equalizer/QuennetEqualizerLevels.h"
-#include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
 
 namespace kiv {
 namespace {

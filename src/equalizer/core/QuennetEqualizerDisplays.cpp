@@ -1,7 +1,7 @@
-#include "equalizer/QuennetEqualizerDisplays.h"
+#include "equalizer/core/QuennetEqualizerDisplays.h"
 
 #include "common/Kiv_NumberText.h"
-#include "equalizer/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
 
 namespace kiv {
 

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "equalizer/QuennetEqualizerCascade.h"
-#include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerCascade.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
 
 namespace kiv::test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PathReference.h"
-#include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
 
 namespace kiv {
 namespace {

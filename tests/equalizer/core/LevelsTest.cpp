@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "equalizer/QuennetEqualizerLevels.h"
-#include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
 
 #include <limits>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "rendering/Kiv_Bindings.h"
+#include "common/Kiv_Bindings.h"
 
 #include <algorithm>
 
 #include "common/Kiv_Exception.h"
-#include "rendering/Kiv_ProcessorInfo.h"
+#include "common/Kiv_ProcessorInfo.h"
 
 namespace kiv {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "dsp/Kiv_DspFilterBasics.h"
 #include "dsp/Kiv_DspUpDownsampling.h"
-#include "equalizer/QuennetEqualizerLevels.h"
-#include "equalizer/QuennetEqualizerParameters.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 
 namespace kiv::test {
 

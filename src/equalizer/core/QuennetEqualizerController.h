@@ -2,14 +2,14 @@
 // What Sorvel Lite's editor form needs of the plug-in, whatever format
 // hosts it: the parameters in their units with their texts, gestures that
 // change them, the band snapshots for the curve, the meter's levels, and
-// the updates the form registers for. The VST 2.x module implements it; so
-// will other formats' adapters.
+// the updates the form registers for. The plug-in layer implements it
+// (TQuennetEqualizerPlugin), whatever format's adapter holds it.
 //
 // Threads: the editor's thread, unless a function says otherwise.
 
 #include <string>
 
-#include "equalizer/QuennetEqualizerEngine.h"
+#include "equalizer/core/QuennetEqualizerEngine.h"
 
 namespace kiv {
 

@@ -19,7 +19,7 @@
 
 #include "common/Kiv_ThreadSafety.h"
 #include "dsp/Kiv_DspFilter.h"
-#include "equalizer/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
 
 namespace kiv {
 

@@ -2,9 +2,9 @@
 // Each form takes the scalar wavefront for short runs and its vector loop for
 // longer ones; the forms give the same bits, so mixing them changes nothing.
 
-#include "equalizer/QuennetEqualizerPath.h"
-#include "equalizer/QuennetEqualizerWavefront.h"
-#include "rendering/Kiv_Bindings.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerWavefront.h"
+#include "common/Kiv_Bindings.h"
 
 #include <utility>
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "rendering/Kiv_EnumSet.h"
+#include "common/Kiv_EnumSet.h"
 
 namespace kiv {
 

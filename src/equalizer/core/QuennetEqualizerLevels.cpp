@@ -1,4 +1,4 @@
-#include "equalizer/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
 
 #include <atomic>
 #include <chrono>

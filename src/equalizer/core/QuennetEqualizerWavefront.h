@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
 
 namespace kiv {
 

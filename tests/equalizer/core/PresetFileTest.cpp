@@ -1,4 +1,4 @@
-// Reading fxProgram preset resources.
+// Reading and writing fxProgram images.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "common/Kiv_ByteOrder.h"
 #include "common/Kiv_Exception.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 
 namespace kiv {
 namespace {
@@ -30,8 +30,7 @@ std::vector<std::uint8_t> FxpBytes(const char* name, std::vector<float> values, 
 
 TEST(EqPresetFile, ReadsNameAndBigEndianValues) {
   auto bytes = FxpBytes("Warm", {0.0f, 1.0f, 63.5f, -2.25f});
-  TResourceStream stream(bytes);
-  auto program = ReadFxpProgram(stream, kEqParameterCount);
+  auto program = ReadFxpProgram(bytes, kEqParameterCount);
   ASSERT_TRUE(program);
   EXPECT_EQ(program->Name, "Warm");
   EXPECT_EQ(program->Values, (std::vector<float>{0.0f, 1.0f, 63.5f, -2.25f}));
@@ -39,39 +38,35 @@ TEST(EqPresetFile, ReadsNameAndBigEndianValues) {
 
 TEST(EqPresetFile, NameFillsAllTwentyEightBytesWithoutTerminator) {
   auto bytes = FxpBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", {});
-  TResourceStream stream(bytes);
-  EXPECT_EQ(ReadFxpProgram(stream, kEqParameterCount)->Name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01");
+  EXPECT_EQ(ReadFxpProgram(bytes, kEqParameterCount)->Name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01");
 }
 
 TEST(EqPresetFile, RejectsAndFailsAsDocumented) {
   auto chunkBank = FxpBytes("Bank", {1.0f}, 'B');
-  TResourceStream notProgram(chunkBank);
-  EXPECT_FALSE(ReadFxpProgram(notProgram, kEqParameterCount));
+  EXPECT_FALSE(ReadFxpProgram(chunkBank, kEqParameterCount));
 
   std::vector<std::uint8_t> tiny = {1, 2, 3};
-  TResourceStream tinyStream(tiny);
-  EXPECT_FALSE(ReadFxpProgram(tinyStream, kEqParameterCount));
+  EXPECT_FALSE(ReadFxpProgram(tiny, kEqParameterCount));
+
+  std::vector<std::uint8_t> shortHeader(20, 0);
+  shortHeader[9] = 'x';
+  EXPECT_THROW(ReadFxpProgram(shortHeader, kEqParameterCount), Exception);
 
   auto tooMany = FxpBytes("Big", std::vector<float>(28, 0.0f));
-  TResourceStream tooManyStream(tooMany);
-  EXPECT_THROW(ReadFxpProgram(tooManyStream, kEqParameterCount), EAssertionFailed);
+  EXPECT_THROW(ReadFxpProgram(tooMany, kEqParameterCount), EAssertionFailed);
 
   auto truncated = FxpBytes("Short", {1.0f, 2.0f}, 'x', 5);
-  TResourceStream truncatedStream(truncated);
-  EXPECT_THROW(ReadFxpProgram(truncatedStream, kEqParameterCount), Exception);
+  EXPECT_THROW(ReadFxpProgram(truncated, kEqParameterCount), Exception);
 
   auto negative = FxpBytes("Neg", {}, 'x', 0);
   WriteBigEndian32(negative.data() + 24, 0xFFFFFFFFu);
-  TResourceStream negativeStream(negative);
-  EXPECT_TRUE(ReadFxpProgram(negativeStream, kEqParameterCount)->Values.empty());
+  EXPECT_TRUE(ReadFxpProgram(negative, kEqParameterCount)->Values.empty());
 }
 
 TEST(EqPresetFile, ProgramCountCoversEveryIntegerId) {
-  std::vector<TResourceName> none;
-  EXPECT_EQ(ProgramCountForPresets(none, 4), 4);
-  std::vector<TResourceName> names = {TResourceName("Named"), TResourceName(2), TResourceName(6)};
-  EXPECT_EQ(ProgramCountForPresets(names, 4), 7);
-  EXPECT_TRUE(CollectPresetResources().empty());
+  EXPECT_EQ(ProgramCountForPresets({}, 4), 4);
+  const std::optional<int> ids[] = {std::nullopt, 2, 6};
+  EXPECT_EQ(ProgramCountForPresets(ids, 4), 7);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 
 #include "common/Kiv_Exception.h"
 #include "dsp/Kiv_DspFilterBasics.h"
-#include "equalizer/QuennetEqualizerEngine.h"
-#include "equalizer/QuennetEqualizerLevels.h"
-#include "equalizer/QuennetEqualizerPath.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerEngine.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 #include "EngineReference.h"
 
 namespace kiv {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "rendering/Kiv_EnumSet.h"
+#include "common/Kiv_EnumSet.h"
 
 namespace kiv {
 

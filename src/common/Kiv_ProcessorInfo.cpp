@@ -1,4 +1,4 @@
-#include "rendering/Kiv_ProcessorInfo.h"
+#include "common/Kiv_ProcessorInfo.h"
 
 #include <cstring>
 #include <string_view>

@@ -2,9 +2,9 @@
 // runs, the one-loop kernel in 4-lane vectors for longer ones, and stages 1
 // and 5 with the peaks in lanes.
 
-#include "equalizer/QuennetEqualizerPath.h"
-#include "equalizer/QuennetEqualizerTargets.h"
-#include "equalizer/QuennetEqualizerWavefront.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerTargets.h"
+#include "equalizer/core/QuennetEqualizerWavefront.h"
 
 #if defined(KIV_EQ_HAVE_X86_FORMS)
 #include <immintrin.h>
@@ -13,9 +13,9 @@ namespace kiv {
 
 KIV_TARGET_AVX2_BEGIN
 namespace {
-#include "equalizer/QuennetEqualizerLanesAvx2.h"
-#include "equalizer/QuennetEqualizerFusedKernel.h"
-#include "equalizer/QuennetEqualizerLaneStages.h"
+#include "equalizer/core/QuennetEqualizerLanesAvx2.h"
+#include "equalizer/core/QuennetEqualizerFusedKernel.h"
+#include "equalizer/core/QuennetEqualizerLaneStages.h"
 
 template <class T>
 void Stages(const TPathRun& run) {

@@ -3,8 +3,8 @@
 // stages 1 and 5 with the peaks in lanes; short runs take the AVX2
 // wavefront, whose shorter instruction forms serve them better.
 
-#include "equalizer/QuennetEqualizerPath.h"
-#include "equalizer/QuennetEqualizerTargets.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerTargets.h"
 
 #if defined(KIV_EQ_HAVE_X86_FORMS)
 #include <immintrin.h>
@@ -13,9 +13,9 @@ namespace kiv {
 
 KIV_TARGET_AVX512_BEGIN
 namespace {
-#include "equalizer/QuennetEqualizerLanesAvx512.h"
-#include "equalizer/QuennetEqualizerFusedKernel.h"
-#include "equalizer/QuennetEqualizerLaneStages.h"
+#include "equalizer/core/QuennetEqualizerLanesAvx512.h"
+#include "equalizer/core/QuennetEqualizerFusedKernel.h"
+#include "equalizer/core/QuennetEqualizerLaneStages.h"
 
 template <bool Single>
 void Stages(const TPathRun& run) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rendering/Kiv_Bindings.h"
-#include "rendering/Kiv_ProcessorInfo.h"
+#include "common/Kiv_Bindings.h"
+#include "common/Kiv_ProcessorInfo.h"
 
 namespace kiv {
 namespace {

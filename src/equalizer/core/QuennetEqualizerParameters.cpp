@@ -1,4 +1,4 @@
-#include "equalizer/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
 
 #include <cmath>
 

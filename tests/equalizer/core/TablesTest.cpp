@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "equalizer/QuennetEqualizerDisplays.h"
-#include "equalizer/QuennetEqualizerParameters.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerDisplays.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 
 namespace kiv {
 namespace {
