@@ -7,8 +7,10 @@
 // takes the editor's gestures to the host by the route the host needs
 // (TVSTEditRoute).
 //
-// Threads: the dispatcher and parameter handlers run on host threads (user
-// interface or automation); the processing handlers on the audio thread. The
+// Threads (tags as in QuennetEqualizerController.h; [main-thread] is the
+// host's dispatcher thread): the dispatcher runs on host threads (user
+// interface), parameter handlers on any (automation, audio); the processing
+// handlers on the audio thread. The
 // engine's lock serialises them: every parameter store with its handler, a
 // program switch and a chunk restore hold it as one batch. The editor is
 // told about the changes only after the lock is released, and only on its
@@ -36,7 +38,7 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
 
   static const TVSTModuleDescription<TQuennetEqualizerDataModule>& Description();
 
-  // A copy of Band's switch, design and coefficients (a band outside 0..4
+  // [thread-safe, not audio-thread] A copy of Band's switch, design and coefficients (a band outside 0..4
   // raises "Index out of bounds (%d)"), and the switch alone. Any thread but
   // the audio one.
   TBandSnapshot BandSnapshot(int Band) const { return Engine().BandSnapshot(Band); }
@@ -47,15 +49,16 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
   }
   const TQuennetEqualizerEngine& Engine() const { return FPlugin.Engine(); }
 
-  // What the editor talks to; the editor's thread.
+  // [editor-thread] What the editor talks to.
   IQuennetEqualizerController& Controller() { return FPlugin; }
-  // The route the editor's gestures take (decided at effOpen from the host's names).
+  // [main-thread] The route the editor's gestures take (decided at effOpen from the host's names).
   const TVSTEditRoute& EditRoute() const { return FEditRoute; }
 
   // The "FXP" resource names found at creation, in enumeration order.
   const std::vector<TResourceName>& PresetResources() const { return FAddPrograms; }
-  // Fills Program from an fxProgram image, or with Program < 0 writes the
-  // values to the current parameters with host notification.
+  // [main-thread] Fills Program from an fxProgram image, or with Program < 0
+  // writes the values to the current parameters (stored, not automated: it
+  // runs inside effOpen).
   void LoadFromFXP(std::span<const std::uint8_t> Bytes, int Program);
 
  protected:

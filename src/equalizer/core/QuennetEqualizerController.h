@@ -5,7 +5,9 @@
 // the updates the form registers for. The plug-in layer implements it
 // (TQuennetEqualizerPlugin), whatever format's adapter holds it.
 //
-// Threads: the editor's thread, unless a function says otherwise.
+// Threads, tagged per function: [editor-thread] the thread that calls the
+// editor (effEditOpen/Idle/Close, the UI thread in most hosts, a thread of its
+// own in Ardour); [thread-safe] any thread, the audio thread included.
 
 #include <string>
 
@@ -17,6 +19,7 @@ namespace kiv {
 // thread only, whatever thread changed the parameter.
 class IQuennetEqualizerView {
  public:
+  // [editor-thread]
   virtual void UpdateInputGain() = 0;
   virtual void UpdateOutputGain() = 0;
   virtual void UpdateEnabled(int Band) = 0;
@@ -31,13 +34,13 @@ class IQuennetEqualizerView {
 
 class IQuennetEqualizerController {
  public:
-  // Current value in parameter units; any thread.
+  // [thread-safe] Current value in parameter units.
   virtual float ParameterValue(int Index) const = 0;
-  // The host's display text and unit label of a parameter.
+  // [editor-thread] The host's display text and unit label of a parameter.
   virtual std::string ParameterDisplay(int Index) = 0;
   virtual std::string ParameterLabel(int Index) = 0;
 
-  // A gesture: BeginGesture, any number of Edit, EndGesture. Edit stores the value
+  // [editor-thread] A gesture: BeginGesture, any number of Edit, EndGesture. Edit stores the value
   // and sets the engine at once; the host hears of it in its own time, in
   // order. An Edit outside a gesture is a gesture of its own. Open gestures
   // end when the view detaches.
@@ -45,16 +48,17 @@ class IQuennetEqualizerController {
   virtual void Edit(int Index, float Value) = 0;
   virtual void EndGesture(int Index) = 0;
 
-  // The five bands from one engine state; the meter's levels in dB (any thread).
+  // [thread-safe, not audio-thread] The five bands from one engine state;
+  // [thread-safe] the meter's levels in dB.
   virtual TBandSnapshots BandSnapshots() const = 0;
   virtual float InputPeakLevel() const = 0;
   virtual float OutputPeakLevel() const = 0;
 
-  // The view that receives the updates, from the thread that attaches it;
+  // [editor-thread] The view that receives the updates, from the thread that attaches it;
   // one at a time. Detaching ends the gestures still open.
   virtual void AttachView(IQuennetEqualizerView& View) = 0;
   virtual void DetachView(IQuennetEqualizerView& View) = 0;
-  // Each idle call of the editor: its thread is the view's from now on, and
+  // [editor-thread] Each idle call of the editor: its thread is the view's from now on, and
   // the updates other threads marked are applied.
   virtual void ViewIdle() = 0;
 

@@ -67,20 +67,21 @@ class TQuennetEqualizerEngine {
   TQuennetEqualizerEngine(const TQuennetEqualizerEngine&) = delete;
   TQuennetEqualizerEngine& operator=(const TQuennetEqualizerEngine&) = delete;
 
-  // Builds the DSP objects for Channels (1 or 2, else "Unsupported Channel!").
+  // [main-thread] Builds the DSP objects for Channels (1 or 2, else "Unsupported Channel!").
   // A rate of 0, NaN or infinity falls back to 44100 Hz; a negative one is
   // taken as its magnitude.
   // Allocates; dispatcher thread.
   void Open(int channels, double sampleRate);
-  // Frees the DSP objects; until the next Open the setters touch no filter.
+  // [main-thread] Frees the DSP objects; until the next Open the setters touch no filter.
   void Close();
+  // [thread-safe]
   bool IsOpen() const;
   int ChannelCount() const;
 
-  // Rates of 0 (and NaN) are ignored, negative ones taken as their magnitude.
+  // [main-thread] Rates of 0 (and NaN) are ignored, negative ones taken as their magnitude.
   void SetSampleRate(double sampleRate);
 
-  // Parameter handlers. Each answers the value it applied: values are kept in
+  // [thread-safe] Parameter handlers. Each answers the value it applied: values are kept in
   // their parameter's range (NaN becomes the minimum), so no setting can make
   // the filters blow up. Any thread.
   float SetInputGain(float decibel);
@@ -94,29 +95,29 @@ class TQuennetEqualizerEngine {
   // The design of the rounded Value; outside 1..13 the plain gain design.
   void SetBandType(int band, float value);
 
-  // Audio thread; no allocation, one lock per call. Processes Channels
+  // [audio-thread] No allocation, one lock per call. Processes Channels
   // channels (one for the mono handlers) of Frames samples each, in place or
   // not. Does nothing while closed or for Channels above the open count.
   void Process32(const float* const* inputs, float* const* outputs, int channels, int frames);
   void Process64(const double* const* inputs, double* const* outputs, int channels, int frames);
 
-  // Meter levels in dB of the larger channel peak; any thread.
+  // [thread-safe] Meter levels in dB of the larger channel peak, read without the lock.
   float InputPeakLevel() const;
   float OutputPeakLevel() const;
 
-  // A copy of Band (a band outside 0..4 raises "Index out of bounds (%d)"),
+  // [thread-safe, not audio-thread] A copy of Band (a band outside 0..4 raises "Index out of bounds (%d)"),
   // and of all five bands under one lock, so that the curve drawn from them
   // is one state of the engine. Any thread but the audio one.
   TBandSnapshot BandSnapshot(int band) const;
   TBandSnapshots BandSnapshots() const;
-  // The channel-0 response of Band in dB at real Frequencies (the filter's
+  // [thread-safe, not audio-thread] The channel-0 response of Band in dB at real Frequencies (the filter's
   // response at half of each), evaluated on a snapshot outside the lock.
   // Zeros while closed. Any thread but the audio one.
   void BandResponseLog10(int band, const double* frequencies, double* decibels, int count) const;
   bool BandEnabled(int band) const;
   TEqBandType BandType(int band) const;
 
-  // Holds the lock across a series of setter calls on this thread (the
+  // [thread-safe] Holds the lock across a series of setter calls on this thread (the
   // setters may be called inside), so that no block runs with only part of
   // them applied: a program switch, a chunk restore. Every BeginBatch needs
   // its EndBatch on the same thread; batches nest.

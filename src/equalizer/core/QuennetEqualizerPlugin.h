@@ -29,12 +29,12 @@ namespace kiv {
 // What the format provides. Threads as the controller's function that calls it.
 class IQuennetEqualizerHost {
  public:
-  // The value in parameter units as the format keeps it; any thread.
+  // [thread-safe] The value in parameter units as the format keeps it.
   virtual float StoredValue(int Index) const = 0;
-  // The texts the host shows for a parameter.
+  // [editor-thread] The texts the host shows for a parameter.
   virtual std::string DisplayText(int Index) = 0;
   virtual std::string LabelText(int Index) = 0;
-  // The editor's gestures as the host needs them: BeginHostGesture, any number of
+  // [editor-thread] The editor's gestures as the host needs them: BeginHostGesture, any number of
   // HostEdit, EndHostGesture. HostEdit stores Value (through the format's
   // store, which runs ApplyParameter inside a batch) and tells the host.
   // FlushHostGestures, each editor idle, sends what the route holds back.
@@ -59,10 +59,12 @@ class TQuennetEqualizerPlugin final : public IQuennetEqualizerController {
   TQuennetEqualizerEngine& Engine() { return FEngine; }
   const TQuennetEqualizerEngine& Engine() const { return FEngine; }
 
-  // Channels 1 or 2 (else "Unsupported Channel!"); allocates.
+  // [main-thread] Channels 1 or 2 (else "Unsupported Channel!"); allocates.
   void Open(int Channels, double SampleRate) { FEngine.Open(Channels, SampleRate); }
+  // [main-thread]
   void Close() { FEngine.Close(); }
   void SetSampleRate(double SampleRate) { FEngine.SetSampleRate(SampleRate); }
+  // [audio-thread]
   void Process32(const float* const* Inputs, float* const* Outputs, int Channels, int Frames) {
     FEngine.Process32(Inputs, Outputs, Channels, Frames);
   }
@@ -70,23 +72,23 @@ class TQuennetEqualizerPlugin final : public IQuennetEqualizerController {
     FEngine.Process64(Inputs, Outputs, Channels, Frames);
   }
 
-  // Sets parameter Index (0..26) to Value in its units and answers the value
+  // [thread-safe] Sets parameter Index (0..26) to Value in its units and answers the value
   // the format stores: kept in range where the engine keeps it, else as given.
   // Marks the view's update, sent when the outermost batch ends.
   float ApplyParameter(int Index, float Value) KIV_REQUIRES(BatchLock());
 
-  // A series of ApplyParameter calls that processing sees whole (a store, a
+  // [thread-safe] A series of ApplyParameter calls that processing sees whole (a store, a
   // program switch, a state restore); they nest, in pairs on one thread.
   void BeginBatch() KIV_ACQUIRE(BatchLock());
   void EndBatch() KIV_RELEASE(BatchLock());
   TRecursiveMutex& BatchLock() const KIV_RETURN_CAPABILITY(FEngine.BatchLock()) { return FEngine.BatchLock(); }
 
-  // The state: the current values as the format keeps them, under a program
+  // [thread-safe, not audio-thread] The state: the current values as the format keeps them, under a program
   // name, as an fxProgram image in parameter units (what ReadFxpProgram
   // reads back). PluginID is the four-character ID the image carries.
   std::vector<std::uint8_t> SaveState(const std::string& ProgramName, std::uint32_t PluginID) const;
 
-  // IQuennetEqualizerController.
+  // IQuennetEqualizerController: threads as tagged there.
   float ParameterValue(int Index) const override { return FHost.StoredValue(Index); }
   std::string ParameterDisplay(int Index) override { return FHost.DisplayText(Index); }
   std::string ParameterLabel(int Index) override { return FHost.LabelText(Index); }
