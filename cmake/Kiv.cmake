@@ -43,13 +43,17 @@ endif()
 # Shared test data (the PNG suite) lives in the repository.
 set(KIV_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 
-# kiv_add_library(NAME [DEPS ...] [EXCLUDE REGEX]): a static library of every
-# .cpp in the calling folder, whose headers are included as "<folder>/<Unit>.h".
-# Units named Kiv_Win32... are Windows-only; EXCLUDE leaves out the units
-# whose file names match (another platform's).
+# kiv_add_library(NAME [DEPS ...] [FOLDERS ...] [EXCLUDE REGEX]): a static
+# library of every .cpp in the calling folder and in its sub-folders FOLDERS,
+# whose headers are included as "<folder>/<Unit>.h". Units named Kiv_Win32...
+# are Windows-only; EXCLUDE leaves out the units whose file names match.
 function(kiv_add_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;FOLDERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   if(NOT WIN32)
     list(FILTER sources EXCLUDE REGEX "/Kiv_Win32[^/]*\\.cpp$")
   endif()

@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb xauth
   libsndfile1-dev
   lintian zip
+  graphviz
 )
 
 missing=()

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "controls/Kiv_GuiEQGraph.h"
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 namespace {

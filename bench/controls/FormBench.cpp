@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/Kiv_GuiLabel.h"
-#include "platform/Kiv_Timers.h"
+#include "toolkit/Kiv_Timers.h"
 
 namespace kiv {
 namespace {

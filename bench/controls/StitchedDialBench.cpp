@@ -7,8 +7,8 @@
 
 #include "controls/Kiv_GuiStitchedDial.h"
 #include "controls/Kiv_GuiStitchedPngList.h"
-#include "platform/Kiv_Controls.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 namespace {

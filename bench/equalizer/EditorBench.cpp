@@ -6,11 +6,11 @@
 
 #include <memory>
 
+#include "controls/Kiv_GuiPaintBox.h"
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
-#include "controls/Kiv_GuiPaintBox.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 
 namespace {
 

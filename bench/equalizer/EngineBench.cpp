@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "equalizer/QuennetEqualizerEngine.h"
-#include "equalizer/QuennetEqualizerPath.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerEngine.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 #include "PathBound.h"
 
 namespace {

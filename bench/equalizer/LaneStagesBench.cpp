@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "equalizer/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerPath.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Kiv_X11WindowSystem.h"
+#include "platform/x11/Kiv_X11WindowSystem.h"
 
 namespace kiv {
 namespace {

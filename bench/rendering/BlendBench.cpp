@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "rendering/Kiv_Bindings.h"
+#include "common/Kiv_Bindings.h"
 #include "rendering/Kiv_GuiBlend.h"
 #include "rendering/Kiv_GuiPixelMap.h"
 

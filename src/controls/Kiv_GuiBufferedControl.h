@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "common/Kiv_Exception.h"
-#include "platform/Kiv_Controls.h"
 #include "rendering/Kiv_GuiPixelMap.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 

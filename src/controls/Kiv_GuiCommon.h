@@ -16,8 +16,8 @@
 // the control-size top-left corner of a bitmap: a transparent control's
 // background. Nothing without a parent.
 
-#include "platform/Kiv_Controls.h"
 #include "platform/Kiv_PlatformBitmap.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 

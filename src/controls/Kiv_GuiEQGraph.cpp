@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Kiv_NumberText.h"
 #include "controls/Kiv_GuiCommon.h"
 #include "controls/Kiv_GuiPropertyStore.h"
-#include "framework/Kiv_VSTParameterText.h"
 #include "rendering/Kiv_GuiPlatformFont.h"
 
 namespace kiv {

@@ -32,10 +32,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Kiv_Components.h"
-#include "platform/Kiv_Controls.h"
 #include "platform/Kiv_PlatformBitmap.h"
 #include "rendering/Kiv_GuiBlend.h"
+#include "toolkit/Kiv_Components.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "controls/Kiv_GuiCustomControl.h"
-#include "platform/Kiv_Components.h"
 #include "rendering/Kiv_GuiPixelMap.h"
+#include "toolkit/Kiv_Components.h"
 
 namespace kiv {
 

@@ -2,8 +2,8 @@
 #include "equalizer/QuennetEqualizerGUI.h"
 
 #include "common/Kiv_Exception.h"
-#include "equalizer/QuennetEqualizerDisplays.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerDisplays.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 
 namespace kiv {
 namespace {
@@ -12,7 +12,7 @@ using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
 
 std::vector<TVstParameterDescription<TModule>> ParameterDescriptions(
-    const std::array<TRowHandler, 7>& handlers,
+    TRowHandler change,
     void (TModule::*typeDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
     void (TModule::*frequencyDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
     void (TModule::*frequencyLabel)(TCustomVSTModule*, std::int32_t, std::string&)) {
@@ -37,7 +37,7 @@ std::vector<TVstParameterDescription<TModule>> ParameterDescriptions(
     p.StepInteger = row.StepInteger;
     p.LargeStepInteger = row.LargeStepInteger;
     p.UseDefaultString2ParameterHandler = row.UseDefaultString2ParameterHandler;
-    p.OnParameterChange = handlers[static_cast<std::size_t>(row.Kind)];
+    p.OnParameterChange = change;
     if (row.Kind == TEqParameterKind::Type) p.OnCustomParameterDisplay = typeDisplay;
     if (row.Kind == TEqParameterKind::Frequency) {
       p.OnCustomParameterDisplay = frequencyDisplay;
@@ -80,7 +80,7 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
       .UniqueID = "Zmbt",
       .PlugCategory = vpcEffect,
       .SampleRate = 44100.0f,
-      .InitialDelay = TQuennetEqualizerEngine::kLatency,
+      .InitialDelay = TQuennetEqualizerPlugin::kLatency,
       .IORatio = 1.0f,
       .KeysRequired = true,
       .Programs = {{"Default", {}}, {"Default", {}}, {"Default", {}}, {"Default", {}}},
@@ -91,10 +91,7 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
                               EqCategoryNames()[6].data(), EqCategoryNames()[7].data(),
                               EqCategoryNames()[8].data()},
       .ParameterProperties = ParameterDescriptions(
-          {&TModule::ParameterInputChange, &TModule::ParameterEnabledChange,
-           &TModule::ParameterFrequencyChange, &TModule::ParameterBandwidthChange,
-           &TModule::ParameterGainChange, &TModule::ParameterTypeChange, &TModule::ParameterOutputChange},
-          &TModule::ParameterTypeDisplay, &TModule::ParameterFrequencyDisplay, &TModule::ParameterFrequencyLabel),
+          &TModule::ParameterChange, &TModule::ParameterTypeDisplay, &TModule::ParameterFrequencyDisplay, &TModule::ParameterFrequencyLabel),
       .OnCreate = &TModule::VSTModuleCreate,
       .OnDestroy = &TModule::VSTModuleDestroy,
       .OnOpen = &TModule::VSTModuleOpen,
@@ -114,8 +111,10 @@ TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() {
 void TQuennetEqualizerDataModule::CloseEditorForm() { FEditorHost.Close(this, {}); }
 
 void TQuennetEqualizerDataModule::VSTModuleCreate(TCustomVSTModule*) {
-  FAddPrograms = CollectPresetResources();
-  int wanted = ProgramCountForPresets(FAddPrograms, GetNumPrograms());
+  FAddPrograms = EnumResourceNames(kFxpResourceType);
+  std::vector<std::optional<int>> ids;
+  for (const TResourceName& name : FAddPrograms) ids.push_back(name.AsInteger());
+  int wanted = ProgramCountForPresets(ids, GetNumPrograms());
   while (Programs().Count() < wanted) Programs().Add().SetDisplayName(std::string(kEqProgramName));
 }
 
@@ -124,10 +123,10 @@ void TQuennetEqualizerDataModule::VSTModuleDestroy(TCustomVSTModule*) { FAddProg
 void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   KIV_ASSERT(GetNumInputs() == GetNumOutputs());
   KIV_ASSERT(GetNumInputs() >= 1);
-  FEngine.Open(GetNumInputs(), GetSampleRate());
+  FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(*this); });
+  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(FPlugin); });
   SetEditorSize(TFmQuennetEqualizer::kWidth, TFmQuennetEqualizer::kHeight);
   LoadFactoryPresets();
   LoadPresetResources();
@@ -137,11 +136,11 @@ void TQuennetEqualizerDataModule::VSTModuleClose(TCustomVSTModule*) {
   // The editor's last gestures end before the host loses the plug-in.
   CloseEditorForm();
   FEditRoute.Close();
-  FEngine.Close();
+  FPlugin.Close();
 }
 
 void TQuennetEqualizerDataModule::VSTModuleSampleRateChange(TCustomVSTModule*, float SampleRate) {
-  FEngine.SetSampleRate(SampleRate);
+  FPlugin.SetSampleRate(SampleRate);
 }
 
 void TQuennetEqualizerDataModule::ChooseProcess() {
@@ -154,18 +153,20 @@ void TQuennetEqualizerDataModule::ChooseProcess() {
   SetOnProcessReplacing([this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs,
                                          std::int32_t SampleFrames) {
     FEditRoute.SendQueued();
-    FEngine.Process32(Inputs, Outputs, channels, SampleFrames);
+    FPlugin.Process32(Inputs, Outputs, channels, SampleFrames);
   });
   SetOnProcessDoubleReplacing([this, channels](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs,
                                                std::int32_t SampleFrames) {
     FEditRoute.SendQueued();
-    FEngine.Process64(Inputs, Outputs, channels, SampleFrames);
+    FPlugin.Process64(Inputs, Outputs, channels, SampleFrames);
   });
 }
 
 void TQuennetEqualizerDataModule::LoadFactoryPresets() {
   const TEqProgramValues& start = EqStartValues();
-  for (int i = 0; i < kEqParameterCount; ++i) SetParameterAutomated(i, start[static_cast<std::size_t>(i)]);
+  // Stored, not automated: a host may not be ready for automation inside
+  // effOpen (MusE 4.1 crashes on it), and it reads the values afterwards.
+  for (int i = 0; i < kEqParameterCount; ++i) SetParameterDirect(i, start[static_cast<std::size_t>(i)]);
   std::vector<float> current(static_cast<std::size_t>(kEqParameterCount));
   for (int i = 0; i < kEqParameterCount; ++i) current[static_cast<std::size_t>(i)] = GetParameter(i);
   SetProgramParameters(0, current);
@@ -185,14 +186,15 @@ void TQuennetEqualizerDataModule::LoadPresetResources() {
   for (std::size_t position = 0; position < FAddPrograms.size(); ++position) {
     const TResourceName& name = FAddPrograms[position];
     try {
-      TResourceStream stream(kFxpResourceType, name);
+      std::optional<TResourceBytes> bytes = FindResource(kFxpResourceType, name);
+      if (!bytes) throw Exception(Format("Resource %s not found", name.Text().c_str()));
       try {
         std::optional<int> id = name.AsInteger();
         if (!id) throw Exception(Format("Invalid program ID (%s)", name.Text().c_str()));
-        LoadFromFXPStream(stream, *id);
+        LoadFromFXP(*bytes, *id);
       } catch (const std::exception&) {
         SetCurrentProgram(static_cast<std::int32_t>(position));
-        LoadFromFXPStream(stream, -1);
+        LoadFromFXP(*bytes, -1);
       }
     } catch (const std::exception&) {
       // A preset that cannot be read at all leaves the programs as they are.
@@ -200,8 +202,8 @@ void TQuennetEqualizerDataModule::LoadPresetResources() {
   }
 }
 
-void TQuennetEqualizerDataModule::LoadFromFXPStream(TResourceStream& Stream, int Program) {
-  std::optional<TFxpProgram> preset = ReadFxpProgram(Stream, GetNumParams());
+void TQuennetEqualizerDataModule::LoadFromFXP(std::span<const std::uint8_t> Bytes, int Program) {
+  std::optional<TFxpProgram> preset = ReadFxpProgram(Bytes, GetNumParams());
   if (!preset) return;
   if (Program >= 0) {
     if (Program >= Programs().Count()) throw Exception(Format("Index out of bounds (%d)", Program));
@@ -210,125 +212,19 @@ void TQuennetEqualizerDataModule::LoadFromFXPStream(TResourceStream& Stream, int
     return;
   }
   for (std::size_t i = 0; i < preset->Values.size(); ++i)
-    SetParameterAutomated(static_cast<std::int32_t>(i), preset->Values[i]);
+    SetParameterDirect(static_cast<std::int32_t>(i), preset->Values[i]);
 }
 
-void TQuennetEqualizerDataModule::BeginParameterBatch() {
-  FEngine.BeginBatch();
-  ++FBatchDepth;
-}
+void TQuennetEqualizerDataModule::BeginParameterBatch() { FPlugin.BeginBatch(); }
 
-void TQuennetEqualizerDataModule::EndParameterBatch() {
-  std::uint32_t updates = 0;
-  if (--FBatchDepth == 0) std::swap(updates, FViewUpdates);
-  FEngine.EndBatch();
-  if (updates) UpdateView(updates);
-}
+void TQuennetEqualizerDataModule::EndParameterBatch() { FPlugin.EndBatch(); }
 
-void TQuennetEqualizerDataModule::ViewNeedsUpdate(std::int32_t Index) {
-  static_assert(kEqParameterCount <= 32);
-  if (FBatchDepth > 0)
-    FViewUpdates |= 1u << Index;
-  else
-    UpdateView(1u << Index);
-}
-
-void TQuennetEqualizerDataModule::AttachView(IQuennetEqualizerView& View) {
-  FViewThread.store(std::this_thread::get_id());
-  FView = &View;
-}
-
-void TQuennetEqualizerDataModule::DetachView(IQuennetEqualizerView& View) {
-  if (FView != &View) return;
-  for (int index = 0; index < kEqParameterCount; ++index)
-    if (FOpenEdits & (1u << index)) EndGesture(index);
-  FView = nullptr;
-}
-
-void TQuennetEqualizerDataModule::ViewIdle() {
-  FViewThread.store(std::this_thread::get_id());
-  FEditRoute.Flush();
-  if (FPendingViewUpdates.load(std::memory_order_relaxed) == 0) return;
-  UpdateView(FPendingViewUpdates.exchange(0));
-}
-
-void TQuennetEqualizerDataModule::BeginGesture(int Index) {
-  static_assert(kEqParameterCount <= 32);
-  if (Index < 0 || Index >= kEqParameterCount || (FOpenEdits & (1u << Index))) return;
-  FOpenEdits |= 1u << Index;
-  FEditRoute.Begin(Index);
-}
-
-void TQuennetEqualizerDataModule::Edit(int Index, float Value) {
-  if (Index < 0 || Index >= kEqParameterCount) return;
-  const bool open = FOpenEdits & (1u << Index);
-  if (!open) BeginGesture(Index);
-  // The store and the engine follow at once; the host in its own time.
+void TQuennetEqualizerDataModule::HostEdit(int Index, float Value) {
   if (std::optional<float> normalised = SetParameterForHost(Index, Value)) FEditRoute.Automate(Index, *normalised);
-  if (!open) EndGesture(Index);
 }
 
-void TQuennetEqualizerDataModule::EndGesture(int Index) {
-  if (Index < 0 || Index >= kEqParameterCount || !(FOpenEdits & (1u << Index))) return;
-  FOpenEdits &= ~(1u << Index);
-  FEditRoute.End(Index);
-}
-
-void TQuennetEqualizerDataModule::UpdateView(std::uint32_t Parameters) {
-  if (std::this_thread::get_id() != FViewThread.load()) {
-    FPendingViewUpdates.fetch_or(Parameters);
-    return;
-  }
-  IQuennetEqualizerView* view = FView;
-  if (!view) return;
-  for (std::int32_t index = 0; index < kEqParameterCount; ++index) {
-    if (!(Parameters & (1u << index))) continue;
-    const int band = EqBandOfIndex(index);  // not used for the gains
-    switch (EqParameterRows()[static_cast<std::size_t>(index)].Kind) {
-      case TEqParameterKind::Input: view->UpdateInputGain(); break;
-      case TEqParameterKind::Output: view->UpdateOutputGain(); break;
-      case TEqParameterKind::Enabled: view->UpdateEnabled(band); break;
-      case TEqParameterKind::Frequency: view->UpdateFrequency(band); break;
-      case TEqParameterKind::Bandwidth: view->UpdateBandwidth(band); break;
-      case TEqParameterKind::Gain: view->UpdateGain(band); break;
-      case TEqParameterKind::Type: view->UpdateFilterType(band); break;
-    }
-  }
-}
-
-void TQuennetEqualizerDataModule::ParameterInputChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  Value = FEngine.SetInputGain(Value);
-  ViewNeedsUpdate(Index);
-}
-
-void TQuennetEqualizerDataModule::ParameterOutputChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  Value = FEngine.SetOutputGain(Value);
-  ViewNeedsUpdate(Index);
-}
-
-void TQuennetEqualizerDataModule::ParameterEnabledChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  FEngine.SetBandEnabled(EqBandOfIndex(Index), Value > 0.5f);
-  ViewNeedsUpdate(Index);
-}
-
-void TQuennetEqualizerDataModule::ParameterFrequencyChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  Value = FEngine.SetBandFrequency(EqBandOfIndex(Index), Value);
-  ViewNeedsUpdate(Index);
-}
-
-void TQuennetEqualizerDataModule::ParameterBandwidthChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  Value = FEngine.SetBandBandwidth(EqBandOfIndex(Index), Value);
-  ViewNeedsUpdate(Index);
-}
-
-void TQuennetEqualizerDataModule::ParameterGainChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  Value = FEngine.SetBandGain(EqBandOfIndex(Index), Value);
-  ViewNeedsUpdate(Index);
-}
-
-void TQuennetEqualizerDataModule::ParameterTypeChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
-  FEngine.SetBandType(EqBandOfIndex(Index), Value);
-  ViewNeedsUpdate(Index);
+void TQuennetEqualizerDataModule::ParameterChange(TCustomVSTModule*, std::int32_t Index, float& Value) {
+  Value = FPlugin.ApplyParameter(Index, Value);
 }
 
 void TQuennetEqualizerDataModule::ParameterTypeDisplay(TCustomVSTModule*, std::int32_t Index,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/Kiv_Exception.h"
+#include "common/Kiv_Resources.h"
 #include "controls/Kiv_GuiEQGraph.h"
 #include "controls/Kiv_GuiLabel.h"
 #include "controls/Kiv_GuiPaintBox.h"
@@ -14,12 +15,11 @@
 #include "controls/Kiv_GuiStitchedPngList.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_Resources.h"
-#include "platform/Kiv_Timers.h"
 #include "png/Kiv_GuiPng.h"
 #include "rendering/Kiv_GuiPixelMap.h"
 #include "rendering/Kiv_Streams.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_Timers.h"
 
 namespace kiv {
 
@@ -73,7 +73,7 @@ int MeterNeedleX(float Level) {
 
 // The form has no module owner: it reaches the plug-in only through its controller.
 TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller)
-    : TEditorForm(nullptr), FController(Controller), FGestures(Controller) {
+    : FController(Controller), FGestures(Controller) {
   try {
     LoadQuennetEqualizerForm(*this);
     FindComponents();

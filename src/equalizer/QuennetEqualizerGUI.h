@@ -14,9 +14,9 @@
 
 #include <memory>
 
-#include "equalizer/QuennetEqualizerController.h"
+#include "equalizer/core/QuennetEqualizerController.h"
 #include "equalizer/QuennetEqualizerGestures.h"
-#include "platform/Kiv_EditorForm.h"
+#include "toolkit/Kiv_EditorForm.h"
 
 namespace kiv {
 

@@ -15,10 +15,10 @@
 #include "controls/Kiv_GuiStitchedSwitch.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_Timers.h"
 #include "rendering/Kiv_GuiPlatformFont.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_Timers.h"
 
 namespace kiv {
 

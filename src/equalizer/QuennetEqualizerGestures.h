@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "equalizer/QuennetEqualizerController.h"
-#include "equalizer/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerController.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
 
 namespace kiv {
 

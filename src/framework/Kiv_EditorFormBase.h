@@ -1,76 +1,32 @@
 #pragma once
-// What the editor hosting needs of a form, apart from the VST records: the
-// key messages of our toolkit, the form interface and form classes. Kept
-// free of the effect record's header so that GUI code can use it next to
-// the PNG codec. Everything here runs on the host's user-interface thread.
+// The form classes of the editor hosting: how a module creates its editor
+// form (the toolkit's window interface). Kept free of the effect record's
+// header so that GUI code can use it next to the PNG codec. User-interface
+// thread only.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+
+#include "toolkit/Kiv_EditorWindow.h"
 
 namespace kiv {
 
 class TCustomVSTModule;
 
-// The host's parent window: an X11 window id on Linux, an HWND on Windows.
-using TPlatformWindow = std::uintptr_t;
-
-// Key messages of our toolkit. The codes are those of Windows so that
-// messages translate one to one on that platform.
-constexpr std::uint32_t kmKeyDown = 0x100;
-constexpr std::uint32_t kmKeyUp = 0x101;
-constexpr std::uint32_t kmChar = 0x102;
-constexpr std::uint32_t kmSysKeyDown = 0x104;
-constexpr std::uint32_t kmSysKeyUp = 0x105;
-// Key-message data: a key that has a virtual key number, and the Alt context.
-constexpr std::intptr_t kKeyDataVirtual = 256;
-constexpr std::intptr_t kKeyDataAltContext = 0x2000;
-
-// Anything that takes key messages: a form or one of its controls.
-class TKeyMessageTarget {
- public:
-  virtual ~TKeyMessageTarget() = default;
-  // Delivered synchronously; may throw.
-  virtual void Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
-};
-
-enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable };
-
-// A top-level window of our GUI toolkit as the editor hosting sees it. The
-// module that owns it is its owner; the form reaches the module through it.
-class TCustomEditorForm : public TKeyMessageTarget {
- public:
-  explicit TCustomEditorForm(TCustomVSTModule* owner) : FOwner(owner) {}
-  TCustomEditorForm(const TCustomEditorForm&) = delete;
-  TCustomEditorForm& operator=(const TCustomEditorForm&) = delete;
-
-  TCustomVSTModule* GetOwner() const { return FOwner; }
-
-  virtual void SetParentWindow(TPlatformWindow parent) = 0;
-  virtual void SetVisible(bool visible) = 0;
-  virtual void SetBorderStyle(TFormBorderStyle style) = 0;
-  virtual void SetBounds(int left, int top, int width, int height) = 0;
-  virtual int GetWidth() const = 0;
-  virtual int GetHeight() const = 0;
-  virtual int GetClientWidth() const = 0;
-  virtual int GetClientHeight() const = 0;
-  virtual void Invalidate() = 0;
-  // The control that has the keyboard focus; nullptr when none.
-  virtual TKeyMessageTarget* GetActiveControl() const = 0;
-  // Every effEditIdle while the form exists, whether or not an update is
-  // pending: the form processes its window's events, timers and painting.
-  virtual void Idle() {}
-
- private:
-  TCustomVSTModule* FOwner;
-};
-
-// A form class: creates a form with the given owner.
+// A form class: creates a form for the given module.
 using TEditorFormClass = std::function<std::unique_ptr<TCustomEditorForm>(TCustomVSTModule* owner)>;
 
+// Forms that need their module take it in their constructor; the others
+// (the toolkit's, which know no module) are made without.
 template <typename Form>
 TEditorFormClass EditorFormClassOf() {
-  return [](TCustomVSTModule* owner) { return std::make_unique<Form>(owner); };
+  return [](TCustomVSTModule* owner) -> std::unique_ptr<TCustomEditorForm> {
+    if constexpr (std::is_constructible_v<Form, TCustomVSTModule*>)
+      return std::make_unique<Form>(owner);
+    else
+      return std::make_unique<Form>();
+  };
 }
 
 }  // namespace kiv

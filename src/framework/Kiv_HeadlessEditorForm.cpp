@@ -15,7 +15,7 @@ void THeadlessControl::Perform(std::uint32_t message, std::uintptr_t wParam, std
 }
 
 THeadlessEditorForm::THeadlessEditorForm(TCustomVSTModule* owner, int clientWidth, int clientHeight)
-    : TCustomEditorForm(owner), FWidth(clientWidth), FHeight(clientHeight) {
+    : FOwner(owner), FWidth(clientWidth), FHeight(clientHeight) {
   ++LiveForms;
 }
 

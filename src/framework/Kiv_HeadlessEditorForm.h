@@ -32,6 +32,9 @@ class THeadlessEditorForm : public TCustomEditorForm {
   explicit THeadlessEditorForm(TCustomVSTModule* owner, int clientWidth = 854, int clientHeight = 357);
   ~THeadlessEditorForm() override;
 
+  // The module that made the form.
+  TCustomVSTModule* GetOwner() const { return FOwner; }
+
   void SetParentWindow(TPlatformWindow parent) override;
   void SetVisible(bool visible) override;
   void SetBorderStyle(TFormBorderStyle style) override;
@@ -60,6 +63,7 @@ class THeadlessEditorForm : public TCustomEditorForm {
  private:
   void Record(const char* what, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0);
 
+  TCustomVSTModule* FOwner;
   TKeyMessageTarget* FActiveControl = nullptr;
   TPlatformWindow FParent = 0;
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;

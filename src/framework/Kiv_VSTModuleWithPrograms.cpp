@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/Kiv_NumberText.h"
 #include "framework/Kiv_VSTHostKinds.h"
 #include "framework/Kiv_VSTHostText.h"
-#include "framework/Kiv_VSTParameterText.h"
 
 namespace kiv {
 

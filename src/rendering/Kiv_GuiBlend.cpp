@@ -1,7 +1,7 @@
 #include "rendering/Kiv_GuiBlend.h"
 
 #include "common/Kiv_Exception.h"
-#include "rendering/Kiv_Bindings.h"
+#include "common/Kiv_Bindings.h"
 #include "rendering/Kiv_GuiBlendForms.h"
 #include "rendering/Kiv_MemoryUtils.h"
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "rendering/Kiv_EnumSet.h"
+#include "common/Kiv_EnumSet.h"
 #include "rendering/Kiv_GuiBlend.h"
 #include "rendering/Kiv_GuiTextService.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "controls/Kiv_GuiEQGraph.h"
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Controls.h"
 #include "rendering/Kiv_GuiPlatformFont.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv {
 namespace {

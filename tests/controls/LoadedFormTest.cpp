@@ -1,12 +1,12 @@
 // A form loaded from a table, driven through the headless screen: a type
 // label that opens a filter menu, a meter paint box ticked by a timer.
-#include "../platform/FormTestSupport.h"
+#include "../toolkit/FormTestSupport.h"
 #include "controls/Kiv_GuiLabel.h"
 #include "controls/Kiv_GuiPaintBox.h"
-#include "platform/Kiv_ComponentLoader.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_Timers.h"
-#include "platform/Kiv_VirtualKeys.h"
+#include "toolkit/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_Timers.h"
+#include "toolkit/Kiv_VirtualKeys.h"
 
 namespace kiv::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "StitchedTestForm.h"
 #include "controls/Kiv_GuiStitchedDial.h"
-#include "platform/Kiv_ComponentLoader.h"
+#include "toolkit/Kiv_ComponentLoader.h"
 
 namespace kiv::test {
 namespace {

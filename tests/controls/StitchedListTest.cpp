@@ -7,8 +7,8 @@
 #include "StitchedTestForm.h"
 #include "controls/Kiv_GuiStitchedButton.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
-#include "platform/Kiv_ComponentLoader.h"
 #include "rendering/Kiv_Streams.h"
+#include "toolkit/Kiv_ComponentLoader.h"
 
 namespace kiv::test {
 namespace {

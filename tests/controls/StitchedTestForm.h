@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../platform/FormTestSupport.h"
+#include "../toolkit/FormTestSupport.h"
 #include "controls/Kiv_GuiStitchedPngList.h"
 
 namespace kiv::test {

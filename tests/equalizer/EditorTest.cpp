@@ -21,9 +21,9 @@
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
-#include "platform/Kiv_Menus.h"
-#include "platform/Kiv_VirtualKeys.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
+#include "toolkit/Kiv_Menus.h"
+#include "toolkit/Kiv_VirtualKeys.h"
 
 namespace kiv {
 namespace {
@@ -381,7 +381,7 @@ TEST_F(EqEditor, MeterFollowsTheSwitchedLevel) {
   float* ins[] = {in.data()};
   float* outs[] = {out.data()};
   Effect->Process32Replacing(Effect, ins, outs, 512);
-  ASSERT_NE(MeterNeedleX(Module->InputPeakLevel()), MeterNeedleX(Module->OutputPeakLevel()));
+  ASSERT_NE(MeterNeedleX(Module->Controller().InputPeakLevel()), MeterNeedleX(Module->Controller().OutputPeakLevel()));
   auto meterAfterTick = [this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
     Idle();

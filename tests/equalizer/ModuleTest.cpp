@@ -12,8 +12,8 @@
 
 #include "common/Kiv_ByteOrder.h"
 #include "equalizer/QuennetEqualizerDM.h"
-#include "equalizer/QuennetEqualizerParameters.h"
-#include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/core/QuennetEqualizerParameters.h"
+#include "equalizer/core/QuennetEqualizerPresets.h"
 #include "framework/Kiv_VSTEffect.h"
 
 namespace kiv {
@@ -21,8 +21,11 @@ namespace {
 
 // The vendor and product texts the test host answers (none when empty).
 std::string gHostVendor, gHostProduct;
+// The automation calls the test host received.
+int gAutomateCalls = 0;
 
 TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void* ptr, float) {
+  if (opcode == amAutomate) ++gAutomateCalls;
   const std::string* text = opcode == amGetVendorString ? &gHostVendor : opcode == amGetProductString ? &gHostProduct : nullptr;
   if (text && !text->empty()) {
     std::strcpy(static_cast<char*>(ptr), text->c_str());
@@ -73,6 +76,18 @@ class EqModule : public ::testing::Test {
   PVSTEffect Effect = nullptr;
   TQuennetEqualizerDataModule* Module = nullptr;
 };
+
+// Opening sets the start values without telling the host: a host that is
+// still inserting the plug-in may not take automation yet.
+TEST_F(EqModule, OpeningSendsNoAutomation) {
+  for (int channels : {1, 2}) {
+    gAutomateCalls = 0;
+    Open(channels);
+    EXPECT_EQ(gAutomateCalls, 0) << channels << " channels";
+    EXPECT_FLOAT_EQ(Module->GetParameter(kEqOutputIndex), EqStartValues()[kEqOutputIndex]);
+    Close();
+  }
+}
 
 TEST_F(EqModule, RecordsOfBothBuilds) {
   Create(1);
@@ -301,7 +316,7 @@ TEST_F(EqModule, ProcessingEntriesReplaceAndAccumulate) {
   double* io64[2] = {l64.data(), r64.data()};
   Effect->Process64Replacing(Effect, io64, io64, 300);
   EXPECT_NEAR(l64.back(), 0.5, 1e-3);
-  EXPECT_NEAR(Module->InputPeakLevel(), -6.02f, 0.05);
+  EXPECT_NEAR(Module->Controller().InputPeakLevel(), -6.02f, 0.05);
 }
 
 TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputWrittenAndFinite) {

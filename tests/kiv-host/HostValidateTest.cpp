@@ -12,32 +12,22 @@
 #include <string>
 
 #include "CommandRun.h"
+#include "XvfbServer.h"
 
 namespace {
 
 using kiv::test::RunCommand;
 using kiv::test::TRun;
 
-// kiv-host validate with Arguments, no display unless under xvfb-run.
+// kiv-host validate with Arguments, with no display or on the test process's
+// private X server.
 TRun Validate(const std::string& arguments, bool display = false) {
   const std::string validate = std::string(KIV_HOST_EXE) + " validate " + arguments + " 2>/dev/null";
   if (!display) return RunCommand("env -u DISPLAY " + validate);
-  // xvfb-run's own status also tells of its clean-up, and -a races with
-  // other servers starting at once: the tool's status comes in the output,
-  // and a run that never started is tried again.
-  const std::string marker = "kiv-host status ";
-  TRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunCommand("xvfb-run -a sh -c '" + validate + "; echo " + marker + "$?' 2>/dev/null");
-    const auto at = run.Out.rfind(marker);
-    if (at == std::string::npos) continue;
-    run.Status = std::stoi(run.Out.substr(at + marker.size()));
-    break;
-  }
-  return run;
+  return RunCommand("env DISPLAY=" + kiv::test::TXvfbServer::Shared() + " " + validate);
 }
 
-bool HasXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HasXvfb() { return !kiv::test::TXvfbServer::Shared().empty(); }
 
 // The result column of Check in the summary table.
 std::string ResultOf(const TRun& run, const std::string& check) {
@@ -128,7 +118,7 @@ TEST(HostValidate, HangIsKilledAndTheRunGoesOn) {
 // The checks that need a window system: the well-behaved fixture passes
 // each, the faulty one fails it naming what it saw.
 TEST(HostValidate, EditorChecksRunWhereADisplayIs) {
-  if (!HasXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!HasXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   const struct {
     const char* Check;
     const char* Faulty;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/Kiv_EmbeddedFaces.h"
+#include "platform/x11/Kiv_FreeTypeTextService.h"
 #include "png/Kiv_GuiPng.h"
-#include "platform/Kiv_FreeTypeTextService.h"
 #include "rendering/Kiv_GuiByteMap.h"
 #include "rendering/Kiv_GuiFont.h"
 #include "rendering/Kiv_GuiPixelMap.h"

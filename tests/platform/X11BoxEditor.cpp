@@ -1,7 +1,7 @@
 #include "X11BoxEditor.h"
 
 #include "X11RedBox.h"
-#include "platform/Kiv_EditorForm.h"
+#include "toolkit/Kiv_EditorForm.h"
 
 namespace kiv::test {
 
@@ -9,7 +9,7 @@ namespace {
 
 class TBoxEditor : public TEditorForm {
  public:
-  explicit TBoxEditor(TCustomVSTModule* Module) : TEditorForm(Module) {
+  TBoxEditor() {
     SetClientSize(320, 160);
     auto* box = new TRedBox(this);
     box->SetParent(this);

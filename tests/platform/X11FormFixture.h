@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_Controls.h"
 #include "X11TestFixture.h"
 
 namespace kiv::test {

@@ -2,7 +2,7 @@
 // clicked through the server, popup menus.
 
 #include "X11RedBox.h"
-#include "platform/Kiv_Menus.h"
+#include "toolkit/Kiv_Menus.h"
 #include "X11FormFixture.h"
 
 namespace kiv::test {

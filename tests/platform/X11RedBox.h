@@ -1,7 +1,7 @@
 #pragma once
 // A control the X11 form tests find on screen: red all over.
 
-#include "platform/Kiv_Controls.h"
+#include "toolkit/Kiv_Controls.h"
 
 namespace kiv::test {
 

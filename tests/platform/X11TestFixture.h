@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "XvfbServer.h"
-#include "platform/Kiv_X11WindowSystem.h"
+#include "platform/x11/Kiv_X11WindowSystem.h"
 
 // Last: Xlib's macros would change the names above.
 #include <X11/Xlib.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/Kiv_Exception.h"
-#include "rendering/Kiv_Bindings.h"
+#include "common/Kiv_Bindings.h"
 #include "rendering/Kiv_MemoryUtils.h"
 
 namespace kiv {

@@ -32,7 +32,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/Kiv_Resources.h"
+#include "common/Kiv_Resources.h"
 
 namespace kiv {
 

@@ -71,11 +71,11 @@ struct TPlugin {
     TCounted counted;
     for (int g = 0; g < count; ++g) {
       const int index = (step + g) % kiv::kEqParameterCount;
-      Module->BeginGesture(index);
-      for (int v = 0; v < 3; ++v) Module->Edit(index, Module->ParameterValue(index));
-      Module->EndGesture(index);
+      Module->Controller().BeginGesture(index);
+      for (int v = 0; v < 3; ++v) Module->Controller().Edit(index, Module->Controller().ParameterValue(index));
+      Module->Controller().EndGesture(index);
     }
-    Module->ViewIdle();
+    Module->Controller().ViewIdle();
   }
   void RestoreChunk(bool counted = true) {
     tCounting = counted;

@@ -15,7 +15,7 @@
 #include "controls/Kiv_GuiStitchedDial.h"
 #include "TsanPlugin.h"
 #include "equalizer/QuennetEqualizerGUI.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 
 namespace {
 

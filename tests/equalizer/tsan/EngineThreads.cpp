@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "equalizer/QuennetEqualizerEngine.h"
+#include "equalizer/core/QuennetEqualizerEngine.h"
 
 int main() {
   using namespace kiv;

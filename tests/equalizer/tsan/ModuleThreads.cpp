@@ -67,9 +67,9 @@ bool Run(int channels) {
         plugin.Dispatch(effSetChunk, 0, static_cast<TVstIntPtr>(bank.size()), bank.data());
       }
       if (step % 11 == 0) plugin.Dispatch(effSetSampleRate, 0, 0, nullptr, step % 22 == 0 ? 48000.0f : 44100.0f);
-      const TBandSnapshots bands = module->BandSnapshots();
+      const TBandSnapshots bands = module->Controller().BandSnapshots();
       for (const TBandSnapshot& band : bands) sink += static_cast<float>(band.MagnitudeSquared(500.0));
-      sink += module->InputPeakLevel() + module->OutputPeakLevel();
+      sink += module->Controller().InputPeakLevel() + module->Controller().OutputPeakLevel();
     }
     std::printf("read %d\n", sink != 0.0f);
   });

@@ -24,8 +24,8 @@
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "framework/Kiv_VSTEffect.h"
-#include "platform/Kiv_HeadlessWindowSystem.h"
-#include "platform/Kiv_X11HostWindow.h"
+#include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
+#include "platform/headless/Kiv_HeadlessWindowSystem.h"
 #include "png/Kiv_GuiPng.h"
 
 // Last: Xlib's macros would change the names above.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/Kiv_VSTParameterText.h"
+#include "common/Kiv_NumberText.h"
 
 namespace kiv::test {
 

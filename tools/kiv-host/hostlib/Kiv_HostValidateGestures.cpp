@@ -126,21 +126,22 @@ void RunPose(TCheckContext& context, const TPose& pose) {
   std::vector<double*> out;
   for (auto& c : outs) out.push_back(c.data());
   std::vector<const double*> in(static_cast<std::size_t>(plugin->NumInputs()), noise.data());
-  std::atomic<bool> stop{false};
-  std::thread audio([&] {
+  std::unique_ptr<THostWindow> window = OpenHostWindow(width, height, "kiv-host");
+  if (const std::string why = window->PointerUnavailable(); !why.empty()) return report.Skip(why);
+  // Joined on every way out, errors included; what the audio thread raised
+  // is reported after the join.
+  std::string audioError;
+  std::jthread audio([&](std::stop_token stop) {
     audioThread = std::this_thread::get_id();
-    while (!stop) {
-      processor.Process(in.data(), out.data(), kFrames);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    try {
+      while (!stop.stop_requested()) {
+        processor.Process(in.data(), out.data(), kFrames);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    } catch (const std::exception& error) {
+      audioError = error.what();
     }
   });
-
-  std::unique_ptr<THostWindow> window = OpenHostWindow(width, height, "kiv-host");
-  if (const std::string why = window->PointerUnavailable(); !why.empty()) {
-    stop = true;
-    audio.join();
-    return report.Skip(why);
-  }
   report.Step(Format("%s: effEditOpen", pose.Name));
   recording = true;
   plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->Handle()));
@@ -158,9 +159,10 @@ void RunPose(TCheckContext& context, const TPose& pose) {
   plugin->Dispatch(effEditClose);
   window->ProcessEvents();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few more blocks: queued ends go out
-  stop = true;
+  audio.request_stop();
   audio.join();
   recording = false;
+  if (!audioError.empty()) return report.Fail(Format("%s: processing failed: %s", pose.Name, audioError.c_str()));
   window.reset();
 
   std::vector<TGestureCall> seen;

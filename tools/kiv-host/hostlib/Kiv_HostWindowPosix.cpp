@@ -1,9 +1,9 @@
-// Host windows on X11, through the platform's X11 host window.
+// Host windows on X11, through the X11 host window (Kiv_HostX11WindowPosix).
 #include <cstdlib>
 
 #include "kiv-host/hostlib/Kiv_HostPicture.h"
 #include "kiv-host/hostlib/Kiv_HostWindow.h"
-#include "platform/Kiv_X11HostWindow.h"
+#include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
 
 namespace kiv {
 

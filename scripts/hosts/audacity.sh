@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Audacity 3.2.4 (under Xvfb and gdb, driven through mod-script-pipe): noise
+# it generates goes through each plug-in and comes out as kiv-host renders
+# it; the settings Audacity stores for each effect (keyed by parameter name)
+# hold every parameter's own value. (Its scripting applies a VST effect with
+# the plug-in's start values: parameters and presets given in the command are
+# not passed on in 3.2.4.)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common/desktop.sh"
+
+stage_begin audacity "${1:-build/release}"
+stage_install audacity xvfb xauth gdb python3
+module=/usr/lib/audacity/modules/mod-script-pipe.so
+[ -f "$module" ] || stage_skip "Audacity's mod-script-pipe module is not installed"
+[ -x "$STAGE_KIV_HOST" ] || stage_skip "$STAGE_KIV_HOST is not built"
+stage_xvfb
+
+config="$XDG_CONFIG_HOME/audacity"
+mkdir -p "$config" "$STAGE_DIR/tmp" "$STAGE_DIR/out"
+# The version keys tell Audacity this is no first run (which would reset the
+# GUI settings and show its welcome dialog).
+cat >"$config/audacity.cfg" <<CONF
+PrefsVersion=1.1.1r1
+[Version]
+Major=3
+Minor=2
+Micro=4
+[GUI]
+ShowSplashScreen=0
+[Directories]
+TempDir=$STAGE_DIR/tmp
+[Module]
+mod-script-pipe=1
+[ModulePath]
+mod-script-pipe=$module
+[ModuleDateTime]
+mod-script-pipe=$(date -r "$module" +%Y-%m-%dT%H:%M:%S)
+[FileFormats/ExportFormat_SF1_Type]
+WAV_10000=3
+CONF
+pipe() { python3 "$here/audacity/pipe.py" "$@"; }
+
+# start LOG: Audacity under gdb, in the background; its pid in $audacity.
+start() {
+  rm -f "/tmp/audacity_script_pipe.to.$(id -u)" "/tmp/audacity_script_pipe.from.$(id -u)"
+  "${STAGE_GDB[@]}" audacity >"$1" 2>&1 &
+  audacity=$!
+}
+
+# finish LOG: waits for Audacity's exit; 1 when it crashed or hung.
+finish() {
+  local i
+  for i in $(seq 60); do
+    kill -0 "$audacity" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$audacity" 2>/dev/null; then
+    echo "Audacity did not exit"
+    kill $(pgrep -P "$audacity") 2>/dev/null
+    kill "$audacity" 2>/dev/null
+    return 1
+  fi
+  stage_crashed "$1" && return 1
+  return 0
+}
+
+# wait_for TEST: up to a minute for TEST to hold.
+wait_for() {
+  local i
+  for i in $(seq 120); do
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# First start: Audacity registers both plug-ins. (It leaves its script pipe
+# unanswered on a first start: it is only waited for here, and stopped.)
+registry="$config/pluginregistry.cfg"
+settings="$config/pluginsettings.cfg"
+registered() { [ "$(grep -c '^Symbol=Sorvel Lite' "$registry" 2>/dev/null)" = 2 ]; }
+start "$STAGE_DIR/first.log"
+wait_for registered
+sleep 1
+kill "$(pgrep -P "$audacity" -x audacity)" 2>/dev/null
+finish "$STAGE_DIR/first.log" || stage_fail "Audacity's first start went wrong"
+registered || stage_fail "Audacity did not register both plug-ins"
+rm -rf "${STAGE_DIR:?}/tmp"/*
+echo "Audacity registered both plug-ins"
+
+# Second start: noise through each effect (as Audacity's scripting applies
+# it: with the settings the plug-in starts with), saved before and after.
+out=$STAGE_DIR/out
+start "$STAGE_DIR/second.log"
+pipe --wait 90 'GetInfo: Type=Commands Format=Brief' >"$STAGE_DIR/commands.txt" ||
+  stage_fail "Audacity did not answer on its script pipe"
+for id in SorvelLite SorvelLiteStereo; do
+  grep -q "\"$id\"" "$STAGE_DIR/commands.txt" || stage_fail "Audacity does not list the effect $id"
+done
+pipe \
+  'NewMonoTrack:' 'Select: Start=0 End=2 Mode=Set' 'Noise: Type=White Amplitude=0.25' \
+  "Export2: Filename=$out/sorvel_lite.in.wav NumChannels=1" \
+  'SelectAll:' 'SorvelLite:' "Export2: Filename=$out/sorvel_lite.out.wav NumChannels=1" \
+  'SelectAll:' 'RemoveTracks:' \
+  'NewStereoTrack:' 'Select: Start=0 End=2 Mode=Set' 'Noise: Type=Pink Amplitude=0.25' \
+  "Export2: Filename=$out/sorvel_lite_stereo.in.wav NumChannels=2" \
+  'SelectAll:' 'SorvelLiteStereo:' "Export2: Filename=$out/sorvel_lite_stereo.out.wav NumChannels=2" \
+  "SaveProject2: Filename=$out/noise.aup3" 'Exit:' >"$STAGE_DIR/commands.log"
+rc=$?
+grep -v '^  $' "$STAGE_DIR/commands.log"
+finish "$STAGE_DIR/second.log" || stage_fail "Audacity's run went wrong"
+[ $rc = 0 ] || stage_fail "a scripted command failed"
+
+apply() {
+  local plugin=$1
+  "$STAGE_KIV_HOST" process "$STAGE_VST/$plugin.so" "$out/$plugin.in.wav" "$out/$plugin.kiv.wav" --format 24 ||
+    return 1
+  python3 "$here/audacity/settings.py" compare "$out/$plugin.out.wav" "$out/$plugin.kiv.wav" 1e-4
+}
+
+# 3 when Audacity's stored settings lost values.
+bands() {
+  local plugin=$1
+  "$STAGE_KIV_HOST" info "$STAGE_VST/$plugin.so" >"$STAGE_DIR/$plugin.info" || return 1
+  python3 "$here/audacity/settings.py" stored "$settings" "$STAGE_DIR/$plugin.info"
+}
+
+status=0
+for plugin in sorvel_lite sorvel_lite_stereo; do
+  stage_check audacity-apply apply $plugin || status=1
+  stage_check audacity-bands bands $plugin || status=1
+done
+exit $status

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Audacity keys a VST effect's settings by parameter name: what it stored for
+an effect, checked against the plug-in's own values, and two renders compared.
+
+  settings.py stored CFG INFO          exit 0 when the effect's current
+                                       settings in Audacity's
+                                       pluginsettings.cfg hold every
+                                       parameter's value (INFO: kiv-host info's
+                                       output for the plug-in, fresh from load);
+                                       3 when values are lost, 1 when there
+                                       are no settings
+  settings.py compare A.wav B.wav TOL  exit 0 when the two 24-bit renders
+                                       agree within TOL (best lag of +-2)"""
+import base64
+import re
+import shlex
+import sys
+import wave
+
+
+def plugin_info(path):
+    """Effect name and (index, name, normalised value) from kiv-host info."""
+    text = open(path).read()
+    effect = re.search(r"^effect:\s+(.*)$", text, re.M).group(1).strip()
+    lines = text.splitlines()
+    header = next(i for i, line in enumerate(lines) if re.match(r"\s+#\s+name\s+category", line))
+    start = lines[header].index("name")
+    end = lines[header].index("category")
+    rows = []
+    for line in lines[header + 1:]:
+        m = re.match(r"\s*(\d+)\s", line)
+        if not m:
+            break
+        rows.append((int(m.group(1)), line[start:end].strip(), float(line.split()[-1])))
+    return effect, rows
+
+
+def key_for(name):
+    """Audacity's settings key for a parameter name: it trims the name and
+    turns the characters its key syntax uses into underscores."""
+    name = name.strip()
+    for c in " /\\:=":
+        name = name.replace(c, "_")
+    return name
+
+
+def stored(cfg, info):
+    effect, rows = plugin_info(info)
+    ident = base64.b64encode(("Effect_VST_Kiv Project_" + effect).encode()).decode()
+    wanted = "[pluginsettings/base64\\:%s/private/CurrentSettings]" % ident.replace("=", "\\=")
+    section = None
+    parameters = None
+    for line in open(cfg):
+        line = line.rstrip("\n")
+        if line.startswith("["):
+            section = line
+        elif section == wanted and line.startswith("Parameters="):
+            parameters = line[len("Parameters="):]
+    if parameters is None:
+        print("Audacity stored no current settings for %s" % effect)
+        return 1
+    pairs = dict(item.split("=", 1) for item in shlex.split(parameters))
+    failures = 0
+    for index, name, value in rows:
+        key = key_for(name)
+        if key not in pairs:
+            print("%s: parameter %d (%s) has no value of its own" % (effect, index, name))
+            failures += 1
+        elif abs(float(pairs[key]) - value) > 1e-5:
+            print("%s: parameter %d (%s) stored as %s, the plug-in holds %g" % (
+                effect, index, name, pairs[key], value))
+            failures += 1
+    print("Audacity stored %d values for the %d parameters of %s%s" % (
+        len(pairs), len(rows), effect, "" if failures == 0 else ": %d lost" % failures))
+    return 0 if failures == 0 else 3
+
+
+def samples(path):
+    with wave.open(path) as w:
+        if w.getsampwidth() != 3:
+            raise SystemExit("%s: want 24-bit PCM" % path)
+        data = w.readframes(w.getnframes())
+        channels = w.getnchannels()
+    values = [int.from_bytes(data[i:i + 3], "little", signed=True) / 8388608.0
+              for i in range(0, len(data), 3)]
+    return [values[c::channels] for c in range(channels)]
+
+
+def compare(a_path, b_path, tolerance):
+    a, b = samples(a_path), samples(b_path)
+    if len(a) != len(b):
+        print("channels differ: %d and %d" % (len(a), len(b)))
+        return 1
+    worst = 0.0
+    for channel, (x, y) in enumerate(zip(a, b)):
+        n = min(len(x), len(y)) - 4
+        best = None
+        for lag in range(-2, 3):
+            err = max(abs(x[i] - y[i + lag]) for i in range(2, n))
+            if best is None or err < best[0]:
+                best = (err, lag)
+        print("channel %d: largest difference %.3g at a lag of %d samples" % (channel, best[0], best[1]))
+        worst = max(worst, best[0])
+    ok = worst <= tolerance
+    print("renders %s (tolerance %g)" % ("agree" if ok else "DIFFER", tolerance))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    if args[:1] == ["stored"] and len(args) == 3:
+        sys.exit(stored(*args[1:]))
+    if args[:1] == ["compare"] and len(args) == 4:
+        sys.exit(compare(args[1], args[2], float(args[3])))
+    sys.stderr.write(__doc__)
+    sys.exit(2)

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Qtractor 0.9.31: its scanner lists both plug-ins; a session holding both,
+# every band with its own type and the enable switches mixed, is opened,
+# saved, opened again and saved again by Qtractor's GUI (under Xvfb, JACK's
+# dummy driver and a stand-in ALSA sequencer, run under gdb), and every value
+# survives. Saving goes through Qtractor's session-manager interface (nsm.py).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common/desktop.sh"
+
+stage_begin qtractor "${1:-build/release}"
+stage_install qtractor jackd2 xvfb xauth xdotool gdb libasound2-dev gcc python3
+scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+[ -x "$scanner" ] || stage_skip "qtractor_plugin_scan is not installed"
+
+scan() {
+  printf 'VST:%s\n' "$STAGE_VST/sorvel_lite.so" "$STAGE_VST/sorvel_lite_stereo.so" |
+    timeout 60 "$scanner" >"$STAGE_DIR/scan.txt" 2>"$STAGE_DIR/scan.err"
+  cat "$STAGE_DIR/scan.txt"
+  local name ok=0
+  for name in "Sorvel Lite" "Sorvel Lite Stereo"; do
+    if grep -q "^VST|$name|1:1|\|^VST|$name|2:2|" "$STAGE_DIR/scan.txt"; then
+      echo "the scanner lists $name"
+    else
+      echo "the scanner does not list $name"
+      ok=1
+    fi
+  done
+  [ $ok = 0 ] || cat "$STAGE_DIR/scan.err"
+  return $ok
+}
+
+# run FOLDER: Qtractor opens FOLDER/session.qtr and saves it in place.
+run() {
+  local folder=$1
+  : >"$folder.log"
+  touch "$folder.start"
+  sleep 0.1
+  LD_PRELOAD="$STAGE_SEQ" timeout 150 python3 "$here/qtractor/nsm.py" \
+    --prefix "$folder" --name session --show-gui --settle 3 --before-save "$here/qtractor/dirty.sh" -- \
+    "${STAGE_GDB[@]}" qtractor >>"$folder.log" 2>&1
+  local rc=$?
+  grep -E '^nsm:|received signal|^no Qtractor' "$folder.log"
+  stage_crashed "$folder.log" && return 1
+  [ "$folder/session.qtr" -nt "$folder.start" ] ||
+    { echo "Qtractor did not save $folder/session.qtr (status $rc)"; return 1; }
+}
+
+# 3 when a saved session lost values, 1 when Qtractor did not open and save.
+session() {
+  mkdir -p "$STAGE_DIR/first" "$STAGE_DIR/second"
+  python3 "$here/qtractor/session.py" write "$STAGE_DIR/first/session.qtr" "$STAGE_VST"
+  run "$STAGE_DIR/first" || return 1
+  echo "-- saved once:"
+  python3 "$here/qtractor/session.py" check "$STAGE_DIR/first/session.qtr" || return 3
+  cp "$STAGE_DIR/first/session.qtr" "$STAGE_DIR/second/session.qtr"
+  run "$STAGE_DIR/second" || return 1
+  echo "-- reopened and saved again:"
+  python3 "$here/qtractor/session.py" check "$STAGE_DIR/second/session.qtr" || return 3
+}
+
+status=0
+stage_check qtractor-scan scan || status=1
+
+stage_seq
+stage_xvfb
+stage_jack
+mkdir -p "$XDG_CONFIG_HOME/rncbc.org"
+cat >"$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf" <<CONF
+[AutoSave]
+Enabled=false
+
+[Options]
+Logging\\MessagesLog=true
+Logging\\MessagesLogPath=$STAGE_DIR/messages.log
+
+[Plugins]
+OpenEditor=false
+Vst2Paths=$STAGE_VST
+CONF
+stage_check qtractor-session session || status=1
+exit $status

@@ -1,0 +1,51 @@
+// The path's AVX2 form: the scalar wavefront compiled for AVX2 for short
+// runs, the one-loop kernel in 4-lane vectors for longer ones, and stages 1
+// and 5 with the peaks in lanes.
+
+#include "equalizer/core/QuennetEqualizerPath.h"
+#include "equalizer/core/QuennetEqualizerTargets.h"
+#include "equalizer/core/QuennetEqualizerWavefront.h"
+
+#if defined(KIV_EQ_HAVE_X86_FORMS)
+#include <immintrin.h>
+
+namespace kiv {
+
+KIV_TARGET_AVX2_BEGIN
+namespace {
+#include "equalizer/core/QuennetEqualizerLanesAvx2.h"
+#include "equalizer/core/QuennetEqualizerFusedKernel.h"
+#include "equalizer/core/QuennetEqualizerLaneStages.h"
+
+template <class T>
+void Stages(const TPathRun& run) {
+  if (run.Count > kPathWavefrontFrames)
+    RunFused<TAvx2Lanes, std::is_same_v<T, float>>(run);
+  else
+    PathWavefront<T>(run);
+}
+
+}  // namespace
+
+void PathWavefrontAvx2Single(const TPathRun& run) { PathWavefront<float>(run); }
+void PathWavefrontAvx2Double(const TPathRun& run) { PathWavefront<double>(run); }
+
+using TStagesAvx2 = TLaneStages<TAvx2Lanes>;
+constinit const TPathFormStages PathFormAvx2 = {
+    &TStagesAvx2::Input<float>,        &TStagesAvx2::Input<double>,        &Stages<float>,
+    &Stages<double>,              &TStagesAvx2::OutputPeaks<float>,  &TStagesAvx2::OutputPeaks<double>,
+    &RunFused<TAvx2Lanes, true>, &RunFused<TAvx2Lanes, false>};
+KIV_TARGET_END
+
+}  // namespace kiv
+
+#else
+
+namespace kiv {
+// The portable form where the compiler has no target regions.
+void PathWavefrontAvx2Single(const TPathRun& run) { PathWavefront<float>(run); }
+void PathWavefrontAvx2Double(const TPathRun& run) { PathWavefront<double>(run); }
+constinit const TPathFormStages PathFormAvx2 = kPathPortableForm;
+}  // namespace kiv
+
+#endif

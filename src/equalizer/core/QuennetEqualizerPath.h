@@ -1,0 +1,277 @@
+#pragma once
+// One or two channels' signal path over a run of samples:
+//   1. noise floor and input gain;
+//   2. the resampler's up-sampling (two low-pass sections);
+//   3. the saturation;
+//   4. the enabled bands;
+//   then the down-sampling (two sections) and 5. the output gain, with the
+//   peak followers of the input and the output.
+// Stages 2 to 4 and the down-sampling run in one of two forms:
+// - a scalar wavefront (QuennetEqualizerWavefront.h): the engine's form for
+//   short runs, and for every run where the processor lacks AVX2;
+// - one vector loop with every filter of one or both channels in a lane
+//   (QuennetEqualizerFusedKernel.h, compiled for AVX2 and for AVX-512), with
+//   stages 1 and 5 and the peaks in lanes too (QuennetEqualizerLaneStages.h):
+//   the engine's form for longer runs.
+// Which of them run is chosen at load through function bindings, one per
+// stage and precision (see TPathForm).
+// Every filter sees the sequence of the per-sample order (each band filters
+// the previous band's output in sample order, each sub-sample pair in
+// order). The wavefront gives that order's bits; the vector loop rounds
+// differently (fused multiply-adds; 32-bit runs in double), within -140 dB
+// RMS relative to the signal and -120 dBFS peak of the order in double.
+//
+// Audio thread; no allocation.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "equalizer/core/QuennetEqualizerCascade.h"
+#include "equalizer/core/QuennetEqualizerLanesSse2.h"
+#include "equalizer/core/QuennetEqualizerLevels.h"
+
+namespace kiv {
+
+// Everything a channel's run reads of the engine, copied into locals.
+struct TPathSettings {
+  double InputGain, OutputGain, NoiseAmplitude;
+  double c1, c2, c3;  // saturation c1 x + c2 x^2 + c3 x^3
+};
+
+// Inputs beyond this magnitude (infinities included) are held at it, so the
+// cubic and the filters stay finite; it is 120 dB above full scale.
+constexpr double kPathInputLimit = 1e6;
+
+// The resampler's guards: the Single nearest 1e-24 in 32 bits, 1e-34 in 64.
+template <class T>
+constexpr double kResamplerGuard = std::is_same_v<T, float> ? static_cast<double>(1e-24f) : 1e-34;
+
+// Steps that must inline into their loops for their values to stay in
+// registers (the wavefront's, the peak followers' spans).
+#if defined(__GNUC__)
+#define KIV_PATH_INLINE __attribute__((always_inline))
+#else
+#define KIV_PATH_INLINE
+#endif
+
+// Stage 1: Count input samples to V, in the handler's precision. The noise
+// generator runs as four interleaved streams (each four steps ahead), so the
+// generator's chain does not bound the loop; the values are those of one
+// stream.
+template <class T>
+void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
+  auto value = [&](double x, double random) {
+    const T noise = static_cast<T>(random * p.NoiseAmplitude);
+    // NaN is replaced by the noise alone.
+    const T gained = static_cast<T>(std::clamp(x, -kPathInputLimit, kPathInputLimit) * p.InputGain +
+                                    static_cast<double>(noise));
+    return static_cast<double>(std::isnan(x) ? noise : gained);
+  };
+  std::uint32_t random = seed;
+  int i = 0;
+  if (count >= 4) {
+    std::uint32_t streams[4];
+    for (std::uint32_t& s : streams) s = FastRandomStep(random);
+    for (; i + 4 <= count; i += 4) {
+      for (int k = 0; k < 4; ++k) v[i + k] = value(input[i + k], FastRandomValue(streams[k]));
+      random = streams[3];
+      for (std::uint32_t& s : streams) s = s * kFastRandomMultiplier4 + kFastRandomIncrement4;
+    }
+  }
+  for (; i < count; ++i) v[i] = value(input[i], FastRandom(random));
+  seed = random;
+}
+
+// Whether a magnitude in Data[0..Count) exceeds Level (NaN does not).
+template <int Count, class T>
+bool AnyAbove(const T* data, float level) {
+#if defined(__SSE2__)
+  // The largest magnitude; Max(x, m) answers m where x is NaN.
+  using TLanes = std::conditional_t<std::is_same_v<T, float>, TSse2Singles, TSse2Lanes>;
+  if constexpr (Count % TLanes::W == 0) {
+    auto largest = TLanes::Splat(T(0));
+#pragma GCC unroll 16
+    for (int i = 0; i < Count; i += TLanes::W) largest = TLanes::Max(TLanes::Abs(TLanes::Load(data + i)), largest);
+    return TLanes::Above(largest, level) != 0;
+  }
+#endif
+  bool above = false;
+  for (int i = 0; i < Count; ++i) above = above || std::fabs(static_cast<double>(data[i])) > static_cast<double>(level);
+  return above;
+}
+
+// Samples per span of the peak followers' shortcut.
+constexpr int kPathPeakSpan = 16;
+
+// The follower over Count samples, sample by sample, from and to the bits of
+// its peak.
+template <class T>
+std::uint32_t PathFollowSteps(std::uint32_t bits, const T* data, int count) {
+  float peak = std::bit_cast<float>(bits);
+  for (int i = 0; i < count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(data[i])));
+  return std::bit_cast<std::uint32_t>(peak);
+}
+
+using TPathPeak = TPeakSpans<kPathPeakSpan>;
+
+// The follower over a span of kPathPeakSpan samples whose first magnitude
+// above Level = Peak.SpanLowest() is sample First (kPathPeakSpan for none):
+// up to it the span only releases and takes its peak from the bits, for a
+// vector comparison instead of a chain of multiplications; from it the
+// follower steps sample by sample. A span that cannot be released from the
+// bits (Level -1) steps from its start: NaN exceeds no level.
+template <class T>
+KIV_PATH_INLINE inline void PathFollowSpan(TPathPeak& peak, const T* data, float level, int first) {
+  if (level < 0.0f) first = 0;
+  peak.Release(first);
+  if (first == kPathPeakSpan) return;
+  peak.Bits = PathFollowSteps(peak.Bits, data + first, kPathPeakSpan - first);
+  peak.Rebase();
+}
+
+// The peak followers of a run's input (A) and output (B), in one loop so that
+// their chains overlap, span by span.
+template <class TA, class TB>
+void PathPeaks(const TA* a, float& peakA, const TB* b, float& peakB, int count) {
+  TPathPeak pa(peakA), pb(peakB);
+  int i = 0;
+  for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
+    const float levelA = pa.SpanLowest(), levelB = pb.SpanLowest();
+    PathFollowSpan(pa, a + i, levelA, AnyAbove<kPathPeakSpan>(a + i, levelA) ? 0 : kPathPeakSpan);
+    PathFollowSpan(pb, b + i, levelB, AnyAbove<kPathPeakSpan>(b + i, levelB) ? 0 : kPathPeakSpan);
+  }
+  pa.Bits = PathFollowSteps(pa.Bits, a + i, count - i);
+  pb.Bits = PathFollowSteps(pb.Bits, b + i, count - i);
+  peakA = pa.Peak();
+  peakB = pb.Peak();
+}
+
+// Stage 5: the output gain over Count kept samples.
+template <class T>
+void PathOutput(const TPathSettings& p, const double* kept, int count, T* output) {
+  int i = 0;
+#if defined(__SSE2__)
+  // A vector at a time, each lane the scalar operation.
+  if constexpr (std::is_same_v<T, float>) {
+    const TSse2Singles::D gain = TSse2Singles::Splat(static_cast<float>(p.OutputGain));
+    for (; i + 4 <= count; i += 4) {
+      const auto single = TSse2Singles::Single(TSse2Lanes::Load(kept + i), TSse2Lanes::Load(kept + i + 2));
+      TSse2Singles::Store(output + i, single * gain);
+    }
+  } else {
+    const TSse2Lanes::D gain = TSse2Lanes::Splat(p.OutputGain);
+    for (; i + 2 <= count; i += 2) TSse2Lanes::Store(output + i, TSse2Lanes::Load(kept + i) * gain);
+  }
+#endif
+  for (; i < count; ++i) {
+    if constexpr (std::is_same_v<T, float>)
+      output[i] = static_cast<float>(kept[i]) * static_cast<float>(p.OutputGain);
+    else
+      output[i] = kept[i] * p.OutputGain;
+  }
+}
+
+// Stage 5 and the peak followers of the run's input values and its output
+// (Peaks: [input, output]).
+template <class T>
+void PathOutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
+                     float* peaks) {
+  PathOutput(p, kept, count, output);
+  PathPeaks(values, peaks[0], output, peaks[1], count);
+}
+
+constexpr int kPathMaxBands = 5;
+
+// One run of Count samples of one or two channels: Values (stage 1's
+// output) through stages 2 to 4 and the down-sampling to Kept.
+struct TPathChannelRun {
+  const double* Values;
+  double* Kept;
+  TLowpass4* Up;
+  TLowpass4* Down;
+  TCascadeBand* Bands;  // the bands in use, in order
+  int BandCount;
+};
+
+struct TPathRun {
+  const TPathSettings* Settings;
+  int Channels;
+  int Count;
+  TPathChannelRun Channel[2];
+  double* Scratch;  // PathScratchSize(Channels, Count) doubles
+};
+
+// The vector loops' entries and exits: two per sub-sample, and the pipeline's
+// fill and drain.
+constexpr int kPathScratchMargin = 160;
+constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + kPathScratchMargin); }
+
+// Runs up to this length take the scalar wavefront, which has no vector
+// pipeline to fill (the cheaper form below it); the AVX-512 form, whose
+// pipeline is shorter, sets its own.
+constexpr int kPathWavefrontFrames = 20;
+
+// The forms of the stages. The engine calls
+// them through the bound routines below, which the library binds at load to
+// the fastest form the processor (and its operating system) can run; each
+// stage has a routine for the 32-bit handlers (their roundings to Single)
+// and one for the 64-bit handlers.
+enum class TPathForm { Portable, Avx2, Avx512 };
+using TPathInputSingleProc = void (*)(const TPathSettings& p, const float* input, int count, std::uint32_t& seed,
+                                      double* v);
+using TPathInputDoubleProc = void (*)(const TPathSettings& p, const double* input, int count, std::uint32_t& seed,
+                                      double* v);
+using TPathStagesProc = void (*)(const TPathRun& run);
+using TPathOutputSingleProc = void (*)(const TPathSettings& p, const double* kept, const double* values, int count,
+                                       float* output, float* peaks);
+using TPathOutputDoubleProc = void (*)(const TPathSettings& p, const double* kept, const double* values, int count,
+                                       double* output, float* peaks);
+extern TPathInputSingleProc PathInputSingle;
+extern TPathInputDoubleProc PathInputDouble;
+extern TPathStagesProc PathStagesSingle;
+extern TPathStagesProc PathStagesDouble;
+extern TPathOutputSingleProc PathOutputPeaksSingle;
+extern TPathOutputDoubleProc PathOutputPeaksDouble;
+
+bool PathFormAvailable(TPathForm form);
+const char* PathFormName(TPathForm form);
+// Binds Form (tests and benchmarks, while no block runs); one the processor
+// cannot run is refused (false).
+bool BindPathForm(TPathForm form);
+// Binds the processor's own choice again, as at load.
+void BindProcessorPathForm();
+TPathForm BoundPathForm();
+
+// A form's routines: what the bindings take, and its vector loop alone
+// (for every run length; none in the portable form) for the tests.
+struct TPathFormStages {
+  TPathInputSingleProc InputSingle;
+  TPathInputDoubleProc InputDouble;
+  TPathStagesProc StagesSingle;
+  TPathStagesProc StagesDouble;
+  TPathOutputSingleProc OutputSingle;
+  TPathOutputDoubleProc OutputDouble;
+  TPathStagesProc LoopSingle;
+  TPathStagesProc LoopDouble;
+};
+
+// The scalar wavefront, as the portable form runs it and compiled for AVX2
+// (its shorter instruction forms; no fused multiply-add, so the same bits),
+// for every run length.
+void PathWavefrontSingle(const TPathRun& run);
+void PathWavefrontDouble(const TPathRun& run);
+void PathWavefrontAvx2Single(const TPathRun& run);
+void PathWavefrontAvx2Double(const TPathRun& run);
+
+inline constexpr TPathFormStages kPathPortableForm = {
+    &PathInput<float>,        &PathInput<double>,        &PathWavefrontSingle, &PathWavefrontDouble,
+    &PathOutputPeaks<float>, &PathOutputPeaks<double>, nullptr,              nullptr};
+extern const TPathFormStages PathFormAvx2;
+extern const TPathFormStages PathFormAvx512;
+
+}  // namespace kiv

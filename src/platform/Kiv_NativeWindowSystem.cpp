@@ -1,9 +1,0 @@
-#include "platform/Kiv_NativeWindowSystem.h"
-
-#include "platform/Kiv_X11WindowSystem.h"
-
-namespace kiv {
-
-std::unique_ptr<TWindowSystem> CreateNativeWindowSystem() { return TX11WindowSystem::Open(); }
-
-}  // namespace kiv
