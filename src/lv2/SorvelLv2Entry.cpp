@@ -32,12 +32,12 @@ const LV2_URID_Map* FindMap(const LV2_Feature* const* Features) {
 
 template <const TLv2Variant& Variant>
 LV2_Handle Instantiate(const LV2_Descriptor*, double SampleRate, const char*, const LV2_Feature* const* Features) {
+  // Without a map the plug-in still runs; only the state needs the URIDs.
   const LV2_URID_Map* map = FindMap(Features);
-  if (!map) return nullptr;
   try {
     const std::string key(kLv2StateKey);
-    return new TLv2Handle{TSorvelLv2Instance(Variant, SampleRate), map->map(map->handle, key.c_str()),
-                          map->map(map->handle, LV2_ATOM__Chunk)};
+    return new TLv2Handle{TSorvelLv2Instance(Variant, SampleRate), map ? map->map(map->handle, key.c_str()) : 0,
+                          map ? map->map(map->handle, LV2_ATOM__Chunk) : 0};
   } catch (...) {
     return nullptr;
   }
@@ -56,6 +56,7 @@ void Cleanup(LV2_Handle Handle) { delete HandleOf(Handle); }
 LV2_State_Status Save(LV2_Handle Handle, LV2_State_Store_Function Store, LV2_State_Handle StateHandle, uint32_t,
                       const LV2_Feature* const*) {
   TLv2Handle& handle = *HandleOf(Handle);
+  if (!handle.StateKey) return LV2_STATE_ERR_NO_FEATURE;
   try {
     const std::vector<std::uint8_t> image = handle.Instance.SaveState();
     return Store(StateHandle, handle.StateKey, image.data(), image.size(), handle.ChunkType,
@@ -68,6 +69,7 @@ LV2_State_Status Save(LV2_Handle Handle, LV2_State_Store_Function Store, LV2_Sta
 LV2_State_Status Restore(LV2_Handle Handle, LV2_State_Retrieve_Function Retrieve, LV2_State_Handle StateHandle,
                          uint32_t, const LV2_Feature* const*) {
   TLv2Handle& handle = *HandleOf(Handle);
+  if (!handle.StateKey) return LV2_STATE_ERR_NO_FEATURE;
   std::size_t size = 0;
   uint32_t type = 0, flags = 0;
   const void* data = Retrieve(StateHandle, handle.StateKey, &size, &type, &flags);
@@ -97,6 +99,6 @@ const LV2_Descriptor kDescriptors[] = {
 }  // namespace
 }  // namespace kiv
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t Index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t Index) {
   return Index < std::size(kiv::kDescriptors) ? &kiv::kDescriptors[Index] : nullptr;
 }

@@ -37,7 +37,7 @@ void TSorvelLv2Instance::Run(std::uint32_t Frames) {
   // Only the values that moved, so an unchanged port costs no lock. After a
   // restore the ports' values are taken as seen: the state stays until the
   // host moves a port, whatever order it restores ports and state in.
-  bool batch = false;
+  std::uint32_t apply = 0;
   for (int i = 0; i < kEqParameterCount; ++i) {
     const float* port = FControls[static_cast<std::size_t>(i)];
     if (!port) continue;
@@ -45,13 +45,15 @@ void TSorvelLv2Instance::Run(std::uint32_t Frames) {
     float& applied = FApplied[static_cast<std::size_t>(i)];
     const bool moved = std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(applied);
     applied = value;
-    if (FPorts == TPorts::Adopt || (FPorts == TPorts::Seen && !moved)) continue;
-    if (!batch) FPlugin.BeginBatch();
-    batch = true;
-    Store(i, value);
+    if (FPorts == TPorts::ApplyAll || (FPorts == TPorts::Seen && moved)) apply |= 1u << i;
   }
   FPorts = TPorts::Seen;
-  if (batch) FPlugin.EndBatch();
+  if (apply) {
+    FPlugin.BeginBatch();
+    for (int i = 0; i < kEqParameterCount; ++i)
+      if (apply & (1u << i)) Store(i, FApplied[static_cast<std::size_t>(i)]);
+    FPlugin.EndBatch();
+  }
 
   const int channels = FVariant.Channels;
   bool connected = true;

@@ -144,10 +144,10 @@ std::string Lv2PluginTurtle(const TLv2Variant& Variant) {
   text += "    doap:name " + Quoted(Variant.Name) + " ;\n";
   text += "    doap:license <http://opensource.org/licenses/MIT> ;\n";
   text += "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n";
-  text += "    lv2:requiredFeature urid:map ;\n";
-  // Any block length runs without allocation, so none of the block-size
-  // promises is needed; the host may still pass them.
-  text += "    lv2:optionalFeature lv2:hardRTCapable, opts:options, bufsz:boundedBlockLength ;\n";
+  // The map serves the state alone: hosts without it (lv2apply) still run
+  // the plug-in. Any block length runs without allocation, so none of the
+  // block-size promises is needed; the host may still pass them.
+  text += "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options, bufsz:boundedBlockLength ;\n";
   text += "    lv2:extensionData state:interface ;\n";
   text += "    pg:mainInput " + input + " ;\n    pg:mainOutput " + output + " ;\n";
   text += "    lv2:port ";

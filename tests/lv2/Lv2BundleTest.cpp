@@ -225,6 +225,21 @@ TEST_P(Lv2Bundle, StateIsTheVstBuildsProgramImage) {
                                           variant.PluginID));
 }
 
+TEST_P(Lv2Bundle, RunsWithoutTheMapButKeepsNoState) {
+  const TLv2Variant& variant = *GetParam();
+  TLv2Instance bare(FWorld, variant, 48000.0, false), mapped(FWorld, variant);
+  bare.Control(EqGainIndex(0)) = mapped.Control(EqGainIndex(0)) = 6.0f;
+  const TBuffers input = Noise(variant.Channels, 1024, 9);
+  EXPECT_LT(RelativeDifference(mapped.Process(input), bare.Process(input)), kSameSound);
+  const auto* state = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(bare.Instance(), LV2_STATE__interface));
+  TStoredProperty stored;
+  EXPECT_EQ(state->save(lilv_instance_get_handle(bare.Instance()), &Store, &stored, 0, nullptr),
+            LV2_STATE_ERR_NO_FEATURE);
+  EXPECT_EQ(state->restore(lilv_instance_get_handle(bare.Instance()), &Retrieve, &stored, 0, nullptr),
+            LV2_STATE_ERR_NO_FEATURE);
+}
+
 TEST_P(Lv2Bundle, RestoreRefusesWhatHoldsNoProgram) {
   const TLv2Variant& variant = *GetParam();
   TLv2Instance lv2(FWorld, variant);

@@ -39,10 +39,10 @@ const LilvPlugin* TLv2World::Plugin(const TLv2Variant& Variant) {
   return plugin;
 }
 
-TLv2Instance::TLv2Instance(TLv2World& World, const TLv2Variant& Variant, double SampleRate)
-    : FWorld(World), FVariant(Variant), FPlugin(World.Plugin(Variant)) {
+TLv2Instance::TLv2Instance(TLv2World& World, const TLv2Variant& Variant, double SampleRate, bool WithMap)
+    : FVariant(Variant), FPlugin(World.Plugin(Variant)) {
   if (!FPlugin) throw std::runtime_error("plug-in not in the bundle");
-  FInstance = lilv_plugin_instantiate(FPlugin, SampleRate, World.Map().Features());
+  FInstance = lilv_plugin_instantiate(FPlugin, SampleRate, WithMap ? World.Map().Features() : nullptr);
   if (!FInstance) throw std::runtime_error("instantiation failed");
   for (int i = 0; i < kEqParameterCount; ++i) {
     FControls[static_cast<std::size_t>(i)] = EqStartValues()[static_cast<std::size_t>(i)];

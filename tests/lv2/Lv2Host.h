@@ -50,7 +50,8 @@ class TLv2World {
 // One instance, every port connected; the controls start at the defaults.
 class TLv2Instance {
  public:
-  TLv2Instance(TLv2World& World, const TLv2Variant& Variant, double SampleRate = 48000.0);
+  // WithMap false: instantiated without any feature, as minimal hosts do.
+  TLv2Instance(TLv2World& World, const TLv2Variant& Variant, double SampleRate = 48000.0, bool WithMap = true);
   ~TLv2Instance();
   TLv2Instance(const TLv2Instance&) = delete;
   TLv2Instance& operator=(const TLv2Instance&) = delete;
@@ -67,7 +68,6 @@ class TLv2Instance {
   static void SetPortValue(const char* Symbol, void* User, const void* Value, uint32_t Size, uint32_t Type);
 
  private:
-  TLv2World& FWorld;
   const TLv2Variant& FVariant;
   const LilvPlugin* FPlugin;
   LilvInstance* FInstance = nullptr;
