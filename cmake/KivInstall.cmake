@@ -1,6 +1,7 @@
 # What "cmake --install" puts where, relative to the prefix: the plug-ins in
 # KIV_VST_DIR (lib/vst: /usr/local/lib/vst, /usr/lib/vst, where Linux VST 2
-# hosts look) with the licences of what they carry beside them, the tools in
+# hosts look) with the licences of what they carry beside them, the LV2
+# bundle in KIV_LV2_DIR (lib/lv2, where LV2 hosts look), the tools in
 # bin, their man pages, and the project's licence and notices in the doc
 # folder. scripts/install.sh and scripts/package.sh install through these
 # rules into a staging folder and never change the cache.
@@ -14,6 +15,12 @@ if(TARGET sorvel_lite)
   install(TARGETS sorvel_lite sorvel_lite_stereo LIBRARY DESTINATION ${KIV_VST_DIR} RUNTIME DESTINATION ${KIV_VST_DIR})
   # The font faces compiled into the plug-ins travel with their licences.
   install(FILES ${KIV_FONT_LICENSES} ${kiv_notices} DESTINATION ${KIV_VST_DIR}/sorvel-lite-font-licences)
+endif()
+
+set(KIV_LV2_DIR lib/lv2 CACHE STRING "Install folder of the LV2 bundle, relative to the prefix")
+if(TARGET sorvel_lite_lv2)
+  install(TARGETS sorvel_lite_lv2 LIBRARY DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
+  install(FILES ${KIV_LV2_TURTLE} DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
 endif()
 
 foreach(tool kiv-host kiv-image)

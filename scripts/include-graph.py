@@ -24,12 +24,12 @@ import sys
 
 # Lowest first; a subsystem may include only subsystems of lower layers.
 # equalizer/core shares its layer with rendering, so it provably stands on
-# common and dsp alone.
+# common and dsp alone; lv2 sits just above it, so it reaches no framework.
 LAYERS = [
     ["common"],
     ["dsp"],
     ["rendering", "equalizer/core"],
-    ["png", "toolkit"],
+    ["png", "toolkit", "lv2"],
     ["platform/headless"],
     ["platform"],
     ["platform/x11", "platform/win32"],

@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 fonts-paratype fonts-dejavu-core fonts-dejavu-extra
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb xauth
   libsndfile1-dev
+  lv2-dev liblilv-dev lilv-utils sordi serdi
   lintian zip
   graphviz
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs Sorvel Lite: both plug-ins (with the licences of what they carry),
-# kiv-host and kiv-image with their man pages, and prints what went where.
-#   scripts/install.sh            system: /usr/local/lib/vst, /usr/local/bin (as root)
-#   scripts/install.sh --user     one user: ~/.vst, ~/.local/bin
+# the LV2 bundle, kiv-host and kiv-image with their man pages, and prints
+# what went where.
+#   scripts/install.sh            system: /usr/local/lib/vst, /usr/local/lib/lv2, /usr/local/bin (as root)
+#   scripts/install.sh --user     one user: ~/.vst, ~/.lv2, ~/.local/bin
 # DESTDIR=DIR puts a system install under a staging folder. Builds the release
 # build first when it is missing or out of date. The build's cache is never
 # changed: the files are installed through "cmake --install" into a private
@@ -29,11 +30,13 @@ done
 if [ "$mode" = user ]; then
   [ -n "${HOME:-}" ] || { echo "install.sh: HOME is not set" >&2; exit 1; }
   vst_dir=$HOME/.vst
+  lv2_dir=$HOME/.lv2
   bin_dir=$HOME/.local/bin
   share_dir=$HOME/.local/share
 else
   dest=${DESTDIR:-}
   vst_dir=$dest/usr/local/lib/vst
+  lv2_dir=$dest/usr/local/lib/lv2
   bin_dir=$dest/usr/local/bin
   share_dir=$dest/usr/local/share
   if [ -z "$dest" ] && [ "$(id -u)" -ne 0 ]; then
@@ -61,8 +64,9 @@ place() {  # FROM TO: copies the files of FROM into TO
   done
 }
 echo "installed ($mode):"
-# One line a plug-in format (an LV2 or CLAP build adds lib/lv2 -> ~/.lv2, lib/clap -> ~/.clap).
+# One line a plug-in format (a CLAP build adds lib/clap -> ~/.clap).
 place "$stage/lib/vst" "$vst_dir"
+place "$stage/lib/lv2" "$lv2_dir"
 place "$stage/bin" "$bin_dir"
 place "$stage/share/man" "$share_dir/man"
 place "$stage/share/doc/sorvel-lite" "$share_dir/doc/sorvel-lite"

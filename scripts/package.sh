@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the packages into build/packages/:
-#   sorvel-lite_<version>_amd64.deb   the plug-ins in /usr/lib/vst, kiv-host and
-#       kiv-image in /usr/bin, man pages, copyright (Debian format), changelog;
+#   sorvel-lite_<version>_amd64.deb   the plug-ins in /usr/lib/vst, the LV2
+#       bundle in /usr/lib/lv2/sorvel-lite.lv2, kiv-host and kiv-image in /usr/bin, man pages, copyright (Debian format), changelog;
 #       its dependencies are those of the libraries the binaries link
 #       (dpkg-shlibdeps); lintian runs on it and must report no error or
 #       warning (docs/packaging.md lists the informational tags it shows).
@@ -59,13 +59,13 @@ deb() {
   gzip -9n <packaging/debian/changelog >"$doc/changelog.gz"
   gzip -9n "$tree"/usr/share/man/man1/*.1
   chmod -R u=rwX,go=rX "$tree"
-  chmod 0644 "$tree"/usr/lib/vst/*.so
+  chmod 0644 "$tree"/usr/lib/vst/*.so "$tree"/usr/lib/lv2/sorvel-lite.lv2/*
 
   # dpkg-shlibdeps reads the package's name from a control file of its own.
   mkdir -p "$work/shlibs/debian"
   printf 'Source: sorvel-lite\n\nPackage: sorvel-lite\nArchitecture: amd64\n' >"$work/shlibs/debian/control"
   local depends
-  depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$tree"/usr/bin/* "$tree"/usr/lib/vst/*.so 2>/dev/null |
+  depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$tree"/usr/bin/* "$tree"/usr/lib/vst/*.so "$tree"/usr/lib/lv2/*/*.so 2>/dev/null |
             sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; return 1; }
   local size

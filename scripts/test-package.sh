@@ -49,8 +49,13 @@ env -u VST_PATH HOME="$home" KIV_RESULT="$result" xvfb-run -a sh -c 'kiv-host va
   true
 [ "$(cat "$result")" = 0 ] || status=1
 man -w kiv-host >/dev/null || { echo "no man page for kiv-host" >&2; status=1; }
+# The LV2 bundle where LV2 hosts look without being told.
+lv2=$(env -u LV2_PATH HOME="$home" lv2info https://kiv-project.example/plugins/sorvel-lite/stereo 2>/dev/null || true)
+grep -q "Binary: *file:///usr/lib/lv2/sorvel-lite.lv2/sorvel-lite.so" <<<"$lv2" ||
+  { echo "lv2info does not find the packaged LV2 bundle" >&2; status=1; }
 dpkg_waiting -r sorvel-lite || status=1
-for file in /usr/bin/kiv-host /usr/bin/kiv-image /usr/lib/vst/sorvel_lite.so /usr/lib/vst/sorvel_lite_stereo.so; do
+for file in /usr/bin/kiv-host /usr/bin/kiv-image /usr/lib/vst/sorvel_lite.so /usr/lib/vst/sorvel_lite_stereo.so \
+  /usr/lib/lv2/sorvel-lite.lv2; do
   [ ! -e "$file" ] || { echo "$file is left after removing the package" >&2; status=1; }
 done
 exit $status

@@ -2,6 +2,8 @@
 # Ardour 7 as a test host for both plug-ins of a build: scripts/hosts/ardour.sh BUILD
 #  - headless (ardour7-lua): a session renders noise through the plug-in with
 #    set values; the output must match "kiv-host process" on the same input;
+#    the same for the build's LV2 bundle (through LV2_PATH), against the VST
+#    2.x build in kiv-host;
 #  - GUI (Xvfb, Openbox, xdotool, Ardour under gdb): the editor opened from the
 #    mixer strip, a drag reaching Ardour, the session saved and reopened with
 #    all 27 values, the plug-in removed in the middle of a drag; and the
@@ -174,6 +176,44 @@ render() {
     python3 "$here/ardour/wav.py" compare "$dir/ardour.wav" "$dir/kiv.wav" --skip 0.1 --limit -100
   check "$name: the values set in Ardour change the sound" \
     python3 "$here/ardour/wav.py" compare "$dir/in.wav" "$dir/ardour.wav" --above -20
+}
+
+# The settings in the LV2 ports' units: what the VST 2.x build makes of the
+# normalised values (the range's minimum plus the value times its width).
+lv2_settings() {
+  python3 - "${settings[@]}" <<'EOF'
+import struct, sys
+def f32(x): return struct.unpack("f", struct.pack("f", x))[0]
+ranges = [(-15.0, 15.0)] + [(0.0, 1.0), (20.0, 20000.0), (f32(0.1), 10.0), (-15.0, 15.0), (0.0, 14.0)] * 5 + [(-15.0, 15.0)]
+for s in sys.argv[1:]:
+    i, v = s.split("=")
+    lo, hi = ranges[int(i)]
+    print(f"{i}={f32(lo + (hi - lo) * f32(float(v))):.9g}")
+EOF
+}
+
+# render_lv2 PLUGIN-NAME FILE CHANNELS URI: the LV2 build in Ardour's export
+# against the VST 2.x build in kiv-host process, with the same settings.
+render_lv2() {
+  local name=$1 file=$2 channels=$3 uri=$4 dir=$work/render-lv2-$2
+  echo "== $name (LV2): headless render =="
+  new_session "$dir" render $((2 * channels)) || { fail "$name (LV2): a new session for the render"; return; }
+  mkdir -p "$dir/out"
+  local values
+  mapfile -t values < <(lv2_settings)
+  if ! KIV_PLUGIN_TYPE=LV2 headless_lua "$dir/lua.log" "$here/ardour/render.lua" "$dir" render "$uri" "$channels" 2 \
+      "$dir/out" "$preset" "${values[@]}"; then
+    fail "$name (LV2): Ardour renders the session"
+    return
+  fi
+  local export
+  export=$(ls "$dir"/out/*.wav 2>/dev/null | head -n 1)
+  [ -n "$export" ] || { fail "$name (LV2): Ardour wrote no export"; return; }
+  python3 "$here/ardour/wav.py" split "$export" "$channels" "$dir/in.wav" "$dir/ardour.wav" || { fail "$name (LV2): the export's channels"; return; }
+  "$kiv_host" process "$work/vst/$file.so" "$dir/in.wav" "$dir/kiv.wav" --rate 48000 "${set_options[@]}" >/dev/null \
+    || { fail "$name (LV2): kiv-host process"; return; }
+  check "$name (LV2): Ardour's render equals the VST 2.x build's within -100 dB" \
+    python3 "$here/ardour/wav.py" compare "$dir/ardour.wav" "$dir/kiv.wav" --skip 0.1 --limit -100
 }
 
 saved_value() { python3 "$here/ardour/session.py" values "$1" | sed -n "s/^$2=//p"; }
@@ -371,6 +411,12 @@ for entry in "${plugins[@]}"; do
   IFS=: read -r name file channels <<<"$entry"
   render "$name" "$file" "$channels"
 done
+# The LV2 bundle of the build, found by Ardour through LV2_PATH alone.
+if [ -d "$build/lv2/sorvel-lite.lv2" ]; then
+  export LV2_PATH=$build/lv2
+  render_lv2 "Sorvel Lite" sorvel_lite 1 https://kiv-project.example/plugins/sorvel-lite/mono
+  render_lv2 "Sorvel Lite Stereo" sorvel_lite_stereo 2 https://kiv-project.example/plugins/sorvel-lite/stereo
+fi
 for entry in "${plugins[@]}"; do
   IFS=: read -r name file channels <<<"$entry"
   gui "$name" "$file" "$channels"

@@ -26,11 +26,13 @@ assert(not noise:isnil(), "no ACE Noise generator")
 source:add_processor_by_index(noise, 0, nil, true)
 ARDOUR.LuaAPI.set_processor_param(noise, 0, -12)
 
-local fx = ARDOUR.LuaAPI.new_plugin(s, plugin_name, ARDOUR.PluginType.LXVST, "")
+-- KIV_PLUGIN_TYPE=LV2: PLUGIN is an LV2 URI and the values are in the ports' units.
+local plugin_type = os.getenv("KIV_PLUGIN_TYPE") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.LXVST
+local fx = ARDOUR.LuaAPI.new_plugin(s, plugin_name, plugin_type, "")
 assert(not fx:isnil(), "Ardour does not know the plug-in " .. plugin_name)
 eq:add_processor_by_index(fx, 0, nil, true)
 for i = 8, #arg do
-  local index, value = arg[i]:match("^(%d+)=([%d.]+)$")
+  local index, value = arg[i]:match("^(%d+)=(-?[%d.e-]+)$")
   assert(index and ARDOUR.LuaAPI.set_processor_param(fx, tonumber(index), tonumber(value)), "setting " .. arg[i])
 end
 

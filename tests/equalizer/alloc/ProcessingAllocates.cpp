@@ -19,19 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/CountedAllocations.h"
 #include "equalizer/QuennetEqualizerDM.h"
 #include "framework/Kiv_VSTEffect.h"
 
 namespace {
 
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-
-// Counts what the calls inside its scope allocate on this thread.
-struct TCounted {
-  TCounted() { tCounting = true; }
-  ~TCounted() { tCounting = false; }
-};
+using kiv::test::gAllocations;
+using kiv::test::TCounted;
+using kiv::test::tCounting;
 
 // The host's vendor text; empty answers nothing.
 const char* gVendor = "";
@@ -147,14 +143,6 @@ bool Run(int channels) {
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-  if (tCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main() {
   if (!Run(1) || !Run(2)) {
