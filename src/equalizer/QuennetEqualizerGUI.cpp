@@ -1,11 +1,14 @@
 #include "equalizer/QuennetEqualizerGUI.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/Kiv_Exception.h"
+#include "common/Kiv_NumberText.h"
 #include "common/Kiv_Resources.h"
 #include "controls/Kiv_GuiEQGraph.h"
 #include "controls/Kiv_GuiLabel.h"
@@ -14,6 +17,7 @@
 #include "controls/Kiv_GuiStitchedDial.h"
 #include "controls/Kiv_GuiStitchedPngList.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
+#include "controls/Kiv_GuiValueEntry.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "png/Kiv_GuiPng.h"
 #include "rendering/Kiv_GuiPixelMap.h"
@@ -133,6 +137,28 @@ void TFmQuennetEqualizer::FindComponents() {
   }
   bind(FDialInput);
   bind(FDialOutput);
+  CreateValueEntry();
+}
+
+void TFmQuennetEqualizer::CreateValueEntry() {
+  FValueEntry = new TGuiValueEntry(this);
+  FValueEntry->SetParent(this);
+  FValueEntry->SetColor(static_cast<TColor>(0xF4F4F4));
+  TFont font;
+  font.SetName("Trebuchet MS");
+  font.SetHeight(-11);
+  font.SetColor(static_cast<TColor>(0x3D3D3D));
+  FValueEntry->SetFont(font);
+  FValueEntry->OnCommit = [this](TComponent* s) { ValueEntryCommit(s); };
+  FValueEntry->OnCancel = [this](TComponent* s) { ValueEntryCancel(s); };
+  auto bind = [this](TGuiStitchedDial* dial) { dial->OnDblClick = [this](TComponent* s) { DialDblClick(s); }; };
+  for (int band = 0; band < kEqBandCount; ++band) {
+    bind(FDialFreq[band]);
+    bind(FDialBW[band]);
+    bind(FDialGain[band]);
+  }
+  bind(FDialInput);
+  bind(FDialOutput);
 }
 
 void TFmQuennetEqualizer::FormCreate(TComponent*) {
@@ -200,9 +226,19 @@ void TFmQuennetEqualizer::CurveChanged() {
   FGuiEQGraph->Invalidate();
 }
 
-void TFmQuennetEqualizer::UpdateInputGain() { UpdateDial(*FDialInput, kEqInputIndex); }
+void TFmQuennetEqualizer::RefreshValue(int Parameter) {
+  if (FShownParameter == -1 || FShownParameter == Parameter) ShowValue(Parameter);
+}
 
-void TFmQuennetEqualizer::UpdateOutputGain() { UpdateDial(*FDialOutput, kEqOutputIndex); }
+void TFmQuennetEqualizer::UpdateInputGain() {
+  UpdateDial(*FDialInput, kEqInputIndex);
+  if (FShownParameter == kEqInputIndex) ShowValue(kEqInputIndex);
+}
+
+void TFmQuennetEqualizer::UpdateOutputGain() {
+  UpdateDial(*FDialOutput, kEqOutputIndex);
+  if (FShownParameter == kEqOutputIndex) ShowValue(kEqOutputIndex);
+}
 
 void TFmQuennetEqualizer::UpdateEnabled(int Index) {
   TFollowing following(FFollowing);
@@ -212,18 +248,19 @@ void TFmQuennetEqualizer::UpdateEnabled(int Index) {
 
 void TFmQuennetEqualizer::UpdateFrequency(int Index) {
   UpdateDial(*FDialFreq[Index], EqFrequencyIndex(Index));
-  ShowValue(EqFrequencyIndex(Index));
+  RefreshValue(EqFrequencyIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateBandwidth(int Index) {
   UpdateDial(*FDialBW[Index], EqBandwidthIndex(Index));
+  if (FShownParameter == EqBandwidthIndex(Index)) ShowValue(EqBandwidthIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateGain(int Index) {
   UpdateDial(*FDialGain[Index], EqGainIndex(Index));
-  ShowValue(EqGainIndex(Index));
+  RefreshValue(EqGainIndex(Index));
   CurveChanged();
 }
 
@@ -303,14 +340,89 @@ void TFmQuennetEqualizer::DialInputChange(TComponent* Sender) { DialChange(Sende
 void TFmQuennetEqualizer::DialOutputChange(TComponent* Sender) { DialChange(Sender); }
 
 void TFmQuennetEqualizer::DialMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int, int) {
-  if (Button == TMouseButton::mbLeft)
+  if (Button == TMouseButton::mbLeft) {
     FGestures.Press(DialParameter(Sender));
-  else if (Button == TMouseButton::mbRight && (Shift & ssCtrl))
+    // While dragged, the dial's value shows wherever the pointer goes.
+    FDragged = static_cast<TGuiStitchedDial*>(Sender);
+    ShowValueAt(*FDragged);
+  } else if (Button == TMouseButton::mbRight && (Shift & ssCtrl))
     FGestures.Finish(DialParameter(Sender));  // the default came as a change just before
 }
 
 void TFmQuennetEqualizer::DialMouseUp(TComponent* Sender, TMouseButton Button, TShiftState, int, int) {
-  if (Button == TMouseButton::mbLeft) FGestures.Release(DialParameter(Sender));
+  if (Button != TMouseButton::mbLeft) return;
+  FGestures.Release(DialParameter(Sender));
+  FDragged = nullptr;
+  // The hover label stays for the dial still under the pointer.
+  if (FHovered && !FValueEntry->IsOpen())
+    ShowValueAt(*FHovered);
+  else
+    HideValue();
+  if (FEntryPending == Sender) {
+    FEntryPending = nullptr;
+    OpenValueEntry(static_cast<TGuiStitchedDial*>(Sender));
+  }
+}
+
+void TFmQuennetEqualizer::ShowValueAt(TGuiStitchedDial& Dial) {
+  const int parameter = DialParameter(&Dial);
+  int top = Dial.GetTop() + 47;  // under the frequency and bandwidth dials
+  if (&Dial == FDialInput || &Dial == FDialOutput)
+    top = Dial.GetTop() - 19;  // their captions lie below
+  else if (parameter == EqGainIndex(BandOf(&Dial) - 1))
+    top = Dial.GetTop() + 43;
+  FLbValueDisplay->SetLeft(Dial.GetLeft() - 10);
+  FLbValueDisplay->SetTop(top);
+  FShownParameter = parameter;
+  ShowValue(parameter);
+  FLbValueDisplay->SetVisible(true);
+}
+
+void TFmQuennetEqualizer::HideValue() {
+  FShownParameter = -1;
+  FLbValueDisplay->SetVisible(false);
+}
+
+void TFmQuennetEqualizer::DialDblClick(TComponent* Sender) {
+  // Opened on the release: the press that follows gives the dial the focus.
+  FEntryPending = static_cast<TGuiStitchedDial*>(Sender);
+}
+
+void TFmQuennetEqualizer::OpenValueEntry(TGuiStitchedDial* Dial) {
+  const int parameter = DialParameter(Dial);
+  std::string text = FController.ParameterDisplay(parameter);
+  if (const std::string label = FController.ParameterLabel(parameter); !label.empty()) text += " " + label;
+  FEntryDial = Dial;
+  FValueEntry->SetBounds(Dial->GetLeft() - 8, Dial->GetTop() + 12, 56, 16);
+  FValueEntry->Open(text);
+}
+
+void TFmQuennetEqualizer::ValueEntryCommit(TComponent*) {
+  TGuiStitchedDial* dial = FEntryDial;
+  CloseValueEntry();
+  if (!dial) return;
+  const int parameter = DialParameter(dial);
+  // The units the host's texts are read with: "2.5 kHz" keeps its k.
+  const std::optional<float> value =
+      ParseParameterText(FValueEntry->GetText(), EqParameterRows()[static_cast<std::size_t>(parameter)].Units);
+  if (!value || !std::isfinite(*value)) return;
+  FGestures.Once(parameter, std::clamp(*value, dial->GetMin(), dial->GetMax()));
+}
+
+void TFmQuennetEqualizer::ValueEntryCancel(TComponent*) { CloseValueEntry(); }
+
+void TFmQuennetEqualizer::CloseValueEntry() {
+  FValueEntry->Close();
+  if (FEntryDial && FEntryDial->CanFocus() && FValueEntry->Focused()) FEntryDial->SetFocus();
+  FEntryDial = nullptr;
+}
+
+void TFmQuennetEqualizer::HandleWindowEvent(const TWindowEvent& Event) {
+  if (Event.Kind == TWindowEventKind::ButtonDown && FValueEntry && FValueEntry->IsOpen()) {
+    const TRect r = FValueEntry->GetBoundsRect();
+    if (Event.X < r.Left || Event.X >= r.Right || Event.Y < r.Top || Event.Y >= r.Bottom) CloseValueEntry();
+  }
+  TEditorForm::HandleWindowEvent(Event);
 }
 
 void TFmQuennetEqualizer::InvertGain(int Band) {
@@ -328,25 +440,19 @@ void TFmQuennetEqualizer::DialGainKeyPress(TComponent* Sender, char& Key) {
 }
 
 void TFmQuennetEqualizer::DialFreqMouseEnter(TComponent* Sender) {
-  if (!dynamic_cast<TGuiStitchedDial*>(Sender)) return;
-  const int b = BandOf(Sender);
-  FLbValueDisplay->SetLeft(b * 80 + 8);
-  FLbValueDisplay->SetTop(107);
-  ShowValue(EqFrequencyIndex(b - 1));
-  FLbValueDisplay->SetVisible(true);
+  auto* dial = dynamic_cast<TGuiStitchedDial*>(Sender);
+  if (!dial) return;
+  FHovered = dial;
+  if (!FDragged) ShowValueAt(*dial);
 }
 
-void TFmQuennetEqualizer::DialGainMouseEnter(TComponent* Sender) {
-  if (!dynamic_cast<TGuiStitchedDial*>(Sender)) return;
-  const int b = BandOf(Sender);
-  FLbValueDisplay->SetLeft(b * 80 + 8);
-  FLbValueDisplay->SetTop(278);
-  ShowValue(EqGainIndex(b - 1));
-  FLbValueDisplay->SetVisible(true);
+void TFmQuennetEqualizer::DialGainMouseEnter(TComponent* Sender) { DialFreqMouseEnter(Sender); }
+
+void TFmQuennetEqualizer::DialFreqMouseLeave(TComponent* Sender) {
+  if (Sender == FHovered) FHovered = nullptr;
+  if (!FDragged) HideValue();
 }
 
-void TFmQuennetEqualizer::DialFreqMouseLeave(TComponent*) { FLbValueDisplay->SetVisible(false); }
-
-void TFmQuennetEqualizer::DialGainMouseLeave(TComponent*) { FLbValueDisplay->SetVisible(false); }
+void TFmQuennetEqualizer::DialGainMouseLeave(TComponent* Sender) { DialFreqMouseLeave(Sender); }
 
 }  // namespace kiv

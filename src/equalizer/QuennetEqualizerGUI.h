@@ -27,6 +27,7 @@ class TGuiStitchedDial;
 class TGuiStitchedSwitch;
 class TGuiStitchedButton;
 class TGuiStitchedPNGList;
+class TGuiValueEntry;
 class TPopupMenu;
 class TTimer;
 class TGuiPixelMapMemory;
@@ -88,6 +89,13 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void DialFreqMouseLeave(TComponent* Sender);
   void DialGainMouseEnter(TComponent* Sender);
   void DialGainMouseLeave(TComponent* Sender);
+  // A double-click on a dial opens the value entry over it.
+  void DialDblClick(TComponent* Sender);
+  void ValueEntryCommit(TComponent* Sender);
+  void ValueEntryCancel(TComponent* Sender);
+
+  // A press outside the open value entry cancels it.
+  void HandleWindowEvent(const TWindowEvent& Event) override;
 
   // Each idle call: the updates that came from other threads, then the
   // form's event processing.
@@ -109,6 +117,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TPopupMenu* PopupFilter() const { return FPopupFilter; }
   TTimer* Timer() const { return FTimer; }
   TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
+  TGuiValueEntry* ValueEntry() const { return FValueEntry; }
 
  private:
   void UpdateDial(TGuiStitchedDial& Dial, int Parameter);
@@ -116,9 +125,18 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   int DialParameter(TComponent* Sender) const;
   void DialChange(TComponent* Sender);
   void ShowValue(int Parameter);
+  // A parameter's change reaches the label unless it shows another one.
+  void RefreshValue(int Parameter);
   void CurveChanged();
   void InvertGain(int Band);
   void FindComponents();
+  void CreateValueEntry();
+  void OpenValueEntry(TGuiStitchedDial* Dial);
+  // The value label under (or, for input and output, over) a dial.
+  void ShowValueAt(TGuiStitchedDial& Dial);
+  void HideValue();
+  // Ends the entry (without a value) and gives its dial the keys again.
+  void CloseValueEntry();
 
   // While a control follows its parameter, its change is not written back:
   // the host would receive automation the user never made.
@@ -153,6 +171,14 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TPopupMenu* FPopupFilter = nullptr;
   TTimer* FTimer = nullptr;
   TGuiStitchedPNGList* FGuiStitchedPNGList = nullptr;
+  TGuiValueEntry* FValueEntry = nullptr;
+  // The dial the entry edits; the one being dragged; the one under the pointer.
+  TGuiStitchedDial* FEntryDial = nullptr;
+  TGuiStitchedDial* FEntryPending = nullptr;
+  TGuiStitchedDial* FDragged = nullptr;
+  TGuiStitchedDial* FHovered = nullptr;
+  // The parameter the visible value label shows; -1 while hidden.
+  int FShownParameter = -1;
 };
 
 // Loads the form's stored description into Form (QuennetEqualizerGUIForm.cpp).

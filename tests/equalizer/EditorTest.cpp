@@ -5,6 +5,7 @@
 // thread, and hosts that misbehave.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "controls/Kiv_GuiStitchedButton.h"
 #include "controls/Kiv_GuiStitchedDial.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
+#include "controls/Kiv_GuiValueEntry.h"
 #include "equalizer/QuennetEqualizerDM.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
@@ -105,6 +107,25 @@ class EqEditor : public ::testing::Test {
     MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
     Press(button, modifiers);
     Release(button);
+  }
+  void DoubleClickOn(const TControl& control) {
+    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
+    Press(1);
+    Release(1);
+    Screen.PressButton(1, true);
+    Idle();
+    Release(1);
+  }
+  void Key(std::uint16_t key, char32_t character = 0) {
+    Screen.KeyDown(key, character);
+    Screen.KeyUp(key);
+    Idle();
+  }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+      Key(std::isalnum(u) ? u : 0xBE, static_cast<char32_t>(c));  // punctuation: any key of its own
+    }
   }
   TMenuItem* MenuItem(const char* caption) {
     TMenuItem* items = Form->PopupFilter()->GetItems();
@@ -313,6 +334,130 @@ TEST_F(EqEditor, DragAndWheelWriteTheGain) {
   EXPECT_EQ(Form->LbValueDisplay()->GetCaption(), Module->GetParameterDisplayText(4) + " dB");
 }
 
+TEST_F(EqEditor, ShiftDragMovesATenthAsFar) {
+  OpenEditor();
+  TGuiStitchedDial* dial = Form->DialGain(1);
+  const int x = dial->GetLeft() + 20, y = dial->GetTop() + 20;
+  float moved[2];
+  for (int fine = 0; fine < 2; ++fine) {
+    Set(4, 0.0f);
+    Idle();
+    MoveTo(x, y);
+    Press(1, fine ? ssShift : 0);
+    Screen.SetModifiers(fine ? ssShift : 0);
+    MoveTo(x, y - 40);
+    Release(1);
+    moved[fine] = Get(4);
+  }
+  EXPECT_NEAR(moved[0], 3.0f, 1e-4f) << "40 of 400 pixels over 30 dB";
+  EXPECT_NEAR(moved[1], moved[0] / 10, 1e-4f);
+}
+
+TEST_F(EqEditor, DraggedDialShowsItsValueWhereverThePointerGoes) {
+  Set(3, 1.0f);
+  OpenEditor();
+  TGuiLabel* label = Form->LbValueDisplay();
+  struct TCase {
+    TGuiStitchedDial* Dial;
+    int Parameter, LabelTop;
+  };
+  for (const TCase& c : {TCase{Form->DialBW(1), 3, 193}, TCase{Form->DialFreq(2), 7, 107},
+                         TCase{Form->DialGain(3), 14, 278}, TCase{Form->DialOutput(), 26, 253}}) {
+    const int x = c.Dial->GetLeft() + 20, y = c.Dial->GetTop() + 20;
+    MoveTo(x, y);
+    Press(1);
+    MoveTo(x + 60, y - 30);  // off the dial, still dragging
+    ASSERT_TRUE(label->GetVisible()) << c.Parameter;
+    EXPECT_EQ(label->GetLeft(), c.Dial->GetLeft() - 10);
+    EXPECT_EQ(label->GetTop(), c.LabelTop);
+    const std::string units = Module->GetParameterLabelText(c.Parameter);
+    EXPECT_EQ(label->GetCaption(), Module->GetParameterDisplayText(c.Parameter) + " " + units) << c.Parameter;
+    Release(1);
+    EXPECT_FALSE(label->GetVisible()) << "released away from the dial";
+  }
+  // Automation of another parameter leaves a shown value alone.
+  MoveTo(Form->DialGain(2)->GetLeft() + 20, Form->DialGain(2)->GetTop() + 20);
+  const std::string shown = label->GetCaption();
+  Set(7, 5000.0f);
+  Idle();
+  EXPECT_EQ(label->GetCaption(), shown);
+}
+
+TEST_F(EqEditor, ValueEntryTakesTypedValuesHeldToTheRange) {
+  struct TCase {
+    int Band;
+    char Dial;  // f, b, g
+    const char* Text;
+    int Parameter;
+    float Expected;
+  };
+  const TCase cases[] = {
+      {1, 'f', "2.5k", 2, 2500.0f},   {2, 'f', "2500 Hz", 7, 2500.0f}, {3, 'f', "1.2 kHz", 12, 1200.0f},
+      {1, 'g', "-3", 4, -3.0f},       {2, 'g', "-3 dB", 9, -3.0f},      {4, 'b', "0.7", 18, 0.7f},
+      {3, 'g', "40 dB", 14, 15.0f},   {5, 'f', "5", 22, 20.0f},
+  };
+  OpenEditor();
+  for (const TCase& c : cases) {
+    TGuiStitchedDial* dial = c.Dial == 'f' ? Form->DialFreq(c.Band) : c.Dial == 'b' ? Form->DialBW(c.Band)
+                                                                                   : Form->DialGain(c.Band);
+    DoubleClickOn(*dial);
+    ASSERT_TRUE(Form->ValueEntry()->IsOpen()) << c.Text;
+    Gestures.clear();
+    Type(c.Text);
+    Key(VK_RETURN, U'\r');
+    EXPECT_FALSE(Form->ValueEntry()->IsOpen());
+    EXPECT_NEAR(Get(c.Parameter), c.Expected, 1e-4f) << c.Text;
+    EXPECT_TRUE(OneGesture(Gestures, c.Parameter)) << c.Text;
+    EXPECT_EQ(dial->GetValue(), Get(c.Parameter));
+  }
+}
+
+TEST_F(EqEditor, ValueEntryOpensOnTheValueAndCancels) {
+  Set(14, -3.0f);
+  OpenEditor();
+  TGuiStitchedDial* dial = Form->DialGain(3);
+  TGuiValueEntry* entry = Form->ValueEntry();
+  auto open = [&] {
+    DoubleClickOn(*dial);
+    ASSERT_TRUE(entry->IsOpen());
+    EXPECT_EQ(entry->GetText(), "-3 dB");
+    EXPECT_EQ(entry->GetLeft(), dial->GetLeft() - 8);
+    EXPECT_EQ(entry->GetTop(), dial->GetTop() + 12);
+    Type("7");
+    Key(VK_BACK);
+    Type("12");
+    EXPECT_EQ(entry->GetText(), "12") << "the first key replaces the selected text";
+  };
+  Automation.clear();
+  open();
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(entry->IsOpen());
+  open();
+  MoveTo(700, 20);  // the logo
+  Press(1);
+  Release(1);
+  EXPECT_FALSE(entry->IsOpen()) << "a click elsewhere";
+  open();
+  ClickOn(*Form->DialFreq(1));
+  EXPECT_FALSE(entry->IsOpen()) << "another control takes the focus";
+  open();
+  Type("dB");
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type("abc");
+  Key(VK_RETURN, U'\r');
+  EXPECT_FALSE(entry->IsOpen()) << "no number";
+  EXPECT_TRUE(Automation.empty());
+  EXPECT_EQ(Get(14), -3.0f);
+  // The dial has the keys again.
+  ClickOn(*dial);
+  Dispatch(effEditKeyDown, 'x', 0, nullptr, 0);
+  Dispatch(effEditKeyUp, 'x', 0, nullptr, 0);
+  EXPECT_EQ(Get(14), 3.0f);
+}
+
 TEST_F(EqEditor, FollowsHostAutomationAndProgramSwitches) {
   OpenEditor();
   Automation.clear();
@@ -485,6 +630,13 @@ TEST_P(EqEditorGestures, EveryGestureReachesTheHostBracketed) {
 
   ClickOn(*Form->SwitchEnabled(2));
   EXPECT_TRUE(OneGesture(Received(), 6)) << "enable switch";
+
+  DoubleClickOn(*Form->DialBW(2));
+  Received();
+  Type("2.5");
+  Key(VK_RETURN, U'\r');
+  EXPECT_FLOAT_EQ(Get(8), 2.5f);
+  EXPECT_TRUE(OneGesture(Received(), 8)) << "value entry";
 }
 
 TEST_P(EqEditorGestures, ClosingMidDragStillEndsTheGesture) {
