@@ -393,6 +393,7 @@ void TFmQuennetEqualizer::OpenValueEntry(TGuiStitchedDial* Dial) {
   std::string text = FController.ParameterDisplay(parameter);
   if (const std::string label = FController.ParameterLabel(parameter); !label.empty()) text += " " + label;
   FEntryDial = Dial;
+  HideValue();  // the entry shows the value
   FValueEntry->SetBounds(Dial->GetLeft() - 8, Dial->GetTop() + 12, 56, 16);
   FValueEntry->Open(text);
 }
