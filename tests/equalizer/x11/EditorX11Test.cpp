@@ -273,6 +273,29 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   Click(1);
   EXPECT_TRUE(host.WaitFor("automate 20 4 Type 0.0714")) << host.Text();
   EXPECT_TRUE(host.WaitFor("end edit 20 ")) << host.Text();
+  // A double-click on band 1's bandwidth opens the value entry; typed and entered, one gesture.
+  Move(left + 118, topY + 166);
+  std::this_thread::sleep_for(600ms);  // no double click with the menu's press
+  host.Mark();
+  Click(1);
+  Click(1);
+  for (KeySym k : {XK_BackSpace, XK_2, XK_period, XK_5, XK_Return}) {
+    Key(k, true);
+    Key(k, false);
+  }
+  EXPECT_TRUE(host.WaitFor("begin edit 3 ")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("automate 3 1 Bandwidth 0.242424\n")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("end edit 3 ")) << host.Text();
+  // Shift while dragging band 5's gain: 20 pixels move 0.15 dB, not 1.5.
+  Move(left + 438, topY + 255);
+  host.Mark();
+  Key(XK_Shift_L, true);
+  Button(1, true);
+  for (int y = 250; y >= 235; y -= 5) Move(left + 438, topY + y);
+  Button(1, false);
+  Key(XK_Shift_L, false);
+  EXPECT_TRUE(host.WaitFor("end edit 24 ")) << host.Text();
+  EXPECT_NEAR(host.LastValue("automate 24 5 Gain "), 0.5 + 0.15 / 30, 1e-4) << host.Text();
   std::this_thread::sleep_for(TEditorGestures::kBurstPause + 200ms);  // the last wheel turn ends
   host.Mark();
   EXPECT_EQ(Unbracketed(host.Text()), "") << host.Text();
