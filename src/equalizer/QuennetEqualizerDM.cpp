@@ -1,9 +1,11 @@
 #include "equalizer/QuennetEqualizerDM.h"
+
 #include "equalizer/QuennetEqualizerGUI.h"
 
 #include "common/Kiv_Exception.h"
 #include "equalizer/QuennetEqualizerDisplays.h"
 #include "equalizer/QuennetEqualizerPresets.h"
+#include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
 namespace kiv {
 namespace {
@@ -104,7 +106,25 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
   return description;
 }
 
-TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() { LoadDescription(Description(), this); }
+TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
+  LoadDescription(Description(), this);
+  OnVendorSpecific = [this](TCustomVSTModule* s, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
+    return VSTModuleVendorSpecific(s, index, value, ptr, opt);
+  };
+}
+
+TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index,
+                                                                TVstIntPtr Value, void*, float Opt) {
+  constexpr std::int32_t kContentScale = 0x50726553;  // 'PreS'
+  constexpr TVstIntPtr kContentScaleValue = 0x41654373;  // 'AeCs'
+  if (Index != kContentScale || Value != kContentScaleValue) return 0;
+  int scale = 1;
+  for (int candidate : CQuennetEqualizerScales)
+    if (TFmQuennetEqualizer::SupportedScale(candidate) && Opt >= static_cast<float>(candidate)) scale = candidate;
+  FEditorScale = scale;
+  SetEditorSize(TFmQuennetEqualizer::kWidth * scale, TFmQuennetEqualizer::kHeight * scale);
+  return 1;
+}
 
 TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() {
   // The form talks to this module as it goes: before any of its parts go.
@@ -127,8 +147,8 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FEngine.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(*this); });
-  SetEditorSize(TFmQuennetEqualizer::kWidth, TFmQuennetEqualizer::kHeight);
+  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(*this, FEditorScale); });
+  SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);
   LoadFactoryPresets();
   LoadPresetResources();
 }

@@ -81,6 +81,10 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
 
   void ChooseProcess();
   void CloseEditorForm();
+  // The host's content scale ('PreS' 'AeCs', the factor in Opt): the largest
+  // scale the editor draws at that is not above it; the next opening uses it.
+  TVstIntPtr VSTModuleVendorSpecific(TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                     float Opt);
   void LoadFactoryPresets();
   void LoadPresetResources();
 
@@ -108,6 +112,7 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
   void UpdateView(std::uint32_t Parameters);
 
   TQuennetEqualizerEngine FEngine;
+  int FEditorScale = 1;
   std::vector<TResourceName> FAddPrograms;
   // Batch nesting and the parameters whose editor update waits for its end.
   int FBatchDepth KIV_GUARDED_BY(FEngine.BatchLock()) = 0;

@@ -37,10 +37,15 @@ int Rounded(float Value) { return static_cast<int>(std::nearbyint(Value)); }
 // The band (1..5) a band control belongs to.
 int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
 
-void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name) {
-  TResourceStream resource(CQuennetEqualizerResourceType, std::string(Name));
-  TBytesStream stream(resource.Bytes());
-  Map.LoadFromStream(stream);
+void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, int Scale) {
+  if (Scale == 1) {
+    TResourceStream resource(CQuennetEqualizerResourceType, std::string(Name));
+    TBytesStream stream(resource.Bytes());
+    Map.LoadFromStream(stream);
+  } else {
+    TBytesStream stream(QuennetEqualizerPng(Name, Scale));
+    Map.LoadFromStream(stream);
+  }
   if (Map.Width() <= 0 || Map.Height() <= 0) throw Exception("Image \"" + std::string(Name) + "\" is empty");
 }
 
@@ -76,11 +81,12 @@ int MeterNeedleX(float Level) {
 }
 
 // The form has no module owner: it reaches the plug-in only through its controller.
-TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller)
-    : FController(Controller), FGestures(Controller) {
+TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale)
+    : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1) {
   try {
     LoadQuennetEqualizerForm(*this);
     FindComponents();
+    ApplyScale();
     DoCreate();
   } catch (...) {
     // A form whose pictures could not be made is no editor: the host goes on
@@ -140,13 +146,35 @@ void TFmQuennetEqualizer::FindComponents() {
   CreateValueEntry();
 }
 
+void TFmQuennetEqualizer::ApplyScale() {
+  if (FScale == 1) return;
+  // Controls with the form's font follow it.
+  auto scaleFont = [this](TControl& control) {
+    if (!control.GetParentFont()) control.GetFont().SetHeight(Scaled(control.GetFont().Height()));
+  };
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(Components(i));
+    if (!control) continue;
+    control->SetBounds(Scaled(control->GetLeft()), Scaled(control->GetTop()), Scaled(control->GetWidth()),
+                       Scaled(control->GetHeight()));
+    scaleFont(*control);
+    if (auto* label = dynamic_cast<TGuiLabel*>(control)) label->GetShadow().SetBlur(label->GetShadow().Blur() * FScale);
+    if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * FScale);
+  }
+  TGuiEQGraphSeriesCollection& series = FGuiEQGraph->GetFilterSeries();
+  for (int i = 0; i < series.Count(); ++i) series.Items(i)->SetLineWidth(Scaled(series.Items(i)->GetLineWidth()));
+  FGuiEQGraph->SetBorderRadius(Scaled(FGuiEQGraph->GetBorderRadius()));
+  SetClientSize(Scaled(kWidth), Scaled(kHeight));
+  GetFont().SetHeight(Scaled(GetFont().Height()));
+}
+
 void TFmQuennetEqualizer::CreateValueEntry() {
   FValueEntry = new TGuiValueEntry(this);
   FValueEntry->SetParent(this);
   FValueEntry->SetColor(static_cast<TColor>(0xF4F4F4));
   TFont font;
   font.SetName("Trebuchet MS");
-  font.SetHeight(-11);
+  font.SetHeight(Scaled(-11));
   font.SetColor(static_cast<TColor>(0x3D3D3D));
   FValueEntry->SetFont(font);
   FValueEntry->OnCommit = [this](TComponent* s) { ValueEntryCommit(s); };
@@ -168,11 +196,11 @@ void TFmQuennetEqualizer::FormCreate(TComponent*) {
   auto reflection = std::make_unique<TGuiPixelMapMemory>();
   auto glass = std::make_unique<TGuiPixelMapMemory>();
   auto needle = std::make_unique<TGuiPixelMapMemory>();
-  LoadImage(*background, "Background");
-  LoadImage(*glass, "Glass");
-  LoadImage(*reflection, "Reflection");
-  background->DrawTransparent(*reflection, 611, 35);
-  LoadImage(*needle, "Needle");
+  LoadImage(*background, "Background", FScale);
+  LoadImage(*glass, "Glass", FScale);
+  LoadImage(*reflection, "Reflection", FScale);
+  background->DrawTransparent(*reflection, Scaled(611), Scaled(35));
+  LoadImage(*needle, "Needle", FScale);
   FBackground = std::move(background);
   FReflection = std::move(reflection);
   FGlass = std::move(glass);
@@ -306,8 +334,8 @@ void TFmQuennetEqualizer::TimerTimer(TComponent*) {
 void TFmQuennetEqualizer::PBPaint(TComponent*) {
   if (!FNeedle) return;
   const float level = FSwitch->GetGlyphIndex() != 0 ? FController.OutputPeakLevel() : FController.InputPeakLevel();
-  FPB->GetBuffer().DrawTransparent(*FNeedle, MeterNeedleX(level), 5);
-  FPB->GetBuffer().DrawTransparent(*FGlass, 0, 1);
+  FPB->GetBuffer().DrawTransparent(*FNeedle, Scaled(MeterNeedleX(level)), Scaled(5));
+  FPB->GetBuffer().DrawTransparent(*FGlass, 0, Scaled(1));
 }
 
 void TFmQuennetEqualizer::SwitchEnabledChange(TComponent* Sender) {
@@ -366,13 +394,13 @@ void TFmQuennetEqualizer::DialMouseUp(TComponent* Sender, TMouseButton Button, T
 
 void TFmQuennetEqualizer::ShowValueAt(TGuiStitchedDial& Dial) {
   const int parameter = DialParameter(&Dial);
-  int top = Dial.GetTop() + 47;  // under the frequency and bandwidth dials
+  int offset = 47;  // under the frequency and bandwidth dials
   if (&Dial == FDialInput || &Dial == FDialOutput)
-    top = Dial.GetTop() - 19;  // their captions lie below
+    offset = -19;  // their captions lie below
   else if (parameter == EqGainIndex(BandOf(&Dial) - 1))
-    top = Dial.GetTop() + 43;
-  FLbValueDisplay->SetLeft(Dial.GetLeft() - 10);
-  FLbValueDisplay->SetTop(top);
+    offset = 43;
+  FLbValueDisplay->SetLeft(Dial.GetLeft() - Scaled(10));
+  FLbValueDisplay->SetTop(Dial.GetTop() + Scaled(offset));
   FShownParameter = parameter;
   ShowValue(parameter);
   FLbValueDisplay->SetVisible(true);
@@ -394,7 +422,7 @@ void TFmQuennetEqualizer::OpenValueEntry(TGuiStitchedDial* Dial) {
   if (const std::string label = FController.ParameterLabel(parameter); !label.empty()) text += " " + label;
   FEntryDial = Dial;
   HideValue();  // the entry shows the value
-  FValueEntry->SetBounds(Dial->GetLeft() - 8, Dial->GetTop() + 12, 56, 16);
+  FValueEntry->SetBounds(Dial->GetLeft() - Scaled(8), Dial->GetTop() + Scaled(12), Scaled(56), Scaled(16));
   FValueEntry->Open(text);
 }
 

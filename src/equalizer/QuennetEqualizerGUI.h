@@ -48,9 +48,14 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   static constexpr int kWidth = 854;
   static constexpr int kHeight = 357;
 
+  // The scales the form draws at (its pictures are embedded at these).
+  static bool SupportedScale(int Scale) { return Scale == 1 || Scale == 2; }
+
   // Loads the stored description and the images; throws when an image is
-  // missing or damaged (the hosting then answers effEditOpen with 0).
-  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller);
+  // missing or damaged (the hosting then answers effEditOpen with 0). At a
+  // Scale above 1 every place, size, font and picture is Scale times the
+  // stored 1x one; an unsupported Scale is 1.
+  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale = 1);
   ~TFmQuennetEqualizer() override;
 
   // IQuennetEqualizerView: the controls follow their parameters.
@@ -118,6 +123,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TTimer* Timer() const { return FTimer; }
   TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
   TGuiValueEntry* ValueEntry() const { return FValueEntry; }
+  int Scale() const { return FScale; }
 
  private:
   void UpdateDial(TGuiStitchedDial& Dial, int Parameter);
@@ -131,6 +137,9 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void InvertGain(int Band);
   void FindComponents();
   void CreateValueEntry();
+  // Every control's place and size, fonts and drag ranges at the scale.
+  void ApplyScale();
+  int Scaled(int Length) const { return Length * FScale; }
   void OpenValueEntry(TGuiStitchedDial* Dial);
   // The value label under (or, for input and output, over) a dial.
   void ShowValueAt(TGuiStitchedDial& Dial);
@@ -150,6 +159,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
 
   IQuennetEqualizerController& FController;
   TEditorGestures FGestures;
+  int FScale = 1;
 
   std::unique_ptr<TGuiPixelMapMemory> FBackground, FReflection, FGlass, FNeedle;
   // The bands as the curve was last drawn from; taken again after a change.

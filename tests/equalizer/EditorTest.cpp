@@ -458,6 +458,68 @@ TEST_F(EqEditor, ValueEntryOpensOnTheValueAndCancels) {
   EXPECT_EQ(Get(14), 3.0f);
 }
 
+// A's 2:1 box-downscale against B, mean absolute difference per channel.
+double DownscaledDifference(const TGuiPixelMapMemory& A, const TGuiPixelMapMemory& B) {
+  double sum = 0;
+  for (int y = 0; y < B.Height(); ++y)
+    for (int x = 0; x < B.Width(); ++x) {
+      const TPixel32 b = B.ScanLine(y)[x];
+      const TPixel32* p[] = {&A.ScanLine(2 * y)[2 * x], &A.ScanLine(2 * y)[2 * x + 1], &A.ScanLine(2 * y + 1)[2 * x],
+                             &A.ScanLine(2 * y + 1)[2 * x + 1]};
+      sum += std::abs((p[0]->R + p[1]->R + p[2]->R + p[3]->R) / 4.0 - b.R) +
+             std::abs((p[0]->G + p[1]->G + p[2]->G + p[3]->G) / 4.0 - b.G) +
+             std::abs((p[0]->B + p[1]->B + p[2]->B + p[3]->B) / 4.0 - b.B);
+    }
+  return sum / (3.0 * B.Width() * B.Height());
+}
+
+TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
+  Set(7, 250.0f);
+  Set(9, 6.0f);
+  Set(6, 1.0f);
+  OpenEditor();
+  Form->PaintNow();
+  TGuiPixelMapMemory one;
+  one.SetSize(Form->GetPicture().Width(), Form->GetPicture().Height());
+  one.Draw(Form->GetPicture(), 0, 0);
+  Dispatch(effEditClose);
+  Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 1708, 714);
+
+  // The factor comes before the size is asked; 1.5 is not drawn yet and stays 1.
+  ERect* rect = nullptr;
+  for (float factor : {1.5f, 2.0f}) {
+    EXPECT_EQ(Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, factor), 1);
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->Right, factor == 2.0f ? 1708 : 854);
+    EXPECT_EQ(rect->Bottom, factor == 2.0f ? 714 : 357);
+  }
+  EXPECT_EQ(Dispatch(effVendorSpecific, 0x50726553, 0, nullptr, 2.0f), 0) << "another message";
+  OpenEditor();
+  ASSERT_EQ(Form->Scale(), 2);
+  EXPECT_EQ(Form->GetClientWidth(), 1708);
+  EXPECT_EQ(Form->GetClientHeight(), 714);
+  const TControl* dial = Form->DialGain(2);
+  EXPECT_EQ(dial->GetBoundsRect(), (TRect{2 * 178, 2 * 235, 2 * 218, 2 * 275}));
+  Form->PaintNow();
+  const TGuiPixelMapMemory& two = Form->GetPicture();
+  ASSERT_EQ(two.Width(), 1708);
+  EXPECT_LT(DownscaledDifference(two, one), 4.0) << "the same layout";
+
+  // Hit areas and drags follow: 80 pixels up are the 40 of 1x, 3 dB.
+  const int x = dial->GetLeft() + 40, y = dial->GetTop() + 40;
+  MoveTo(x, y);
+  Press(1);
+  MoveTo(x, y - 80);
+  Release(1);
+  EXPECT_NEAR(Get(9), 9.0f, 1e-4f);
+  DoubleClickOn(*dial);
+  ASSERT_TRUE(Form->ValueEntry()->IsOpen());
+  EXPECT_EQ(Form->ValueEntry()->GetBoundsRect(), (TRect{2 * 170, 2 * 247, 2 * 226, 2 * 263}));
+  Type("-2");
+  Key(VK_RETURN, U'\r');
+  EXPECT_EQ(Get(9), -2.0f);
+}
+
 TEST_F(EqEditor, FollowsHostAutomationAndProgramSwitches) {
   OpenEditor();
   Automation.clear();
