@@ -121,8 +121,17 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
   int scale = 1;
   for (int candidate : CQuennetEqualizerScales)
     if (TFmQuennetEqualizer::SupportedScale(candidate) && Opt >= static_cast<float>(candidate)) scale = candidate;
+  if (scale == FEditorScale) return 1;
   FEditorScale = scale;
-  SetEditorSize(TFmQuennetEqualizer::kWidth * scale, TFmQuennetEqualizer::kHeight * scale);
+  const int width = TFmQuennetEqualizer::kWidth * scale, height = TFmQuennetEqualizer::kHeight * scale;
+  SetEditorSize(width, height);
+  // While open: the form anew at the new size in the same window, and the host asked to follow.
+  if (auto* form = dynamic_cast<TFmQuennetEqualizer*>(GetEditorForm())) {
+    const std::uintptr_t parent = form->GetParentWindow();
+    CloseEditorForm();
+    if (parent) HostCallEditOpen(0, 0, reinterpret_cast<void*>(parent), 0);
+    SizeWindow(width, height);
+  }
   return 1;
 }
 

@@ -82,7 +82,8 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
   void ChooseProcess();
   void CloseEditorForm();
   // The host's content scale ('PreS' 'AeCs', the factor in Opt): the largest
-  // scale the editor draws at that is not above it; the next opening uses it.
+  // scale the editor draws at that is not above it. An open editor is made
+  // anew at it in its window, and the host is asked for the new size.
   TVstIntPtr VSTModuleVendorSpecific(TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr,
                                      float Opt);
   void LoadFactoryPresets();

@@ -37,12 +37,15 @@ struct TAutomation {
 std::vector<TAutomation>* gAutomation = nullptr;
 // Begin, automate and end as the host receives them: "B4", "A4", "E4".
 std::vector<std::string>* gGestures = nullptr;
+// The sizes the plug-in asked the host's window for.
+std::vector<std::pair<int, int>>* gSizeWindow = nullptr;
 // The host's vendor text; empty answers nothing.
 const char* gVendor = "";
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr, void* ptr,
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
                                     float opt) {
   if (opcode == amAutomate && gAutomation) gAutomation->push_back({index, opt});
+  if (opcode == amSizeWindow && gSizeWindow) gSizeWindow->emplace_back(index, static_cast<int>(value));
   if (gGestures && (opcode == amAutomate || opcode == amBeginEdit || opcode == amEndEdit))
     gGestures->push_back((opcode == amAutomate ? "A" : opcode == amBeginEdit ? "B" : "E") + std::to_string(index));
   if (opcode == amGetVendorString && *gVendor && ptr) {
@@ -498,6 +501,8 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
   ASSERT_EQ(Form->Scale(), 2);
   EXPECT_EQ(Form->GetClientWidth(), 1708);
   EXPECT_EQ(Form->GetClientHeight(), 714);
+  ASSERT_NE(Screen.Window(Form->WindowHandle()), nullptr);
+  EXPECT_EQ(Screen.Window(Form->WindowHandle())->Bounds(), (TRect{0, 0, 1708, 714})) << "the child window";
   const TControl* dial = Form->DialGain(2);
   EXPECT_EQ(dial->GetBoundsRect(), (TRect{2 * 178, 2 * 235, 2 * 218, 2 * 275}));
   Form->PaintNow();
@@ -518,6 +523,28 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
   Type("-2");
   Key(VK_RETURN, U'\r');
   EXPECT_EQ(Get(9), -2.0f);
+
+  // A change while open: the form anew in the same window at the new size, the host asked to follow.
+  std::vector<std::pair<int, int>> sizes;
+  gSizeWindow = &sizes;
+  EXPECT_EQ(Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, 1.0f), 1);
+  gSizeWindow = nullptr;
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  ASSERT_NE(Form, nullptr);
+  EXPECT_EQ(Form->Scale(), 1);
+  EXPECT_EQ(Form->GetParentWindow(), Host);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{854, 357}}));
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Right, 854);
+  Idle();
+  EXPECT_EQ(Form->DialGain(2)->GetValue(), -2.0f);
+  int children = 0;
+  for (const THeadlessWindow* window : Screen.Windows())
+    if (!window->IsDestroyed() && window->Parent() == Host) {
+      ++children;
+      EXPECT_EQ(window->Bounds(), (TRect{0, 0, 854, 357}));
+    }
+  EXPECT_EQ(children, 1);
 }
 
 TEST_F(EqEditor, FollowsHostAutomationAndProgramSwitches) {
