@@ -2,13 +2,24 @@
 
 #include "equalizer/QuennetEqualizerGUI.h"
 
+#include <utility>
+
 #include "common/Kiv_Exception.h"
 #include "equalizer/QuennetEqualizerDisplays.h"
+#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerPresets.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
 namespace kiv {
 namespace {
+
+// The largest scale the editor draws at that is not above Factor (1 for NaN).
+int EditorScaleFor(double Factor) {
+  int scale = 1;
+  for (int candidate : CQuennetEqualizerScales)
+    if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
+  return scale;
+}
 
 using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
@@ -108,6 +119,10 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
 
 TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
   LoadDescription(Description(), this);
+  // The user's remembered size, else the system's; a host's content scale comes later and wins.
+  const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath());
+  const std::optional<int> system = EnvironmentScale();
+  FEditorScale = EditorScaleFor(remembered ? *remembered / 100.0 : system ? *system : 1);
   OnVendorSpecific = [this](TCustomVSTModule* s, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
     return VSTModuleVendorSpecific(s, index, value, ptr, opt);
   };
@@ -118,10 +133,21 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
   constexpr std::int32_t kContentScale = 0x50726553;  // 'PreS'
   constexpr TVstIntPtr kContentScaleValue = 0x41654373;  // 'AeCs'
   if (Index != kContentScale || Value != kContentScaleValue) return 0;
-  int scale = 1;
-  for (int candidate : CQuennetEqualizerScales)
-    if (TFmQuennetEqualizer::SupportedScale(candidate) && Opt >= static_cast<float>(candidate)) scale = candidate;
-  if (scale == FEditorScale) return 1;
+  ChangeEditorScale(EditorScaleFor(Opt));
+  return 1;
+}
+
+TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
+  const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
+  if (const int chosen = std::exchange(FChosenScale, 0)) {
+    WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
+    ChangeEditorScale(chosen);
+  }
+  return answer;
+}
+
+void TQuennetEqualizerDataModule::ChangeEditorScale(int scale) {
+  if (scale == FEditorScale) return;
   FEditorScale = scale;
   const int width = TFmQuennetEqualizer::kWidth * scale, height = TFmQuennetEqualizer::kHeight * scale;
   SetEditorSize(width, height);
@@ -132,7 +158,6 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
     if (parent) HostCallEditOpen(0, 0, reinterpret_cast<void*>(parent), 0);
     SizeWindow(width, height);
   }
-  return 1;
 }
 
 TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() {
@@ -156,7 +181,11 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FEngine.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(*this, FEditorScale); });
+  SetEditorFormClass([this](TCustomVSTModule*) {
+    auto form = std::make_unique<TFmQuennetEqualizer>(*this, FEditorScale);
+    form->OnScaleChosen = [this](int scale) { FChosenScale = scale; };
+    return form;
+  });
   SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);
   LoadFactoryPresets();
   LoadPresetResources();

@@ -86,6 +86,9 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
   // anew at it in its window, and the host is asked for the new size.
   TVstIntPtr VSTModuleVendorSpecific(TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr,
                                      float Opt);
+  void ChangeEditorScale(int Scale);
+  // The size chosen in the editor's menu is applied (and remembered) after its idle call.
+  TVstIntPtr HostCallEditIdle(KIV_VST_HANDLER_PARAMS) override;
   void LoadFactoryPresets();
   void LoadPresetResources();
 
@@ -114,6 +117,7 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
 
   TQuennetEqualizerEngine FEngine;
   int FEditorScale = 1;
+  int FChosenScale = 0;
   std::vector<TResourceName> FAddPrograms;
   // Batch nesting and the parameters whose editor update waits for its end.
   int FBatchDepth KIV_GUARDED_BY(FEngine.BatchLock()) = 0;

@@ -144,6 +144,34 @@ void TFmQuennetEqualizer::FindComponents() {
   bind(FDialInput);
   bind(FDialOutput);
   CreateValueEntry();
+  CreateSizeMenu();
+}
+
+void TFmQuennetEqualizer::CreateSizeMenu() {
+  FPopupSize = new TPopupMenu(this);
+  FPopupSize->SetAutoPopup(false);
+  for (int scale = 1; scale <= 4; ++scale) {
+    if (!SupportedScale(scale)) continue;
+    auto* item = new TMenuItem(this);
+    item->SetCaption("Size: " + std::to_string(scale * 100) + "%");
+    item->SetRadioItem(true);
+    item->SetTag(scale);
+    item->SetChecked(scale == FScale);
+    item->OnClick = [this](TComponent* s) { MiSizeClick(s); };
+    FPopupSize->GetItems()->Add(item);
+  }
+  OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) { FormMouseUp(s, b, m, x, y); };
+}
+
+void TFmQuennetEqualizer::FormMouseUp(TComponent*, TMouseButton Button, TShiftState, int, int) {
+  if (Button != TMouseButton::mbRight) return;
+  const TPoint cursor = CursorPos();
+  FPopupSize->Popup(cursor.X, cursor.Y);
+}
+
+void TFmQuennetEqualizer::MiSizeClick(TComponent* Sender) {
+  const int scale = static_cast<int>(Sender->GetTag());
+  if (scale != FScale && OnScaleChosen) OnScaleChosen(scale);
 }
 
 void TFmQuennetEqualizer::ApplyScale() {

@@ -12,6 +12,7 @@
 // thread). Updates the controller receives on other threads wait there and
 // are applied at the form's next idle call.
 
+#include <functional>
 #include <memory>
 
 #include "equalizer/QuennetEqualizerController.h"
@@ -99,6 +100,13 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void ValueEntryCommit(TComponent* Sender);
   void ValueEntryCancel(TComponent* Sender);
 
+  // A right-click on the panel: the size menu; its items' Tag is the scale.
+  void FormMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MiSizeClick(TComponent* Sender);
+  // The size the user chose in the menu; the owner makes the form anew at it
+  // (not from inside this handler: the form is still running it).
+  std::function<void(int Scale)> OnScaleChosen;
+
   // A press outside the open value entry cancels it.
   void HandleWindowEvent(const TWindowEvent& Event) override;
 
@@ -123,6 +131,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TTimer* Timer() const { return FTimer; }
   TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
   TGuiValueEntry* ValueEntry() const { return FValueEntry; }
+  TPopupMenu* PopupSize() const { return FPopupSize; }
   int Scale() const { return FScale; }
 
  private:
@@ -137,6 +146,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void InvertGain(int Band);
   void FindComponents();
   void CreateValueEntry();
+  void CreateSizeMenu();
   // Every control's place and size, fonts and drag ranges at the scale.
   void ApplyScale();
   int Scaled(int Length) const { return Length * FScale; }
@@ -182,6 +192,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TTimer* FTimer = nullptr;
   TGuiStitchedPNGList* FGuiStitchedPNGList = nullptr;
   TGuiValueEntry* FValueEntry = nullptr;
+  TPopupMenu* FPopupSize = nullptr;
   // The dial the entry edits; the one being dragged; the one under the pointer.
   TGuiStitchedDial* FEntryDial = nullptr;
   TGuiStitchedDial* FEntryPending = nullptr;

@@ -5,10 +5,15 @@
 // thread, and hosts that misbehave.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "controls/Kiv_GuiStitchedSwitch.h"
 #include "controls/Kiv_GuiValueEntry.h"
 #include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "framework/Kiv_VSTEffect.h"
@@ -60,6 +66,11 @@ class EqEditor : public ::testing::Test {
   static constexpr int kHostLeft = 100, kHostTop = 50;
 
   void SetUp() override {
+    // No user's remembered size and no system scale unless a test sets them.
+    Settings = ::testing::TempDir() + "sorvel-editor-test-" + std::to_string(::getpid());
+    std::filesystem::remove_all(Settings);
+    ::setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
+    ::unsetenv("GDK_SCALE");
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
     gAutomation = &Automation;
     gGestures = &Gestures;
@@ -75,6 +86,7 @@ class EqEditor : public ::testing::Test {
     gGestures = nullptr;
     gVendor = "";
     SetWindowSystemFactory({});
+    std::filesystem::remove_all(Settings);
   }
 
   TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
@@ -144,6 +156,7 @@ class EqEditor : public ::testing::Test {
     return checked;
   }
 
+  std::string Settings;
   THeadlessScreen Screen;
   std::uintptr_t Host = 0;
   PVSTEffect Effect = nullptr;
@@ -545,6 +558,84 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
       EXPECT_EQ(window->Bounds(), (TRect{0, 0, 854, 357}));
     }
   EXPECT_EQ(children, 1);
+}
+
+TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
+  OpenEditor();
+  MoveTo(700, 20);  // the logo
+  Press(3);
+  Release(3);
+  TPopupMenu* menu = Form->PopupSize();
+  ASSERT_TRUE(menu->IsShowing());
+  TMenuItem* items = menu->GetItems();
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->GetItem(0)->GetCaption(), "Size: 100%");
+  EXPECT_TRUE(items->GetItem(0)->GetChecked());
+  std::vector<std::pair<int, int>> sizes;
+  gSizeWindow = &sizes;
+  menu->Choose(items->GetItem(1));
+  Idle();
+  gSizeWindow = nullptr;
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  ASSERT_NE(Form, nullptr);
+  EXPECT_EQ(Form->Scale(), 2);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1708, 714}}));
+  std::ifstream file(Settings + "/sorvel-lite/editor.conf");
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "scale=200");
+
+  // The next instance opens at the remembered size; the host's factor still wins.
+  Dispatch(effClose);
+  Effect = CreateSorvelLiteEffect(HostCallback, 1);
+  Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
+  Dispatch(effOpen);
+  ERect* rect = nullptr;
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Right, 1708);
+  Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, 1.0f);
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Right, 854);
+}
+
+TEST(EqEditorSettings, ScaleFileAndSystemScale) {
+  const std::string dir = ::testing::TempDir() + "sorvel-settings-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  const std::string path = dir + "/sub/editor.conf";
+  EXPECT_EQ(ReadEditorScalePercent(path), std::nullopt) << "no file";
+  struct TCase {
+    const char* Text;
+    std::optional<int> Percent;
+  } cases[] = {{"scale=150\n", 150}, {"other=1\r\nscale=200\r\n", 200}, {"scale=2x\n", std::nullopt},
+               {"scale=50\n", std::nullopt}, {"", std::nullopt}};
+  std::filesystem::create_directories(dir + "/sub");
+  for (const TCase& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.Text;
+    EXPECT_EQ(ReadEditorScalePercent(path), c.Percent) << c.Text;
+  }
+  std::ofstream(path, std::ios::trunc) << "theme=dark\nscale=100\n";
+  ASSERT_TRUE(WriteEditorScalePercent(path, 200));
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "theme=dark\nscale=200\n") << "other settings kept";
+  EXPECT_TRUE(WriteEditorScalePercent(dir + "/new/editor.conf", 300)) << "folders made";
+  std::filesystem::remove_all(dir);
+
+  const char* oldHome = std::getenv("HOME");
+  const std::string home = oldHome ? oldHome : "";
+  ::setenv("XDG_CONFIG_HOME", "/x", 1);
+  EXPECT_EQ(EditorSettingsPath(), "/x/sorvel-lite/editor.conf");
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);
+  ::setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(EditorSettingsPath(), "/home/u/.config/sorvel-lite/editor.conf");
+  for (const auto& [value, scale] : {std::pair<const char*, std::optional<int>>{"2", 2}, {"1", 1}, {"0", {}}, {"1.5", {}}}) {
+    ::setenv("GDK_SCALE", value, 1);
+    EXPECT_EQ(EnvironmentScale(), scale) << value;
+  }
+  ::unsetenv("GDK_SCALE");
+  ::unsetenv("XDG_CONFIG_HOME");
+  if (oldHome) ::setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(EqEditor, FollowsHostAutomationAndProgramSwitches) {
