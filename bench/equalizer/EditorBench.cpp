@@ -29,7 +29,8 @@ class TEditorBench {
     Parent = Screen.CreateHostWindow(0, 0, 854 * scale, 357 * scale);
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     Dispatch(effOpen);
-    Effect->Dispatcher(Effect, effVendorSpecific, 0x50726553, 0x41654373, nullptr, static_cast<float>(scale));  // 'PreS' 'AeCs'
+    Effect->Dispatcher(Effect, effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
+                      static_cast<float>(scale));
 
     Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
   }

@@ -130,9 +130,7 @@ TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
 
 TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index,
                                                                 TVstIntPtr Value, void*, float Opt) {
-  constexpr std::int32_t kContentScale = 0x50726553;  // 'PreS'
-  constexpr TVstIntPtr kContentScaleValue = 0x41654373;  // 'AeCs'
-  if (Index != kContentScale || Value != kContentScaleValue) return 0;
+  if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
   ChangeEditorScale(EditorScaleFor(Opt));
   return 1;
 }

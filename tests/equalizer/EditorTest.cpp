@@ -504,12 +504,12 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
   // The factor comes before the size is asked; 1.5 is not drawn yet and stays 1.
   ERect* rect = nullptr;
   for (float factor : {1.5f, 2.0f}) {
-    EXPECT_EQ(Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, factor), 1);
+    EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, factor), 1);
     ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
     EXPECT_EQ(rect->Right, factor == 2.0f ? 1708 : 854);
     EXPECT_EQ(rect->Bottom, factor == 2.0f ? 714 : 357);
   }
-  EXPECT_EQ(Dispatch(effVendorSpecific, 0x50726553, 0, nullptr, 2.0f), 0) << "another message";
+  EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, 0, nullptr, 2.0f), 0) << "another message";
   OpenEditor();
   ASSERT_EQ(Form->Scale(), 2);
   EXPECT_EQ(Form->GetClientWidth(), 1708);
@@ -540,7 +540,7 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
   // A change while open: the form anew in the same window at the new size, the host asked to follow.
   std::vector<std::pair<int, int>> sizes;
   gSizeWindow = &sizes;
-  EXPECT_EQ(Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, 1.0f), 1);
+  EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f), 1);
   gSizeWindow = nullptr;
   Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
   ASSERT_NE(Form, nullptr);
@@ -593,7 +593,7 @@ TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
   ERect* rect = nullptr;
   ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
   EXPECT_EQ(rect->Right, 1708);
-  Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, 1.0f);
+  Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f);
   ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
   EXPECT_EQ(rect->Right, 854);
 }

@@ -139,9 +139,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
   // The content scale, as Bitwig, Carla and JUCE hosts send it: before the editor's size is asked.
   if (arguments.Has("scale")) {
-    constexpr std::int32_t kContentScale = 0x50726553;     // 'PreS'
-    constexpr TVstIntPtr kContentScaleValue = 0x41654373;  // 'AeCs'
-    plugin->Dispatch(effVendorSpecific, kContentScale, kContentScaleValue, nullptr,
+    plugin->Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
                      static_cast<float>(arguments.Number("scale", 1, 0.5, 8)));
   }
   int width = 640, height = 480;
