@@ -299,6 +299,25 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   std::this_thread::sleep_for(TEditorGestures::kBurstPause + 200ms);  // the last wheel turn ends
   host.Mark();
   EXPECT_EQ(Unbracketed(host.Text()), "") << host.Text();
+  if (GetParam()) return;
+  // A right-click on the logo: the size menu; 200% makes the editor anew at twice the size in its window.
+  Move(left + 700, topY + 20);
+  Click(3);
+  menu = 0;
+  for (int i = 0; i < 40 && !menu; ++i, std::this_thread::sleep_for(50ms)) menu = TopLevel(0, 0, true);
+  ASSERT_NE(menu, 0u) << "no size menu";
+  XWindowAttributes menuSize{};
+  XGetWindowAttributes(User, menu, &menuSize);
+  XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
+  Move(mx + 20, my + menuSize.height * 3 / 4);  // the second of two items
+  Click(1);
+  bool doubled = false;
+  for (int i = 0; i < 60 && !doubled; ++i, std::this_thread::sleep_for(50ms))
+    for (Window w : Children(top)) {
+      XWindowAttributes a{};
+      doubled = doubled || (XGetWindowAttributes(User, w, &a) && a.width == 1708 && a.height == 714);
+    }
+  EXPECT_TRUE(doubled) << "the editor's window at 1708 x 714";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, EqEditorX11Routes, ::testing::Values(false, true),  // Xlib defines Bool
