@@ -9,9 +9,23 @@
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerPresets.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
+#include "toolkit/Kiv_WindowSystem.h"
 
 namespace kiv {
 namespace {
+
+// The user's remembered size, else the system's: GDK_SCALE, else the
+// desktop's (Xft.dpi); a host's content scale comes later and wins.
+double InitialEditorScale() {
+  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
+  if (const std::optional<int> system = EnvironmentScale()) return *system;
+  try {
+    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
+  } catch (...) {
+    // No window system: the editor cannot open anyway.
+  }
+  return 1.0;
+}
 
 // The largest scale the editor draws at that is not above Factor (1 for NaN).
 int EditorScaleFor(double Factor) {
@@ -119,10 +133,7 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
 
 TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
   LoadDescription(Description(), this);
-  // The user's remembered size, else the system's; a host's content scale comes later and wins.
-  const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath());
-  const std::optional<int> system = EnvironmentScale();
-  FEditorScale = EditorScaleFor(remembered ? *remembered / 100.0 : system ? *system : 1);
+
   OnVendorSpecific = [this](TCustomVSTModule* s, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
     return VSTModuleVendorSpecific(s, index, value, ptr, opt);
   };
@@ -131,6 +142,7 @@ TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
 TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index,
                                                                 TVstIntPtr Value, void*, float Opt) {
   if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
+  FHostScaled = true;
   ChangeEditorScale(EditorScaleFor(Opt));
   return 1;
 }
@@ -179,6 +191,7 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FEngine.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
+  if (!FHostScaled) FEditorScale = EditorScaleFor(InitialEditorScale());
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(*this, FEditorScale);
     form->OnScaleChosen = [this](int scale) { FChosenScale = scale; };

@@ -118,6 +118,7 @@ class TQuennetEqualizerDataModule : public TVSTModule, public IQuennetEqualizerC
   TQuennetEqualizerEngine FEngine;
   int FEditorScale = 1;
   int FChosenScale = 0;
+  bool FHostScaled = false;  // the host's factor came: it wins over the others
   std::vector<TResourceName> FAddPrograms;
   // Batch nesting and the parameters whose editor update waits for its end.
   int FBatchDepth KIV_GUARDED_BY(FEngine.BatchLock()) = 0;
