@@ -2,7 +2,7 @@
 // and strips, building and showing the form, its first paint), a meter tick
 // (the paint box's redraw and the paint), and a band change from the host
 // (dial, value label and the graph's 1032 curve evaluations, painted); each
-// at 1x and at the host's content scale 2 (the argument).
+// at 1x and at the host's content scales 2 and 3 (the argument).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -60,7 +60,7 @@ void BM_EditorOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_EditorOpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_EditorMeterTick(benchmark::State& state) {
   TEditorBench bench(state);
@@ -71,7 +71,7 @@ void BM_EditorMeterTick(benchmark::State& state) {
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorMeterTick)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorMeterTick)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorBandChange(benchmark::State& state) {
   TEditorBench bench(state);
@@ -84,6 +84,6 @@ void BM_EditorBandChange(benchmark::State& state) {
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorBandChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorBandChange)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

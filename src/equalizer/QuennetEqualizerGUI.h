@@ -50,7 +50,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   static constexpr int kHeight = 357;
 
   // The scales the form draws at (its pictures are embedded at these).
-  static bool SupportedScale(int Scale) { return Scale == 1 || Scale == 2; }
+  static bool SupportedScale(int Scale) { return Scale >= 1 && Scale <= 3; }
 
   // Loads the stored description and the images; throws when an image is
   // missing or damaged (the hosting then answers effEditOpen with 0). At a

@@ -262,7 +262,10 @@ TEST(Artwork, TwiceTheScaleIsTheSameLayoutDrawnFiner) {
     EXPECT_GT(ratio, 0.8) << b.Name << " " << b.Top;
     EXPECT_GT(mixed, 0.02) << b.Name << " " << b.Top;
   }
-  EXPECT_THROW(QuennetEqualizerPng("Background", 3), std::logic_error);
+  const TDecoded three = Decode(QuennetEqualizerPng("Background", 3));
+  EXPECT_EQ(three.Width, 3 * 854);
+  EXPECT_EQ(three.Height, 3 * 357);
+  EXPECT_THROW(QuennetEqualizerPng("Background", 4), std::logic_error);
 }
 
 }  // namespace

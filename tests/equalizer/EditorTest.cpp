@@ -501,13 +501,13 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
   Dispatch(effEditClose);
   Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 1708, 714);
 
-  // The factor comes before the size is asked; 1.5 is not drawn yet and stays 1.
+  // The factor comes before the size is asked: the largest whole scale not above it, up to 3.
   ERect* rect = nullptr;
-  for (float factor : {1.5f, 2.0f}) {
+  for (const auto& [factor, scale] : {std::pair{1.5f, 1}, {3.5f, 3}, {std::nanf(""), 1}, {2.0f, 2}}) {
     EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, factor), 1);
     ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
-    EXPECT_EQ(rect->Right, factor == 2.0f ? 1708 : 854);
-    EXPECT_EQ(rect->Bottom, factor == 2.0f ? 714 : 357);
+    EXPECT_EQ(rect->Right, 854 * scale) << factor;
+    EXPECT_EQ(rect->Bottom, 357 * scale) << factor;
   }
   EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, 0, nullptr, 2.0f), 0) << "another message";
   OpenEditor();
@@ -568,7 +568,7 @@ TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
   TPopupMenu* menu = Form->PopupSize();
   ASSERT_TRUE(menu->IsShowing());
   TMenuItem* items = menu->GetItems();
-  ASSERT_EQ(items->Count(), 2);
+  ASSERT_EQ(items->Count(), 3);
   EXPECT_EQ(items->GetItem(0)->GetCaption(), "Size: 100%");
   EXPECT_TRUE(items->GetItem(0)->GetChecked());
   std::vector<std::pair<int, int>> sizes;

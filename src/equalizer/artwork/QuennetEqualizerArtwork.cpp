@@ -14,15 +14,23 @@ extern const TEmbeddedFile CPngFiles[];
 extern const std::size_t CPngFilesCount;
 extern const TEmbeddedFile CPngFiles2x[];
 extern const std::size_t CPngFiles2xCount;
+extern const TEmbeddedFile CPngFiles3x[];
+extern const std::size_t CPngFiles3xCount;
 }  // namespace artwork_data
 
 namespace {
 
 TResourceBytes EmbeddedPng(std::string_view fileName, int scale = 1) {
-  const TEmbeddedFile* files = scale == 1 ? artwork_data::CPngFiles : scale == 2 ? artwork_data::CPngFiles2x : nullptr;
-  const std::size_t count = scale == 1 ? artwork_data::CPngFilesCount : scale == 2 ? artwork_data::CPngFiles2xCount : 0;
-  for (std::size_t i = 0; i < count; ++i)
-    if (fileName == files[i].Name) return files[i].Bytes;
+  struct TTable {
+    const TEmbeddedFile* Files;
+    std::size_t Count;
+  };
+  const TTable tables[] = {{artwork_data::CPngFiles, artwork_data::CPngFilesCount},
+                           {artwork_data::CPngFiles2x, artwork_data::CPngFiles2xCount},
+                           {artwork_data::CPngFiles3x, artwork_data::CPngFiles3xCount}};
+  if (scale >= 1 && scale <= 3)
+    for (std::size_t i = 0; i < tables[scale - 1].Count; ++i)
+      if (fileName == tables[scale - 1].Files[i].Name) return tables[scale - 1].Files[i].Bytes;
   // The build embeds every file named here; a miss is a build fault.
   throw std::logic_error("the artwork " + std::string(fileName) + " is not embedded at " + std::to_string(scale) + "x");
 }
@@ -55,10 +63,9 @@ void RegisterQuennetEqualizerArtwork() {
 TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale) { return EmbeddedPng(Name, Scale); }
 
 const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(int Scale) {
-  static const std::array<TQuennetEqualizerStrip, 5> strips1x = Strips(1), strips2x = Strips(2);
-  if (Scale == 2) return strips2x;
-  if (Scale != 1) throw std::logic_error("no artwork at " + std::to_string(Scale) + "x");
-  return strips1x;
+  static const std::array<TQuennetEqualizerStrip, 5> strips[] = {Strips(1), Strips(2), Strips(3)};
+  if (Scale < 1 || Scale > 3) throw std::logic_error("no artwork at " + std::to_string(Scale) + "x");
+  return strips[Scale - 1];
 }
 
 }  // namespace kiv

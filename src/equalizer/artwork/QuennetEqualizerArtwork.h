@@ -21,9 +21,9 @@
 //   A dial's frame k shows the pointer at k / 63 of a 270-degree sweep from
 //   the seven-thirty position clockwise.
 //
-// Every picture is also embedded at 2x (QuennetEqualizerPng, the strips of
-// QuennetEqualizerStrips(2)): twice the pixels each way, drawn from the same
-// sources in the same layout, for dense screens.
+// Every picture is also embedded at 2x and 3x (QuennetEqualizerPng, the
+// strips of QuennetEqualizerStrips(2)): two or three times the pixels each
+// way, drawn from the same sources in the same layout, for dense screens.
 //
 // The background carries everything static that lines up with the controls:
 // the band columns' captions and scales, the graph's grid (its 0 dB line on
@@ -57,7 +57,7 @@ struct TQuennetEqualizerStrip {
 };
 
 // The scales whose pictures are embedded.
-inline constexpr std::array<int, 2> CQuennetEqualizerScales = {1, 2};
+inline constexpr std::array<int, 3> CQuennetEqualizerScales = {1, 2, 3};
 
 // The PNG file of picture Name (an image or strip name above, without
 // spaces: "LargeButton") at Scale, one of CQuennetEqualizerScales; throws
