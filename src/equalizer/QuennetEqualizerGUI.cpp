@@ -202,7 +202,7 @@ void TFmQuennetEqualizer::CreateValueEntry() {
   FValueEntry->SetColor(static_cast<TColor>(0xF4F4F4));
   TFont font;
   font.SetName("Trebuchet MS");
-  font.SetHeight(Scaled(-11));
+  font.SetHeight(-11);  // the 1x size: ApplyScale scales it with the stored controls
   font.SetColor(static_cast<TColor>(0x3D3D3D));
   FValueEntry->SetFont(font);
   FValueEntry->OnCommit = [this](TComponent* s) { ValueEntryCommit(s); };

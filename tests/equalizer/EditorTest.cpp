@@ -533,6 +533,8 @@ TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
   DoubleClickOn(*dial);
   ASSERT_TRUE(Form->ValueEntry()->IsOpen());
   EXPECT_EQ(Form->ValueEntry()->GetBoundsRect(), (TRect{2 * 170, 2 * 247, 2 * 226, 2 * 263}));
+  EXPECT_EQ(Form->ValueEntry()->GetFont().Height(), -22);
+  EXPECT_EQ(Form->LbTypeValue(1)->GetFont().Height(), -22);
   Type("-2");
   Key(VK_RETURN, U'\r');
   EXPECT_EQ(Get(9), -2.0f);
