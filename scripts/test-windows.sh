@@ -44,7 +44,7 @@ host="$linux/tools/kiv-host/kiv-host"
 # them.
 export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null)  # the editor at 2x fits
 xvfb=$!
 read -r -t 30 display <&3 || { echo "== Xvfb did not start =="; exit 1; }
 export DISPLAY=":$display"
@@ -136,17 +136,22 @@ done
 # GDI rasterizes a little differently from FreeType (0.1 % of the pixels).
 "$host" edit "$linux/src/equalizer/sorvel_lite.so" --signal silence --screenshot "$work/editor-linux.png" \
   > "$work/edit-linux.txt" 2>&1 || { cat "$work/edit-linux.txt"; fail "the Linux editor screenshot"; }
+"$host" edit "$linux/src/equalizer/sorvel_lite.so" --signal silence --scale 2 --screenshot "$work/editor-linux-2x.png" \
+  > "$work/edit-linux-2x.txt" 2>&1 || { cat "$work/edit-linux-2x.txt"; fail "the Linux editor screenshot at 2x"; }
 for arch in x86_64 i686; do
-  echo "== Windows $arch: edit SorvelLite.dll --screenshot =="
-  shot="$work/editor-$arch.png"
-  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" --signal silence \
-      --screenshot "$shot" > "$work/edit-$arch.txt" 2>&1; then
-    "$host" compare "$work/editor-linux.png" "$shot" --tolerance 0.01 ||
-      fail "the $arch editor's picture differs from the Linux one's"
-  else
-    tr -d '\r' < "$work/edit-$arch.txt"
-    fail "the $arch editor did not open and show under Wine"
-  fi
+  for scale in 1 2; do
+    echo "== Windows $arch: edit SorvelLite.dll --scale $scale --screenshot =="
+    suffix=$([ "$scale" = 1 ] || echo "-${scale}x")
+    shot="$work/editor-$arch$suffix.png"
+    if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" --signal silence \
+        --scale "$scale" --screenshot "$shot" > "$work/edit-$arch$suffix.txt" 2>&1; then
+      "$host" compare "$work/editor-linux$suffix.png" "$shot" --tolerance 0.01 ||
+        fail "the $arch editor's picture at ${scale}x differs from the Linux one's"
+    else
+      tr -d '\r' < "$work/edit-$arch$suffix.txt"
+      fail "the $arch editor did not open and show under Wine at ${scale}x"
+    fi
+  done
 done
 
 # Careless hosts: null and destroyed parents, closing from a timer, unloading

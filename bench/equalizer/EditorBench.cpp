@@ -1,7 +1,8 @@
 // The editor's costs on a headless screen: opening (decoding the pictures
 // and strips, building and showing the form, its first paint), a meter tick
 // (the paint box's redraw and the paint), and a band change from the host
-// (dial, value label and the graph's 1032 curve evaluations, painted).
+// (dial, value label and the graph's 1032 curve evaluations, painted); each
+// at 1x and at the host's content scales 2 and 3 (the argument).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,11 +23,15 @@ TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_
 
 class TEditorBench {
  public:
-  TEditorBench() {
+  explicit TEditorBench(const benchmark::State& state) {
+    const auto scale = static_cast<int>(state.range(0));
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
-    Parent = Screen.CreateHostWindow(0, 0, 854, 357);
+    Parent = Screen.CreateHostWindow(0, 0, 854 * scale, 357 * scale);
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     Dispatch(effOpen);
+    Effect->Dispatcher(Effect, effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
+                      static_cast<float>(scale));
+
     Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
   }
   ~TEditorBench() {
@@ -47,7 +52,7 @@ class TEditorBench {
 };
 
 void BM_EditorOpen(benchmark::State& state) {
-  TEditorBench bench;
+  TEditorBench bench(state);
   for (auto _ : state) {
     bench.Open();
     state.PauseTiming();
@@ -55,10 +60,10 @@ void BM_EditorOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_EditorMeterTick(benchmark::State& state) {
-  TEditorBench bench;
+  TEditorBench bench(state);
   bench.Open();
   TFmQuennetEqualizer* form = bench.Form();
   for (auto _ : state) {
@@ -66,10 +71,10 @@ void BM_EditorMeterTick(benchmark::State& state) {
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorMeterTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorMeterTick)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorBandChange(benchmark::State& state) {
-  TEditorBench bench;
+  TEditorBench bench(state);
   bench.Open();
   TFmQuennetEqualizer* form = bench.Form();
   float gain = 0.0f;
@@ -79,6 +84,6 @@ void BM_EditorBandChange(benchmark::State& state) {
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorBandChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorBandChange)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,39 @@
 #include "equalizer/QuennetEqualizerDM.h"
+
 #include "equalizer/QuennetEqualizerGUI.h"
 
+#include <utility>
+
 #include "common/Kiv_Exception.h"
+#include "equalizer/QuennetEqualizerEditorSettings.h"
+#include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "equalizer/core/QuennetEqualizerDisplays.h"
 #include "equalizer/core/QuennetEqualizerPresets.h"
+#include "toolkit/Kiv_WindowSystem.h"
 
 namespace kiv {
 namespace {
+
+// The user's remembered size, else the system's: GDK_SCALE, else the
+// desktop's (Xft.dpi); a host's content scale comes later and wins.
+double InitialEditorScale() {
+  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
+  if (const std::optional<int> system = EnvironmentScale()) return *system;
+  try {
+    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
+  } catch (...) {
+    // No window system: the editor cannot open anyway.
+  }
+  return 1.0;
+}
+
+// The largest scale the editor draws at that is not above Factor (1 for NaN).
+int EditorScaleFor(double Factor) {
+  int scale = 1;
+  for (int candidate : CQuennetEqualizerScales)
+    if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
+  return scale;
+}
 
 using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
@@ -101,7 +128,44 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
   return description;
 }
 
-TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() { LoadDescription(Description(), this); }
+TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
+  LoadDescription(Description(), this);
+
+  OnVendorSpecific = [this](TCustomVSTModule* s, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
+    return VSTModuleVendorSpecific(s, index, value, ptr, opt);
+  };
+}
+
+TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index,
+                                                                TVstIntPtr Value, void*, float Opt) {
+  if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
+  FHostScaled = true;
+  ChangeEditorScale(EditorScaleFor(Opt));
+  return 1;
+}
+
+TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
+  const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
+  if (const int chosen = std::exchange(FChosenScale, 0)) {
+    WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
+    ChangeEditorScale(chosen);
+  }
+  return answer;
+}
+
+void TQuennetEqualizerDataModule::ChangeEditorScale(int scale) {
+  if (scale == FEditorScale) return;
+  FEditorScale = scale;
+  const int width = TFmQuennetEqualizer::kWidth * scale, height = TFmQuennetEqualizer::kHeight * scale;
+  SetEditorSize(width, height);
+  // While open: the form anew at the new size in the same window, and the host asked to follow.
+  if (auto* form = dynamic_cast<TFmQuennetEqualizer*>(GetEditorForm())) {
+    const std::uintptr_t parent = form->GetParentWindow();
+    CloseEditorForm();
+    if (parent) HostCallEditOpen(0, 0, reinterpret_cast<void*>(parent), 0);
+    SizeWindow(width, height);
+  }
+}
 
 TQuennetEqualizerDataModule::~TQuennetEqualizerDataModule() {
   // The form talks to this module as it goes: before any of its parts go.
@@ -126,8 +190,13 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  SetEditorFormClass([this](TCustomVSTModule*) { return std::make_unique<TFmQuennetEqualizer>(FPlugin); });
-  SetEditorSize(TFmQuennetEqualizer::kWidth, TFmQuennetEqualizer::kHeight);
+  if (!FHostScaled) FEditorScale = EditorScaleFor(InitialEditorScale());
+  SetEditorFormClass([this](TCustomVSTModule*) {
+    auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
+    form->OnScaleChosen = [this](int scale) { FChosenScale = scale; };
+    return form;
+  });
+  SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);
   LoadFactoryPresets();
   LoadPresetResources();
 }

@@ -1,11 +1,14 @@
 #include "equalizer/QuennetEqualizerGUI.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/Kiv_Exception.h"
+#include "common/Kiv_NumberText.h"
 #include "common/Kiv_Resources.h"
 #include "controls/Kiv_GuiEQGraph.h"
 #include "controls/Kiv_GuiLabel.h"
@@ -14,6 +17,7 @@
 #include "controls/Kiv_GuiStitchedDial.h"
 #include "controls/Kiv_GuiStitchedPngList.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
+#include "controls/Kiv_GuiValueEntry.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "png/Kiv_GuiPng.h"
 #include "rendering/Kiv_GuiPixelMap.h"
@@ -33,10 +37,15 @@ int Rounded(float Value) { return static_cast<int>(std::nearbyint(Value)); }
 // The band (1..5) a band control belongs to.
 int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
 
-void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name) {
-  TResourceStream resource(CQuennetEqualizerResourceType, std::string(Name));
-  TBytesStream stream(resource.Bytes());
-  Map.LoadFromStream(stream);
+void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, int Scale) {
+  if (Scale == 1) {
+    TResourceStream resource(CQuennetEqualizerResourceType, std::string(Name));
+    TBytesStream stream(resource.Bytes());
+    Map.LoadFromStream(stream);
+  } else {
+    TBytesStream stream(QuennetEqualizerPng(Name, Scale));
+    Map.LoadFromStream(stream);
+  }
   if (Map.Width() <= 0 || Map.Height() <= 0) throw Exception("Image \"" + std::string(Name) + "\" is empty");
 }
 
@@ -72,11 +81,12 @@ int MeterNeedleX(float Level) {
 }
 
 // The form has no module owner: it reaches the plug-in only through its controller.
-TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller)
-    : FController(Controller), FGestures(Controller) {
+TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale)
+    : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1) {
   try {
     LoadQuennetEqualizerForm(*this);
     FindComponents();
+    ApplyScale();
     DoCreate();
   } catch (...) {
     // A form whose pictures could not be made is no editor: the host goes on
@@ -133,6 +143,78 @@ void TFmQuennetEqualizer::FindComponents() {
   }
   bind(FDialInput);
   bind(FDialOutput);
+  CreateValueEntry();
+  CreateSizeMenu();
+}
+
+void TFmQuennetEqualizer::CreateSizeMenu() {
+  FPopupSize = new TPopupMenu(this);
+  FPopupSize->SetAutoPopup(false);
+  for (int scale = 1; scale <= 4; ++scale) {
+    if (!SupportedScale(scale)) continue;
+    auto* item = new TMenuItem(this);
+    item->SetCaption("Size: " + std::to_string(scale * 100) + "%");
+    item->SetRadioItem(true);
+    item->SetTag(scale);
+    item->SetChecked(scale == FScale);
+    item->OnClick = [this](TComponent* s) { MiSizeClick(s); };
+    FPopupSize->GetItems()->Add(item);
+  }
+  OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) { FormMouseUp(s, b, m, x, y); };
+}
+
+void TFmQuennetEqualizer::FormMouseUp(TComponent*, TMouseButton Button, TShiftState, int, int) {
+  if (Button != TMouseButton::mbRight) return;
+  const TPoint cursor = CursorPos();
+  FPopupSize->Popup(cursor.X, cursor.Y);
+}
+
+void TFmQuennetEqualizer::MiSizeClick(TComponent* Sender) {
+  const int scale = static_cast<int>(Sender->GetTag());
+  if (scale != FScale && OnScaleChosen) OnScaleChosen(scale);
+}
+
+void TFmQuennetEqualizer::ApplyScale() {
+  if (FScale == 1) return;
+  // Controls with the form's font follow it.
+  auto scaleFont = [this](TControl& control) {
+    if (!control.GetParentFont()) control.GetFont().SetHeight(Scaled(control.GetFont().Height()));
+  };
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(Components(i));
+    if (!control) continue;
+    control->SetBounds(Scaled(control->GetLeft()), Scaled(control->GetTop()), Scaled(control->GetWidth()),
+                       Scaled(control->GetHeight()));
+    scaleFont(*control);
+    if (auto* label = dynamic_cast<TGuiLabel*>(control)) label->GetShadow().SetBlur(label->GetShadow().Blur() * FScale);
+    if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * FScale);
+  }
+  TGuiEQGraphSeriesCollection& series = FGuiEQGraph->GetFilterSeries();
+  for (int i = 0; i < series.Count(); ++i) series.Items(i)->SetLineWidth(Scaled(series.Items(i)->GetLineWidth()));
+  FGuiEQGraph->SetBorderRadius(Scaled(FGuiEQGraph->GetBorderRadius()));
+  SetClientSize(Scaled(kWidth), Scaled(kHeight));
+  GetFont().SetHeight(Scaled(GetFont().Height()));
+}
+
+void TFmQuennetEqualizer::CreateValueEntry() {
+  FValueEntry = new TGuiValueEntry(this);
+  FValueEntry->SetParent(this);
+  FValueEntry->SetColor(static_cast<TColor>(0xF4F4F4));
+  TFont font;
+  font.SetName("Trebuchet MS");
+  font.SetHeight(-11);  // the 1x size: ApplyScale scales it with the stored controls
+  font.SetColor(static_cast<TColor>(0x3D3D3D));
+  FValueEntry->SetFont(font);
+  FValueEntry->OnCommit = [this](TComponent* s) { ValueEntryCommit(s); };
+  FValueEntry->OnCancel = [this](TComponent* s) { ValueEntryCancel(s); };
+  auto bind = [this](TGuiStitchedDial* dial) { dial->OnDblClick = [this](TComponent* s) { DialDblClick(s); }; };
+  for (int band = 0; band < kEqBandCount; ++band) {
+    bind(FDialFreq[band]);
+    bind(FDialBW[band]);
+    bind(FDialGain[band]);
+  }
+  bind(FDialInput);
+  bind(FDialOutput);
 }
 
 void TFmQuennetEqualizer::FormCreate(TComponent*) {
@@ -142,11 +224,11 @@ void TFmQuennetEqualizer::FormCreate(TComponent*) {
   auto reflection = std::make_unique<TGuiPixelMapMemory>();
   auto glass = std::make_unique<TGuiPixelMapMemory>();
   auto needle = std::make_unique<TGuiPixelMapMemory>();
-  LoadImage(*background, "Background");
-  LoadImage(*glass, "Glass");
-  LoadImage(*reflection, "Reflection");
-  background->DrawTransparent(*reflection, 611, 35);
-  LoadImage(*needle, "Needle");
+  LoadImage(*background, "Background", FScale);
+  LoadImage(*glass, "Glass", FScale);
+  LoadImage(*reflection, "Reflection", FScale);
+  background->DrawTransparent(*reflection, Scaled(611), Scaled(35));
+  LoadImage(*needle, "Needle", FScale);
   FBackground = std::move(background);
   FReflection = std::move(reflection);
   FGlass = std::move(glass);
@@ -200,9 +282,19 @@ void TFmQuennetEqualizer::CurveChanged() {
   FGuiEQGraph->Invalidate();
 }
 
-void TFmQuennetEqualizer::UpdateInputGain() { UpdateDial(*FDialInput, kEqInputIndex); }
+void TFmQuennetEqualizer::RefreshValue(int Parameter) {
+  if (FShownParameter == -1 || FShownParameter == Parameter) ShowValue(Parameter);
+}
 
-void TFmQuennetEqualizer::UpdateOutputGain() { UpdateDial(*FDialOutput, kEqOutputIndex); }
+void TFmQuennetEqualizer::UpdateInputGain() {
+  UpdateDial(*FDialInput, kEqInputIndex);
+  if (FShownParameter == kEqInputIndex) ShowValue(kEqInputIndex);
+}
+
+void TFmQuennetEqualizer::UpdateOutputGain() {
+  UpdateDial(*FDialOutput, kEqOutputIndex);
+  if (FShownParameter == kEqOutputIndex) ShowValue(kEqOutputIndex);
+}
 
 void TFmQuennetEqualizer::UpdateEnabled(int Index) {
   TFollowing following(FFollowing);
@@ -212,18 +304,19 @@ void TFmQuennetEqualizer::UpdateEnabled(int Index) {
 
 void TFmQuennetEqualizer::UpdateFrequency(int Index) {
   UpdateDial(*FDialFreq[Index], EqFrequencyIndex(Index));
-  ShowValue(EqFrequencyIndex(Index));
+  RefreshValue(EqFrequencyIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateBandwidth(int Index) {
   UpdateDial(*FDialBW[Index], EqBandwidthIndex(Index));
+  if (FShownParameter == EqBandwidthIndex(Index)) ShowValue(EqBandwidthIndex(Index));
   CurveChanged();
 }
 
 void TFmQuennetEqualizer::UpdateGain(int Index) {
   UpdateDial(*FDialGain[Index], EqGainIndex(Index));
-  ShowValue(EqGainIndex(Index));
+  RefreshValue(EqGainIndex(Index));
   CurveChanged();
 }
 
@@ -269,8 +362,8 @@ void TFmQuennetEqualizer::TimerTimer(TComponent*) {
 void TFmQuennetEqualizer::PBPaint(TComponent*) {
   if (!FNeedle) return;
   const float level = FSwitch->GetGlyphIndex() != 0 ? FController.OutputPeakLevel() : FController.InputPeakLevel();
-  FPB->GetBuffer().DrawTransparent(*FNeedle, MeterNeedleX(level), 5);
-  FPB->GetBuffer().DrawTransparent(*FGlass, 0, 1);
+  FPB->GetBuffer().DrawTransparent(*FNeedle, Scaled(MeterNeedleX(level)), Scaled(5));
+  FPB->GetBuffer().DrawTransparent(*FGlass, 0, Scaled(1));
 }
 
 void TFmQuennetEqualizer::SwitchEnabledChange(TComponent* Sender) {
@@ -303,14 +396,90 @@ void TFmQuennetEqualizer::DialInputChange(TComponent* Sender) { DialChange(Sende
 void TFmQuennetEqualizer::DialOutputChange(TComponent* Sender) { DialChange(Sender); }
 
 void TFmQuennetEqualizer::DialMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int, int) {
-  if (Button == TMouseButton::mbLeft)
+  if (Button == TMouseButton::mbLeft) {
     FGestures.Press(DialParameter(Sender));
-  else if (Button == TMouseButton::mbRight && (Shift & ssCtrl))
+    // While dragged, the dial's value shows wherever the pointer goes.
+    FDragged = static_cast<TGuiStitchedDial*>(Sender);
+    ShowValueAt(*FDragged);
+  } else if (Button == TMouseButton::mbRight && (Shift & ssCtrl))
     FGestures.Finish(DialParameter(Sender));  // the default came as a change just before
 }
 
 void TFmQuennetEqualizer::DialMouseUp(TComponent* Sender, TMouseButton Button, TShiftState, int, int) {
-  if (Button == TMouseButton::mbLeft) FGestures.Release(DialParameter(Sender));
+  if (Button != TMouseButton::mbLeft) return;
+  FGestures.Release(DialParameter(Sender));
+  FDragged = nullptr;
+  // The hover label stays for the dial still under the pointer.
+  if (FHovered && !FValueEntry->IsOpen())
+    ShowValueAt(*FHovered);
+  else
+    HideValue();
+  if (FEntryPending == Sender) {
+    FEntryPending = nullptr;
+    OpenValueEntry(static_cast<TGuiStitchedDial*>(Sender));
+  }
+}
+
+void TFmQuennetEqualizer::ShowValueAt(TGuiStitchedDial& Dial) {
+  const int parameter = DialParameter(&Dial);
+  int offset = 47;  // under the frequency and bandwidth dials
+  if (&Dial == FDialInput || &Dial == FDialOutput)
+    offset = -19;  // their captions lie below
+  else if (parameter == EqGainIndex(BandOf(&Dial) - 1))
+    offset = 43;
+  FLbValueDisplay->SetLeft(Dial.GetLeft() - Scaled(10));
+  FLbValueDisplay->SetTop(Dial.GetTop() + Scaled(offset));
+  FShownParameter = parameter;
+  ShowValue(parameter);
+  FLbValueDisplay->SetVisible(true);
+}
+
+void TFmQuennetEqualizer::HideValue() {
+  FShownParameter = -1;
+  FLbValueDisplay->SetVisible(false);
+}
+
+void TFmQuennetEqualizer::DialDblClick(TComponent* Sender) {
+  // Opened on the release: the press that follows gives the dial the focus.
+  FEntryPending = static_cast<TGuiStitchedDial*>(Sender);
+}
+
+void TFmQuennetEqualizer::OpenValueEntry(TGuiStitchedDial* Dial) {
+  const int parameter = DialParameter(Dial);
+  std::string text = FController.ParameterDisplay(parameter);
+  if (const std::string label = FController.ParameterLabel(parameter); !label.empty()) text += " " + label;
+  FEntryDial = Dial;
+  HideValue();  // the entry shows the value
+  FValueEntry->SetBounds(Dial->GetLeft() - Scaled(8), Dial->GetTop() + Scaled(12), Scaled(56), Scaled(16));
+  FValueEntry->Open(text);
+}
+
+void TFmQuennetEqualizer::ValueEntryCommit(TComponent*) {
+  TGuiStitchedDial* dial = FEntryDial;
+  CloseValueEntry();
+  if (!dial) return;
+  const int parameter = DialParameter(dial);
+  // The units the host's texts are read with: "2.5 kHz" keeps its k.
+  const std::optional<float> value =
+      ParseParameterText(FValueEntry->GetText(), EqParameterRows()[static_cast<std::size_t>(parameter)].Units);
+  if (!value || !std::isfinite(*value)) return;
+  FGestures.Once(parameter, std::clamp(*value, dial->GetMin(), dial->GetMax()));
+}
+
+void TFmQuennetEqualizer::ValueEntryCancel(TComponent*) { CloseValueEntry(); }
+
+void TFmQuennetEqualizer::CloseValueEntry() {
+  FValueEntry->Close();
+  if (FEntryDial && FEntryDial->CanFocus() && FValueEntry->Focused()) FEntryDial->SetFocus();
+  FEntryDial = nullptr;
+}
+
+void TFmQuennetEqualizer::HandleWindowEvent(const TWindowEvent& Event) {
+  if (Event.Kind == TWindowEventKind::ButtonDown && FValueEntry && FValueEntry->IsOpen()) {
+    const TRect r = FValueEntry->GetBoundsRect();
+    if (Event.X < r.Left || Event.X >= r.Right || Event.Y < r.Top || Event.Y >= r.Bottom) CloseValueEntry();
+  }
+  TEditorForm::HandleWindowEvent(Event);
 }
 
 void TFmQuennetEqualizer::InvertGain(int Band) {
@@ -328,25 +497,19 @@ void TFmQuennetEqualizer::DialGainKeyPress(TComponent* Sender, char& Key) {
 }
 
 void TFmQuennetEqualizer::DialFreqMouseEnter(TComponent* Sender) {
-  if (!dynamic_cast<TGuiStitchedDial*>(Sender)) return;
-  const int b = BandOf(Sender);
-  FLbValueDisplay->SetLeft(b * 80 + 8);
-  FLbValueDisplay->SetTop(107);
-  ShowValue(EqFrequencyIndex(b - 1));
-  FLbValueDisplay->SetVisible(true);
+  auto* dial = dynamic_cast<TGuiStitchedDial*>(Sender);
+  if (!dial) return;
+  FHovered = dial;
+  if (!FDragged) ShowValueAt(*dial);
 }
 
-void TFmQuennetEqualizer::DialGainMouseEnter(TComponent* Sender) {
-  if (!dynamic_cast<TGuiStitchedDial*>(Sender)) return;
-  const int b = BandOf(Sender);
-  FLbValueDisplay->SetLeft(b * 80 + 8);
-  FLbValueDisplay->SetTop(278);
-  ShowValue(EqGainIndex(b - 1));
-  FLbValueDisplay->SetVisible(true);
+void TFmQuennetEqualizer::DialGainMouseEnter(TComponent* Sender) { DialFreqMouseEnter(Sender); }
+
+void TFmQuennetEqualizer::DialFreqMouseLeave(TComponent* Sender) {
+  if (Sender == FHovered) FHovered = nullptr;
+  if (!FDragged) HideValue();
 }
 
-void TFmQuennetEqualizer::DialFreqMouseLeave(TComponent*) { FLbValueDisplay->SetVisible(false); }
-
-void TFmQuennetEqualizer::DialGainMouseLeave(TComponent*) { FLbValueDisplay->SetVisible(false); }
+void TFmQuennetEqualizer::DialGainMouseLeave(TComponent* Sender) { DialFreqMouseLeave(Sender); }
 
 }  // namespace kiv

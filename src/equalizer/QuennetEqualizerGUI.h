@@ -12,6 +12,7 @@
 // thread). Updates the controller receives on other threads wait there and
 // are applied at the form's next idle call.
 
+#include <functional>
 #include <memory>
 
 #include "equalizer/core/QuennetEqualizerController.h"
@@ -27,6 +28,7 @@ class TGuiStitchedDial;
 class TGuiStitchedSwitch;
 class TGuiStitchedButton;
 class TGuiStitchedPNGList;
+class TGuiValueEntry;
 class TPopupMenu;
 class TTimer;
 class TGuiPixelMapMemory;
@@ -47,9 +49,14 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   static constexpr int kWidth = 854;
   static constexpr int kHeight = 357;
 
+  // The scales the form draws at (its pictures are embedded at these).
+  static bool SupportedScale(int Scale) { return Scale >= 1 && Scale <= 3; }
+
   // Loads the stored description and the images; throws when an image is
-  // missing or damaged (the hosting then answers effEditOpen with 0).
-  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller);
+  // missing or damaged (the hosting then answers effEditOpen with 0). At a
+  // Scale above 1 every place, size, font and picture is Scale times the
+  // stored 1x one; an unsupported Scale is 1.
+  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale = 1);
   ~TFmQuennetEqualizer() override;
 
   // IQuennetEqualizerView: the controls follow their parameters.
@@ -88,6 +95,20 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void DialFreqMouseLeave(TComponent* Sender);
   void DialGainMouseEnter(TComponent* Sender);
   void DialGainMouseLeave(TComponent* Sender);
+  // A double-click on a dial opens the value entry over it.
+  void DialDblClick(TComponent* Sender);
+  void ValueEntryCommit(TComponent* Sender);
+  void ValueEntryCancel(TComponent* Sender);
+
+  // A right-click on the panel: the size menu; its items' Tag is the scale.
+  void FormMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MiSizeClick(TComponent* Sender);
+  // The size the user chose in the menu; the owner makes the form anew at it
+  // (not from inside this handler: the form is still running it).
+  std::function<void(int Scale)> OnScaleChosen;
+
+  // A press outside the open value entry cancels it.
+  void HandleWindowEvent(const TWindowEvent& Event) override;
 
   // Each idle call: the updates that came from other threads, then the
   // form's event processing.
@@ -109,6 +130,9 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TPopupMenu* PopupFilter() const { return FPopupFilter; }
   TTimer* Timer() const { return FTimer; }
   TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
+  TGuiValueEntry* ValueEntry() const { return FValueEntry; }
+  TPopupMenu* PopupSize() const { return FPopupSize; }
+  int Scale() const { return FScale; }
 
  private:
   void UpdateDial(TGuiStitchedDial& Dial, int Parameter);
@@ -116,9 +140,22 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   int DialParameter(TComponent* Sender) const;
   void DialChange(TComponent* Sender);
   void ShowValue(int Parameter);
+  // A parameter's change reaches the label unless it shows another one.
+  void RefreshValue(int Parameter);
   void CurveChanged();
   void InvertGain(int Band);
   void FindComponents();
+  void CreateValueEntry();
+  void CreateSizeMenu();
+  // Every control's place and size, fonts and drag ranges at the scale.
+  void ApplyScale();
+  int Scaled(int Length) const { return Length * FScale; }
+  void OpenValueEntry(TGuiStitchedDial* Dial);
+  // The value label under (or, for input and output, over) a dial.
+  void ShowValueAt(TGuiStitchedDial& Dial);
+  void HideValue();
+  // Ends the entry (without a value) and gives its dial the keys again.
+  void CloseValueEntry();
 
   // While a control follows its parameter, its change is not written back:
   // the host would receive automation the user never made.
@@ -132,6 +169,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
 
   IQuennetEqualizerController& FController;
   TEditorGestures FGestures;
+  int FScale = 1;
 
   std::unique_ptr<TGuiPixelMapMemory> FBackground, FReflection, FGlass, FNeedle;
   // The bands as the curve was last drawn from; taken again after a change.
@@ -153,6 +191,15 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TPopupMenu* FPopupFilter = nullptr;
   TTimer* FTimer = nullptr;
   TGuiStitchedPNGList* FGuiStitchedPNGList = nullptr;
+  TGuiValueEntry* FValueEntry = nullptr;
+  TPopupMenu* FPopupSize = nullptr;
+  // The dial the entry edits; the one being dragged; the one under the pointer.
+  TGuiStitchedDial* FEntryDial = nullptr;
+  TGuiStitchedDial* FEntryPending = nullptr;
+  TGuiStitchedDial* FDragged = nullptr;
+  TGuiStitchedDial* FHovered = nullptr;
+  // The parameter the visible value label shows; -1 while hidden.
+  int FShownParameter = -1;
 };
 
 // Loads the form's stored description into Form (QuennetEqualizerGUIForm.cpp).

@@ -274,8 +274,8 @@ std::vector<TComponentEntry> Description() {
       },
       [](TTimer& c, TForm& f) { c.OnTimer = [&f](TComponent* s) { f.TimerTimer(s); }; }));
 
-  table.push_back(Entry<TGuiStitchedPNGList>("GuiStitchedPNGList", [](TGuiStitchedPNGList& c, TComponentLoader&) {
-    for (const TQuennetEqualizerStrip& strip : QuennetEqualizerStrips()) {
+  table.push_back(Entry<TGuiStitchedPNGList>("GuiStitchedPNGList", [](TGuiStitchedPNGList& c, TComponentLoader& l) {
+    for (const TQuennetEqualizerStrip& strip : QuennetEqualizerStrips(l.RootAs<TForm>().Scale())) {
       auto& item = c.PngItems(c.GetStitchedPNGs().Add().GetIndex());
       item.SetDisplayName(std::string(strip.DisplayName));
       item.SetStitchKind(TGuiStitchKind::skHorizontal);

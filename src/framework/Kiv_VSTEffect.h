@@ -228,6 +228,10 @@ typedef enum TDispatcherOpcode {
 /* Opcodes 0 to kDispatcherOpcodeCount - 1 exist. */
 enum { kDispatcherOpcodeCount = 80 };
 
+/* The content-scale message of Bitwig, Carla and JUCE-based hosts:
+   effVendorSpecific with this index ('PreS') and value ('AeCs'), the factor in opt. */
+enum { kVendorContentScaleIndex = 0x50726553, kVendorContentScaleValue = 0x41654373 };
+
 /* The host-callback opcodes, plug-in to host. */
 typedef enum TAudioMasterOpcode {
   amAutomate = 0,

@@ -67,6 +67,8 @@ class TWindowSystem {
   virtual void ProcessEvents() = 0;
   virtual TPoint GetCursorPos() const = 0;          // screen coordinates
   virtual TRect GetScreenRect() const = 0;          // to keep menus on screen
+  // The desktop's content scale (X11: Xft.dpi / 96 from the resource database); 1 when it says none.
+  virtual double GetContentScale() const { return 1.0; }
 };
 
 // Which window system a new form uses: the installed factory, else the

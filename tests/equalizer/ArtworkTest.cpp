@@ -196,5 +196,77 @@ TEST(Artwork, NeedleCentreIsItsSixthColumn) {
   EXPECT_EQ(needle.Pixel(0, 0)[3], 0);
 }
 
+// Premultiplied channel C (0..3, B G R A) of a pixel, as the pictures are blended.
+double Premultiplied(const TDecoded& d, int x, int y, int c) {
+  const std::uint8_t* p = d.Pixel(x, y);
+  const double a = d.ColorType == CRgba ? p[3] : 255.0;
+  return c == 3 ? a : p[c] * a / 255.0;
+}
+
+// The mean of the steepest hundredth of the luma steps between neighbours in
+// rows Top..Bottom: how sharp the edges are in the picture's own pixels (an
+// interpolating upscale halves it).
+double SteepestSteps(const TDecoded& d, int top, int bottom) {
+  std::vector<int> steps;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x + 1 < d.Width; ++x) steps.push_back(std::abs(d.Luma(x + 1, y) - d.Luma(x, y)));
+  std::sort(steps.rbegin(), steps.rend());
+  const std::size_t n = std::max<std::size_t>(1, steps.size() / 100);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += steps[i];
+  return sum / static_cast<double>(n);
+}
+
+// The share of the aligned 2 x 2 blocks in rows Top..Bottom whose pixels
+// differ (a pixel-repeating upscale has none).
+double MixedBlocks(const TDecoded& d, int top, int bottom) {
+  long mixed = 0, count = 0;
+  for (int y = top; y + 1 < bottom; y += 2)
+    for (int x = 0; x + 1 < d.Width; x += 2, ++count) {
+      const int l[] = {d.Luma(x, y), d.Luma(x + 1, y), d.Luma(x, y + 1), d.Luma(x + 1, y + 1)};
+      mixed += *std::max_element(l, l + 4) - *std::min_element(l, l + 4) > 16;
+    }
+  return count ? static_cast<double>(mixed) / static_cast<double>(count) : 0;
+}
+
+TEST(Artwork, TwiceTheScaleIsTheSameLayoutDrawnFiner) {
+  const char* names[] = {"Background", "Reflection", "Glass",       "Needle", "DialRelative",
+                         "DialAbsolute", "Switch",   "LargeButton", "Button"};
+  for (const char* name : names) {
+    const TDecoded one = Decode(QuennetEqualizerPng(name, 1)), two = Decode(QuennetEqualizerPng(name, 2));
+    ASSERT_EQ(two.Width, 2 * one.Width) << name;
+    ASSERT_EQ(two.Height, 2 * one.Height) << name;
+    EXPECT_EQ(two.ColorType, one.ColorType) << name;
+    // A 2:1 box-downscale of 2x is the 1x picture, but for the finer edges.
+    double difference = 0;
+    for (int y = 0; y < one.Height; ++y)
+      for (int x = 0; x < one.Width; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const double box = (Premultiplied(two, 2 * x, 2 * y, c) + Premultiplied(two, 2 * x + 1, 2 * y, c) +
+                              Premultiplied(two, 2 * x, 2 * y + 1, c) + Premultiplied(two, 2 * x + 1, 2 * y + 1, c)) /
+                             4;
+          difference += std::abs(box - Premultiplied(one, x, y, c));
+        }
+    EXPECT_LT(difference / (4.0 * one.Width * one.Height), 3.0) << name;
+  }
+  // Not an upscale: the band captions' and the dials' edges are as sharp in
+  // 2x pixels as in 1x ones, and detail lies within 2 x 2 blocks.
+  struct TBand {
+    const char* Name;
+    int Top, Bottom;  // 1x rows
+  } bands[] = {{"Background", 20, 36}, {"DialAbsolute", 0, 40}, {"DialRelative", 0, 40}};
+  for (const TBand& b : bands) {
+    const TDecoded one = Decode(QuennetEqualizerPng(b.Name, 1)), two = Decode(QuennetEqualizerPng(b.Name, 2));
+    const double ratio = SteepestSteps(two, 2 * b.Top, 2 * b.Bottom) / SteepestSteps(one, b.Top, b.Bottom);
+    const double mixed = MixedBlocks(two, 2 * b.Top, 2 * b.Bottom);
+    EXPECT_GT(ratio, 0.8) << b.Name << " " << b.Top;
+    EXPECT_GT(mixed, 0.02) << b.Name << " " << b.Top;
+  }
+  const TDecoded three = Decode(QuennetEqualizerPng("Background", 3));
+  EXPECT_EQ(three.Width, 3 * 854);
+  EXPECT_EQ(three.Height, 3 * 357);
+  EXPECT_THROW(QuennetEqualizerPng("Background", 4), std::logic_error);
+}
+
 }  // namespace
 }  // namespace kiv

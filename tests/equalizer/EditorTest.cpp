@@ -5,9 +5,15 @@
 // thread, and hosts that misbehave.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +23,9 @@
 #include "controls/Kiv_GuiStitchedButton.h"
 #include "controls/Kiv_GuiStitchedDial.h"
 #include "controls/Kiv_GuiStitchedSwitch.h"
+#include "controls/Kiv_GuiValueEntry.h"
 #include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "framework/Kiv_VSTEffect.h"
@@ -35,12 +43,15 @@ struct TAutomation {
 std::vector<TAutomation>* gAutomation = nullptr;
 // Begin, automate and end as the host receives them: "B4", "A4", "E4".
 std::vector<std::string>* gGestures = nullptr;
+// The sizes the plug-in asked the host's window for.
+std::vector<std::pair<int, int>>* gSizeWindow = nullptr;
 // The host's vendor text; empty answers nothing.
 const char* gVendor = "";
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr, void* ptr,
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
                                     float opt) {
   if (opcode == amAutomate && gAutomation) gAutomation->push_back({index, opt});
+  if (opcode == amSizeWindow && gSizeWindow) gSizeWindow->emplace_back(index, static_cast<int>(value));
   if (gGestures && (opcode == amAutomate || opcode == amBeginEdit || opcode == amEndEdit))
     gGestures->push_back((opcode == amAutomate ? "A" : opcode == amBeginEdit ? "B" : "E") + std::to_string(index));
   if (opcode == amGetVendorString && *gVendor && ptr) {
@@ -55,6 +66,11 @@ class EqEditor : public ::testing::Test {
   static constexpr int kHostLeft = 100, kHostTop = 50;
 
   void SetUp() override {
+    // No user's remembered size and no system scale unless a test sets them.
+    Settings = ::testing::TempDir() + "sorvel-editor-test-" + std::to_string(::getpid());
+    std::filesystem::remove_all(Settings);
+    ::setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
+    ::unsetenv("GDK_SCALE");
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
     gAutomation = &Automation;
     gGestures = &Gestures;
@@ -70,6 +86,7 @@ class EqEditor : public ::testing::Test {
     gGestures = nullptr;
     gVendor = "";
     SetWindowSystemFactory({});
+    std::filesystem::remove_all(Settings);
   }
 
   TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
@@ -106,6 +123,25 @@ class EqEditor : public ::testing::Test {
     Press(button, modifiers);
     Release(button);
   }
+  void DoubleClickOn(const TControl& control) {
+    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
+    Press(1);
+    Release(1);
+    Screen.PressButton(1, true);
+    Idle();
+    Release(1);
+  }
+  void Key(std::uint16_t key, char32_t character = 0) {
+    Screen.KeyDown(key, character);
+    Screen.KeyUp(key);
+    Idle();
+  }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+      Key(std::isalnum(u) ? u : 0xBE, static_cast<char32_t>(c));  // punctuation: any key of its own
+    }
+  }
   TMenuItem* MenuItem(const char* caption) {
     TMenuItem* items = Form->PopupFilter()->GetItems();
     for (int i = 0; i < items->Count(); ++i)
@@ -120,6 +156,7 @@ class EqEditor : public ::testing::Test {
     return checked;
   }
 
+  std::string Settings;
   THeadlessScreen Screen;
   std::uintptr_t Host = 0;
   PVSTEffect Effect = nullptr;
@@ -313,6 +350,296 @@ TEST_F(EqEditor, DragAndWheelWriteTheGain) {
   EXPECT_EQ(Form->LbValueDisplay()->GetCaption(), Module->GetParameterDisplayText(4) + " dB");
 }
 
+TEST_F(EqEditor, ShiftDragMovesATenthAsFar) {
+  OpenEditor();
+  TGuiStitchedDial* dial = Form->DialGain(1);
+  const int x = dial->GetLeft() + 20, y = dial->GetTop() + 20;
+  float moved[2];
+  for (int fine = 0; fine < 2; ++fine) {
+    Set(4, 0.0f);
+    Idle();
+    MoveTo(x, y);
+    Press(1, fine ? ssShift : 0);
+    Screen.SetModifiers(fine ? ssShift : 0);
+    MoveTo(x, y - 40);
+    Release(1);
+    moved[fine] = Get(4);
+  }
+  EXPECT_NEAR(moved[0], 3.0f, 1e-4f) << "40 of 400 pixels over 30 dB";
+  EXPECT_NEAR(moved[1], moved[0] / 10, 1e-4f);
+}
+
+TEST_F(EqEditor, DraggedDialShowsItsValueWhereverThePointerGoes) {
+  Set(3, 1.0f);
+  OpenEditor();
+  TGuiLabel* label = Form->LbValueDisplay();
+  struct TCase {
+    TGuiStitchedDial* Dial;
+    int Parameter, LabelTop;
+  };
+  for (const TCase& c : {TCase{Form->DialBW(1), 3, 193}, TCase{Form->DialFreq(2), 7, 107},
+                         TCase{Form->DialGain(3), 14, 278}, TCase{Form->DialOutput(), 26, 253}}) {
+    const int x = c.Dial->GetLeft() + 20, y = c.Dial->GetTop() + 20;
+    MoveTo(x, y);
+    Press(1);
+    MoveTo(x + 60, y - 30);  // off the dial, still dragging
+    ASSERT_TRUE(label->GetVisible()) << c.Parameter;
+    EXPECT_EQ(label->GetLeft(), c.Dial->GetLeft() - 10);
+    EXPECT_EQ(label->GetTop(), c.LabelTop);
+    const std::string units = Module->GetParameterLabelText(c.Parameter);
+    EXPECT_EQ(label->GetCaption(), Module->GetParameterDisplayText(c.Parameter) + " " + units) << c.Parameter;
+    Release(1);
+    EXPECT_FALSE(label->GetVisible()) << "released away from the dial";
+  }
+  // Automation of another parameter leaves a shown value alone.
+  MoveTo(Form->DialGain(2)->GetLeft() + 20, Form->DialGain(2)->GetTop() + 20);
+  const std::string shown = label->GetCaption();
+  Set(7, 5000.0f);
+  Idle();
+  EXPECT_EQ(label->GetCaption(), shown);
+}
+
+TEST_F(EqEditor, ValueEntryTakesTypedValuesHeldToTheRange) {
+  struct TCase {
+    int Band;
+    char Dial;  // f, b, g
+    const char* Text;
+    int Parameter;
+    float Expected;
+  };
+  const TCase cases[] = {
+      {1, 'f', "2.5k", 2, 2500.0f},   {2, 'f', "2500 Hz", 7, 2500.0f}, {3, 'f', "1.2 kHz", 12, 1200.0f},
+      {1, 'g', "-3", 4, -3.0f},       {2, 'g', "-3 dB", 9, -3.0f},      {4, 'b', "0.7", 18, 0.7f},
+      {3, 'g', "40 dB", 14, 15.0f},   {5, 'f', "5", 22, 20.0f},
+  };
+  OpenEditor();
+  for (const TCase& c : cases) {
+    TGuiStitchedDial* dial = c.Dial == 'f' ? Form->DialFreq(c.Band) : c.Dial == 'b' ? Form->DialBW(c.Band)
+                                                                                   : Form->DialGain(c.Band);
+    DoubleClickOn(*dial);
+    ASSERT_TRUE(Form->ValueEntry()->IsOpen()) << c.Text;
+    Gestures.clear();
+    Type(c.Text);
+    Key(VK_RETURN, U'\r');
+    EXPECT_FALSE(Form->ValueEntry()->IsOpen());
+    EXPECT_NEAR(Get(c.Parameter), c.Expected, 1e-4f) << c.Text;
+    EXPECT_TRUE(OneGesture(Gestures, c.Parameter)) << c.Text;
+    EXPECT_EQ(dial->GetValue(), Get(c.Parameter));
+  }
+}
+
+TEST_F(EqEditor, ValueEntryOpensOnTheValueAndCancels) {
+  Set(14, -3.0f);
+  OpenEditor();
+  TGuiStitchedDial* dial = Form->DialGain(3);
+  TGuiValueEntry* entry = Form->ValueEntry();
+  auto open = [&] {
+    DoubleClickOn(*dial);
+    ASSERT_TRUE(entry->IsOpen());
+    EXPECT_EQ(entry->GetText(), "-3 dB");
+    EXPECT_EQ(entry->GetLeft(), dial->GetLeft() - 8);
+    EXPECT_EQ(entry->GetTop(), dial->GetTop() + 12);
+    Type("7");
+    Key(VK_BACK);
+    Type("12");
+    EXPECT_EQ(entry->GetText(), "12") << "the first key replaces the selected text";
+  };
+  Automation.clear();
+  open();
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(entry->IsOpen());
+  open();
+  MoveTo(700, 20);  // the logo
+  Press(1);
+  Release(1);
+  EXPECT_FALSE(entry->IsOpen()) << "a click elsewhere";
+  open();
+  ClickOn(*Form->DialFreq(1));
+  EXPECT_FALSE(entry->IsOpen()) << "another control takes the focus";
+  open();
+  Type("dB");
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type("abc");
+  Key(VK_RETURN, U'\r');
+  EXPECT_FALSE(entry->IsOpen()) << "no number";
+  EXPECT_TRUE(Automation.empty());
+  EXPECT_EQ(Get(14), -3.0f);
+  // The dial has the keys again.
+  ClickOn(*dial);
+  Dispatch(effEditKeyDown, 'x', 0, nullptr, 0);
+  Dispatch(effEditKeyUp, 'x', 0, nullptr, 0);
+  EXPECT_EQ(Get(14), 3.0f);
+}
+
+// A's 2:1 box-downscale against B, mean absolute difference per channel.
+double DownscaledDifference(const TGuiPixelMapMemory& A, const TGuiPixelMapMemory& B) {
+  double sum = 0;
+  for (int y = 0; y < B.Height(); ++y)
+    for (int x = 0; x < B.Width(); ++x) {
+      const TPixel32 b = B.ScanLine(y)[x];
+      const TPixel32* p[] = {&A.ScanLine(2 * y)[2 * x], &A.ScanLine(2 * y)[2 * x + 1], &A.ScanLine(2 * y + 1)[2 * x],
+                             &A.ScanLine(2 * y + 1)[2 * x + 1]};
+      sum += std::abs((p[0]->R + p[1]->R + p[2]->R + p[3]->R) / 4.0 - b.R) +
+             std::abs((p[0]->G + p[1]->G + p[2]->G + p[3]->G) / 4.0 - b.G) +
+             std::abs((p[0]->B + p[1]->B + p[2]->B + p[3]->B) / 4.0 - b.B);
+    }
+  return sum / (3.0 * B.Width() * B.Height());
+}
+
+TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
+  Set(7, 250.0f);
+  Set(9, 6.0f);
+  Set(6, 1.0f);
+  OpenEditor();
+  Form->PaintNow();
+  TGuiPixelMapMemory one;
+  one.SetSize(Form->GetPicture().Width(), Form->GetPicture().Height());
+  one.Draw(Form->GetPicture(), 0, 0);
+  Dispatch(effEditClose);
+  Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 1708, 714);
+
+  // The factor comes before the size is asked: the largest whole scale not above it, up to 3.
+  ERect* rect = nullptr;
+  for (const auto& [factor, scale] : {std::pair{1.5f, 1}, {3.5f, 3}, {std::nanf(""), 1}, {2.0f, 2}}) {
+    EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, factor), 1);
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->Right, 854 * scale) << factor;
+    EXPECT_EQ(rect->Bottom, 357 * scale) << factor;
+  }
+  EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, 0, nullptr, 2.0f), 0) << "another message";
+  OpenEditor();
+  ASSERT_EQ(Form->Scale(), 2);
+  EXPECT_EQ(Form->GetClientWidth(), 1708);
+  EXPECT_EQ(Form->GetClientHeight(), 714);
+  ASSERT_NE(Screen.Window(Form->WindowHandle()), nullptr);
+  EXPECT_EQ(Screen.Window(Form->WindowHandle())->Bounds(), (TRect{0, 0, 1708, 714})) << "the child window";
+  const TControl* dial = Form->DialGain(2);
+  EXPECT_EQ(dial->GetBoundsRect(), (TRect{2 * 178, 2 * 235, 2 * 218, 2 * 275}));
+  Form->PaintNow();
+  const TGuiPixelMapMemory& two = Form->GetPicture();
+  ASSERT_EQ(two.Width(), 1708);
+  EXPECT_LT(DownscaledDifference(two, one), 4.0) << "the same layout";
+
+  // Hit areas and drags follow: 80 pixels up are the 40 of 1x, 3 dB.
+  const int x = dial->GetLeft() + 40, y = dial->GetTop() + 40;
+  MoveTo(x, y);
+  Press(1);
+  MoveTo(x, y - 80);
+  Release(1);
+  EXPECT_NEAR(Get(9), 9.0f, 1e-4f);
+  DoubleClickOn(*dial);
+  ASSERT_TRUE(Form->ValueEntry()->IsOpen());
+  EXPECT_EQ(Form->ValueEntry()->GetBoundsRect(), (TRect{2 * 170, 2 * 247, 2 * 226, 2 * 263}));
+  EXPECT_EQ(Form->ValueEntry()->GetFont().Height(), -22);
+  EXPECT_EQ(Form->LbTypeValue(1)->GetFont().Height(), -22);
+  Type("-2");
+  Key(VK_RETURN, U'\r');
+  EXPECT_EQ(Get(9), -2.0f);
+
+  // A change while open: the form anew in the same window at the new size, the host asked to follow.
+  std::vector<std::pair<int, int>> sizes;
+  gSizeWindow = &sizes;
+  EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f), 1);
+  gSizeWindow = nullptr;
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  ASSERT_NE(Form, nullptr);
+  EXPECT_EQ(Form->Scale(), 1);
+  EXPECT_EQ(Form->GetParentWindow(), Host);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{854, 357}}));
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Right, 854);
+  Idle();
+  EXPECT_EQ(Form->DialGain(2)->GetValue(), -2.0f);
+  int children = 0;
+  for (const THeadlessWindow* window : Screen.Windows())
+    if (!window->IsDestroyed() && window->Parent() == Host) {
+      ++children;
+      EXPECT_EQ(window->Bounds(), (TRect{0, 0, 854, 357}));
+    }
+  EXPECT_EQ(children, 1);
+}
+
+TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
+  OpenEditor();
+  MoveTo(700, 20);  // the logo
+  Press(3);
+  Release(3);
+  TPopupMenu* menu = Form->PopupSize();
+  ASSERT_TRUE(menu->IsShowing());
+  TMenuItem* items = menu->GetItems();
+  ASSERT_EQ(items->Count(), 3);
+  EXPECT_EQ(items->GetItem(0)->GetCaption(), "Size: 100%");
+  EXPECT_TRUE(items->GetItem(0)->GetChecked());
+  std::vector<std::pair<int, int>> sizes;
+  gSizeWindow = &sizes;
+  menu->Choose(items->GetItem(1));
+  Idle();
+  gSizeWindow = nullptr;
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  ASSERT_NE(Form, nullptr);
+  EXPECT_EQ(Form->Scale(), 2);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1708, 714}}));
+  std::ifstream file(Settings + "/sorvel-lite/editor.conf");
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "scale=200");
+
+  // The next instance opens at the remembered size; the host's factor still wins.
+  Dispatch(effClose);
+  Effect = CreateSorvelLiteEffect(HostCallback, 1);
+  Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
+  Dispatch(effOpen);
+  ERect* rect = nullptr;
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Right, 1708);
+  Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f);
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->Right, 854);
+}
+
+TEST(EqEditorSettings, ScaleFileAndSystemScale) {
+  const std::string dir = ::testing::TempDir() + "sorvel-settings-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  const std::string path = dir + "/sub/editor.conf";
+  EXPECT_EQ(ReadEditorScalePercent(path), std::nullopt) << "no file";
+  struct TCase {
+    const char* Text;
+    std::optional<int> Percent;
+  } cases[] = {{"scale=150\n", 150}, {"other=1\r\nscale=200\r\n", 200}, {"scale=2x\n", std::nullopt},
+               {"scale=50\n", std::nullopt}, {"", std::nullopt}};
+  std::filesystem::create_directories(dir + "/sub");
+  for (const TCase& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.Text;
+    EXPECT_EQ(ReadEditorScalePercent(path), c.Percent) << c.Text;
+  }
+  std::ofstream(path, std::ios::trunc) << "theme=dark\nscale=100\n";
+  ASSERT_TRUE(WriteEditorScalePercent(path, 200));
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "theme=dark\nscale=200\n") << "other settings kept";
+  EXPECT_TRUE(WriteEditorScalePercent(dir + "/new/editor.conf", 300)) << "folders made";
+  std::filesystem::remove_all(dir);
+
+  const char* oldHome = std::getenv("HOME");
+  const std::string home = oldHome ? oldHome : "";
+  ::setenv("XDG_CONFIG_HOME", "/x", 1);
+  EXPECT_EQ(EditorSettingsPath(), "/x/sorvel-lite/editor.conf");
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);
+  ::setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(EditorSettingsPath(), "/home/u/.config/sorvel-lite/editor.conf");
+  for (const auto& [value, scale] : {std::pair<const char*, std::optional<int>>{"2", 2}, {"1", 1}, {"0", {}}, {"1.5", {}}}) {
+    ::setenv("GDK_SCALE", value, 1);
+    EXPECT_EQ(EnvironmentScale(), scale) << value;
+  }
+  ::unsetenv("GDK_SCALE");
+  ::unsetenv("XDG_CONFIG_HOME");
+  if (oldHome) ::setenv("HOME", home.c_str(), 1);
+}
+
 TEST_F(EqEditor, FollowsHostAutomationAndProgramSwitches) {
   OpenEditor();
   Automation.clear();
@@ -485,6 +812,13 @@ TEST_P(EqEditorGestures, EveryGestureReachesTheHostBracketed) {
 
   ClickOn(*Form->SwitchEnabled(2));
   EXPECT_TRUE(OneGesture(Received(), 6)) << "enable switch";
+
+  DoubleClickOn(*Form->DialBW(2));
+  Received();
+  Type("2.5");
+  Key(VK_RETURN, U'\r');
+  EXPECT_FLOAT_EQ(Get(8), 2.5f);
+  EXPECT_TRUE(OneGesture(Received(), 8)) << "value entry";
 }
 
 TEST_P(EqEditorGestures, ClosingMidDragStillEndsTheGesture) {

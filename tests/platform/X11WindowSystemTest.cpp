@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "X11TestFixture.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -39,6 +41,23 @@ TEST_F(X11WindowSystemTest, EmbedsOneMappedChildOfTheEditorsSizeInTheParent) {
   window.reset();
   XSync(Host, False);
   EXPECT_TRUE(Children(parent).empty());
+}
+
+TEST_F(X11WindowSystemTest, ContentScaleIsXftDpiOver96) {
+  EXPECT_EQ(System->GetContentScale(), 1.0) << "no resource database";
+  const Atom property = XInternAtom(Host, "RESOURCE_MANAGER", False);
+  for (const auto& [text, scale] : {std::pair<const char*, double>{"Xft.antialias:\t1\nXft.dpi:\t192\n", 2.0},
+                                     {"Xft.dpi: 144\n", 1.5}, {"Xft.dpi:\tlots\n", 1.0}}) {
+    XChangeProperty(Host, DefaultRootWindow(Host), property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+    XSync(Host, False);
+    // The database is read as a connection opens.
+    const std::unique_ptr<TX11WindowSystem> fresh = TX11WindowSystem::Open(TXvfbServer::Shared().c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetContentScale(), scale) << text;
+  }
+  XDeleteProperty(Host, DefaultRootWindow(Host), property);
+  XSync(Host, False);
 }
 
 TEST_F(X11WindowSystemTest, FailsCleanlyForAParentThatDoesNotExist) {

@@ -16,10 +16,10 @@ double CairoAngle(double degrees) { return (degrees - 90.0) * M_PI / 180.0; }
 // under a light from the top left; it looks the same at every rotation.
 std::unique_ptr<TSurface> ConicCap(int size, double cx, double cy, double radius) {
   auto cap = std::make_unique<TSurface>(size, size);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const double dx = x + 0.5 - cx;
-      const double dy = y + 0.5 - cy;
+  for (int y = 0; y < cap->PixelHeight(); ++y) {
+    for (int x = 0; x < cap->PixelWidth(); ++x) {
+      const double dx = cap->LayoutX(x) - cx;
+      const double dy = cap->LayoutY(y) - cy;
       const double r = std::hypot(dx, dy);
       const double theta = std::atan2(dy, dx);
       const double lobe = std::pow(std::fabs(std::cos(theta + M_PI / 4)), 5.0);
@@ -197,7 +197,7 @@ void PaintLed(cairo_t* cr, double cx, double cy, bool lit) {
 }  // namespace
 
 std::unique_ptr<TSurface> PaintDialStrip(TDialArc arc) {
-  auto strip = std::make_unique<TSurface>(CDialSize * CDialFrames, CDialSize);
+  auto strip = std::make_unique<TSurface>(CDialSize * CDialFrames, CDialSize, CDialFrames);
   const auto cap = ConicCap(CDialSize, 20, 20, 9.5);
   for (int k = 0; k < CDialFrames; ++k) {
     TSurface frame(CDialSize, CDialSize);
@@ -216,7 +216,7 @@ namespace {
 
 // A strip of two opaque frames of a control in its hole in the panel.
 std::unique_ptr<TSurface> PaintTwoFrames(const TRect& control, const std::function<void(cairo_t*, bool)>& paint) {
-  auto strip = std::make_unique<TSurface>(control.Width * 2, control.Height);
+  auto strip = std::make_unique<TSurface>(control.Width * 2, control.Height, 2);
   TCanvas cr(*strip);
   for (int frame = 0; frame < 2; ++frame) {
     cairo_save(cr);
@@ -328,9 +328,9 @@ std::unique_ptr<TSurface> PaintReflection() {
   // diagonal band that fades out before every other edge.
   constexpr int glassTop = 50 - CReflectionTop;
   const double w = CReflectionSize.Width, h = CReflectionSize.Height;
-  for (int y = glassTop; y < CReflectionSize.Height; ++y) {
-    for (int x = 0; x < CReflectionSize.Width; ++x) {
-      const double u = (x + 0.5) / w, v = (y + 0.5 - glassTop) / (h - glassTop);
+  for (int y = ScaledLength(glassTop); y < reflection->PixelHeight(); ++y) {
+    for (int x = 0; x < reflection->PixelWidth(); ++x) {
+      const double u = reflection->LayoutX(x) / w, v = (reflection->LayoutY(y) - glassTop) / (h - glassTop);
       // Distance across the band (running from the top right down to the left).
       const double across = (u - 0.62) + 0.55 * (v - 0.25);
       const double band = std::exp(-across * across / 0.010) * 0.11 + std::exp(-std::pow(across + 0.16, 2) / 0.0012) * 0.05;

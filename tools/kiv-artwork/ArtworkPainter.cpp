@@ -11,9 +11,24 @@
 
 namespace kiv::artwork {
 
-TSurface::TSurface(int width, int height)
-    : FSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), FWidth(width), FHeight(height) {
+namespace {
+double gScale = 1.0;
+}  // namespace
+
+void SetScale(double scale) { gScale = scale; }
+double Scale() { return gScale; }
+int ScaledLength(int length) { return static_cast<int>(std::lround(length * gScale)); }
+
+TSurface::TSurface(int width, int height, int frames)
+    : FWidth(width),
+      FHeight(height),
+      FPixelWidth(frames * ScaledLength(width / frames)),
+      FPixelHeight(ScaledLength(height)) {
+  FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FPixelWidth, FPixelHeight);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot create a surface");
+  if (FPixelWidth != FWidth || FPixelHeight != FHeight)
+    cairo_surface_set_device_scale(FSurface, static_cast<double>(FPixelWidth) / FWidth,
+                                   static_cast<double>(FPixelHeight) / FHeight);
 }
 
 TSurface::~TSurface() { cairo_surface_destroy(FSurface); }
@@ -28,10 +43,10 @@ std::uint8_t* TSurface::MutablePixel(int x, int y) {
 }
 
 std::vector<std::uint8_t> TSurface::StraightBGRA() const {
-  std::vector<std::uint8_t> result(static_cast<std::size_t>(FWidth) * FHeight * 4);
+  std::vector<std::uint8_t> result(static_cast<std::size_t>(FPixelWidth) * FPixelHeight * 4);
   std::uint8_t* out = result.data();
-  for (int y = 0; y < FHeight; ++y) {
-    for (int x = 0; x < FWidth; ++x, out += 4) {
+  for (int y = 0; y < FPixelHeight; ++y) {
+    for (int x = 0; x < FPixelWidth; ++x, out += 4) {
       const std::uint8_t* p = Pixel(x, y);
       const int a = p[3];
       for (int c = 0; c < 3; ++c) out[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + a / 2) / a));
@@ -191,7 +206,16 @@ void BoxBlur(std::vector<float>& values, int width, int height, int radius, bool
 
 void SoftShadow(cairo_t* cr, int width, int height, double offsetX, double offsetY, double radius,
                 const TColour& colour, const std::function<void(cairo_t*)>& draw) {
+  // The mask in pixels, drawn in layout units.
+  const double scale = Scale();
+  const int layoutWidth = width, layoutHeight = height;
+  width = ScaledLength(layoutWidth);
+  height = ScaledLength(layoutHeight);
+  radius *= scale;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  if (width != layoutWidth || height != layoutHeight)
+    cairo_surface_set_device_scale(mask, static_cast<double>(width) / layoutWidth,
+                                   static_cast<double>(height) / layoutHeight);
   cairo_t* mc = cairo_create(mask);
   cairo_translate(mc, offsetX, offsetY);
   cairo_set_source_rgba(mc, 0, 0, 0, 1);
@@ -228,12 +252,12 @@ double Noise(int x, int y, std::uint32_t seed) {
 }
 
 void FillBrushedMetal(TSurface& surface, double meanGrey, double topLift, double bottomDrop, std::uint32_t seed) {
-  const int w = surface.Width();
-  const int h = surface.Height();
+  const int w = surface.PixelWidth();
+  const int h = surface.PixelHeight();
   std::vector<double> row(static_cast<std::size_t>(w));
   for (int y = 0; y < h; ++y) {
-    // Streaks: fine noise smeared along the row (a running mean).
-    const int smear = 24;
+    // Streaks: fine noise smeared along the row (a running mean), as long at every scale.
+    const int smear = ScaledLength(24);
     std::vector<double> prefix(static_cast<std::size_t>(w + 2 * smear + 1), 0.0);
     for (int i = 0; i < w + 2 * smear; ++i) prefix[i + 1] = prefix[i] + Noise(i - smear, y, seed);
     for (int x = 0; x < w; ++x) row[x] = (prefix[x + 2 * smear + 1] - prefix[x]) / (2 * smear + 1);

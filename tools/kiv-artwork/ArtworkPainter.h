@@ -23,10 +23,21 @@ constexpr TColour Rgb(int r, int g, int b, double a = 1.0) { return {r / 255.0, 
 // The accent colour of values and lit states (the response curve's blue).
 inline constexpr TColour CAccent = Rgb(5, 165, 250);
 
+// The scale the pictures are drawn at, 1 unless set (before any drawing):
+// every size and position stays in the units of the 1x layout, and a
+// surface holds Scale() times as many pixels each way.
+void SetScale(double scale);
+double Scale();
+// Pixels of Length layout units at the scale.
+int ScaledLength(int length);
+
 // An ARGB32 image surface; pixels are premultiplied, as cairo keeps them.
+// Width and Height are in layout units; the pixels are ScaledLength of them
+// (a strip of Frames frames: Frames times a frame's, so that every frame has
+// whole pixels), and cairo draws on it in layout units.
 class TSurface {
  public:
-  TSurface(int width, int height);
+  TSurface(int width, int height, int frames = 1);
   ~TSurface();
   TSurface(const TSurface&) = delete;
   TSurface& operator=(const TSurface&) = delete;
@@ -34,15 +45,20 @@ class TSurface {
   cairo_surface_t* Get() const { return FSurface; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
+  int PixelWidth() const { return FPixelWidth; }
+  int PixelHeight() const { return FPixelHeight; }
   // Straight (not premultiplied) bytes B, G, R, A, rows from the top.
   std::vector<std::uint8_t> StraightBGRA() const;
-  // Pixel (x, y) as premultiplied B, G, R, A bytes.
+  // Pixel (x, y) as premultiplied B, G, R, A bytes, in pixel coordinates.
   const std::uint8_t* Pixel(int x, int y) const;
   std::uint8_t* MutablePixel(int x, int y);
+  // The layout position of pixel (x, y)'s centre.
+  double LayoutX(int x) const { return (x + 0.5) * FWidth / FPixelWidth; }
+  double LayoutY(int y) const { return (y + 0.5) * FHeight / FPixelHeight; }
 
  private:
   cairo_surface_t* FSurface;
-  int FWidth, FHeight;
+  int FWidth, FHeight, FPixelWidth, FPixelHeight;
 };
 
 // A cairo context on a surface, destroyed with the object.

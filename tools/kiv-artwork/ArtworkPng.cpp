@@ -14,8 +14,8 @@ class TFixedFormatPng : public TPortableNetworkGraphicPixel32 {
   void Encode(const TSurface& surface, TPixelFormat format) {
     const std::vector<std::uint8_t> bgra = surface.StraightBGRA();
     TChunkPngImageHeader& header = *FImageHeader;
-    header.SetWidth(surface.Width());
-    header.SetHeight(surface.Height());
+    header.SetWidth(surface.PixelWidth());
+    header.SetHeight(surface.PixelHeight());
     header.SetColorType(format == TPixelFormat::RGBA ? 6 : 2);
     header.SetBitDepth(8);
     header.SetCompressionMethod(0);
@@ -23,7 +23,7 @@ class TFixedFormatPng : public TPortableNetworkGraphicPixel32 {
     CheckImageSize();
     FPaletteChunk.reset();
     FGammaChunk.reset();
-    const std::size_t rowSize = static_cast<std::size_t>(surface.Width()) * 4;
+    const std::size_t rowSize = static_cast<std::size_t>(surface.PixelWidth()) * 4;
     TChunkWriter raw;
     auto encoder = CreatePngEncoder(raw, header, nullptr, nullptr);
     encoder->EncodeFromScanline(const_cast<std::uint8_t*>(bgra.data()), [rowSize](void* bitmap, std::int32_t y) -> void* {

@@ -1,7 +1,9 @@
 // kiv-artwork: draws the editor's pictures and writes them as PNG files.
 //
-//   kiv-artwork OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--preview FILE.png]
+//   kiv-artwork OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--scale F] [--preview FILE.png]
 //
+// At a scale F other than 1 every picture has F times the pixels each way,
+// drawn from the same sources in the same layout (the editor on dense screens).
 // The preview places frames of every strip at their controls over the
 // background, the way the editor composes them, to judge the whole.
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -108,11 +111,30 @@ void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 && !(argc == 7 && std::string(argv[5]) == "--preview")) {
-    std::fprintf(stderr, "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--preview FILE.png]\n", argv[0]);
+  std::string preview;
+  double scale = 1.0;
+  bool usage = argc < 5;
+  for (int i = 5; i < argc && !usage; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) {
+      usage = true;
+    } else if (option == "--preview") {
+      preview = argv[i + 1];
+    } else if (option == "--scale") {
+      char* end = nullptr;
+      scale = std::strtod(argv[i + 1], &end);
+      usage = *end != 0 || !(scale >= 1.0 && scale <= 4.0);
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--scale 1..4] [--preview FILE.png]\n",
+                 argv[0]);
     return 2;
   }
   try {
+    SetScale(scale);
     const std::string dir = argv[1];
     TPictures p;
     const TFonts fonts(argv[2], argv[3], argv[4]);
@@ -135,7 +157,7 @@ int main(int argc, char** argv) {
     WritePng(*p.MeterSwitch, TPixelFormat::RGB, dir + "/Switch.png");
     WritePng(*p.EnableSwitch, TPixelFormat::RGB, dir + "/LargeButton.png");
     WritePng(*p.InvertButton, TPixelFormat::RGB, dir + "/Button.png");
-    if (argc == 7) WritePreview(p, fonts, argv[6]);
+    if (!preview.empty()) WritePreview(p, fonts, preview);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kiv-artwork: %s\n", e.what());
     return 1;

@@ -12,15 +12,37 @@ namespace artwork_data {
 // Written by the build from the generator's PNG files (cmake/KivEmbed.cmake).
 extern const TEmbeddedFile CPngFiles[];
 extern const std::size_t CPngFilesCount;
+extern const TEmbeddedFile CPngFiles2x[];
+extern const std::size_t CPngFiles2xCount;
+extern const TEmbeddedFile CPngFiles3x[];
+extern const std::size_t CPngFiles3xCount;
 }  // namespace artwork_data
 
 namespace {
 
-TResourceBytes EmbeddedPng(std::string_view fileName) {
-  for (std::size_t i = 0; i < artwork_data::CPngFilesCount; ++i)
-    if (fileName == artwork_data::CPngFiles[i].Name) return artwork_data::CPngFiles[i].Bytes;
+TResourceBytes EmbeddedPng(std::string_view fileName, int scale = 1) {
+  struct TTable {
+    const TEmbeddedFile* Files;
+    std::size_t Count;
+  };
+  const TTable tables[] = {{artwork_data::CPngFiles, artwork_data::CPngFilesCount},
+                           {artwork_data::CPngFiles2x, artwork_data::CPngFiles2xCount},
+                           {artwork_data::CPngFiles3x, artwork_data::CPngFiles3xCount}};
+  if (scale >= 1 && scale <= 3)
+    for (std::size_t i = 0; i < tables[scale - 1].Count; ++i)
+      if (fileName == tables[scale - 1].Files[i].Name) return tables[scale - 1].Files[i].Bytes;
   // The build embeds every file named here; a miss is a build fault.
-  throw std::logic_error("the artwork " + std::string(fileName) + " is not embedded");
+  throw std::logic_error("the artwork " + std::string(fileName) + " is not embedded at " + std::to_string(scale) + "x");
+}
+
+std::array<TQuennetEqualizerStrip, 5> Strips(int scale) {
+  return {{
+      {"DialRelative", 64, EmbeddedPng("DialRelative", scale)},
+      {"DialAbsolute", 64, EmbeddedPng("DialAbsolute", scale)},
+      {"Switch", 2, EmbeddedPng("Switch", scale)},
+      {"Large Button", 2, EmbeddedPng("LargeButton", scale)},
+      {"Button", 2, EmbeddedPng("Button", scale)},
+  }};
 }
 
 // Joins the registry when the library loads.
@@ -38,15 +60,12 @@ void RegisterQuennetEqualizerArtwork() {
   (void)CArtworkRegistered;
 }
 
-const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips() {
-  static const std::array<TQuennetEqualizerStrip, 5> strips = {{
-      {"DialRelative", 64, EmbeddedPng("DialRelative")},
-      {"DialAbsolute", 64, EmbeddedPng("DialAbsolute")},
-      {"Switch", 2, EmbeddedPng("Switch")},
-      {"Large Button", 2, EmbeddedPng("LargeButton")},
-      {"Button", 2, EmbeddedPng("Button")},
-  }};
-  return strips;
+TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale) { return EmbeddedPng(Name, Scale); }
+
+const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(int Scale) {
+  static const std::array<TQuennetEqualizerStrip, 5> strips[] = {Strips(1), Strips(2), Strips(3)};
+  if (Scale < 1 || Scale > 3) throw std::logic_error("no artwork at " + std::to_string(Scale) + "x");
+  return strips[Scale - 1];
 }
 
 }  // namespace kiv

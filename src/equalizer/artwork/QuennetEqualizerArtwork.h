@@ -21,6 +21,10 @@
 //   A dial's frame k shows the pointer at k / 63 of a 270-degree sweep from
 //   the seven-thirty position clockwise.
 //
+// Every picture is also embedded at 2x and 3x (QuennetEqualizerPng, the
+// strips of QuennetEqualizerStrips(2)): two or three times the pixels each
+// way, drawn from the same sources in the same layout, for dense screens.
+//
 // The background carries everything static that lines up with the controls:
 // the band columns' captions and scales, the graph's grid (its 0 dB line on
 // row 118, the graph being 260 x 120 at 523, 58) and the meter's scale, whose
@@ -52,7 +56,16 @@ struct TQuennetEqualizerStrip {
   TResourceBytes Png;  // the whole PNG file, signature included
 };
 
-// The five strips in the image list's order (index 0 to 4, see above).
-const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips();
+// The scales whose pictures are embedded.
+inline constexpr std::array<int, 3> CQuennetEqualizerScales = {1, 2, 3};
+
+// The PNG file of picture Name (an image or strip name above, without
+// spaces: "LargeButton") at Scale, one of CQuennetEqualizerScales; throws
+// std::logic_error for another name or scale.
+TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale);
+
+// The five strips in the image list's order (index 0 to 4, see above), at
+// Scale (one of CQuennetEqualizerScales).
+const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(int Scale = 1);
 
 }  // namespace kiv

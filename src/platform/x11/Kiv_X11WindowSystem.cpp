@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -634,5 +635,21 @@ TPoint TX11WindowSystem::GetCursorPos() const {
 }
 
 TRect TX11WindowSystem::GetScreenRect() const { return FState->ScreenRect; }
+
+double TX11WindowSystem::GetContentScale() const {
+  const char* resources = XResourceManagerString(FState->Dpy);
+  if (!resources) return 1.0;
+  constexpr std::string_view key = "Xft.dpi:";
+  std::string_view rest(resources);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.starts_with(key)) continue;
+    const double dpi = std::strtod(std::string(line.substr(key.size())).c_str(), nullptr);  // leading blanks skipped
+    return dpi >= 48 && dpi <= 960 ? dpi / 96.0 : 1.0;
+  }
+  return 1.0;
+}
 
 }  // namespace kiv

@@ -39,6 +39,8 @@ class TX11WindowSystem final : public TWindowSystem {
   void ProcessEvents() override;
   TPoint GetCursorPos() const override;
   TRect GetScreenRect() const override;
+  // Xft.dpi of the resource database the server held at the connection, over 96.
+  double GetContentScale() const override;
 
   // Whether Present uses shared memory: the server offers MIT-SHM on a local
   // connection and it has not been turned off.

@@ -273,9 +273,51 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   Click(1);
   EXPECT_TRUE(host.WaitFor("automate 20 4 Type 0.0714")) << host.Text();
   EXPECT_TRUE(host.WaitFor("end edit 20 ")) << host.Text();
+  // A double-click on band 1's bandwidth opens the value entry; typed and entered, one gesture.
+  Move(left + 118, topY + 166);
+  std::this_thread::sleep_for(600ms);  // no double click with the menu's press
+  host.Mark();
+  Click(1);
+  Click(1);
+  for (KeySym k : {XK_BackSpace, XK_2, XK_period, XK_5, XK_Return}) {
+    Key(k, true);
+    Key(k, false);
+  }
+  EXPECT_TRUE(host.WaitFor("begin edit 3 ")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("automate 3 1 Bandwidth 0.242424\n")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("end edit 3 ")) << host.Text();
+  // Shift while dragging band 5's gain: 20 pixels move 0.15 dB, not 1.5.
+  Move(left + 438, topY + 255);
+  host.Mark();
+  Key(XK_Shift_L, true);
+  Button(1, true);
+  for (int y = 250; y >= 235; y -= 5) Move(left + 438, topY + y);
+  Button(1, false);
+  Key(XK_Shift_L, false);
+  EXPECT_TRUE(host.WaitFor("end edit 24 ")) << host.Text();
+  EXPECT_NEAR(host.LastValue("automate 24 5 Gain "), 0.5 + 0.15 / 30, 1e-4) << host.Text();
   std::this_thread::sleep_for(TEditorGestures::kBurstPause + 200ms);  // the last wheel turn ends
   host.Mark();
   EXPECT_EQ(Unbracketed(host.Text()), "") << host.Text();
+  if (GetParam()) return;
+  // A right-click on the logo: the size menu; 200% makes the editor anew at twice the size in its window.
+  Move(left + 700, topY + 20);
+  Click(3);
+  menu = 0;
+  for (int i = 0; i < 40 && !menu; ++i, std::this_thread::sleep_for(50ms)) menu = TopLevel(0, 0, true);
+  ASSERT_NE(menu, 0u) << "no size menu";
+  XWindowAttributes menuSize{};
+  XGetWindowAttributes(User, menu, &menuSize);
+  XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
+  Move(mx + 20, my + menuSize.height / 2);  // the second of three items
+  Click(1);
+  bool doubled = false;
+  for (int i = 0; i < 60 && !doubled; ++i, std::this_thread::sleep_for(50ms))
+    for (Window w : Children(top)) {
+      XWindowAttributes a{};
+      doubled = doubled || (XGetWindowAttributes(User, w, &a) && a.width == 1708 && a.height == 714);
+    }
+  EXPECT_TRUE(doubled) << "the editor's window at 1708 x 714";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, EqEditorX11Routes, ::testing::Values(false, true),  // Xlib defines Bool

@@ -59,6 +59,7 @@ const std::vector<THostCommand> kCommands = {
     {"edit", "PLUGIN [options]", "the plug-in's editor in a window, audio running in real time",
      "  --input FILE (looped) | --signal KIND  --amplitude A  --frequency HZ  --seconds S\n"
      "  --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
+     "  --scale F (the host's content scale, sent before the editor's size is asked)\n"
      "  needs a display: without a screen, run it under \"xvfb-run -a\"\n",
      true, [](const TCommandCall& c) { return RunEditCommand(c.Words, c.Out); }},
     {"validate", "PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...] [--timeout S]",

@@ -107,7 +107,7 @@ class TRealTimeAudio {
 
 int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(
-      words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after"}, {}));
+      words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after", "scale"}, {}));
   arguments.ExpectPositional(1, 1);
   if (arguments.Has("input") && arguments.Has("signal")) throw EUsageError("give --input or --signal, not both");
   double rate = arguments.Number("rate", 44100, 1, 1e6);
@@ -137,6 +137,11 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   });
 
   TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
+  // The content scale, as Bitwig, Carla and JUCE hosts send it: before the editor's size is asked.
+  if (arguments.Has("scale")) {
+    plugin->Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
+                     static_cast<float>(arguments.Number("scale", 1, 0.5, 8)));
+  }
   int width = 640, height = 480;
   EditorSize(*plugin, width, height);
   std::unique_ptr<THostWindow> window = OpenHostWindow(width, height, plugin->EffectName());
