@@ -34,7 +34,7 @@ LAYERS = [
     ["platform"],
     ["platform/x11", "platform/win32"],
     ["controls", "framework", "equalizer/artwork"],
-    ["equalizer"],
+    ["equalizer", "clap"],
     ["equalizer/plugin"],
     ["tools/kiv-artwork", "tools/kiv-host", "tools/kiv-image"],
 ]

@@ -15,6 +15,7 @@ packages=(
   libsndfile1-dev
   lintian zip
   graphviz
+  dpf-source  # the CLAP headers (/usr/share/dpf/distrho/src/clap)
 )
 
 missing=()
