@@ -1,6 +1,7 @@
 # What "cmake --install" puts where, relative to the prefix: the plug-ins in
 # KIV_VST_DIR (lib/vst: /usr/local/lib/vst, /usr/lib/vst, where Linux VST 2
-# hosts look) with the licences of what they carry beside them, the tools in
+# hosts look) with the licences of what they carry beside them, the CLAP
+# library in KIV_CLAP_DIR (lib/clap), the tools in
 # bin, their man pages, and the project's licence and notices in the doc
 # folder. scripts/install.sh and scripts/package.sh install through these
 # rules into a staging folder and never change the cache.
@@ -14,6 +15,11 @@ if(TARGET sorvel_lite)
   install(TARGETS sorvel_lite sorvel_lite_stereo LIBRARY DESTINATION ${KIV_VST_DIR} RUNTIME DESTINATION ${KIV_VST_DIR})
   # The font faces compiled into the plug-ins travel with their licences.
   install(FILES ${KIV_FONT_LICENSES} ${kiv_notices} DESTINATION ${KIV_VST_DIR}/sorvel-lite-font-licences)
+endif()
+
+set(KIV_CLAP_DIR lib/clap CACHE STRING "Install folder of the CLAP library, relative to the prefix")
+if(TARGET sorvel_lite_clap)
+  install(TARGETS sorvel_lite_clap LIBRARY DESTINATION ${KIV_CLAP_DIR} RUNTIME DESTINATION ${KIV_CLAP_DIR})
 endif()
 
 foreach(tool kiv-host kiv-image)

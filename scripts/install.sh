@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs Sorvel Lite: both plug-ins (with the licences of what they carry),
-# kiv-host and kiv-image with their man pages, and prints what went where.
-#   scripts/install.sh            system: /usr/local/lib/vst, /usr/local/bin (as root)
-#   scripts/install.sh --user     one user: ~/.vst, ~/.local/bin
+# the CLAP library, kiv-host and kiv-image with their man pages, and prints
+# what went where.
+#   scripts/install.sh            system: /usr/local/lib/vst, /usr/lib/clap, /usr/local/bin (as root)
+#   scripts/install.sh --user     one user: ~/.vst, ~/.clap, ~/.local/bin
+# CLAP hosts look in ~/.clap and /usr/lib/clap only (and $CLAP_PATH), so the
+# system install puts the CLAP library there rather than under /usr/local.
 # DESTDIR=DIR puts a system install under a staging folder. Builds the release
 # build first when it is missing or out of date. The build's cache is never
 # changed: the files are installed through "cmake --install" into a private
@@ -21,7 +24,7 @@ for arg in "$@"; do
   case "$arg" in
     --user) mode=user ;;
     --no-build) build=0 ;;
-    -h|--help) sed -n '2,9s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) usage ;;
   esac
 done
@@ -29,11 +32,13 @@ done
 if [ "$mode" = user ]; then
   [ -n "${HOME:-}" ] || { echo "install.sh: HOME is not set" >&2; exit 1; }
   vst_dir=$HOME/.vst
+  clap_dir=$HOME/.clap
   bin_dir=$HOME/.local/bin
   share_dir=$HOME/.local/share
 else
   dest=${DESTDIR:-}
   vst_dir=$dest/usr/local/lib/vst
+  clap_dir=$dest/usr/lib/clap
   bin_dir=$dest/usr/local/bin
   share_dir=$dest/usr/local/share
   if [ -z "$dest" ] && [ "$(id -u)" -ne 0 ]; then
@@ -61,8 +66,9 @@ place() {  # FROM TO: copies the files of FROM into TO
   done
 }
 echo "installed ($mode):"
-# One line a plug-in format (an LV2 or CLAP build adds lib/lv2 -> ~/.lv2, lib/clap -> ~/.clap).
+# One line a plug-in format (an LV2 build adds lib/lv2 -> ~/.lv2).
 place "$stage/lib/vst" "$vst_dir"
+place "$stage/lib/clap" "$clap_dir"
 place "$stage/bin" "$bin_dir"
 place "$stage/share/man" "$share_dir/man"
 place "$stage/share/doc/sorvel-lite" "$share_dir/doc/sorvel-lite"

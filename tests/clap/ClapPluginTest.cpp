@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -202,6 +203,25 @@ TEST(ClapProcessing, AnEventInsideABlockTakesEffectAtItsSample) {
         ASSERT_GT(difference, 1e-4) << i;
       }
     }
+  }
+}
+
+// Any value and id a host may send: the values stay in range and the output finite.
+TEST(ClapProcessing, SurvivesHostileEvents) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TClapPlugin plugin(Library(), kStereo);
+  plugin.Activate(kRate, 256);
+  std::vector<TClapParameterEvent> events;
+  for (std::uint32_t id : {0u, 2u, 3u, 4u, 5u, 26u, 27u, 0xFFFFFFFFu})
+    for (double value : {nan, inf, -inf, 1e30, -1e30, 0.0})
+      events.push_back({static_cast<std::uint32_t>(events.size() * 7 % 300), id, value});  // some past the block
+  const auto output = RunBlocks(plugin, Noise(2, 256), 256, events);
+  for (const auto& channel : output)
+    for (double s : channel) ASSERT_TRUE(std::isfinite(s));
+  for (const TClapParameter& p : plugin.Parameters()) {
+    EXPECT_GE(plugin.Value(p.Id), p.Min) << p.Name;
+    EXPECT_LE(plugin.Value(p.Id), p.Max) << p.Name;
   }
 }
 

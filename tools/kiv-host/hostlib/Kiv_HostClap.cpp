@@ -239,7 +239,8 @@ void TClapPlugin::LoadState(const std::vector<std::uint8_t>& bytes) {
   clap_istream stream{&reader, [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
                         auto& r = *static_cast<TReader*>(s->ctx);
                         // Small pieces, as a host reading a file may give them.
-                        const std::size_t count = std::min<std::size_t>({size, r.Bytes.size() - r.Position, 100});
+                        const auto count = static_cast<std::size_t>(
+                            std::min<std::uint64_t>({size, r.Bytes.size() - r.Position, 100}));
                         if (count > 0) std::memcpy(data, r.Bytes.data() + r.Position, count);
                         r.Position += count;
                         return static_cast<std::int64_t>(count);
