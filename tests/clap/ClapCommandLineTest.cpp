@@ -47,6 +47,15 @@ TEST_F(ClapCommandLine, InfoListsBothPluginsAndTheirParameters) {
   EXPECT_EQ(Host(std::string("info ") + KIV_CLAP_LIBRARY + " --set Loudness=3").Status, 2);
 }
 
+TEST_F(ClapCommandLine, ValidatePassesTheLibraryWithItsOwnChecks) {
+  const test::TRun run = Host(std::string("validate ") + KIV_CLAP_LIBRARY + " --strictness 3");
+  EXPECT_EQ(run.Status, 0) << run.Out;
+  for (const char* text : {"'Sorvel Lite Stereo' (com.kiv-project.sorvel-lite.stereo)", "loading     pass",
+                           "parameters  pass", "processing  pass", "state       pass", "4 passed, 0 failed"})
+    EXPECT_NE(run.Out.find(text), std::string::npos) << text << "\n" << run.Out;
+  EXPECT_EQ(Host(std::string("validate ") + KIV_CLAP_LIBRARY + " --only editor").Status, 2);
+}
+
 // The same command line through both formats gives the same file.
 TEST_F(ClapCommandLine, ProcessMatchesTheVstBuild) {
   const std::string settings =
