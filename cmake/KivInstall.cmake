@@ -20,6 +20,8 @@ endif()
 set(KIV_CLAP_DIR lib/clap CACHE STRING "Install folder of the CLAP library, relative to the prefix")
 if(TARGET sorvel_lite_clap)
   install(TARGETS sorvel_lite_clap LIBRARY DESTINATION ${KIV_CLAP_DIR} RUNTIME DESTINATION ${KIV_CLAP_DIR})
+  # Its editor carries the same font faces.
+  install(FILES ${KIV_FONT_LICENSES} ${kiv_notices} DESTINATION ${KIV_CLAP_DIR}/sorvel-lite-font-licences)
 endif()
 
 foreach(tool kiv-host kiv-image)

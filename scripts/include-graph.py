@@ -34,8 +34,8 @@ LAYERS = [
     ["platform"],
     ["platform/x11", "platform/win32"],
     ["controls", "framework", "equalizer/artwork"],
-    ["equalizer", "clap"],
-    ["equalizer/plugin"],
+    ["equalizer"],
+    ["equalizer/plugin", "clap"],
     ["tools/kiv-artwork", "tools/kiv-host", "tools/kiv-image"],
 ]
 

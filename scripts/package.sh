@@ -51,7 +51,7 @@ deb() {
   local tree=$work/deb
   env -u DESTDIR DESTDIR="$tree" cmake --install build/release --prefix /usr --strip >/dev/null
   # The package's copyright file holds every licence; no extra copies.
-  rm -rf "$tree/usr/lib/vst/sorvel-lite-font-licences"
+  rm -rf "$tree/usr/lib/vst/sorvel-lite-font-licences" "$tree/usr/lib/clap/sorvel-lite-font-licences"
   rm -f "$tree/usr/share/doc/sorvel-lite/LICENSE" "$tree/usr/share/doc/sorvel-lite/THIRD-PARTY-NOTICES"
   local doc=$tree/usr/share/doc/sorvel-lite
   mkdir -p "$doc"

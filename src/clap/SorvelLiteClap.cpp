@@ -46,6 +46,8 @@ bool TSorvelLiteClap::Init(const clap_plugin* Plugin) {
     // Open here, not at activation: the values must be there for the host to
     // read and set before it activates.
     self.FCore.Open(self.FKind.Channels, 44100.0);
+    self.FEdits.Reset(kEqParameterCount, 1024);
+    self.FHostParams = static_cast<const clap_host_params*>(self.FHost->get_extension(self.FHost, CLAP_EXT_PARAMS));
     const TEqProgramValues& start = EqStartValues();
     for (std::uint32_t i = 0; i < kEqParameterCount; ++i) self.SetParameter(i, start[i]);
     return true;
@@ -57,6 +59,7 @@ bool TSorvelLiteClap::Init(const clap_plugin* Plugin) {
 void TSorvelLiteClap::Destroy(const clap_plugin* Plugin) {
   TSorvelLiteClap* self = &Of(Plugin);
   try {
+    self->FEditor.reset();
     self->FCore.Close();
   } catch (...) {
   }
@@ -136,6 +139,7 @@ clap_process_status TSorvelLiteClap::Process(const clap_plugin* Plugin, const cl
       self.ApplyEvent(*event);
     }
     run(done, frames);
+    if (Data->out_events) self.SendEdits(Data->out_events);
     return CLAP_PROCESS_CONTINUE;
   } catch (...) {
     return CLAP_PROCESS_ERROR;
@@ -147,7 +151,14 @@ const void* TSorvelLiteClap::GetExtension(const clap_plugin*, const char* Id) {
   static const clap_plugin_params params{&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
   static const clap_plugin_state state{&SaveState, &LoadState};
   static const clap_plugin_latency latency{&Latency};
+  static const clap_plugin_gui gui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,    &GuiDestroy,
+                                   &GuiSetScale,     &GuiGetSize,      &GuiCanResize, &GuiResizeHints,
+                                   &GuiAdjustSize,   &GuiSetSize,      &GuiSetParent, &GuiSetTransient,
+                                   &GuiSuggestTitle, &GuiShow,         &GuiHide};
+  static const clap_plugin_timer_support timers{&OnTimer};
   if (!Id) return nullptr;
+  if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &gui;
+  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
   if (std::strcmp(Id, CLAP_EXT_AUDIO_PORTS) == 0) return &ports;
   if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
   if (std::strcmp(Id, CLAP_EXT_STATE) == 0) return &state;
@@ -215,15 +226,63 @@ bool TSorvelLiteClap::TextToValue(const clap_plugin*, clap_id Id, const char* Te
   }
 }
 
-void TSorvelLiteClap::Flush(const clap_plugin* Plugin, const clap_input_events* In, const clap_output_events*) {
-  if (!In) return;
+void TSorvelLiteClap::Flush(const clap_plugin* Plugin, const clap_input_events* In, const clap_output_events* Out) {
   TSorvelLiteClap& self = Of(Plugin);
   try {
-    const std::uint32_t count = In->size(In);
+    const std::uint32_t count = In ? In->size(In) : 0;
     for (std::uint32_t i = 0; i < count; ++i)
       if (const clap_event_header* event = In->get(In, i)) self.ApplyEvent(*event);
+    if (Out) self.SendEdits(Out);
   } catch (...) {
   }
+}
+
+void TSorvelLiteClap::SendEdits(const clap_output_events* Out) {
+  FEdits.Drain([Out](const TEdit& edit) {
+    const auto id = static_cast<clap_id>(edit.Index);
+    if (edit.Kind == TEditKind::Value) {
+      clap_event_param_value event{};
+      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+      event.param_id = id;
+      event.note_id = event.port_index = event.channel = event.key = -1;
+      event.value = edit.Value;
+      Out->try_push(Out, &event.header);
+    } else {
+      clap_event_param_gesture event{};
+      const auto type = edit.Kind == TEditKind::Begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
+      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, static_cast<std::uint16_t>(type), 0};
+      event.param_id = id;
+      Out->try_push(Out, &event.header);
+    }
+  });
+}
+
+void TSorvelLiteClap::RequestFlush() const {
+  if (FHostParams && FHostParams->request_flush) FHostParams->request_flush(FHost);
+}
+
+void TSorvelLiteClap::BeginHostGesture(int Index) {
+  FEdits.Push({TEditKind::Begin, Index, 0.0f});
+  RequestFlush();
+}
+
+void TSorvelLiteClap::HostEdit(int Index, float Value) {
+  // The engine follows at once; the host hears of it with the next call.
+  SetParameter(static_cast<std::uint32_t>(Index), Value);
+  FEdits.Push({TEditKind::Value, Index, StoredValue(Index)});
+  RequestFlush();
+}
+
+void TSorvelLiteClap::EndHostGesture(int Index) {
+  FEdits.Push({TEditKind::End, Index, 0.0f});
+  RequestFlush();
+}
+
+void TSorvelLiteClap::FlushHostGestures() {
+  // Edits that waited for room in the ring move on.
+  if (FEdits.Waiting() == 0) return;
+  FEdits.Flush();
+  RequestFlush();
 }
 
 bool TSorvelLiteClap::SaveState(const clap_plugin* Plugin, const clap_ostream* Stream) {
@@ -269,6 +328,95 @@ bool TSorvelLiteClap::LoadState(const clap_plugin* Plugin, const clap_istream* S
 }
 
 std::uint32_t TSorvelLiteClap::Latency(const clap_plugin*) { return TQuennetEqualizerPlugin::kLatency; }
+
+// The editor: embedded only, of a fixed size.
+bool TSorvelLiteClap::GuiApiSupported(const clap_plugin*, const char* Api, bool Floating) {
+  return Api && !Floating && std::strcmp(Api, TSorvelLiteClapEditor::Api()) == 0;
+}
+
+bool TSorvelLiteClap::GuiPreferredApi(const clap_plugin*, const char** Api, bool* Floating) {
+  if (!Api || !Floating) return false;
+  *Api = TSorvelLiteClapEditor::Api();
+  *Floating = false;
+  return true;
+}
+
+bool TSorvelLiteClap::GuiCreate(const clap_plugin* Plugin, const char* Api, bool Floating) {
+  TSorvelLiteClap& self = Of(Plugin);
+  if (self.FEditor || !GuiApiSupported(Plugin, Api, Floating)) return false;
+  try {
+    self.FEditor = std::make_unique<TSorvelLiteClapEditor>(self.FHost, self.FCore);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TSorvelLiteClap::GuiDestroy(const clap_plugin* Plugin) {
+  try {
+    Of(Plugin).FEditor.reset();
+  } catch (...) {
+  }
+}
+
+bool TSorvelLiteClap::GuiSetScale(const clap_plugin*, double) { return false; }
+
+bool TSorvelLiteClap::GuiGetSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height) {
+  if (!Of(Plugin).FEditor || !Width || !Height) return false;
+  *Width = TSorvelLiteClapEditor::Width();
+  *Height = TSorvelLiteClapEditor::Height();
+  return true;
+}
+
+bool TSorvelLiteClap::GuiCanResize(const clap_plugin*) { return false; }
+bool TSorvelLiteClap::GuiResizeHints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+
+bool TSorvelLiteClap::GuiAdjustSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height) {
+  return GuiGetSize(Plugin, Width, Height);
+}
+
+bool TSorvelLiteClap::GuiSetSize(const clap_plugin*, std::uint32_t Width, std::uint32_t Height) {
+  return Width == TSorvelLiteClapEditor::Width() && Height == TSorvelLiteClapEditor::Height();
+}
+
+bool TSorvelLiteClap::GuiSetParent(const clap_plugin* Plugin, const clap_window* Window) {
+  TSorvelLiteClap& self = Of(Plugin);
+  if (!self.FEditor || !Window) return false;
+  try {
+    return self.FEditor->SetParent(*Window);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TSorvelLiteClap::GuiSetTransient(const clap_plugin*, const clap_window*) { return false; }
+void TSorvelLiteClap::GuiSuggestTitle(const clap_plugin*, const char*) {}
+
+bool TSorvelLiteClap::GuiShow(const clap_plugin* Plugin) {
+  TSorvelLiteClap& self = Of(Plugin);
+  try {
+    return self.FEditor && self.FEditor->Show(true);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TSorvelLiteClap::GuiHide(const clap_plugin* Plugin) {
+  TSorvelLiteClap& self = Of(Plugin);
+  try {
+    return self.FEditor && self.FEditor->Show(false);
+  } catch (...) {
+    return false;
+  }
+}
+
+void TSorvelLiteClap::OnTimer(const clap_plugin* Plugin, clap_id Id) {
+  TSorvelLiteClap& self = Of(Plugin);
+  try {
+    if (self.FEditor) self.FEditor->Timer(Id);
+  } catch (...) {
+  }
+}
 
 void TSorvelLiteClap::SetParameter(std::uint32_t Index, double Value) {
   if (Index >= kEqParameterCount || std::isnan(Value)) return;

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/latency.h>
@@ -18,6 +19,8 @@
 #include <clap/ext/state.h>
 #include <clap/plugin.h>
 
+#include "clap/SorvelLiteClapEditor.h"
+#include "common/Kiv_EditQueue.h"
 #include "equalizer/core/QuennetEqualizerPlugin.h"
 
 namespace kiv {
@@ -64,6 +67,22 @@ class TSorvelLiteClap final : private IQuennetEqualizerHost {
   static bool SaveState(const clap_plugin* Plugin, const clap_ostream* Stream);
   static bool LoadState(const clap_plugin* Plugin, const clap_istream* Stream);
   static std::uint32_t Latency(const clap_plugin* Plugin);
+  static bool GuiApiSupported(const clap_plugin* Plugin, const char* Api, bool Floating);
+  static bool GuiPreferredApi(const clap_plugin* Plugin, const char** Api, bool* Floating);
+  static bool GuiCreate(const clap_plugin* Plugin, const char* Api, bool Floating);
+  static void GuiDestroy(const clap_plugin* Plugin);
+  static bool GuiSetScale(const clap_plugin* Plugin, double Scale);
+  static bool GuiGetSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height);
+  static bool GuiCanResize(const clap_plugin* Plugin);
+  static bool GuiResizeHints(const clap_plugin* Plugin, clap_gui_resize_hints* Hints);
+  static bool GuiAdjustSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height);
+  static bool GuiSetSize(const clap_plugin* Plugin, std::uint32_t Width, std::uint32_t Height);
+  static bool GuiSetParent(const clap_plugin* Plugin, const clap_window* Window);
+  static bool GuiSetTransient(const clap_plugin* Plugin, const clap_window* Window);
+  static void GuiSuggestTitle(const clap_plugin* Plugin, const char* Title);
+  static bool GuiShow(const clap_plugin* Plugin);
+  static bool GuiHide(const clap_plugin* Plugin);
+  static void OnTimer(const clap_plugin* Plugin, clap_id Id);
 
   // Stores Value (clamped to the range; NaN ignored) in parameter Index.
   void SetParameter(std::uint32_t Index, double Value);
@@ -71,20 +90,30 @@ class TSorvelLiteClap final : private IQuennetEqualizerHost {
   template <typename T>
   void ProcessSpan(const clap_audio_buffer& In, const clap_audio_buffer& Out, std::uint32_t Start, std::uint32_t End);
 
-  // IQuennetEqualizerHost: the values kept here; no editor yet.
+  // Sends the editor's queued gestures as events (process or flush).
+  void SendEdits(const clap_output_events* Out);
+  void RequestFlush() const;
+
+  // IQuennetEqualizerHost: the values kept here; the editor's gestures go
+  // to the host as begin, value and end events from the next process or
+  // flush call, which each one requests.
   float StoredValue(int Index) const override;
   std::string DisplayText(int Index) override;
   std::string LabelText(int Index) override;
-  void BeginHostGesture(int) override {}
-  void HostEdit(int Index, float Value) override { SetParameter(static_cast<std::uint32_t>(Index), Value); }
-  void EndHostGesture(int) override {}
-  void FlushHostGestures() override {}
+  void BeginHostGesture(int Index) override;
+  void HostEdit(int Index, float Value) override;
+  void EndHostGesture(int Index) override;
+  void FlushHostGestures() override;
 
   clap_plugin FPlugin;
   const clap_host* FHost;
   const TSorvelLiteClapKind& FKind;
   std::array<std::atomic<float>, kEqParameterCount> FValues{};
+  const clap_host_params* FHostParams = nullptr;
+  TEditQueue FEdits;
   TQuennetEqualizerPlugin FCore{*this};
+  // Goes before the core: the form talks to it as it closes.
+  std::unique_ptr<TSorvelLiteClapEditor> FEditor;
 };
 
 }  // namespace kiv

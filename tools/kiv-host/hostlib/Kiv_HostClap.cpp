@@ -1,10 +1,14 @@
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
+#include <clap/ext/timer-support.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
@@ -45,16 +49,55 @@ struct TEventList {
   }
 };
 
-// Events the plug-in sends are taken and dropped.
-const clap_output_events kNoOutput{nullptr, [](const clap_output_events*, const clap_event_header*) { return true; }};
-
 }  // namespace
 
-// Our host record: a name and no extensions.
+// Our host record: a name, timers, and the plug-in's requests and events.
 struct TClapHostRecord {
-  clap_host Host{CLAP_VERSION_INIT, nullptr, "kiv-host", "Kiv Project", "", "1.0",
-                 [](const clap_host*, const char*) -> const void* { return nullptr; },
+  clap_host Host{CLAP_VERSION_INIT, this, "kiv-host", "Kiv Project", "", "1.0", &Extension,
                  [](const clap_host*) {}, [](const clap_host*) {}, [](const clap_host*) {}};
+  std::vector<clap_id> Timers;
+  clap_id NextTimer = 1;
+  std::atomic<bool> FlushRequested{false};
+  std::vector<TClapOutputEvent> Events;
+  clap_output_events Output{this, &Push};
+
+  static TClapHostRecord& Of(const clap_host* host) { return *static_cast<TClapHostRecord*>(host->host_data); }
+  static bool Push(const clap_output_events* list, const clap_event_header* event) {
+    auto& self = *static_cast<TClapHostRecord*>(list->ctx);
+    if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+    if (event->type == CLAP_EVENT_PARAM_VALUE) {
+      const auto& e = *reinterpret_cast<const clap_event_param_value*>(event);
+      self.Events.push_back({TClapOutputEvent::TKind::Value, e.param_id, e.value});
+    } else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) {
+      const auto& e = *reinterpret_cast<const clap_event_param_gesture*>(event);
+      self.Events.push_back(
+          {event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? TClapOutputEvent::TKind::Begin : TClapOutputEvent::TKind::End, e.param_id, 0});
+    }
+    return true;
+  }
+  static const void* Extension(const clap_host*, const char* id) {
+    static const clap_host_timer_support timers{
+        [](const clap_host* host, std::uint32_t, clap_id* timer) {
+          auto& self = Of(host);
+          *timer = self.NextTimer++;
+          self.Timers.push_back(*timer);
+          return true;
+        },
+        [](const clap_host* host, clap_id timer) {
+          auto& list = Of(host).Timers;
+          const auto it = std::find(list.begin(), list.end(), timer);
+          if (it == list.end()) return false;
+          list.erase(it);
+          return true;
+        }};
+    static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
+                                         [](const clap_host*, clap_id, clap_param_clear_flags) {},
+                                         [](const clap_host* host) { Of(host).FlushRequested = true; }};
+    if (!id) return nullptr;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
+    if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+    return nullptr;
+  }
 };
 
 bool IsClapPath(const std::string& path) {
@@ -105,9 +148,48 @@ TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::strin
   FPorts = static_cast<const clap_plugin_audio_ports*>(FPlugin->get_extension(FPlugin, CLAP_EXT_AUDIO_PORTS));
   FState = static_cast<const clap_plugin_state*>(FPlugin->get_extension(FPlugin, CLAP_EXT_STATE));
   FLatency = static_cast<const clap_plugin_latency*>(FPlugin->get_extension(FPlugin, CLAP_EXT_LATENCY));
+  FGui = static_cast<const clap_plugin_gui*>(FPlugin->get_extension(FPlugin, CLAP_EXT_GUI));
+  FTimer = static_cast<const clap_plugin_timer_support*>(FPlugin->get_extension(FPlugin, CLAP_EXT_TIMER_SUPPORT));
 }
 
+void TClapPlugin::OpenEditor(std::uintptr_t window) {
+#if defined(_WIN32)
+  const char* api = CLAP_WINDOW_API_WIN32;
+#else
+  const char* api = CLAP_WINDOW_API_X11;
+#endif
+  if (!FGui || !FGui->is_api_supported(FPlugin, api, false)) throw EHostError("the plug-in has no embedded editor");
+  if (!FGui->create(FPlugin, api, false)) throw EHostError("the plug-in could not create its editor");
+  FEditor = true;
+  clap_window parent{};
+  parent.api = api;
+  parent.uptr = window;
+  if (!FGui->set_parent(FPlugin, &parent)) throw EHostError("the editor refused the window");
+  if (!FGui->show(FPlugin)) throw EHostError("the editor could not be shown");
+}
+
+void TClapPlugin::CloseEditor() {
+  if (!FEditor) return;
+  FGui->destroy(FPlugin);
+  FEditor = false;
+}
+
+bool TClapPlugin::EditorSize(std::uint32_t& width, std::uint32_t& height) const {
+  return FEditor && FGui->get_size(FPlugin, &width, &height);
+}
+
+void TClapPlugin::RunTimers() {
+  if (!FTimer) return;
+  const std::vector<clap_id> timers = FHost->Timers;
+  for (clap_id timer : timers) FTimer->on_timer(FPlugin, timer);
+}
+
+bool TClapPlugin::TakeFlushRequest() { return FHost->FlushRequested.exchange(false); }
+
+std::vector<TClapOutputEvent> TClapPlugin::TakeOutputEvents() { return std::exchange(FHost->Events, {}); }
+
 TClapPlugin::~TClapPlugin() {
+  CloseEditor();
   Deactivate();
   FPlugin->destroy(FPlugin);
 }
@@ -162,7 +244,7 @@ void TClapPlugin::SetValue(std::uint32_t id, double value) {
 void TClapPlugin::Flush(const std::vector<TClapParameterEvent>& events) {
   if (!FParams) return;
   TEventList list(events);
-  FParams->flush(FPlugin, &list.Record, &kNoOutput);
+  FParams->flush(FPlugin, &list.Record, &FHost->Output);
 }
 
 void TClapPlugin::Activate(double rate, std::uint32_t maxFrames) {
@@ -205,7 +287,7 @@ void TClapPlugin::Run(const T* const* inputs, T* const* outputs, std::uint32_t f
   process.audio_inputs_count = 1;
   process.audio_outputs_count = 1;
   process.in_events = &list.Record;
-  process.out_events = &kNoOutput;
+  process.out_events = &FHost->Output;
   if (FPlugin->process(FPlugin, &process) == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
 }
 

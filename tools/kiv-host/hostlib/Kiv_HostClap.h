@@ -21,6 +21,8 @@ struct clap_plugin_audio_ports;
 struct clap_plugin_state;
 struct clap_plugin_latency;
 struct clap_plugin_entry;
+struct clap_plugin_gui;
+struct clap_plugin_timer_support;
 
 namespace kiv {
 
@@ -38,6 +40,13 @@ struct TClapParameter {
   std::string Name, Module;
   double Min = 0, Max = 0, Default = 0;
   bool Stepped() const;
+};
+
+// An event the plug-in sent: a gesture's begin or end, or a value.
+struct TClapOutputEvent {
+  enum class TKind { Begin, Value, End } Kind = TKind::Value;
+  std::uint32_t Id = 0;
+  double Value = 0;
 };
 
 // A parameter change at a frame of the next Process call.
@@ -98,6 +107,20 @@ class TClapPlugin {
   std::vector<std::uint8_t> SaveState() const;  // EHostError when the plug-in fails
   void LoadState(const std::vector<std::uint8_t>& bytes);
 
+  // The editor embedded in Window (an X11 window, or an HWND on Windows):
+  // gui create, set_parent and show; EHostError when it refuses. Its size.
+  void OpenEditor(std::uintptr_t window);
+  void CloseEditor();
+  bool EditorSize(std::uint32_t& width, std::uint32_t& height) const;
+  // Runs the timers the plug-in registered (the host's idle).
+  void RunTimers();
+  // Whether the plug-in asked for a flush since the last call; the events
+  // it sent from process and flush calls so far (taken).
+  bool TakeFlushRequest();
+  std::vector<TClapOutputEvent> TakeOutputEvents();
+  // Flushes with no events (what a host does on request while not processing).
+  void Flush() { Flush({}); }
+
  private:
   template <typename T>
   void Run(const T* const* inputs, T* const* outputs, std::uint32_t frames, const std::vector<TClapParameterEvent>& events);
@@ -111,7 +134,10 @@ class TClapPlugin {
   const clap_plugin_audio_ports* FPorts = nullptr;
   const clap_plugin_state* FState = nullptr;
   const clap_plugin_latency* FLatency = nullptr;
+  const clap_plugin_gui* FGui = nullptr;
+  const clap_plugin_timer_support* FTimer = nullptr;
   bool FActive = false;
+  bool FEditor = false;
   std::vector<TClapParameterEvent> FQueued;
 };
 
