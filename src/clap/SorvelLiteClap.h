@@ -2,7 +2,8 @@
 // Sorvel Lite as a CLAP plug-in: a thin adapter over the format-neutral
 // plug-in. It keeps the values the host sees (in parameter units, ids = the
 // parameter indices), maps the host's calls and events onto the plug-in, and
-// answers the extensions: audio ports, parameters, state and latency.
+// answers the extensions: audio ports, parameters, state, latency, and the
+// editor (gui with timer-support).
 //
 // Threads as the host's calls: parameter stores (events in process or
 // flush) take the plug-in's batch, so processing always sees whole changes.

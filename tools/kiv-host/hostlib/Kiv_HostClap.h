@@ -1,7 +1,8 @@
 #pragma once
 // A CLAP plug-in loaded by this host: the library's clap_entry, its factory,
 // one plug-in created from it with our host record, and the extensions the
-// commands use (audio ports, parameters, state, latency). The plug-in's code
+// commands use (audio ports, parameters, state, latency, the editor and its
+// timers, the events it sends). The plug-in's code
 // is never linked.
 //
 // Threads: one control thread; Process may run on the caller's audio thread
