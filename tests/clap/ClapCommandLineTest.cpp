@@ -44,7 +44,8 @@ TEST_F(ClapCommandLine, InfoListsBothPluginsAndTheirParameters) {
                            "audio-effect equalizer stereo", "latency:      1 samples", "parameters:   27",
                            "1 Frequency", "Band 5", "Notch"})
     EXPECT_NE(run.Out.find(text), std::string::npos) << text << "\n" << run.Out;
-  EXPECT_EQ(Host(std::string("info ") + KIV_CLAP_LIBRARY + " --set Loudness=3").Status, 2);
+  for (const char* wrong : {" --set Loudness=3", " --program 1", " --in-place"})
+    EXPECT_EQ(Host(std::string("info ") + KIV_CLAP_LIBRARY + wrong).Status, 2) << wrong;
 }
 
 TEST_F(ClapCommandLine, ValidatePassesTheLibraryWithItsOwnChecks) {

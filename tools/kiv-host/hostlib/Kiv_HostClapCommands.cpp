@@ -35,6 +35,13 @@ std::string ChooseId(const TClapLibrary& library, const TArguments& arguments, i
   return plugins.front().Id;
 }
 
+// Options that have no meaning for a CLAP plug-in are refused, not ignored.
+void RefuseVstOptions(const TArguments& arguments) {
+  for (const char* name : {"program", "midi", "sysex", "host-vendor", "host-product"})
+    if (arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
+  if (arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
+}
+
 // One --set: "[MODULE/]NAME=VALUE" in the parameter's units (a stepped one
 // also by its texts), or "INDEX=VALUE" normalised over the range.
 void ApplySetting(TClapPlugin& plugin, const std::string& text) {
@@ -100,6 +107,7 @@ void PrintClapPlugin(TClapPlugin& plugin, const TClapDescriptor& descriptor, std
 }  // namespace
 
 int RunClapInfoCommand(const std::string& path, const TArguments& arguments, std::ostream& out) {
+  RefuseVstOptions(arguments);
   const auto library = std::make_shared<TClapLibrary>(path);
   const std::vector<TClapDescriptor> plugins = library->Plugins();
   out << "file:         " << path << '\n' << Format("plug-ins:     %zu\n", plugins.size());
@@ -114,6 +122,7 @@ int RunClapInfoCommand(const std::string& path, const TArguments& arguments, std
 }
 
 int RunClapProcessCommand(const std::string& path, const TArguments& arguments, std::ostream& out) {
+  RefuseVstOptions(arguments);
   const std::string& inputPath = arguments.Required(1, "IN");
   const std::string& outputPath = arguments.Required(2, "OUT");
   const TSampleEncoding encoding =
