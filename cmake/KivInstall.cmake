@@ -1,7 +1,8 @@
 # What "cmake --install" puts where, relative to the prefix: the plug-ins in
 # KIV_VST_DIR (lib/vst: /usr/local/lib/vst, /usr/lib/vst, where Linux VST 2
 # hosts look) with the licences of what they carry beside them, the LV2
-# bundle in KIV_LV2_DIR (lib/lv2, where LV2 hosts look), the tools in
+# bundle in KIV_LV2_DIR (lib/lv2, where LV2 hosts look), the CLAP library in
+# KIV_CLAP_DIR (lib/clap), the tools in
 # bin, their man pages, and the project's licence and notices in the doc
 # folder. scripts/install.sh and scripts/package.sh install through these
 # rules into a staging folder and never change the cache.
@@ -21,6 +22,13 @@ set(KIV_LV2_DIR lib/lv2 CACHE STRING "Install folder of the LV2 bundle, relative
 if(TARGET sorvel_lite_lv2)
   install(TARGETS sorvel_lite_lv2 LIBRARY DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
   install(FILES ${KIV_LV2_TURTLE} DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
+endif()
+
+set(KIV_CLAP_DIR lib/clap CACHE STRING "Install folder of the CLAP library, relative to the prefix")
+if(TARGET sorvel_lite_clap)
+  install(TARGETS sorvel_lite_clap LIBRARY DESTINATION ${KIV_CLAP_DIR} RUNTIME DESTINATION ${KIV_CLAP_DIR})
+  # Its editor carries the same font faces.
+  install(FILES ${KIV_FONT_LICENSES} ${kiv_notices} DESTINATION ${KIV_CLAP_DIR}/sorvel-lite-font-licences)
 endif()
 
 foreach(tool kiv-host kiv-image)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-compiles Sorvel Lite (SorvelLite.dll, SorvelLiteStereo.dll) and the
+# Cross-compiles Sorvel Lite (SorvelLite.dll, SorvelLiteStereo.dll, the CLAP
+# library sorvel-lite.clap) and the
 # kiv-host console tool for 32- and 64-bit Windows with Debian's mingw-w64,
 # into build/windows-i686 and build/windows-x86_64. Installs what it needs.
 # The build-time artwork tool runs natively, from build/windows-tools.
@@ -34,8 +35,8 @@ for arch in i686 x86_64; do
     -DCMAKE_MODULE_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s \
     -DCMAKE_MODULE_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s \
     -DKIV_NATIVE_ARTWORK_TOOL="$PWD/build/windows-tools/tools/kiv-artwork/kiv-artwork" >/dev/null
-  cmake --build "$dir" -j "$jobs" --target sorvel_lite sorvel_lite_stereo kiv-host kiv_windows_editor_test
-  for binary in "$dir"/src/equalizer/SorvelLite.dll "$dir"/src/equalizer/SorvelLiteStereo.dll "$dir"/tools/kiv-host/kiv-host.exe; do
+  cmake --build "$dir" -j "$jobs" --target sorvel_lite sorvel_lite_stereo sorvel_lite_clap kiv-host kiv_windows_editor_test
+  for binary in "$dir"/src/equalizer/SorvelLite.dll "$dir"/src/equalizer/SorvelLiteStereo.dll "$dir"/src/clap/sorvel-lite.clap "$dir"/tools/kiv-host/kiv-host.exe; do
     imports=$($arch-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
     foreign=$(echo "$imports" | tr 'A-Z' 'a-z' | grep -Ev "$system_dlls" || true)
     if [ -n "$foreign" ]; then
@@ -51,5 +52,11 @@ for arch in i686 x86_64; do
       exit 1
     fi
   done
-  echo "== Windows $arch: $dir/src/equalizer/SorvelLite.dll, SorvelLiteStereo.dll, $dir/tools/kiv-host/kiv-host.exe =="
+  exports=$($arch-w64-mingw32-objdump -p "$dir/src/clap/sorvel-lite.clap" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    sed -n 's/^\s*\[\s*[0-9]*\] //p' | tr '\n' ' ')
+  if [ "$exports" != "clap_entry " ]; then
+    echo "$dir/src/clap/sorvel-lite.clap exports '$exports', not clap_entry only" >&2
+    exit 1
+  fi
+  echo "== Windows $arch: $dir/src/equalizer/SorvelLite.dll, SorvelLiteStereo.dll, $dir/src/clap/sorvel-lite.clap, $dir/tools/kiv-host/kiv-host.exe =="
 done

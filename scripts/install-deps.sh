@@ -16,6 +16,7 @@ packages=(
   lv2-dev liblilv-dev lilv-utils sordi serdi
   lintian zip
   graphviz
+  dpf-source  # the CLAP headers (/usr/share/dpf/distrho/src/clap)
 )
 
 missing=()

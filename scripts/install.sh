@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs Sorvel Lite: both plug-ins (with the licences of what they carry),
-# the LV2 bundle, kiv-host and kiv-image with their man pages, and prints
-# what went where.
-#   scripts/install.sh            system: /usr/local/lib/vst, /usr/local/lib/lv2, /usr/local/bin (as root)
-#   scripts/install.sh --user     one user: ~/.vst, ~/.lv2, ~/.local/bin
+# the LV2 bundle, the CLAP library, kiv-host and kiv-image with their man
+# pages, and prints what went where.
+#   scripts/install.sh            system: /usr/local/lib/vst, /usr/local/lib/lv2, /usr/lib/clap,
+#                                 /usr/local/bin (as root)
+#   scripts/install.sh --user     one user: ~/.vst, ~/.lv2, ~/.clap, ~/.local/bin
+# CLAP hosts look in ~/.clap and /usr/lib/clap only (and $CLAP_PATH), so the
+# system install puts the CLAP library there rather than under /usr/local.
 # DESTDIR=DIR puts a system install under a staging folder. Builds the release
 # build first when it is missing or out of date. The build's cache is never
 # changed: the files are installed through "cmake --install" into a private
@@ -22,7 +25,7 @@ for arg in "$@"; do
   case "$arg" in
     --user) mode=user ;;
     --no-build) build=0 ;;
-    -h|--help) sed -n '2,9s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) usage ;;
   esac
 done
@@ -31,12 +34,14 @@ if [ "$mode" = user ]; then
   [ -n "${HOME:-}" ] || { echo "install.sh: HOME is not set" >&2; exit 1; }
   vst_dir=$HOME/.vst
   lv2_dir=$HOME/.lv2
+  clap_dir=$HOME/.clap
   bin_dir=$HOME/.local/bin
   share_dir=$HOME/.local/share
 else
   dest=${DESTDIR:-}
   vst_dir=$dest/usr/local/lib/vst
   lv2_dir=$dest/usr/local/lib/lv2
+  clap_dir=$dest/usr/lib/clap
   bin_dir=$dest/usr/local/bin
   share_dir=$dest/usr/local/share
   if [ -z "$dest" ] && [ "$(id -u)" -ne 0 ]; then
@@ -64,9 +69,10 @@ place() {  # FROM TO: copies the files of FROM into TO
   done
 }
 echo "installed ($mode):"
-# One line a plug-in format (a CLAP build adds lib/clap -> ~/.clap).
+# One line a plug-in format.
 place "$stage/lib/vst" "$vst_dir"
 place "$stage/lib/lv2" "$lv2_dir"
+place "$stage/lib/clap" "$clap_dir"
 place "$stage/bin" "$bin_dir"
 place "$stage/share/man" "$share_dir/man"
 place "$stage/share/doc/sorvel-lite" "$share_dir/doc/sorvel-lite"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the packages into build/packages/:
-#   sorvel-lite_<version>_amd64.deb   the plug-ins in /usr/lib/vst, the LV2
-#       bundle in /usr/lib/lv2/sorvel-lite.lv2, kiv-host and kiv-image in /usr/bin, man pages, copyright (Debian format), changelog;
+#   sorvel-lite_<version>_amd64.deb   the plug-ins in /usr/lib/vst and /usr/lib/clap, the LV2
+#       bundle in /usr/lib/lv2/sorvel-lite.lv2, kiv-host and kiv-image in /usr/bin, man pages,
+#       copyright (Debian format), changelog;
 #       its dependencies are those of the libraries the binaries link
 #       (dpkg-shlibdeps); lintian runs on it and must report no error or
 #       warning (docs/packaging.md lists the informational tags it shows).
-#   sorvel-lite_<version>_windows.zip  the Windows DLLs and kiv-host.exe with a
+#   sorvel-lite_<version>_windows.zip  the Windows DLLs, sorvel-lite.clap and kiv-host.exe with a
 #       read-me and the licences, when scripts/build-windows.sh has built them
 #       (--windows builds them first).
 set -euo pipefail
@@ -51,7 +52,7 @@ deb() {
   local tree=$work/deb
   env -u DESTDIR DESTDIR="$tree" cmake --install build/release --prefix /usr --strip >/dev/null
   # The package's copyright file holds every licence; no extra copies.
-  rm -rf "$tree/usr/lib/vst/sorvel-lite-font-licences"
+  rm -rf "$tree/usr/lib/vst/sorvel-lite-font-licences" "$tree/usr/lib/clap/sorvel-lite-font-licences"
   rm -f "$tree/usr/share/doc/sorvel-lite/LICENSE" "$tree/usr/share/doc/sorvel-lite/THIRD-PARTY-NOTICES"
   local doc=$tree/usr/share/doc/sorvel-lite
   mkdir -p "$doc"
@@ -59,13 +60,14 @@ deb() {
   gzip -9n <packaging/debian/changelog >"$doc/changelog.gz"
   gzip -9n "$tree"/usr/share/man/man1/*.1
   chmod -R u=rwX,go=rX "$tree"
-  chmod 0644 "$tree"/usr/lib/vst/*.so "$tree"/usr/lib/lv2/sorvel-lite.lv2/*
+  chmod 0644 "$tree"/usr/lib/vst/*.so "$tree"/usr/lib/lv2/sorvel-lite.lv2/* "$tree"/usr/lib/clap/*.clap
 
   # dpkg-shlibdeps reads the package's name from a control file of its own.
   mkdir -p "$work/shlibs/debian"
   printf 'Source: sorvel-lite\n\nPackage: sorvel-lite\nArchitecture: amd64\n' >"$work/shlibs/debian/control"
   local depends
-  depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$tree"/usr/bin/* "$tree"/usr/lib/vst/*.so "$tree"/usr/lib/lv2/*/*.so 2>/dev/null |
+  depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$tree"/usr/bin/* "$tree"/usr/lib/vst/*.so "$tree"/usr/lib/lv2/*/*.so \
+              "$tree"/usr/lib/clap/*.clap 2>/dev/null |
             sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; return 1; }
   local size
@@ -98,6 +100,7 @@ windows_zip() {
   mkdir -p "$tree/x64" "$tree/x86"
   for arch in x64:x86_64 x86:i686; do
     cp "build/windows-${arch#*:}/src/equalizer/SorvelLite.dll" "build/windows-${arch#*:}/src/equalizer/SorvelLiteStereo.dll" \
+       "build/windows-${arch#*:}/src/clap/sorvel-lite.clap" \
        "build/windows-${arch#*:}/tools/kiv-host/kiv-host.exe" "$tree/${arch%%:*}/"
   done
   sed "s/@VERSION@/$version/" packaging/windows/README.txt | sed 's/$/\r/' >"$tree/README.txt"

@@ -131,6 +131,40 @@ for arch in x86_64 i686; do
   done
 done
 
+# The CLAP library: the same listing as the Linux build's, and the same
+# output for both plug-ins, to the noise floor (-120 dB).
+for arch in x86_64 i686; do
+  win="build/windows-$arch"
+  whost="$win/tools/kiv-host/kiv-host.exe"
+  clap="$win/src/clap/sorvel-lite.clap"
+  echo "== Windows $arch: info sorvel-lite.clap =="
+  if wine "$whost" info "$clap" > "$work/info-$arch-clap.txt" 2>&1; then
+    tr -d '\r' < "$work/info-$arch-clap.txt" | sed 1d > "$work/info-$arch-clap.cmp"
+    "$host" info "$linux/src/clap/sorvel-lite.clap" | sed 1d > "$work/info-linux-clap.cmp"
+    diff -q "$work/info-linux-clap.cmp" "$work/info-$arch-clap.cmp" >/dev/null ||
+      fail "info of $arch sorvel-lite.clap differs from the Linux build's"
+  else
+    cat "$work/info-$arch-clap.txt"
+    fail "info $arch sorvel-lite.clap"
+  fi
+  for input in "$work/in-mono.wav" "$work/in-stereo.wav"; do
+    for entry in 32 64; do
+      setting=(--set "Band 2/Gain=6" --set "Band 3/Type=Notch" --set 26=0.35)
+      out="$work/out-clap-$(basename "$input" .wav)-$entry"
+      "$host" process "$linux/src/clap/sorvel-lite.clap" "$input" "$out-linux.wav" --format float --entry $entry \
+        "${setting[@]}" --quiet || fail "process (Linux) sorvel-lite.clap $input"
+      wine "$whost" process "$clap" "$input" "$out-$arch.wav" --format float --entry $entry "${setting[@]}" --quiet ||
+        fail "process $arch sorvel-lite.clap $input"
+      label="$arch sorvel-lite.clap $(basename "$input") --entry $entry"
+      if result=$("$host" compare "$out-linux.wav" "$out-$arch.wav" --tolerance 1e-6); then
+        echo "$label: $result"
+      else
+        fail "$label: $result, beyond 1e-6"
+      fi
+    done
+  done
+done
+
 # The editor on the Win32 backend, opened, idled and captured by each host,
 # against the Linux build's on X11: the same picture but for the text, which
 # GDI rasterizes a little differently from FreeType (0.1 % of the pixels).

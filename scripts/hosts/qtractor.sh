@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Qtractor 0.9.31: its scanner lists both plug-ins; a session holding both,
+# Qtractor 0.9.31: its scanner lists both plug-ins (the VST 2.x builds and
+# both plug-ins of the CLAP library); a session holding both,
 # every band with its own type and the enable switches mixed, is opened,
 # saved, opened again and saved again by Qtractor's GUI (under Xvfb, JACK's
 # dummy driver and a stand-in ALSA sequencer, run under gdb), and every value
@@ -27,6 +28,25 @@ scan() {
     fi
   done
   [ $ok = 0 ] || cat "$STAGE_DIR/scan.err"
+  return $ok
+}
+
+# The CLAP library, fed as "CLAP:PATH": both plug-ins with their channels and 27 parameters.
+clap_scan() {
+  local clap="$STAGE_BUILD/src/clap/sorvel-lite.clap"
+  [ -f "$clap" ] || { echo "$clap is not built"; return 1; }
+  printf 'CLAP:%s\n' "$clap" | timeout 60 "$scanner" >"$STAGE_DIR/clap-scan.txt" 2>"$STAGE_DIR/clap-scan.err"
+  cat "$STAGE_DIR/clap-scan.txt"
+  local line ok=0
+  for line in "CLAP|Sorvel Lite|1:1|0:0|27:0|" "CLAP|Sorvel Lite Stereo|2:2|0:0|27:0|"; do
+    if grep -qF "$line" "$STAGE_DIR/clap-scan.txt"; then
+      echo "the scanner lists ${line%%|1:1*}"
+    else
+      echo "the scanner does not list $line"
+      ok=1
+    fi
+  done
+  [ $ok = 0 ] || cat "$STAGE_DIR/clap-scan.err"
   return $ok
 }
 
@@ -61,6 +81,7 @@ session() {
 
 status=0
 stage_check qtractor-scan scan || status=1
+stage_check qtractor-clap-scan clap_scan || status=1
 
 stage_seq
 stage_xvfb

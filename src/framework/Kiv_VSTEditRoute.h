@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Kiv_EditQueue.h"
+#include "common/Kiv_EditQueue.h"
 
 namespace kiv {
 

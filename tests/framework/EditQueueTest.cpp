@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Kiv_EditQueue.h"
+#include "common/Kiv_EditQueue.h"
 
 namespace kiv {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "kiv-host/hostlib/Kiv_HostAnalysis.h"
 #include "kiv-host/hostlib/Kiv_HostAudioFile.h"
+#include "kiv-host/hostlib/Kiv_HostClap.h"
+#include "kiv-host/hostlib/Kiv_HostClapCommands.h"
 #include "kiv-host/hostlib/Kiv_HostInfo.h"
 #include "kiv-host/hostlib/Kiv_HostParameters.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
@@ -112,8 +114,9 @@ std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double ra
 }
 
 int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, StreamOptions({}));
+  const TArguments arguments(words, StreamOptions({"clap-id"}));
   arguments.ExpectPositional(1, 1);
+  if (IsClapPath(arguments.Required(0, "PLUGIN"))) return RunClapInfoCommand(arguments.Required(0, "PLUGIN"), arguments, out);
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), arguments.Number("rate", 44100, 1, 1e6),
                                      BlockOption(arguments), arguments);
   PrintPluginInfo(*plugin, out);
@@ -177,13 +180,14 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
 }
 
 int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors) {
-  const TArguments arguments(words, StreamOptions({"format", "tail"}, {"quiet"}));
+  const TArguments arguments(words, StreamOptions({"format", "tail", "clap-id"}, {"quiet"}));
   arguments.ExpectPositional(3, 3);
   const std::string& inputPath = arguments.Required(1, "IN");
   const std::string& outputPath = arguments.Required(2, "OUT");
   std::error_code sameError;
   if (std::filesystem::equivalent(inputPath, outputPath, sameError))
     throw EUsageError(Format("OUT '%s' is the input file; give the output another name", outputPath.c_str()));
+  if (IsClapPath(arguments.Required(0, "PLUGIN"))) return RunClapProcessCommand(arguments.Required(0, "PLUGIN"), arguments, out);
   const TSampleEncoding encoding =
       arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
   const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));

@@ -21,4 +21,6 @@ TVstPluginMainFunc TPluginLibrary::Entry(const char* Name) const {
   return reinterpret_cast<TVstPluginMainFunc>(dlsym(FHandle, Name));
 }
 
+const void* TPluginLibrary::Data(const char* Name) const { return dlsym(FHandle, Name); }
+
 }  // namespace kiv

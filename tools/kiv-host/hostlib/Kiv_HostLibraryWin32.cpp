@@ -73,4 +73,8 @@ TVstPluginMainFunc TPluginLibrary::Entry(const char* Name) const {
       reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(FHandle), Name)));
 }
 
+const void* TPluginLibrary::Data(const char* Name) const {
+  return reinterpret_cast<const void*>(GetProcAddress(static_cast<HMODULE>(FHandle), Name));
+}
+
 }  // namespace kiv

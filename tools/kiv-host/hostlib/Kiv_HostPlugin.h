@@ -54,6 +54,8 @@ class TPluginLibrary {
   TVstPluginMainFunc Entry() const;
   // The entry exported under Name, or nil.
   TVstPluginMainFunc Entry(const char* Name) const;
+  // The data exported under Name (a CLAP library's entry record), or nil.
+  const void* Data(const char* Name) const;
   const std::string& Path() const { return FPath; }
 
  private:

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "kiv-host/hostlib/Kiv_HostArguments.h"
+#include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 #include "kiv-host/hostlib/Kiv_HostInfo.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
@@ -83,14 +84,18 @@ std::unique_ptr<TPlugin> TCheckContext::OpenAs(const std::string& vendor, const 
   return plugin;
 }
 
-const std::vector<TCheck>& ValidatorChecks() {
-  // The README's table says what each one runs.
+const std::vector<TCheck>& ValidatorChecks(bool Clap) {
+  // The README's table says what each one runs (docs/clap.md for CLAP's).
   static const std::vector<TCheck> checks = {
       {"loading", CheckLoading},       {"dispatcher", CheckDispatcher}, {"parameters", CheckParameters},
       {"programs", CheckPrograms},     {"processing", CheckProcessing}, {"threads", CheckThreads},
       {"editor", CheckEditor},         {"gestures", CheckGestures},     {"allocation", CheckAllocation},
   };
-  return checks;
+  static const std::vector<TCheck> clapChecks = {
+      {"loading", CheckClapLoading},       {"parameters", CheckClapParameters},
+      {"processing", CheckClapProcessing}, {"state", CheckClapState},
+  };
+  return Clap ? clapChecks : checks;
 }
 
 void TChildOutcome::Receive(std::string& Pending, const char* Bytes, std::size_t Count) {
@@ -182,7 +187,7 @@ struct TCheckResult {
   double Seconds = 0.0;
 };
 
-std::vector<std::string> SplitNames(const std::vector<std::string>& values) {
+std::vector<std::string> SplitNames(const std::vector<std::string>& values, bool clap) {
   std::vector<std::string> names;
   for (const std::string& value : values) {
     std::string rest = value;
@@ -190,7 +195,7 @@ std::vector<std::string> SplitNames(const std::vector<std::string>& values) {
       comma = rest.find(',');
       const std::string name = rest.substr(0, comma);
       if (name.empty()) continue;
-      const auto& checks = ValidatorChecks();
+      const auto& checks = ValidatorChecks(clap);
       if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; })) {
         std::string valid;
         for (const TCheck& c : checks) valid += std::string(valid.empty() ? "" : ", ") + c.Name;
@@ -291,6 +296,19 @@ void WriteJson(const std::string& path, const TValidateOptions& options, const s
 // Loads the plug-in once, in a child: a library that cannot load fails the
 // run at once, and the others are skipped instead of failing the same way.
 TChildOutcome Probe(const TValidateOptions& options) {
+  if (IsClapPath(options.PluginPath))
+    return RunInChild(
+        [&options](TCheckReport& report) {
+          report.Step("loading the library and its factory");
+          try {
+            for (const TClapDescriptor& d : TClapLibrary(options.PluginPath).Plugins())
+              report.Note(Format("'%s' (%s) by '%s', version %s", d.Name.c_str(), d.Id.c_str(), d.Vendor.c_str(),
+                                 d.Version.c_str()));
+          } catch (const EHostError& error) {
+            report.Fail(error.what());
+          }
+        },
+        options.TimeoutSeconds);
   return RunInChild(
       [&options](TCheckReport& report) {
         report.Step("loading the library and calling its entry");
@@ -319,11 +337,12 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
   arguments.ExpectPositional(1, 1);
   TValidateOptions options;
   options.PluginPath = ResolvePluginPath(arguments.Required(0, "PLUGIN"));
+  const bool clap = IsClapPath(options.PluginPath);
   options.Strictness = static_cast<int>(arguments.Integer("strictness", 5, 1, 10));
   options.Seed = static_cast<std::uint32_t>(arguments.Integer("seed", 1, 0, 0xFFFFFFFFLL));
   options.TimeoutSeconds = arguments.Number("timeout", 120.0, 1.0, 86400.0);
-  options.Only = SplitNames(arguments.Values("only"));
-  options.Skip = SplitNames(arguments.Values("skip"));
+  options.Only = SplitNames(arguments.Values("only"), clap);
+  options.Skip = SplitNames(arguments.Values("skip"), clap);
   options.JsonPath = arguments.Value("json");
   if (!options.JsonPath.empty()) CheckWritable(options.JsonPath);
 
@@ -345,7 +364,7 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
     results.push_back(std::move(load));
   }
   std::uint32_t checkSeed = options.Seed;
-  for (const TCheck& check : ValidatorChecks()) {
+  for (const TCheck& check : ValidatorChecks(clap)) {
     ++checkSeed;  // each check its own repeatable stream, whichever are selected
     if (!options.Only.empty() && !Contains(options.Only, check.Name)) continue;
     if (!loads && std::string(check.Name) == "loading") continue;

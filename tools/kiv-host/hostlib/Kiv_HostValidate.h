@@ -84,8 +84,8 @@ struct TCheck {
   void (*Run)(TCheckContext&);
 };
 
-// The checks, in the order they run.
-const std::vector<TCheck>& ValidatorChecks();
+// The checks, in the order they run: those of VST 2.x plug-ins, or of a CLAP library.
+const std::vector<TCheck>& ValidatorChecks(bool Clap = false);
 
 // Why the editor checks cannot run (no editor, no window system); empty when they can.
 std::string WhyNoEditor(TPlugin& plugin);
@@ -100,6 +100,11 @@ void CheckThreads(TCheckContext& context);
 void CheckEditor(TCheckContext& context);
 void CheckGestures(TCheckContext& context);
 void CheckAllocation(TCheckContext& context);
+// A CLAP library's (Kiv_HostValidateClap.cpp).
+void CheckClapLoading(TCheckContext& context);
+void CheckClapParameters(TCheckContext& context);
+void CheckClapProcessing(TCheckContext& context);
+void CheckClapState(TCheckContext& context);
 
 // A line a child sent; its kind travels as the line's first byte.
 struct TReportLine {

@@ -1,4 +1,4 @@
-#include "framework/Kiv_EditQueue.h"
+#include "common/Kiv_EditQueue.h"
 
 #include <algorithm>
 #include <bit>

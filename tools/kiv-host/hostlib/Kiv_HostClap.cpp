@@ -1,0 +1,333 @@
+#include "kiv-host/hostlib/Kiv_HostClap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
+#include <clap/ext/timer-support.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/plugin-factory.h>
+
+namespace kiv {
+
+namespace {
+
+const clap_plugin_factory& FactoryOf(const TClapLibrary& library) {
+  return *static_cast<const clap_plugin_factory*>(library.Factory());
+}
+
+// The events of one call: a list the plug-in reads, in frame order.
+struct TEventList {
+  clap_input_events Record{};
+  std::vector<clap_event_param_value> Events;
+
+  explicit TEventList(std::vector<TClapParameterEvent> changes) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const TClapParameterEvent& a, const TClapParameterEvent& b) { return a.Frame < b.Frame; });
+    for (const TClapParameterEvent& change : changes) {
+      clap_event_param_value event{};
+      event.header = {sizeof event, change.Frame, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+      event.param_id = change.Id;
+      event.note_id = event.port_index = event.channel = event.key = -1;
+      event.value = change.Value;
+      Events.push_back(event);
+    }
+    Record.ctx = this;
+    Record.size = [](const clap_input_events* list) {
+      return static_cast<std::uint32_t>(static_cast<const TEventList*>(list->ctx)->Events.size());
+    };
+    Record.get = [](const clap_input_events* list, std::uint32_t index) -> const clap_event_header* {
+      const auto& events = static_cast<const TEventList*>(list->ctx)->Events;
+      return index < events.size() ? &events[index].header : nullptr;
+    };
+  }
+};
+
+}  // namespace
+
+// Our host record: a name, timers, and the plug-in's requests and events.
+struct TClapHostRecord {
+  clap_host Host{CLAP_VERSION_INIT, this, "kiv-host", "Kiv Project", "", "1.0", &Extension,
+                 [](const clap_host*) {}, [](const clap_host*) {}, [](const clap_host*) {}};
+  std::vector<clap_id> Timers;
+  clap_id NextTimer = 1;
+  std::atomic<bool> FlushRequested{false};
+  std::vector<TClapOutputEvent> Events;
+  clap_output_events Output{this, &Push};
+
+  static TClapHostRecord& Of(const clap_host* host) { return *static_cast<TClapHostRecord*>(host->host_data); }
+  static bool Push(const clap_output_events* list, const clap_event_header* event) {
+    auto& self = *static_cast<TClapHostRecord*>(list->ctx);
+    if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+    if (event->type == CLAP_EVENT_PARAM_VALUE) {
+      const auto& e = *reinterpret_cast<const clap_event_param_value*>(event);
+      self.Events.push_back({TClapOutputEvent::TKind::Value, e.param_id, e.value});
+    } else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) {
+      const auto& e = *reinterpret_cast<const clap_event_param_gesture*>(event);
+      self.Events.push_back(
+          {event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? TClapOutputEvent::TKind::Begin : TClapOutputEvent::TKind::End, e.param_id, 0});
+    }
+    return true;
+  }
+  static const void* Extension(const clap_host*, const char* id) {
+    static const clap_host_timer_support timers{
+        [](const clap_host* host, std::uint32_t, clap_id* timer) {
+          auto& self = Of(host);
+          *timer = self.NextTimer++;
+          self.Timers.push_back(*timer);
+          return true;
+        },
+        [](const clap_host* host, clap_id timer) {
+          auto& list = Of(host).Timers;
+          const auto it = std::find(list.begin(), list.end(), timer);
+          if (it == list.end()) return false;
+          list.erase(it);
+          return true;
+        }};
+    static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
+                                         [](const clap_host*, clap_id, clap_param_clear_flags) {},
+                                         [](const clap_host* host) { Of(host).FlushRequested = true; }};
+    if (!id) return nullptr;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
+    if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+    return nullptr;
+  }
+};
+
+bool IsClapPath(const std::string& path) {
+  return path.size() > 5 && path.compare(path.size() - 5, 5, ".clap") == 0;
+}
+
+bool TClapParameter::Stepped() const { return (Flags & CLAP_PARAM_IS_STEPPED) != 0; }
+
+TClapLibrary::TClapLibrary(const std::string& path) : FLibrary(path) {
+  FEntry = static_cast<const clap_plugin_entry*>(FLibrary.Data("clap_entry"));
+  if (!FEntry) throw EHostError(Format("'%s' exports no clap_entry", path.c_str()));
+  if (!clap_version_is_compatible(FEntry->clap_version) || !FEntry->init || !FEntry->get_factory)
+    throw EHostError(Format("'%s' has an unusable clap_entry", path.c_str()));
+  if (!FEntry->init(path.c_str())) throw EHostError(Format("'%s' failed to initialise", path.c_str()));
+  FFactory = FEntry->get_factory(CLAP_PLUGIN_FACTORY_ID);
+  if (!FFactory) {
+    FEntry->deinit();
+    throw EHostError(Format("'%s' has no plug-in factory", path.c_str()));
+  }
+}
+
+TClapLibrary::~TClapLibrary() { FEntry->deinit(); }
+
+std::vector<TClapDescriptor> TClapLibrary::Plugins() const {
+  const clap_plugin_factory& factory = FactoryOf(*this);
+  std::vector<TClapDescriptor> result;
+  const std::uint32_t count = factory.get_plugin_count(&factory);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const clap_plugin_descriptor* d = factory.get_plugin_descriptor(&factory, i);
+    if (!d || !d->id) continue;
+    TClapDescriptor descriptor{d->id, d->name ? d->name : "", d->vendor ? d->vendor : "", d->version ? d->version : "", {}};
+    for (const char* const* feature = d->features; feature && *feature; ++feature) descriptor.Features.push_back(*feature);
+    result.push_back(std::move(descriptor));
+  }
+  return result;
+}
+
+TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::string& id)
+    : FLibrary(std::move(library)), FId(id), FHost(std::make_unique<TClapHostRecord>()) {
+  const clap_plugin_factory& factory = FactoryOf(*FLibrary);
+  FPlugin = factory.create_plugin(&factory, &FHost->Host, id.c_str());
+  if (!FPlugin) throw EHostError(Format("'%s' has no plug-in '%s'", FLibrary->Path().c_str(), id.c_str()));
+  if (!FPlugin->init(FPlugin)) {
+    FPlugin->destroy(FPlugin);
+    throw EHostError(Format("plug-in '%s' failed to initialise", id.c_str()));
+  }
+  FParams = static_cast<const clap_plugin_params*>(FPlugin->get_extension(FPlugin, CLAP_EXT_PARAMS));
+  FPorts = static_cast<const clap_plugin_audio_ports*>(FPlugin->get_extension(FPlugin, CLAP_EXT_AUDIO_PORTS));
+  FState = static_cast<const clap_plugin_state*>(FPlugin->get_extension(FPlugin, CLAP_EXT_STATE));
+  FLatency = static_cast<const clap_plugin_latency*>(FPlugin->get_extension(FPlugin, CLAP_EXT_LATENCY));
+  FGui = static_cast<const clap_plugin_gui*>(FPlugin->get_extension(FPlugin, CLAP_EXT_GUI));
+  FTimer = static_cast<const clap_plugin_timer_support*>(FPlugin->get_extension(FPlugin, CLAP_EXT_TIMER_SUPPORT));
+}
+
+void TClapPlugin::OpenEditor(std::uintptr_t window) {
+#if defined(_WIN32)
+  const char* api = CLAP_WINDOW_API_WIN32;
+#else
+  const char* api = CLAP_WINDOW_API_X11;
+#endif
+  if (!FGui || !FGui->is_api_supported(FPlugin, api, false)) throw EHostError("the plug-in has no embedded editor");
+  if (!FGui->create(FPlugin, api, false)) throw EHostError("the plug-in could not create its editor");
+  FEditor = true;
+  clap_window parent{};
+  parent.api = api;
+  parent.uptr = window;
+  if (!FGui->set_parent(FPlugin, &parent)) throw EHostError("the editor refused the window");
+  if (!FGui->show(FPlugin)) throw EHostError("the editor could not be shown");
+}
+
+void TClapPlugin::CloseEditor() {
+  if (!FEditor) return;
+  FGui->destroy(FPlugin);
+  FEditor = false;
+}
+
+bool TClapPlugin::EditorSize(std::uint32_t& width, std::uint32_t& height) const {
+  return FEditor && FGui->get_size(FPlugin, &width, &height);
+}
+
+void TClapPlugin::RunTimers() {
+  if (!FTimer) return;
+  const std::vector<clap_id> timers = FHost->Timers;
+  for (clap_id timer : timers) FTimer->on_timer(FPlugin, timer);
+}
+
+bool TClapPlugin::TakeFlushRequest() { return FHost->FlushRequested.exchange(false); }
+
+std::vector<TClapOutputEvent> TClapPlugin::TakeOutputEvents() { return std::exchange(FHost->Events, {}); }
+
+TClapPlugin::~TClapPlugin() {
+  CloseEditor();
+  Deactivate();
+  FPlugin->destroy(FPlugin);
+}
+
+int TClapPlugin::Channels(bool input) const {
+  clap_audio_port_info info{};
+  if (!FPorts || FPorts->count(FPlugin, input) == 0 || !FPorts->get(FPlugin, 0, input, &info)) return 0;
+  return static_cast<int>(info.channel_count);
+}
+
+std::uint32_t TClapPlugin::Latency() const { return FLatency ? FLatency->get(FPlugin) : 0; }
+
+std::vector<TClapParameter> TClapPlugin::Parameters() const {
+  std::vector<TClapParameter> result;
+  const std::uint32_t count = FParams ? FParams->count(FPlugin) : 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    clap_param_info info{};
+    if (!FParams->get_info(FPlugin, i, &info)) continue;
+    info.name[sizeof info.name - 1] = '\0';
+    info.module[sizeof info.module - 1] = '\0';
+    result.push_back({info.id, info.flags, info.name, info.module, info.min_value, info.max_value, info.default_value});
+  }
+  return result;
+}
+
+double TClapPlugin::Value(std::uint32_t id) const {
+  double value = 0.0;
+  if (!FParams || !FParams->get_value(FPlugin, id, &value)) throw EHostError(Format("no value for parameter %u", id));
+  return value;
+}
+
+std::string TClapPlugin::Text(std::uint32_t id, double value) const {
+  char text[kPluginTextBuffer] = {};
+  if (!FParams || !FParams->value_to_text(FPlugin, id, value, text, sizeof text)) return {};
+  text[sizeof text - 1] = '\0';
+  return text;
+}
+
+std::optional<double> TClapPlugin::TextValue(std::uint32_t id, const std::string& text) const {
+  double value = 0.0;
+  if (!FParams || !FParams->text_to_value(FPlugin, id, text.c_str(), &value)) return {};
+  return value;
+}
+
+void TClapPlugin::SetValue(std::uint32_t id, double value) {
+  if (FActive)
+    FQueued.push_back({0, id, value});
+  else
+    Flush({{0, id, value}});
+}
+
+void TClapPlugin::Flush(const std::vector<TClapParameterEvent>& events) {
+  if (!FParams) return;
+  TEventList list(events);
+  FParams->flush(FPlugin, &list.Record, &FHost->Output);
+}
+
+void TClapPlugin::Activate(double rate, std::uint32_t maxFrames) {
+  if (FActive) return;
+  if (!FPlugin->activate(FPlugin, rate, 1, maxFrames)) throw EHostError(Format("plug-in '%s' failed to activate", FId.c_str()));
+  FActive = true;
+  if (!FPlugin->start_processing(FPlugin)) throw EHostError(Format("plug-in '%s' failed to start", FId.c_str()));
+}
+
+void TClapPlugin::Deactivate() {
+  if (!FActive) return;
+  FPlugin->stop_processing(FPlugin);
+  FPlugin->deactivate(FPlugin);
+  FActive = false;
+}
+
+template <typename T>
+void TClapPlugin::Run(const T* const* inputs, T* const* outputs, std::uint32_t frames,
+                      const std::vector<TClapParameterEvent>& events) {
+  if (!FActive) throw EHostError("the plug-in is not active");
+  std::vector<TClapParameterEvent> all = std::move(FQueued);
+  FQueued.clear();
+  all.insert(all.end(), events.begin(), events.end());
+  TEventList list(std::move(all));
+  clap_audio_buffer in{}, out{};
+  in.channel_count = static_cast<std::uint32_t>(Channels(true));
+  out.channel_count = static_cast<std::uint32_t>(Channels(false));
+  if constexpr (std::is_same_v<T, float>) {
+    in.data32 = const_cast<float**>(inputs);
+    out.data32 = const_cast<float**>(outputs);
+  } else {
+    in.data64 = const_cast<double**>(inputs);
+    out.data64 = const_cast<double**>(outputs);
+  }
+  clap_process process{};
+  process.steady_time = -1;
+  process.frames_count = frames;
+  process.audio_inputs = &in;
+  process.audio_outputs = &out;
+  process.audio_inputs_count = 1;
+  process.audio_outputs_count = 1;
+  process.in_events = &list.Record;
+  process.out_events = &FHost->Output;
+  if (FPlugin->process(FPlugin, &process) == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
+}
+
+void TClapPlugin::Process(const double* const* inputs, double* const* outputs, std::uint32_t frames,
+                          const std::vector<TClapParameterEvent>& events) {
+  Run(inputs, outputs, frames, events);
+}
+
+void TClapPlugin::Process32(const float* const* inputs, float* const* outputs, std::uint32_t frames,
+                            const std::vector<TClapParameterEvent>& events) {
+  Run(inputs, outputs, frames, events);
+}
+
+std::vector<std::uint8_t> TClapPlugin::SaveState() const {
+  std::vector<std::uint8_t> bytes;
+  clap_ostream stream{&bytes, [](const clap_ostream* s, const void* data, std::uint64_t size) -> std::int64_t {
+                        auto* target = static_cast<std::vector<std::uint8_t>*>(s->ctx);
+                        const auto* from = static_cast<const std::uint8_t*>(data);
+                        target->insert(target->end(), from, from + size);
+                        return static_cast<std::int64_t>(size);
+                      }};
+  if (!FState || !FState->save(FPlugin, &stream)) throw EHostError("the plug-in saves no state");
+  return bytes;
+}
+
+void TClapPlugin::LoadState(const std::vector<std::uint8_t>& bytes) {
+  struct TReader {
+    const std::vector<std::uint8_t>& Bytes;
+    std::size_t Position = 0;
+  } reader{bytes};
+  clap_istream stream{&reader, [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
+                        auto& r = *static_cast<TReader*>(s->ctx);
+                        // Small pieces, as a host reading a file may give them.
+                        const auto count = static_cast<std::size_t>(
+                            std::min<std::uint64_t>({size, r.Bytes.size() - r.Position, 100}));
+                        if (count > 0) std::memcpy(data, r.Bytes.data() + r.Position, count);
+                        r.Position += count;
+                        return static_cast<std::int64_t>(count);
+                      }};
+  if (!FState || !FState->load(FPlugin, &stream)) throw EHostError("the plug-in refused the state");
+}
+
+}  // namespace kiv

@@ -1,0 +1,145 @@
+#pragma once
+// A CLAP plug-in loaded by this host: the library's clap_entry, its factory,
+// one plug-in created from it with our host record, and the extensions the
+// commands use (audio ports, parameters, state, latency, the editor and its
+// timers, the events it sends). The plug-in's code
+// is never linked.
+//
+// Threads: one control thread; Process may run on the caller's audio thread
+// while no other call runs.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiv-host/hostlib/Kiv_HostPlugin.h"
+
+struct clap_plugin;
+struct clap_plugin_params;
+struct clap_plugin_audio_ports;
+struct clap_plugin_state;
+struct clap_plugin_latency;
+struct clap_plugin_entry;
+struct clap_plugin_gui;
+struct clap_plugin_timer_support;
+
+namespace kiv {
+
+// Whether Path names a CLAP library (by its ".clap" suffix).
+bool IsClapPath(const std::string& path);
+
+struct TClapDescriptor {
+  std::string Id, Name, Vendor, Version;
+  std::vector<std::string> Features;
+};
+
+struct TClapParameter {
+  std::uint32_t Id = 0;
+  std::uint32_t Flags = 0;
+  std::string Name, Module;
+  double Min = 0, Max = 0, Default = 0;
+  bool Stepped() const;
+};
+
+// An event the plug-in sent: a gesture's begin or end, or a value.
+struct TClapOutputEvent {
+  enum class TKind { Begin, Value, End } Kind = TKind::Value;
+  std::uint32_t Id = 0;
+  double Value = 0;
+};
+
+// A parameter change at a frame of the next Process call.
+struct TClapParameterEvent {
+  std::uint32_t Frame = 0;
+  std::uint32_t Id = 0;
+  double Value = 0;
+};
+
+// The library, initialised once for all plug-ins made from it.
+class TClapLibrary {
+ public:
+  explicit TClapLibrary(const std::string& path);  // EHostError when it is no CLAP library
+  ~TClapLibrary();
+  TClapLibrary(const TClapLibrary&) = delete;
+  TClapLibrary& operator=(const TClapLibrary&) = delete;
+
+  const std::string& Path() const { return FLibrary.Path(); }
+  std::vector<TClapDescriptor> Plugins() const;
+  const void* Factory() const { return FFactory; }
+
+ private:
+  TPluginLibrary FLibrary;
+  const clap_plugin_entry* FEntry = nullptr;
+  const void* FFactory = nullptr;
+};
+
+class TClapPlugin {
+ public:
+  // Creates plug-in Id of the library (EHostError when it has none of that id)
+  // and initialises it.
+  TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::string& id);
+  ~TClapPlugin();  // stops, deactivates and destroys
+  TClapPlugin(const TClapPlugin&) = delete;
+  TClapPlugin& operator=(const TClapPlugin&) = delete;
+
+  const std::string& Id() const { return FId; }
+  // Channels of the main input and output ports (0 without ports).
+  int Channels(bool input) const;
+  std::uint32_t Latency() const;
+
+  std::vector<TClapParameter> Parameters() const;
+  double Value(std::uint32_t id) const;
+  std::string Text(std::uint32_t id, double value) const;
+  std::optional<double> TextValue(std::uint32_t id, const std::string& text) const;
+  // Sets a value: flushed at once when inactive, else sent with the next block.
+  void SetValue(std::uint32_t id, double value);
+
+  void Activate(double rate, std::uint32_t maxFrames);  // and starts processing
+  void Deactivate();
+  // One block of Frames in 64 or 32 bits (Doubles), with the parameter
+  // changes Events (sorted by frame) and those SetValue queued.
+  void Process(const double* const* inputs, double* const* outputs, std::uint32_t frames,
+               const std::vector<TClapParameterEvent>& events = {});
+  void Process32(const float* const* inputs, float* const* outputs, std::uint32_t frames,
+                 const std::vector<TClapParameterEvent>& events = {});
+
+  std::vector<std::uint8_t> SaveState() const;  // EHostError when the plug-in fails
+  void LoadState(const std::vector<std::uint8_t>& bytes);
+
+  // The editor embedded in Window (an X11 window, or an HWND on Windows):
+  // gui create, set_parent and show; EHostError when it refuses. Its size.
+  void OpenEditor(std::uintptr_t window);
+  void CloseEditor();
+  bool EditorSize(std::uint32_t& width, std::uint32_t& height) const;
+  // Runs the timers the plug-in registered (the host's idle).
+  void RunTimers();
+  // Whether the plug-in asked for a flush since the last call; the events
+  // it sent from process and flush calls so far (taken).
+  bool TakeFlushRequest();
+  std::vector<TClapOutputEvent> TakeOutputEvents();
+  // Flushes with no events (what a host does on request while not processing).
+  void Flush() { Flush({}); }
+
+ private:
+  template <typename T>
+  void Run(const T* const* inputs, T* const* outputs, std::uint32_t frames, const std::vector<TClapParameterEvent>& events);
+  void Flush(const std::vector<TClapParameterEvent>& events);
+
+  std::shared_ptr<TClapLibrary> FLibrary;
+  std::string FId;
+  std::unique_ptr<struct TClapHostRecord> FHost;
+  const clap_plugin* FPlugin = nullptr;
+  const clap_plugin_params* FParams = nullptr;
+  const clap_plugin_audio_ports* FPorts = nullptr;
+  const clap_plugin_state* FState = nullptr;
+  const clap_plugin_latency* FLatency = nullptr;
+  const clap_plugin_gui* FGui = nullptr;
+  const clap_plugin_timer_support* FTimer = nullptr;
+  bool FActive = false;
+  bool FEditor = false;
+  std::vector<TClapParameterEvent> FQueued;
+};
+
+}  // namespace kiv

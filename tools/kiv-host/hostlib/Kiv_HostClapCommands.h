@@ -1,0 +1,15 @@
+#pragma once
+// info and process for a CLAP library (the commands hand a ".clap" path here).
+
+#include <iosfwd>
+#include <string>
+
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
+
+namespace kiv {
+
+int RunClapInfoCommand(const std::string& path, const TArguments& arguments, std::ostream& out);
+// Positional: PLUGIN IN OUT.
+int RunClapProcessCommand(const std::string& path, const TArguments& arguments, std::ostream& out);
+
+}  // namespace kiv

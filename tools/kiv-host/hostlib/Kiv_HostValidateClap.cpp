@@ -1,0 +1,168 @@
+// The checks of a CLAP library, each over every plug-in of its factory:
+// loading (descriptors, creation, ports), parameters (infos, values, texts
+// both ways), processing (random blocks and events in both precisions) and
+// state (round trips, foreign bytes). Random settings may gain a lot, so
+// the output only has to stay finite.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "kiv-host/hostlib/Kiv_HostClap.h"
+#include "kiv-host/hostlib/Kiv_HostValidate.h"
+
+namespace kiv {
+
+namespace {
+
+template <typename Body>
+void ForEachPlugin(TCheckContext& context, Body body) {
+  const auto library = std::make_shared<TClapLibrary>(context.Options().PluginPath);
+  const std::vector<TClapDescriptor> plugins = library->Plugins();
+  if (plugins.empty()) return context.Report().Fail("the factory holds no plug-in");
+  for (const TClapDescriptor& descriptor : plugins) {
+    context.Report().Step("plug-in " + descriptor.Id);
+    body(library, descriptor);
+  }
+}
+
+// A value the check sets: an end, the default, or anywhere in the range
+// (a whole number for a stepped parameter).
+double SomeValue(TCheckContext& context, const TClapParameter& p) {
+  const double value = context.Uniform(p.Min, p.Max);
+  return p.Stepped() ? std::round(value) : value;
+}
+
+}  // namespace
+
+void CheckClapLoading(TCheckContext& context) {
+  TCheckReport& report = context.Report();
+  std::set<std::string> ids;
+  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
+    if (!ids.insert(d.Id).second) report.Fail("two plug-ins have the id " + d.Id);
+    if (d.Name.empty()) report.Fail(d.Id + " has no name");
+    if (d.Features.empty()) report.Fail(d.Id + " lists no features");
+    for (int round = 0; round < context.Scaled(2); ++round) {
+      TClapPlugin plugin(library, d.Id);
+      if (plugin.Channels(true) <= 0 || plugin.Channels(false) <= 0)
+        report.Fail(Format("%s: ports of %d in and %d out channels", d.Id.c_str(), plugin.Channels(true),
+                           plugin.Channels(false)));
+      plugin.Activate(44100.0, 512);
+      plugin.Deactivate();
+      plugin.Activate(96000.0, 64);
+    }
+  });
+  try {
+    TClapPlugin(std::make_shared<TClapLibrary>(context.Options().PluginPath), "kiv-host.no-such-plugin");
+    report.Fail("the factory made a plug-in of an unknown id");
+  } catch (const EHostError&) {
+  }
+}
+
+void CheckClapParameters(TCheckContext& context) {
+  TCheckReport& report = context.Report();
+  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
+    TClapPlugin plugin(library, d.Id);
+    const std::vector<TClapParameter> parameters = plugin.Parameters();
+    std::set<std::uint32_t> ids;
+    std::set<std::pair<std::string, std::string>> names;
+    for (const TClapParameter& p : parameters) {
+      const std::string what = Format("%s parameter %u '%s'", d.Id.c_str(), p.Id, p.Name.c_str());
+      if (!ids.insert(p.Id).second) report.Fail(what + ": the id is taken");
+      if (p.Name.empty() || !names.insert({p.Module, p.Name}).second) report.Fail(what + ": no name of its own");
+      if (!(p.Min < p.Max) || p.Default < p.Min || p.Default > p.Max)
+        report.Fail(Format("%s: range %g..%g, default %g", what.c_str(), p.Min, p.Max, p.Default));
+      if (plugin.Value(p.Id) != p.Default)
+        report.Fail(Format("%s: starts at %g, not its default %g", what.c_str(), plugin.Value(p.Id), p.Default));
+      std::vector<double> values = {p.Min, p.Max, p.Default};
+      for (int i = 0; i < context.Scaled(4); ++i) values.push_back(SomeValue(context, p));
+      for (double value : values) {
+        const std::string text = plugin.Text(p.Id, value);
+        if (text.empty()) {
+          report.Fail(Format("%s: no text for %g", what.c_str(), value));
+          continue;
+        }
+        const std::optional<double> back = plugin.TextValue(p.Id, text);
+        // The text rounds, and several values may share one: it must read
+        // back near the value or to one that shows the same.
+        if (!back || (std::fabs(*back - value) > 1e-3 * (p.Max - p.Min) + 1e-3 * std::fabs(value) &&
+                      plugin.Text(p.Id, *back) != text))
+          report.Fail(Format("%s: %g shows '%s', which reads back as %s", what.c_str(), value, text.c_str(),
+                             back ? Format("%g", *back).c_str() : "nothing"));
+        plugin.SetValue(p.Id, value);
+        if (std::fabs(plugin.Value(p.Id) - value) > 1e-4 * (p.Max - p.Min))
+          report.Fail(Format("%s: set to %g, holds %g", what.c_str(), value, plugin.Value(p.Id)));
+      }
+    }
+  });
+}
+
+void CheckClapProcessing(TCheckContext& context) {
+  TCheckReport& report = context.Report();
+  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
+    TClapPlugin plugin(library, d.Id);
+    const std::vector<TClapParameter> parameters = plugin.Parameters();
+    const auto channels = static_cast<std::size_t>(std::max(plugin.Channels(true), plugin.Channels(false)));
+    constexpr std::uint32_t kMax = 2048;
+    plugin.Activate(48000.0, kMax);
+    std::vector<std::vector<double>> in(channels, std::vector<double>(kMax)), out(channels, std::vector<double>(kMax));
+    std::vector<std::vector<float>> in32(channels, std::vector<float>(kMax)), out32(channels, std::vector<float>(kMax));
+    std::vector<const double*> inP;
+    std::vector<double*> outP;
+    std::vector<const float*> in32P;
+    std::vector<float*> out32P;
+    for (std::size_t c = 0; c < channels; ++c) {
+      inP.push_back(in[c].data());
+      outP.push_back(out[c].data());
+      in32P.push_back(in32[c].data());
+      out32P.push_back(out32[c].data());
+    }
+    for (int block = 0; block < context.Scaled(200); ++block) {
+      const auto frames = static_cast<std::uint32_t>(context.UniformInt(1, kMax));
+      for (std::size_t c = 0; c < channels; ++c)
+        for (std::uint32_t i = 0; i < frames; ++i) in32[c][i] = static_cast<float>(in[c][i] = context.Uniform(-1, 1));
+      std::vector<TClapParameterEvent> events;
+      const int count = parameters.empty() ? 0 : context.UniformInt(0, 6);
+      for (int e = 0; e < count; ++e) {
+        const TClapParameter& p = parameters[static_cast<std::size_t>(context.UniformInt(0, static_cast<int>(parameters.size()) - 1))];
+        events.push_back({static_cast<std::uint32_t>(context.UniformInt(0, static_cast<int>(frames) - 1)), p.Id, SomeValue(context, p)});
+      }
+      const bool doubles = block % 2 == 0;
+      if (doubles)
+        plugin.Process(inP.data(), outP.data(), frames, events);
+      else
+        plugin.Process32(in32P.data(), out32P.data(), frames, events);
+      for (std::size_t c = 0; c < channels; ++c)
+        for (std::uint32_t i = 0; i < frames; ++i)
+          if (!std::isfinite(doubles ? out[c][i] : out32[c][i]))
+            return report.Fail(Format("%s: block %d (%u frames, %s bits): channel %zu sample %u is %g", d.Id.c_str(),
+                                      block, frames, doubles ? "64" : "32", c, i, doubles ? out[c][i] : out32[c][i]));
+    }
+  });
+}
+
+void CheckClapState(TCheckContext& context) {
+  TCheckReport& report = context.Report();
+  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
+    for (int round = 0; round < context.Scaled(5); ++round) {
+      TClapPlugin first(library, d.Id);
+      for (const TClapParameter& p : first.Parameters()) first.SetValue(p.Id, SomeValue(context, p));
+      const std::vector<std::uint8_t> state = first.SaveState();
+      TClapPlugin second(library, d.Id);
+      second.LoadState(state);
+      for (const TClapParameter& p : first.Parameters())
+        if (second.Value(p.Id) != first.Value(p.Id))
+          report.Fail(Format("%s parameter %u: saved %g, loaded %g", d.Id.c_str(), p.Id, first.Value(p.Id),
+                             second.Value(p.Id)));
+      if (second.SaveState() != state) report.Fail(d.Id + ": a loaded state saves other bytes");
+      // Foreign bytes: refused or taken, never a crash.
+      std::vector<std::uint8_t> foreign(static_cast<std::size_t>(context.UniformInt(0, 600)));
+      for (std::uint8_t& byte : foreign) byte = static_cast<std::uint8_t>(context.UniformInt(0, 255));
+      try {
+        second.LoadState(foreign);
+      } catch (const EHostError&) {
+      }
+    }
+  });
+}
+
+}  // namespace kiv
