@@ -17,21 +17,13 @@ fail() {
 
 scripts/build-windows.sh || { echo "== Windows build FAILED =="; exit 1; }
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-packages=(wine wine32 wine64)
-missing=()
-dpkg --print-foreign-architectures | grep -qx i386 || missing+=(i386)
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "Installing: ${packages[*]} (with the i386 architecture)"
+# Wine's 32-bit half needs the i386 architecture first.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo dpkg --add-architecture i386
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null ||
-    { echo "== Wine install FAILED =="; exit 1; }
 fi
+scripts/lib/install-packages.sh wine wine32 wine64 || { echo "== Wine install FAILED =="; exit 1; }
 
 linux=build/release
 if [ ! -x "$linux/tools/kiv-host/kiv-host" ] || [ ! -e "$linux/src/equalizer/sorvel_lite.so" ]; then

@@ -7,12 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(lsp-plugins-vst zam-plugins dpf-plugins-vst dragonfly-reverb-vst iem-plugin-suite-vst zynaddsubfx-vst)
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" xvfb >/dev/null ||
-  exit 1
+scripts/lib/install-packages.sh "${packages[@]}" xvfb || exit 1
 host=build/release/tools/kiv-host/kiv-host
 [ -x "$host" ] || scripts/build.sh release || exit 1
 

@@ -24,7 +24,7 @@ automation=${KIV_ARDOUR_AUTOMATION:-on}
 
 skip() { echo "ardour: skipped: $1"; exit 77; }
 
-"$here/lib/install-deps.sh" ardour || skip "the Ardour packages cannot be installed here"
+KIV_SUDO_NONINTERACTIVE=1 "$here/../lib/install-packages.sh" ardour xvfb xauth xdotool openbox x11-utils gdb imagemagick python3 || skip "the Ardour packages cannot be installed here"
 for tool in ardour ardour7-lua ardour7-new_session Xvfb openbox xdotool xwininfo gdb python3; do
   command -v "$tool" >/dev/null || skip "$tool is missing after the install"
 done

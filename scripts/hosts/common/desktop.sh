@@ -45,7 +45,7 @@ stage_begin() {
 }
 
 stage_install() {
-  "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "$@" ||
+  KIV_SUDO_NONINTERACTIVE=1 "$(dirname "${BASH_SOURCE[0]}")/../../lib/install-packages.sh" "$@" ||
     stage_skip "the packages $* could not be installed here"
 }
 
