@@ -137,21 +137,40 @@ new_session() {
   ardour7-new_session -s 48000 -m "$3" "$1" "$2" >/dev/null 2>&1 && [ -e "$1/$2.ardour" ]
 }
 
-# headless_lua LOG SCRIPT ARGS...: Ardour's Lua session tool under gdb.
+# ardour_export_fault LOG: Ardour stopped in its own export teardown (Ardour
+# 7.3 frees an export's channels twice, now and then) with no frame of the
+# plug-in on the crashing thread's stack.
+ardour_export_fault() {
+  local stack
+  stack=$(sed -n '/=== Ardour stopped: the crashing thread ===/,/=== all threads ===/p' "$1")
+  echo "$stack" | grep -q -e 'ExportGraphBuilder' -e 'ExportHandler::finish_timespan' &&
+    ! echo "$stack" | grep -q -i -e 'sorvel' -e 'quennet' -e 'kiv'
+}
+
+# headless_lua LOG SCRIPT ARGS...: Ardour's Lua session tool under gdb; a run
+# that Ardour's own export fault ends is tried again, twice at most.
 headless_lua() {
-  local log=$1
+  local log=$1 attempt
   shift
-  timeout 120 gdb -batch -nx -ex 'set pagination off' -ex 'set print thread-events off' \
-    -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass' \
-    -ex run -ex 'echo \n=== Ardour stopped: the crashing thread ===\n' -ex bt \
-    -ex 'echo \n=== all threads ===\n' -ex 'thread apply all bt 30' \
-    --args /bin/bash /usr/bin/ardour7-lua "$@" >"$log" 2>&1 </dev/null
-  grep -v -e '^\[New Thread' -e '^\[Thread' "$log" | grep -e 'session ready' -e 'exported' -e 'rror' -e 'ssert' | head -n 20
-  if grep -q "received signal SIG" "$log"; then
-    show_crash "$log"
-    return 1
-  fi
-  grep -q -e 'session ready' -e 'exported' "$log"
+  for attempt in 1 2 3; do
+    timeout 120 gdb -batch -nx -ex 'set pagination off' -ex 'set print thread-events off' \
+      -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass' \
+      -ex run -ex 'echo \n=== Ardour stopped: the crashing thread ===\n' -ex bt \
+      -ex 'echo \n=== all threads ===\n' -ex 'thread apply all bt 30' \
+      --args /bin/bash /usr/bin/ardour7-lua "$@" >"$log" 2>&1 </dev/null
+    grep -v -e '^\[New Thread' -e '^\[Thread' "$log" | grep -e 'session ready' -e 'exported' -e 'rror' -e 'ssert' | head -n 20
+    if grep -q "received signal SIG" "$log"; then
+      if [ "$attempt" -lt 3 ] && ardour_export_fault "$log"; then
+        echo "NOTE: Ardour's own export teardown crashed (no plug-in frame on its stack); trying again"
+        cp "$log" "$log.$attempt"
+        continue
+      fi
+      show_crash "$log"
+      return 1
+    fi
+    grep -q -e 'session ready' -e 'exported' "$log"
+    return
+  done
 }
 
 # render PLUGIN-NAME FILE CHANNELS: Ardour's export against kiv-host process.
