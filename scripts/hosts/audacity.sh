@@ -4,13 +4,15 @@
 # it; the settings Audacity stores for each effect (keyed by parameter name)
 # hold every parameter's own value. (Its scripting applies a VST effect with
 # the plug-in's start values: parameters and presets given in the command are
-# not passed on in 3.2.4.)
+# not passed on in 3.2.4.) Then the effect dialog, driven with xdotool, sets
+# every band apart in the plug-in's editor and applies it: Audacity stores
+# every band's settings and the render equals kiv-host's with them.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/desktop.sh"
 
 stage_begin audacity "${1:-build/release}"
-stage_install audacity xvfb xauth gdb python3
+stage_install audacity xvfb xauth gdb python3 xdotool x11-utils
 module=/usr/lib/audacity/modules/mod-script-pipe.so
 [ -f "$module" ] || stage_skip "Audacity's mod-script-pipe module is not installed"
 [ -x "$STAGE_KIV_HOST" ] || stage_skip "$STAGE_KIV_HOST is not built"
@@ -111,6 +113,33 @@ rc=$?
 grep -v '^  $' "$STAGE_DIR/commands.log"
 finish "$STAGE_DIR/second.log" || stage_fail "Audacity's run went wrong"
 [ $rc = 0 ] || stage_fail "a scripted command failed"
+# What the scripted runs left stored (the dialog's Apply below changes it).
+cp "$settings" "$STAGE_DIR/scripted.cfg"
+
+# Third start: each effect through its dialog on fresh noise. (The script pipe
+# is not served while the dialog is open, so it is driven around it.)
+start "$STAGE_DIR/third.log"
+dialog_ok=1
+for plugin in sorvel_lite sorvel_lite_stereo; do
+  case $plugin in
+    sorvel_lite) track=NewMonoTrack noise=White channels=1 effect="Sorvel Lite" index=0 ;;
+    *) track=NewStereoTrack noise=Pink channels=2 effect="Sorvel Lite Stereo" index=1 ;;
+  esac
+  # The last track stays: Audacity will not save an empty project.
+  pipe --wait 90 'SelectAll:' 'RemoveTracks:' "$track:" 'Select: Start=0 End=2 Mode=Set' "Noise: Type=$noise Amplitude=0.25" \
+    "Export2: Filename=$out/$plugin.dialog.in.wav NumChannels=$channels" 'SelectAll:' \
+    >>"$STAGE_DIR/dialog.log" || { dialog_ok=0; break; }
+  bash "$here/audacity/dialog.sh" "$effect" $index || { dialog_ok=0; break; }
+  pipe "Export2: Filename=$out/$plugin.dialog.out.wav NumChannels=$channels" \
+    >>"$STAGE_DIR/dialog.log" || { dialog_ok=0; break; }
+done
+if [ $dialog_ok = 1 ]; then
+  pipe "SaveProject2: Filename=$out/dialog.aup3" 'Exit:' >>"$STAGE_DIR/dialog.log" || dialog_ok=0
+fi
+grep -v '^  $' "$STAGE_DIR/dialog.log"
+[ $dialog_ok = 1 ] || kill "$(pgrep -P "$audacity" -x audacity)" 2>/dev/null
+finish "$STAGE_DIR/third.log" || stage_fail "Audacity's run with the effect dialog went wrong"
+[ $dialog_ok = 1 ] || stage_fail "driving the effect dialog failed"
 
 apply() {
   local plugin=$1
@@ -123,12 +152,26 @@ apply() {
 bands() {
   local plugin=$1
   "$STAGE_KIV_HOST" info "$STAGE_VST/$plugin.so" >"$STAGE_DIR/$plugin.info" || return 1
-  python3 "$here/audacity/settings.py" stored "$settings" "$STAGE_DIR/$plugin.info"
+  python3 "$here/audacity/settings.py" stored "$STAGE_DIR/scripted.cfg" "$STAGE_DIR/$plugin.info"
+}
+
+# The dialog's Apply: every band's own settings stored (3 when not), and the
+# render equals kiv-host's with the stored values.
+dialog() {
+  local plugin=$1 sets=() value
+  python3 "$here/audacity/settings.py" apart "$settings" "$STAGE_DIR/$plugin.info" || return $?
+  for value in $(python3 "$here/audacity/settings.py" sets "$settings" "$STAGE_DIR/$plugin.info"); do
+    sets+=(--set "$value")
+  done
+  "$STAGE_KIV_HOST" process "$STAGE_VST/$plugin.so" "$out/$plugin.dialog.in.wav" "$out/$plugin.dialog.kiv.wav" \
+    --format 24 --quiet "${sets[@]}" || return 1
+  python3 "$here/audacity/settings.py" compare "$out/$plugin.dialog.out.wav" "$out/$plugin.dialog.kiv.wav" 1e-4 || return 3
 }
 
 status=0
 for plugin in sorvel_lite sorvel_lite_stereo; do
   stage_check audacity-apply apply $plugin || status=1
   stage_check audacity-bands bands $plugin || status=1
+  stage_check audacity-dialog dialog $plugin || status=1
 done
 exit $status
