@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Drives Audacity's effect dialog for one of the plug-ins as a user would, on
-# the selected audio: Effect menu > Kiv Project > EFFECT..., then in the
-# plug-in's own editor every band gets settings of its own (a type from its
-# menu, wheel turns of different lengths on each dial, bands 2 and 4 switched
-# off), Input and Output are turned too, and Apply is pressed.
-#   dialog.sh EFFECT INDEX   INDEX: the effect's place in the Kiv Project menu
+# Drives one of the plug-ins in Audacity as a user would, in its own editor:
+# every band gets settings of its own (a type from its menu, wheel turns of
+# different lengths on each dial, bands 2 and 4 switched off), Input and
+# Output are turned too. The same gestures give the same values each time.
+#   dialog.sh apply EFFECT INDEX     on the selected audio: Effect menu > Kiv
+#                                    Project > EFFECT..., the settings, Apply
+#   dialog.sh realtime EFFECT INDEX  the first track's realtime effects: its
+#                                    Effects button, Add effect > Kiv Project >
+#                                    EFFECT, its editor, the settings
+# INDEX: the effect's place in the Kiv Project menu.
 # No window manager runs: windows sit where Audacity puts them, and positions
 # are taken from their geometry.
 set -uo pipefail
-effect=$1 index=$2
+mode=$1 effect=$2 index=$3
 
 geometry() {  # window id -> "X Y W H"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -31,29 +35,53 @@ main=$(xdotool search --onlyvisible --name '^Audacity$' | head -n 1)
 [ -n "$main" ] || { echo "no Audacity window"; exit 1; }
 read -r mx my _ _ <<<"$(geometry "$main")"
 
-# The Effect menu: its title sits 418 px right of the window's edge (the menu
-# bar is the same on every start); Kiv Project is the menu's last entry.
-before=$(popups)
-xdotool mousemove $((mx + 418)) $((my + 12)) click 1
-menu=$(new_popup "$before") || { echo "the Effect menu did not open"; exit 1; }
-read -r ex ey ew eh <<<"$(geometry "$menu")"
-before=$(popups)
-xdotool mousemove $((ex + 60)) $((ey + eh - 13))
-sub=$(new_popup "$before") || { echo "the Kiv Project menu did not open"; exit 1; }
-read -r sx sy _ _ <<<"$(geometry "$sub")"
-# Along the entry first, so that the pointer does not cross another one.
-xdotool mousemove $((sx + 20)) $((ey + eh - 13)) sleep 0.2 mousemove $((sx + 60)) $((sy + 12 + 25 * index)) click 1
+# open_menu X Y: clicks there; the menu that opens in $menu, its geometry in
+# ex ey ew eh. Kiv Project is its last entry but one (realtime) or last.
+open_menu() {
+  local before
+  before=$(popups)
+  xdotool mousemove "$1" "$2" click 1
+  menu=$(new_popup "$before") || return 1
+  read -r ex ey ew eh <<<"$(geometry "$menu")"
+}
+# choose_effect ENTRY_Y: hovers Kiv Project at ENTRY_Y, clicks INDEX in its
+# submenu (along the entry first, so that the pointer crosses no other one).
+choose_effect() {
+  local before sub sx sy
+  before=$(popups)
+  xdotool mousemove $((ex + 60)) "$1"
+  sub=$(new_popup "$before") || { echo "the Kiv Project menu did not open"; return 1; }
+  read -r sx sy _ _ <<<"$(geometry "$sub")"
+  xdotool mousemove $((sx + 20)) "$1" sleep 0.2 mousemove $((sx + 60)) $((sy + 12 + 25 * index)) click 1
+}
+# find_window PATTERN: the visible window whose name matches, waited for.
+find_window() {
+  local i w
+  for i in $(seq 50); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
 
-dialog=""
-for i in $(seq 50); do
-  dialog=$(xdotool search --onlyvisible --name "^$effect\$" 2>/dev/null | head -n 1)
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
-[ -n "$dialog" ] || { echo "the $effect dialog did not open"; exit 1; }
+# Offsets from the main window's corner (its layout is the same each start).
+if [ "$mode" = apply ]; then
+  open_menu $((mx + 418)) $((my + 12)) || { echo "the Effect menu did not open"; exit 1; }
+  choose_effect $((ey + eh - 13)) || exit 1
+  dialog=$(find_window "^$effect\$") || { echo "the $effect dialog did not open"; exit 1; }
+else
+  xdotool mousemove $((mx + 46)) $((my + 170)) click 1   # the track's Effects button
+  sleep 1.5
+  open_menu $((mx + 127)) $((my + 145)) || { echo "the Add effect menu did not open"; exit 1; }
+  choose_effect $((ey + eh - 43)) || exit 1
+  sleep 2
+  xdotool mousemove $((mx + 132)) $((my + 156)) click 1  # the effect's button opens its editor
+  dialog=$(find_window "^$effect - ") || { echo "the $effect editor did not open"; exit 1; }
+fi
 sleep 1.5
 read -r x y _ _ <<<"$(geometry "$dialog")"
-echo "$effect dialog at $x,$y"
+echo "$effect window at $x,$y"
 
 # wheel X Y N: N steps up (N > 0) or down at X,Y of the dialog, then a pause
 # that ends the gesture.
@@ -81,6 +109,11 @@ done
 wheel 598 335 -20   # Input
 wheel 710 335 24    # Output
 
+if [ "$mode" = realtime ]; then
+  sleep 0.5
+  echo "set"
+  exit 0
+fi
 xdotool mousemove $((x + 806)) $((y + 21)) click 1
 for i in $(seq 50); do
   xdotool search --onlyvisible --name "^$effect\$" >/dev/null 2>&1 || { echo "applied"; exit 0; }
