@@ -144,7 +144,7 @@ finish "$STAGE_DIR/third.log" || stage_fail "Audacity's run with the effect dial
 # Fourth start: the mono build as the realtime effect of a track of white
 # noise, set in its editor with the dialog's gestures (so with the values the
 # dialog's Apply stored); the mix is exported and the project saved. Fifth:
-# that project reopened and its mix exported again.
+# that project reopened, its mix exported again and saved under a new name.
 start "$STAGE_DIR/fourth.log"
 realtime_ok=0
 pipe --wait 90 'NewMonoTrack:' 'Select: Start=0 End=2 Mode=Set' 'Noise: Type=White Amplitude=0.25' \
@@ -159,7 +159,8 @@ finish "$STAGE_DIR/fourth.log" || stage_fail "Audacity's run with the realtime e
 [ $realtime_ok = 1 ] || stage_fail "adding and setting the realtime effect failed"
 start "$STAGE_DIR/fifth.log"
 pipe --wait 90 "OpenProject2: Filename=$out/realtime.aup3" 'SelectAll:' \
-  "Export2: Filename=$out/reopened.out.wav NumChannels=1" 'Exit:' >"$STAGE_DIR/reopened.log"
+  "Export2: Filename=$out/reopened.out.wav NumChannels=1" "SaveProject2: Filename=$out/reopened.aup3" 'Exit:' \
+  >"$STAGE_DIR/reopened.log"
 rc=$?
 grep -v '^  $' "$STAGE_DIR/reopened.log"
 finish "$STAGE_DIR/fifth.log" || stage_fail "Audacity's run with the reopened project went wrong"
@@ -192,8 +193,9 @@ dialog() {
   python3 "$here/audacity/settings.py" compare "$out/$plugin.dialog.out.wav" "$out/$plugin.dialog.kiv.wav" 1e-4 || return 3
 }
 
-# OUT.wav (Audacity's mix with the realtime effect) equals kiv-host's render
-# of the same noise with the values the dialog's Apply stored.
+# realtime OUT AUP3: OUT.wav (Audacity's mix with the realtime effect) equals
+# kiv-host's render of the same noise with the values the dialog's Apply
+# stored, and the project AUP3 holds those values.
 realtime() {
   local sets=() value
   for value in $(python3 "$here/audacity/settings.py" sets "$settings" "$STAGE_DIR/sorvel_lite.info"); do
@@ -203,6 +205,7 @@ realtime() {
     "$STAGE_KIV_HOST" process "$STAGE_VST/sorvel_lite.so" "$out/realtime.in.wav" "$out/realtime.kiv.wav" \
       --format 24 --quiet "${sets[@]}" || return 1
   python3 "$here/audacity/settings.py" compare "$1" "$out/realtime.kiv.wav" 1e-4 || return 3
+  python3 "$here/audacity/settings.py" project "$2" "$settings" "$STAGE_DIR/sorvel_lite.info"
 }
 
 status=0
@@ -211,6 +214,6 @@ for plugin in sorvel_lite sorvel_lite_stereo; do
   stage_check audacity-bands bands $plugin || status=1
   stage_check audacity-dialog dialog $plugin || status=1
 done
-stage_check audacity-realtime realtime "$out/realtime.out.wav" || status=1
-stage_check audacity-reopened realtime "$out/reopened.out.wav" || status=1
+stage_check audacity-realtime realtime "$out/realtime.out.wav" "$out/realtime.aup3" || status=1
+stage_check audacity-reopened realtime "$out/reopened.out.wav" "$out/reopened.aup3" || status=1
 exit $status

@@ -17,11 +17,17 @@ an effect, checked against the plug-in's own values, and two renders compared.
                                        not
   settings.py sets CFG INFO            the current settings as kiv-host
                                        --set options, one a line
+  settings.py project AUP3 CFG INFO    exit 0 when the realtime effect in the
+                                       saved project holds every parameter's
+                                       value as the effect's current settings
+                                       do; 3 when not
   settings.py compare A.wav B.wav TOL  exit 0 when the two 24-bit renders
                                        agree within TOL (best lag of +-2)"""
 import base64
 import re
 import shlex
+import sqlite3
+import struct
 import sys
 import wave
 
@@ -150,6 +156,48 @@ def sets(cfg, info):
     return 0
 
 
+def project_strings(path):
+    """The text attributes of an .aup3 project's document, in order. Audacity
+    keeps the document in SQLite as tokens; a text attribute is 0x03, the
+    name's id (2 bytes), the length (4) and the text in UTF-32."""
+    with sqlite3.connect("file:%s?mode=ro" % path, uri=True) as db:
+        doc = db.execute("SELECT doc FROM project").fetchone()[0]
+    texts = []
+    i = 0
+    while True:
+        i = doc.find(b"\x03", i)
+        if i < 0 or i + 7 > len(doc):
+            return texts
+        (length,) = struct.unpack_from("<I", doc, i + 3)
+        end = i + 7 + length
+        if length % 4 == 0 and length <= 4096 and end <= len(doc):
+            try:
+                texts.append(doc[i + 7:end].decode("utf-32-le"))
+                i = end
+                continue
+            except UnicodeDecodeError:
+                pass
+        i += 1
+
+
+def project(aup3, cfg, info):
+    got = stored_values(cfg, info)
+    if got is None:
+        return 1
+    effect, rows, values = got
+    texts = project_strings(aup3)
+    saved = {texts[k]: texts[k + 1] for k in range(len(texts) - 1)
+             if texts[k] in {key_for(name) for _, name, _ in rows}}
+    failures = 0
+    for index, name, _ in rows:
+        value = saved.get(key_for(name))
+        if value is None or abs(float(value) - values[index]) > 1e-6:
+            print("%s: parameter %d (%s) saved as %s, set to %.9g" % (effect, index, name, value, values[index]))
+            failures += 1
+    print("the project holds %d of the %d values of %s" % (len(rows) - failures, len(rows), effect))
+    return 3 if failures else 0
+
+
 def samples(path):
     with wave.open(path) as w:
         if w.getsampwidth() != 3:
@@ -189,6 +237,8 @@ if __name__ == "__main__":
         sys.exit(apart(*args[1:]))
     if args[:1] == ["sets"] and len(args) == 3:
         sys.exit(sets(*args[1:]))
+    if args[:1] == ["project"] and len(args) == 4:
+        sys.exit(project(*args[1:]))
     if args[:1] == ["compare"] and len(args) == 4:
         sys.exit(compare(args[1], args[2], float(args[3])))
     sys.stderr.write(__doc__)
