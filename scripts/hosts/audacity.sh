@@ -141,30 +141,37 @@ grep -v '^  $' "$STAGE_DIR/dialog.log"
 finish "$STAGE_DIR/third.log" || stage_fail "Audacity's run with the effect dialog went wrong"
 [ $dialog_ok = 1 ] || stage_fail "driving the effect dialog failed"
 
-# Fourth start: the mono build as the realtime effect of a track of white
-# noise, set in its editor with the dialog's gestures (so with the values the
-# dialog's Apply stored); the mix is exported and the project saved. Fifth:
-# that project reopened, its mix exported again and saved under a new name.
-start "$STAGE_DIR/fourth.log"
-realtime_ok=0
-pipe --wait 90 'NewMonoTrack:' 'Select: Start=0 End=2 Mode=Set' 'Noise: Type=White Amplitude=0.25' \
-  "Export2: Filename=$out/realtime.in.wav NumChannels=1" 'Select: Start=0 End=0 Mode=Set' \
-  >"$STAGE_DIR/realtime.log" &&
-  bash "$here/audacity/dialog.sh" realtime "Sorvel Lite" 0 &&
-  pipe 'SelectAll:' "Export2: Filename=$out/realtime.out.wav NumChannels=1" \
-    "SaveProject2: Filename=$out/realtime.aup3" 'Exit:' >>"$STAGE_DIR/realtime.log" && realtime_ok=1
-grep -v '^  $' "$STAGE_DIR/realtime.log"
-[ $realtime_ok = 1 ] || kill "$(pgrep -P "$audacity" -x audacity)" 2>/dev/null
-finish "$STAGE_DIR/fourth.log" || stage_fail "Audacity's run with the realtime effect went wrong"
-[ $realtime_ok = 1 ] || stage_fail "adding and setting the realtime effect failed"
-start "$STAGE_DIR/fifth.log"
-pipe --wait 90 "OpenProject2: Filename=$out/realtime.aup3" 'SelectAll:' \
-  "Export2: Filename=$out/reopened.out.wav NumChannels=1" "SaveProject2: Filename=$out/reopened.aup3" 'Exit:' \
-  >"$STAGE_DIR/reopened.log"
-rc=$?
-grep -v '^  $' "$STAGE_DIR/reopened.log"
-finish "$STAGE_DIR/fifth.log" || stage_fail "Audacity's run with the reopened project went wrong"
-[ $rc = 0 ] || stage_fail "reopening the project failed"
+# Per build, two more starts. First: the build as the realtime effect of a
+# track of noise, set in its editor with the dialog's gestures (so with the
+# values the dialog's Apply stored); the mix is exported and the project
+# saved. Second: that project reopened, its mix exported again and saved
+# under a new name.
+for plugin in sorvel_lite sorvel_lite_stereo; do
+  case $plugin in
+    sorvel_lite) track=NewMonoTrack noise=White channels=1 effect="Sorvel Lite" index=0 ;;
+    *) track=NewStereoTrack noise=Pink channels=2 effect="Sorvel Lite Stereo" index=1 ;;
+  esac
+  start "$STAGE_DIR/$plugin.realtime.log"
+  realtime_ok=0
+  pipe --wait 90 "$track:" 'Select: Start=0 End=2 Mode=Set' "Noise: Type=$noise Amplitude=0.25" \
+    "Export2: Filename=$out/$plugin.realtime.in.wav NumChannels=$channels" 'Select: Start=0 End=0 Mode=Set' \
+    >"$STAGE_DIR/realtime.log" &&
+    bash "$here/audacity/dialog.sh" realtime "$effect" $index &&
+    pipe 'SelectAll:' "Export2: Filename=$out/$plugin.realtime.out.wav NumChannels=$channels" \
+      "SaveProject2: Filename=$out/$plugin.realtime.aup3" 'Exit:' >>"$STAGE_DIR/realtime.log" && realtime_ok=1
+  grep -v '^  $' "$STAGE_DIR/realtime.log"
+  [ $realtime_ok = 1 ] || kill "$(pgrep -P "$audacity" -x audacity)" 2>/dev/null
+  finish "$STAGE_DIR/$plugin.realtime.log" || stage_fail "Audacity's run with the realtime effect went wrong"
+  [ $realtime_ok = 1 ] || stage_fail "adding and setting the realtime effect failed"
+  start "$STAGE_DIR/$plugin.reopened.log"
+  pipe --wait 90 "OpenProject2: Filename=$out/$plugin.realtime.aup3" 'SelectAll:' \
+    "Export2: Filename=$out/$plugin.reopened.out.wav NumChannels=$channels" \
+    "SaveProject2: Filename=$out/$plugin.reopened.aup3" 'Exit:' >"$STAGE_DIR/reopened.log"
+  rc=$?
+  grep -v '^  $' "$STAGE_DIR/reopened.log"
+  finish "$STAGE_DIR/$plugin.reopened.log" || stage_fail "Audacity's run with the reopened project went wrong"
+  [ $rc = 0 ] || stage_fail "reopening the project failed"
+done
 
 apply() {
   local plugin=$1
@@ -193,19 +200,19 @@ dialog() {
   python3 "$here/audacity/settings.py" compare "$out/$plugin.dialog.out.wav" "$out/$plugin.dialog.kiv.wav" 1e-4 || return 3
 }
 
-# realtime OUT AUP3: OUT.wav (Audacity's mix with the realtime effect) equals
-# kiv-host's render of the same noise with the values the dialog's Apply
-# stored, and the project AUP3 holds those values.
+# realtime PLUGIN STEM: STEM.out.wav (Audacity's mix with the realtime
+# effect) equals kiv-host's render of the same noise with the values the
+# dialog's Apply stored, and the project STEM.aup3 holds those values.
 realtime() {
-  local sets=() value
-  for value in $(python3 "$here/audacity/settings.py" sets "$settings" "$STAGE_DIR/sorvel_lite.info"); do
+  local plugin=$1 stem=$out/$1.$2 kiv=$out/$1.realtime.kiv.wav sets=() value
+  for value in $(python3 "$here/audacity/settings.py" sets "$settings" "$STAGE_DIR/$plugin.info"); do
     sets+=(--set "$value")
   done
-  [ -f "$out/realtime.kiv.wav" ] ||
-    "$STAGE_KIV_HOST" process "$STAGE_VST/sorvel_lite.so" "$out/realtime.in.wav" "$out/realtime.kiv.wav" \
+  [ -f "$kiv" ] ||
+    "$STAGE_KIV_HOST" process "$STAGE_VST/$plugin.so" "$out/$plugin.realtime.in.wav" "$kiv" \
       --format 24 --quiet "${sets[@]}" || return 1
-  python3 "$here/audacity/settings.py" compare "$1" "$out/realtime.kiv.wav" 1e-4 || return 3
-  python3 "$here/audacity/settings.py" project "$2" "$settings" "$STAGE_DIR/sorvel_lite.info"
+  python3 "$here/audacity/settings.py" compare "$stem.out.wav" "$kiv" 1e-4 || return 3
+  python3 "$here/audacity/settings.py" project "$stem.aup3" "$settings" "$STAGE_DIR/$plugin.info"
 }
 
 status=0
@@ -213,7 +220,7 @@ for plugin in sorvel_lite sorvel_lite_stereo; do
   stage_check audacity-apply apply $plugin || status=1
   stage_check audacity-bands bands $plugin || status=1
   stage_check audacity-dialog dialog $plugin || status=1
+  stage_check audacity-realtime realtime $plugin realtime || status=1
+  stage_check audacity-reopened realtime $plugin reopened || status=1
 done
-stage_check audacity-realtime realtime "$out/realtime.out.wav" "$out/realtime.aup3" || status=1
-stage_check audacity-reopened realtime "$out/reopened.out.wav" "$out/reopened.aup3" || status=1
 exit $status
