@@ -4,13 +4,15 @@
 # it; the settings Audacity stores for each effect (keyed by parameter name)
 # hold every parameter's own value. (Its scripting applies a VST effect with
 # the plug-in's start values: parameters and presets given in the command are
-# not passed on in 3.2.4.)
+# not passed on in 3.2.4.) Then the effect dialog, driven with xdotool, sets
+# every band apart in the plug-in's editor and applies it: Audacity stores
+# every band's settings and the render equals kiv-host's with them.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/desktop.sh"
 
 stage_begin audacity "${1:-build/release}"
-stage_install audacity xvfb xauth gdb python3
+stage_install audacity xvfb xauth gdb python3 xdotool x11-utils
 module=/usr/lib/audacity/modules/mod-script-pipe.so
 [ -f "$module" ] || stage_skip "Audacity's mod-script-pipe module is not installed"
 [ -x "$STAGE_KIV_HOST" ] || stage_skip "$STAGE_KIV_HOST is not built"
@@ -111,6 +113,65 @@ rc=$?
 grep -v '^  $' "$STAGE_DIR/commands.log"
 finish "$STAGE_DIR/second.log" || stage_fail "Audacity's run went wrong"
 [ $rc = 0 ] || stage_fail "a scripted command failed"
+# What the scripted runs left stored (the dialog's Apply below changes it).
+cp "$settings" "$STAGE_DIR/scripted.cfg"
+
+# Third start: each effect through its dialog on fresh noise. (The script pipe
+# is not served while the dialog is open, so it is driven around it.)
+start "$STAGE_DIR/third.log"
+dialog_ok=1
+for plugin in sorvel_lite sorvel_lite_stereo; do
+  case $plugin in
+    sorvel_lite) track=NewMonoTrack noise=White channels=1 effect="Sorvel Lite" index=0 ;;
+    *) track=NewStereoTrack noise=Pink channels=2 effect="Sorvel Lite Stereo" index=1 ;;
+  esac
+  # The last track stays: Audacity will not save an empty project.
+  pipe --wait 90 'SelectAll:' 'RemoveTracks:' "$track:" 'Select: Start=0 End=2 Mode=Set' "Noise: Type=$noise Amplitude=0.25" \
+    "Export2: Filename=$out/$plugin.dialog.in.wav NumChannels=$channels" 'SelectAll:' \
+    >>"$STAGE_DIR/dialog.log" || { dialog_ok=0; break; }
+  bash "$here/audacity/dialog.sh" apply "$effect" $index || { dialog_ok=0; break; }
+  pipe "Export2: Filename=$out/$plugin.dialog.out.wav NumChannels=$channels" \
+    >>"$STAGE_DIR/dialog.log" || { dialog_ok=0; break; }
+done
+if [ $dialog_ok = 1 ]; then
+  pipe "SaveProject2: Filename=$out/dialog.aup3" 'Exit:' >>"$STAGE_DIR/dialog.log" || dialog_ok=0
+fi
+grep -v '^  $' "$STAGE_DIR/dialog.log"
+[ $dialog_ok = 1 ] || kill "$(pgrep -P "$audacity" -x audacity)" 2>/dev/null
+finish "$STAGE_DIR/third.log" || stage_fail "Audacity's run with the effect dialog went wrong"
+[ $dialog_ok = 1 ] || stage_fail "driving the effect dialog failed"
+
+# Per build, two more starts. First: the build as the realtime effect of a
+# track of noise, set in its editor with the dialog's gestures (so with the
+# values the dialog's Apply stored); the mix is exported and the project
+# saved. Second: that project reopened, its mix exported again and saved
+# under a new name.
+for plugin in sorvel_lite sorvel_lite_stereo; do
+  case $plugin in
+    sorvel_lite) track=NewMonoTrack noise=White channels=1 effect="Sorvel Lite" index=0 ;;
+    *) track=NewStereoTrack noise=Pink channels=2 effect="Sorvel Lite Stereo" index=1 ;;
+  esac
+  start "$STAGE_DIR/$plugin.realtime.log"
+  realtime_ok=0
+  pipe --wait 90 "$track:" 'Select: Start=0 End=2 Mode=Set' "Noise: Type=$noise Amplitude=0.25" \
+    "Export2: Filename=$out/$plugin.realtime.in.wav NumChannels=$channels" 'Select: Start=0 End=0 Mode=Set' \
+    >"$STAGE_DIR/realtime.log" &&
+    bash "$here/audacity/dialog.sh" realtime "$effect" $index &&
+    pipe 'SelectAll:' "Export2: Filename=$out/$plugin.realtime.out.wav NumChannels=$channels" \
+      "SaveProject2: Filename=$out/$plugin.realtime.aup3" 'Exit:' >>"$STAGE_DIR/realtime.log" && realtime_ok=1
+  grep -v '^  $' "$STAGE_DIR/realtime.log"
+  [ $realtime_ok = 1 ] || kill "$(pgrep -P "$audacity" -x audacity)" 2>/dev/null
+  finish "$STAGE_DIR/$plugin.realtime.log" || stage_fail "Audacity's run with the realtime effect went wrong"
+  [ $realtime_ok = 1 ] || stage_fail "adding and setting the realtime effect failed"
+  start "$STAGE_DIR/$plugin.reopened.log"
+  pipe --wait 90 "OpenProject2: Filename=$out/$plugin.realtime.aup3" 'SelectAll:' \
+    "Export2: Filename=$out/$plugin.reopened.out.wav NumChannels=$channels" \
+    "SaveProject2: Filename=$out/$plugin.reopened.aup3" 'Exit:' >"$STAGE_DIR/reopened.log"
+  rc=$?
+  grep -v '^  $' "$STAGE_DIR/reopened.log"
+  finish "$STAGE_DIR/$plugin.reopened.log" || stage_fail "Audacity's run with the reopened project went wrong"
+  [ $rc = 0 ] || stage_fail "reopening the project failed"
+done
 
 apply() {
   local plugin=$1
@@ -123,12 +184,43 @@ apply() {
 bands() {
   local plugin=$1
   "$STAGE_KIV_HOST" info "$STAGE_VST/$plugin.so" >"$STAGE_DIR/$plugin.info" || return 1
-  python3 "$here/audacity/settings.py" stored "$settings" "$STAGE_DIR/$plugin.info"
+  python3 "$here/audacity/settings.py" stored "$STAGE_DIR/scripted.cfg" "$STAGE_DIR/$plugin.info"
+}
+
+# The dialog's Apply: every band's own settings stored (3 when not), and the
+# render equals kiv-host's with the stored values.
+dialog() {
+  local plugin=$1 sets=() value
+  python3 "$here/audacity/settings.py" apart "$settings" "$STAGE_DIR/$plugin.info" || return $?
+  for value in $(python3 "$here/audacity/settings.py" sets "$settings" "$STAGE_DIR/$plugin.info"); do
+    sets+=(--set "$value")
+  done
+  "$STAGE_KIV_HOST" process "$STAGE_VST/$plugin.so" "$out/$plugin.dialog.in.wav" "$out/$plugin.dialog.kiv.wav" \
+    --format 24 --quiet "${sets[@]}" || return 1
+  python3 "$here/audacity/settings.py" compare "$out/$plugin.dialog.out.wav" "$out/$plugin.dialog.kiv.wav" 1e-4 || return 3
+}
+
+# realtime PLUGIN STEM: STEM.out.wav (Audacity's mix with the realtime
+# effect) equals kiv-host's render of the same noise with the values the
+# dialog's Apply stored, and the project STEM.aup3 holds those values.
+realtime() {
+  local plugin=$1 stem=$out/$1.$2 kiv=$out/$1.realtime.kiv.wav sets=() value
+  for value in $(python3 "$here/audacity/settings.py" sets "$settings" "$STAGE_DIR/$plugin.info"); do
+    sets+=(--set "$value")
+  done
+  [ -f "$kiv" ] ||
+    "$STAGE_KIV_HOST" process "$STAGE_VST/$plugin.so" "$out/$plugin.realtime.in.wav" "$kiv" \
+      --format 24 --quiet "${sets[@]}" || return 1
+  python3 "$here/audacity/settings.py" compare "$stem.out.wav" "$kiv" 1e-4 || return 3
+  python3 "$here/audacity/settings.py" project "$stem.aup3" "$settings" "$STAGE_DIR/$plugin.info"
 }
 
 status=0
 for plugin in sorvel_lite sorvel_lite_stereo; do
   stage_check audacity-apply apply $plugin || status=1
   stage_check audacity-bands bands $plugin || status=1
+  stage_check audacity-dialog dialog $plugin || status=1
+  stage_check audacity-realtime realtime $plugin realtime || status=1
+  stage_check audacity-reopened realtime $plugin reopened || status=1
 done
 exit $status
