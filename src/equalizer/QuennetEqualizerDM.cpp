@@ -30,7 +30,7 @@ double InitialEditorScale() {
 // The largest scale the editor draws at that is not above Factor (1 for NaN).
 int EditorScaleFor(double Factor) {
   int scale = 1;
-  for (int candidate : CQuennetEqualizerScales)
+  for (int candidate : kQuennetEqualizerScales)
     if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
   return scale;
 }

@@ -55,7 +55,7 @@ std::string_view FamilyOf(std::string_view FaceName) {
 }  // namespace
 
 std::span<const TEmbeddedFace> EmbeddedFaces() {
-  static const TEmbeddedFace CFaces[] = {
+  static const TEmbeddedFace kFaces[] = {
       {"Liberation Sans", false, Between(kivFaceLiberationSans, kivFaceLiberationSansEnd)},
       {"Liberation Sans", true, Between(kivFaceLiberationSansBold, kivFaceLiberationSansBoldEnd)},
       {"PT Sans", false, Between(kivFacePTSans, kivFacePTSansEnd)},
@@ -63,7 +63,7 @@ std::span<const TEmbeddedFace> EmbeddedFaces() {
       {"DejaVu Sans", false, Between(kivFaceDejaVuSans, kivFaceDejaVuSansEnd)},
       {"DejaVu Sans", true, Between(kivFaceDejaVuSansBold, kivFaceDejaVuSansBoldEnd)},
   };
-  return CFaces;
+  return kFaces;
 }
 
 const TEmbeddedFace& FindEmbeddedFace(std::string_view FaceName, bool Bold) {

@@ -155,7 +155,7 @@ void RegisterPngFileFormat() {
 namespace {
 
 // Joins the registry when the library loads.
-const bool CPngFormatRegistered = (RegisterPngFileFormat(), true);
+const bool kPngFormatRegistered = (RegisterPngFileFormat(), true);
 
 }  // namespace
 

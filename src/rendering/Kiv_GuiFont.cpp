@@ -53,9 +53,9 @@ void ReduceByteMap(TGuiCustomByteMap& ByteMap) {
 }  // namespace
 
 int OversamplingFactor(TFontOversampling Value) {
-  constexpr int CFactors[] = {1, 2, 3, 4, 6, 8, 12, 16};
+  constexpr int kFactors[] = {1, 2, 3, 4, 6, 8, 12, 16};
   const auto index = static_cast<std::size_t>(Value);
-  return index < std::size(CFactors) ? CFactors[index] : 1;
+  return index < std::size(kFactors) ? kFactors[index] : 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -68,7 +68,7 @@ namespace {
 
 // cairo may keep a face in its caches after we let go of it; the FreeType
 // face goes with cairo's last reference.
-const cairo_user_data_key_t CFreeTypeFaceKey = {};
+const cairo_user_data_key_t kFreeTypeFaceKey = {};
 
 void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
@@ -83,7 +83,7 @@ TFonts::TFonts(const std::string& regular, const std::string& bold, const std::s
     if (FT_New_Face(FImpl->Library, paths[i]->c_str(), 0, &face) != 0)
       throw std::runtime_error("cannot open the font " + *paths[i]);
     FImpl->CairoFaces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
-    cairo_font_face_set_user_data(FImpl->CairoFaces[i], &CFreeTypeFaceKey, face, DoneFace);
+    cairo_font_face_set_user_data(FImpl->CairoFaces[i], &kFreeTypeFaceKey, face, DoneFace);
   }
 }
 

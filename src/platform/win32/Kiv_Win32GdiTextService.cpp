@@ -173,13 +173,13 @@ void RegisterGdiTextService() {
       if (GetTextService() == Service.get()) SetTextService(nullptr);
     }
   };
-  static TInstalled CInstalled;
-  SetTextService(CInstalled.Service.get());
+  static TInstalled kInstalled;
+  SetTextService(kInstalled.Service.get());
 }
 
 namespace {
 
-const bool CTextServiceRegistered = (RegisterGdiTextService(), true);
+const bool kTextServiceRegistered = (RegisterGdiTextService(), true);
 
 }  // namespace
 

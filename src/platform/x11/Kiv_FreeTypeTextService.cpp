@@ -275,13 +275,13 @@ void RegisterFreeTypeTextService() {
       if (GetTextService() == Service.get()) SetTextService(nullptr);
     }
   };
-  static TInstalled CInstalled;
-  SetTextService(CInstalled.Service.get());
+  static TInstalled kInstalled;
+  SetTextService(kInstalled.Service.get());
 }
 
 namespace {
 
-const bool CTextServiceRegistered = (RegisterFreeTypeTextService(), true);
+const bool kTextServiceRegistered = (RegisterFreeTypeTextService(), true);
 
 }  // namespace
 
