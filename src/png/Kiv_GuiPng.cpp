@@ -289,7 +289,8 @@ std::uint8_t TPortableNetworkGraphic::GetPixelUnit() const {
 }
 
 TChunkPngPhysicalPixelDimensions& TPortableNetworkGraphic::PhysicalDimensions() {
-  if (!FPhysicalDimensions) FPhysicalDimensions = std::make_unique<TChunkPngPhysicalPixelDimensions>(FImageHeader.get());
+  if (!FPhysicalDimensions)
+    FPhysicalDimensions = std::make_unique<TChunkPngPhysicalPixelDimensions>(FImageHeader.get());
   return *FPhysicalDimensions;
 }
 

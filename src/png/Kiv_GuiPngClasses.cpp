@@ -99,8 +99,7 @@ void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>
   }
 }
 
-void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
-                         std::size_t limit) {
+void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output, std::size_t limit) {
   InflateMemory(input.data(), input.size(), output, limit);
 }
 

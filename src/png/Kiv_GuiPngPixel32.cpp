@@ -45,8 +45,9 @@ void TPortableNetworkGraphicPixel32::AssignTo(TGuiCustomMap& dest) const {
 void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& source) {
   const auto* map = dynamic_cast<const TGuiCustomPixelMap*>(&source);
   if (!map) return TPortableNetworkGraphic::Assign(source);
-  AssignFromScanline(map->Width(), map->Height(), const_cast<TGuiCustomPixelMap*>(map),
-                     [](void* bitmap, std::int32_t y) -> void* { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); });
+  AssignFromScanline(
+      map->Width(), map->Height(), const_cast<TGuiCustomPixelMap*>(map),
+      [](void* bitmap, std::int32_t y) -> void* { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); });
 }
 
 namespace {

@@ -262,10 +262,22 @@ void TGuiCustomOversampledGDIFont::DownsampleByteMap(TGuiCustomByteMap& ByteMap)
     case TFontOversampling::fo2x: ReduceByteMap<2>(ByteMap); break;
     case TFontOversampling::fo3x: ReduceByteMap<3>(ByteMap); break;
     case TFontOversampling::fo4x: ReduceByteMap<4>(ByteMap); break;
-    case TFontOversampling::fo6x: ReduceByteMap<3>(ByteMap); ReduceByteMap<2>(ByteMap); break;
-    case TFontOversampling::fo8x: ReduceByteMap<4>(ByteMap); ReduceByteMap<2>(ByteMap); break;
-    case TFontOversampling::fo12x: ReduceByteMap<4>(ByteMap); ReduceByteMap<3>(ByteMap); break;
-    case TFontOversampling::fo16x: ReduceByteMap<4>(ByteMap); ReduceByteMap<4>(ByteMap); break;
+    case TFontOversampling::fo6x:
+      ReduceByteMap<3>(ByteMap);
+      ReduceByteMap<2>(ByteMap);
+      break;
+    case TFontOversampling::fo8x:
+      ReduceByteMap<4>(ByteMap);
+      ReduceByteMap<2>(ByteMap);
+      break;
+    case TFontOversampling::fo12x:
+      ReduceByteMap<4>(ByteMap);
+      ReduceByteMap<3>(ByteMap);
+      break;
+    case TFontOversampling::fo16x:
+      ReduceByteMap<4>(ByteMap);
+      ReduceByteMap<4>(ByteMap);
+      break;
   }
 }
 

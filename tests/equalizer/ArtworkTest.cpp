@@ -155,7 +155,8 @@ TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
   // The 0 dB line of the graph (523, 58, 260 x 120): row 118 stands out
   // from the rows beside it across the graph's width.
   int brighter = 0;
-  for (int x = 530; x < 780; ++x) brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
+  for (int x = 530; x < 780; ++x)
+    brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
   EXPECT_GT(brighter, 240);
 
   // The meter's major marks lie where the needle's centre stands for
@@ -230,8 +231,8 @@ double MixedBlocks(const TDecoded& d, int top, int bottom) {
 }
 
 TEST(Artwork, TwiceTheScaleIsTheSameLayoutDrawnFiner) {
-  const char* names[] = {"Background", "Reflection", "Glass",       "Needle", "DialRelative",
-                         "DialAbsolute", "Switch",   "LargeButton", "Button"};
+  const char* names[] = {"Background",   "Reflection", "Glass",       "Needle", "DialRelative",
+                         "DialAbsolute", "Switch",     "LargeButton", "Button"};
   for (const char* name : names) {
     const TDecoded one = Decode(QuennetEqualizerPng(name, 1)), two = Decode(QuennetEqualizerPng(name, 2));
     ASSERT_EQ(two.Width, 2 * one.Width) << name;

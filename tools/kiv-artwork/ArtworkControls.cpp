@@ -70,14 +70,16 @@ void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap
              [&](cairo_t* m) { cairo_arc(m, cx, cy, knobRadius, 0, 2 * M_PI), cairo_fill(m); });
 
   // Skirt: dark, lit from the top left, with a fine rim highlight.
-  cairo_pattern_t* skirt = cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius, cy + knobRadius);
+  cairo_pattern_t* skirt =
+      cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius, cy + knobRadius);
   cairo_pattern_add_color_stop_rgb(skirt, 0, 0.36, 0.37, 0.39);
   cairo_pattern_add_color_stop_rgb(skirt, 1, 0.09, 0.09, 0.10);
   cairo_arc(cr, cx, cy, knobRadius, 0, 2 * M_PI);
   cairo_set_source(cr, skirt);
   cairo_fill(cr);
   cairo_pattern_destroy(skirt);
-  cairo_pattern_t* rim = cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius * 0.3, cy + knobRadius * 0.3);
+  cairo_pattern_t* rim =
+      cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius * 0.3, cy + knobRadius * 0.3);
   cairo_pattern_add_color_stop_rgba(rim, 0, 1, 1, 1, 0.45);
   cairo_pattern_add_color_stop_rgba(rim, 1, 1, 1, 1, 0.0);
   cairo_set_line_width(cr, 1.0);
@@ -142,8 +144,8 @@ void FillWell(cairo_t* cr, double x, double y, double w, double h) {
 
 // A key cap of light aluminium; pressed it sits lower and catches less light.
 void PaintKeyCap(cairo_t* cr, double x, double y, double w, double h, bool pressed) {
-  SoftShadow(cr, static_cast<int>(x + w + 4), static_cast<int>(y + h + 4), 0, pressed ? 0.5 : 1.5,
-             pressed ? 1.0 : 1.8, Rgb(0, 0, 0, 0.8), [&](cairo_t* m) {
+  SoftShadow(cr, static_cast<int>(x + w + 4), static_cast<int>(y + h + 4), 0, pressed ? 0.5 : 1.5, pressed ? 1.0 : 1.8,
+             Rgb(0, 0, 0, 0.8), [&](cairo_t* m) {
                RoundedRectangle(m, x, y, w, h, 3);
                cairo_fill(m);
              });
@@ -268,8 +270,8 @@ std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& fonts) {
   const TRect r = InvertButtonRect(1);
   return PaintTwoFrames(r, [&](cairo_t* cr, bool pressed) {
     PaintKeyCap(cr, 2, 2, r.Width - 4, r.Height - 4.5, pressed);
-    DrawText(cr, fonts, {TFontStyle::Bold, 11, pressed ? Rgb(20, 96, 150) : Rgb(70, 72, 76), 0, true}, "\u00B1",
-             11.5, pressed ? 16.5 : 16, TAlign::Centre);
+    DrawText(cr, fonts, {TFontStyle::Bold, 11, pressed ? Rgb(20, 96, 150) : Rgb(70, 72, 76), 0, true}, "\u00B1", 11.5,
+             pressed ? 16.5 : 16, TAlign::Centre);
   });
 }
 
@@ -333,7 +335,8 @@ std::unique_ptr<TSurface> PaintReflection() {
       const double u = reflection->LayoutX(x) / w, v = (reflection->LayoutY(y) - glassTop) / (h - glassTop);
       // Distance across the band (running from the top right down to the left).
       const double across = (u - 0.62) + 0.55 * (v - 0.25);
-      const double band = std::exp(-across * across / 0.010) * 0.11 + std::exp(-std::pow(across + 0.16, 2) / 0.0012) * 0.05;
+      const double band =
+          std::exp(-across * across / 0.010) * 0.11 + std::exp(-std::pow(across + 0.16, 2) / 0.0012) * 0.05;
       const double fade = std::sin(M_PI * std::clamp(u, 0.0, 1.0)) * std::pow(std::max(0.0, 1.0 - v), 0.8);
       const double alpha = std::clamp(band * fade, 0.0, 1.0);
       std::uint8_t* p = reflection->MutablePixel(x, y);

@@ -104,8 +104,8 @@ struct TTextStyle {
 
 // Draws a line of text with its baseline at y; x is its left edge, centre or
 // right edge by the alignment.
-void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x,
-              double y, TAlign align);
+void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x, double y,
+              TAlign align);
 double TextWidth(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text);
 
 void SetColour(cairo_t* cr, const TColour& colour);

@@ -224,7 +224,10 @@ void PaintScreen(cairo_t* cr, const TFonts& fonts) {
     const double x = std::floor(GraphColumnOfFrequency(l.Hz)) + 0.5;
     const TAlign align = l.Hz == 20 ? TAlign::Left : l.Hz == 20000 ? TAlign::Right : TAlign::Centre;
     DrawText(cr, fonts, {TFontStyle::Regular, 7.0, kScreenText, 0, false}, l.Text,
-             align == TAlign::Left ? g.Left + 1 : align == TAlign::Right ? g.Right() - 1 : x, g.Bottom() + 9, align);
+             align == TAlign::Left    ? g.Left + 1
+             : align == TAlign::Right ? g.Right() - 1
+                                      : x,
+             g.Bottom() + 9, align);
   }
 }
 

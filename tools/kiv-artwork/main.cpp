@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     }
   }
   if (usage) {
-    std::fprintf(stderr, "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--scale 1..4] [--preview FILE.png]\n",
+    std::fprintf(stderr,
+                 "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--scale 1..4] [--preview FILE.png]\n",
                  argv[0]);
     return 2;
   }

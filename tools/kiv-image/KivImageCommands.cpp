@@ -164,16 +164,26 @@ TTextOptions ParseTextOptions(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw TUsageError{option + " needs a value"};
       return arguments[++i];
     };
-    if (option == "--font") options.Font = value();
-    else if (option == "--height") options.Height = ParseInt(value(), option);
-    else if (option == "--bold") options.Bold = true;
-    else if (option == "--italic") options.Italic = true;
-    else if (option == "--simple") options.Simple = true;
-    else if (option == "--oversampling") options.Oversampling = ParseOversampling(value());
-    else if (option == "--color") options.Color = ParseColor(value(), option);
-    else if (option == "--background") options.Background = ParseColor(value(), option);
-    else if (option == "--shadow") options.Shadow = value();
-    else throw TUsageError{"unknown option " + option};
+    if (option == "--font")
+      options.Font = value();
+    else if (option == "--height")
+      options.Height = ParseInt(value(), option);
+    else if (option == "--bold")
+      options.Bold = true;
+    else if (option == "--italic")
+      options.Italic = true;
+    else if (option == "--simple")
+      options.Simple = true;
+    else if (option == "--oversampling")
+      options.Oversampling = ParseOversampling(value());
+    else if (option == "--color")
+      options.Color = ParseColor(value(), option);
+    else if (option == "--background")
+      options.Background = ParseColor(value(), option);
+    else if (option == "--shadow")
+      options.Shadow = value();
+    else
+      throw TUsageError{"unknown option " + option};
   }
   return options;
 }

@@ -42,7 +42,7 @@ namespace kiv {
 
 inline constexpr std::string_view kQuennetEqualizerResourceType = "PNG";
 inline constexpr std::array<std::string_view, 4> kQuennetEqualizerImageNames = {"Background", "Reflection", "Glass",
-                                                                                 "Needle"};
+                                                                                "Needle"};
 
 // Registers the four images as "PNG" resources. It runs by itself when this
 // unit is linked in; a static link keeps the unit only when something refers
