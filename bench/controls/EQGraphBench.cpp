@@ -19,7 +19,8 @@ class TPictureForm : public TForm {
     FPicture.SetSize(854, 357);
     for (int y = 0; y < 357; ++y)
       for (int x = 0; x < 854; ++x)
-        *FPicture.PixelPointer(x, y) = TPixel32::FromARGB(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90);
+        *FPicture.PixelPointer(x, y) =
+            TPixel32::FromARGB(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90);
   }
 
  protected:

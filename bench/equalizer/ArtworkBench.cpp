@@ -23,8 +23,8 @@ void Decode(kiv::TResourceBytes png, std::vector<std::uint8_t>& pixels) {
 void BM_DecodeEditorArtwork(benchmark::State& state) {
   kiv::RegisterQuennetEqualizerArtwork();
   std::vector<kiv::TResourceBytes> pngs;
-  for (std::string_view name : kiv::CQuennetEqualizerImageNames)
-    pngs.push_back(*kiv::FindResource(kiv::CQuennetEqualizerResourceType, std::string(name)));
+  for (std::string_view name : kiv::kQuennetEqualizerImageNames)
+    pngs.push_back(*kiv::FindResource(kiv::kQuennetEqualizerResourceType, std::string(name)));
   for (const auto& strip : kiv::QuennetEqualizerStrips()) pngs.push_back(strip.Png);
   std::vector<std::uint8_t> pixels;
   for (auto _ : state) {

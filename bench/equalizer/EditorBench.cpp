@@ -30,7 +30,7 @@ class TEditorBench {
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     Dispatch(effOpen);
     Effect->Dispatcher(Effect, effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
-                      static_cast<float>(scale));
+                       static_cast<float>(scale));
 
     Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
   }
@@ -38,7 +38,9 @@ class TEditorBench {
     Dispatch(effClose);
     SetWindowSystemFactory({});
   }
-  TVstIntPtr Dispatch(std::int32_t opcode, void* ptr = nullptr) { return Effect->Dispatcher(Effect, opcode, 0, 0, ptr, 0); }
+  TVstIntPtr Dispatch(std::int32_t opcode, void* ptr = nullptr) {
+    return Effect->Dispatcher(Effect, opcode, 0, 0, ptr, 0);
+  }
   void Open() {
     Dispatch(effEditOpen, reinterpret_cast<void*>(Parent));
     Dispatch(effEditIdle);

@@ -57,8 +57,8 @@ bool Bind(benchmark::State& state) {
 void Report(benchmark::State& state, int channelSamples) {
   state.SetItemsProcessed(state.iterations() * channelSamples);
   if (double bound = PathFiltersBoundSeconds(); bound > 0)
-    state.counters["x_bound"] = benchmark::Counter(channelSamples * bound,
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_bound"] = benchmark::Counter(
+        channelSamples * bound, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   BindProcessorPathForm();
 }
 

@@ -27,8 +27,8 @@ struct TLaneCoefficients {
   __m256d B0, B1, B2, A1, A2;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256d Step(const TLaneCoefficients& c, __m256d& s0,
-                                                                    __m256d& s1, __m256d x) {
+__attribute__((target("avx2"), always_inline)) inline __m256d Step(const TLaneCoefficients& c, __m256d& s0, __m256d& s1,
+                                                                   __m256d x) {
   const __m256d y = _mm256_add_pd(_mm256_mul_pd(x, c.B0), s0);
   s0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x, c.B1), s1), _mm256_mul_pd(y, c.A1));
   s1 = _mm256_sub_pd(_mm256_mul_pd(x, c.B2), _mm256_mul_pd(y, c.A2));
@@ -36,8 +36,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256d Step(const TLaneCo
 }
 
 // Twelve lanes one place up: lane 0 takes In.
-__attribute__((target("avx2"), always_inline)) inline void Shift(const __m256d (&y)[3], __m256d in,
-                                                                 __m256d (&x)[3]) {
+__attribute__((target("avx2"), always_inline)) inline void Shift(const __m256d (&y)[3], __m256d in, __m256d (&x)[3]) {
   const __m256d r0 = _mm256_permute4x64_pd(y[0], _MM_SHUFFLE(2, 1, 0, 3));
   const __m256d r1 = _mm256_permute4x64_pd(y[1], _MM_SHUFFLE(2, 1, 0, 3));
   const __m256d r2 = _mm256_permute4x64_pd(y[2], _MM_SHUFFLE(2, 1, 0, 3));
@@ -48,7 +47,7 @@ __attribute__((target("avx2"), always_inline)) inline void Shift(const __m256d (
 
 // Every lane a stable peaking-like section: b0, b1, b2, a1, a2.
 __attribute__((target("avx2"), noinline)) void RunWavefront(const double* in, double* out, int subSamples,
-                                                           const double (&k)[5]) {
+                                                            const double (&k)[5]) {
   TLaneCoefficients c[3];
   for (auto& lane : c)
     lane = {_mm256_set1_pd(k[0]), _mm256_set1_pd(k[1]), _mm256_set1_pd(k[2]), _mm256_set1_pd(k[3]),

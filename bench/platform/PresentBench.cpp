@@ -34,7 +34,8 @@ void PresentFullPicture(benchmark::State& State, bool Shared) {
   picture.SetSize(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      *picture.PixelPointer(x, y) = TPixel32::FromARGB(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x40);
+      *picture.PixelPointer(x, y) =
+          TPixel32::FromARGB(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x40);
   TIgnoringSink sink;
   auto window = system->CreatePopupWindow(0, 0, width, height, sink);
   for (auto _ : State) {

@@ -14,23 +14,23 @@
 
 namespace {
 
-constexpr std::uint32_t CSize = 2048;
+constexpr std::uint32_t kSize = 2048;
 
 // Smooth colour fields with fine grain and a soft alpha vignette, like a photograph.
 const std::vector<std::uint8_t>& PhotoPixels() {
   static const std::vector<std::uint8_t> pixels = [] {
-    std::vector<std::uint8_t> p(static_cast<std::size_t>(CSize) * CSize * 4);
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(kSize) * kSize * 4);
     std::mt19937 random(1234);
     std::normal_distribution<double> grain(0.0, 3.0);
-    for (std::uint32_t y = 0; y < CSize; ++y) {
-      for (std::uint32_t x = 0; x < CSize; ++x) {
-        const double u = x / double(CSize), v = y / double(CSize);
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+      for (std::uint32_t x = 0; x < kSize; ++x) {
+        const double u = x / double(kSize), v = y / double(kSize);
         const double r = 128 + 100 * std::sin(6.0 * u + 2.0 * v) + grain(random);
         const double g = 128 + 90 * std::cos(4.0 * v - 3.0 * u * v) + grain(random);
         const double b = 110 + 80 * std::sin(9.0 * (u - 0.5) * (v - 0.3)) + grain(random);
         const double d = std::hypot(u - 0.5, v - 0.5);
         const double a = 255 - 180 * std::min(1.0, d * d * 2.5);
-        std::uint8_t* px = &p[(static_cast<std::size_t>(y) * CSize + x) * 4];
+        std::uint8_t* px = &p[(static_cast<std::size_t>(y) * kSize + x) * 4];
         px[0] = static_cast<std::uint8_t>(std::clamp(b, 0.0, 255.0));
         px[1] = static_cast<std::uint8_t>(std::clamp(g, 0.0, 255.0));
         px[2] = static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
@@ -44,13 +44,13 @@ const std::vector<std::uint8_t>& PhotoPixels() {
 
 // The same file for both decoders: written by libpng with its adaptive filters.
 const std::vector<std::uint8_t>& PhotoFile() {
-  static const std::vector<std::uint8_t> file = LibpngEncodeRGBA(CSize, CSize, PhotoPixels(), 6);
+  static const std::vector<std::uint8_t> file = LibpngEncodeRGBA(kSize, kSize, PhotoPixels(), 6);
   return file;
 }
 
 void BM_DecodeKiv(benchmark::State& state) {
   const auto& file = PhotoFile();
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(CSize) * CSize * 4);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSize) * kSize * 4);
   for (auto _ : state) {
     kiv::TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(file.data(), file.size());
@@ -67,7 +67,7 @@ void BM_DecodeLibpng(benchmark::State& state) {
     if (!image.Ok) state.SkipWithError("libpng failed");
     benchmark::DoNotOptimize(image.Pixels.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * CSize * CSize * 4);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize * kSize * 4);
 }
 
 void BM_EncodeKiv(benchmark::State& state) {
@@ -76,7 +76,7 @@ void BM_EncodeKiv(benchmark::State& state) {
   for (auto _ : state) {
     kiv::TPortableNetworkGraphicPixel32 png;
     png.SetCompressionLevel(static_cast<std::uint8_t>(state.range(0)));
-    png.AssignFromBuffer(CSize, CSize, pixels.data());
+    png.AssignFromBuffer(kSize, kSize, pixels.data());
     kiv::TChunkWriter out;
     png.SaveToStream(out);
     size = out.Size();
@@ -89,7 +89,7 @@ void BM_EncodeLibpng(benchmark::State& state) {
   const auto& pixels = PhotoPixels();
   std::size_t size = 0;
   for (auto _ : state) {
-    auto file = LibpngEncodeRGBA(CSize, CSize, pixels, static_cast<int>(state.range(0)));
+    auto file = LibpngEncodeRGBA(kSize, kSize, pixels, static_cast<int>(state.range(0)));
     size = file.size();
     benchmark::DoNotOptimize(file.data());
   }

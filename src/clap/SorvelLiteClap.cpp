@@ -31,8 +31,8 @@ bool IsStepped(const TEqParameterRow& row) {
 }  // namespace
 
 TSorvelLiteClap::TSorvelLiteClap(const clap_host* Host, const TSorvelLiteClapKind& Kind)
-    : FPlugin{Kind.Descriptor, this, &Init, &Destroy, &Activate, &Deactivate, &StartProcessing, &StopProcessing,
-              &Reset, &Process, &GetExtension, &OnMainThread},
+    : FPlugin{Kind.Descriptor, this,   &Init,    &Destroy,      &Activate,    &Deactivate, &StartProcessing,
+              &StopProcessing, &Reset, &Process, &GetExtension, &OnMainThread},
       FHost(Host),
       FKind(Kind) {}
 
@@ -151,10 +151,9 @@ const void* TSorvelLiteClap::GetExtension(const clap_plugin*, const char* Id) {
   static const clap_plugin_params params{&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
   static const clap_plugin_state state{&SaveState, &LoadState};
   static const clap_plugin_latency latency{&Latency};
-  static const clap_plugin_gui gui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,    &GuiDestroy,
-                                   &GuiSetScale,     &GuiGetSize,      &GuiCanResize, &GuiResizeHints,
-                                   &GuiAdjustSize,   &GuiSetSize,      &GuiSetParent, &GuiSetTransient,
-                                   &GuiSuggestTitle, &GuiShow,         &GuiHide};
+  static const clap_plugin_gui gui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,       &GuiDestroy,    &GuiSetScale,
+                                   &GuiGetSize,      &GuiCanResize,    &GuiResizeHints,  &GuiAdjustSize, &GuiSetSize,
+                                   &GuiSetParent,    &GuiSetTransient, &GuiSuggestTitle, &GuiShow,       &GuiHide};
   static const clap_plugin_timer_support timers{&OnTimer};
   if (!Id) return nullptr;
   if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &gui;

@@ -19,18 +19,27 @@ constexpr std::uint32_t FourChars(const char (&id)[5]) {
 
 // The descriptor takes the lists as non-const.
 const char* kMonoFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_EQUALIZER,
-                                     CLAP_PLUGIN_FEATURE_MONO, nullptr};
+                               CLAP_PLUGIN_FEATURE_MONO, nullptr};
 const char* kStereoFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_EQUALIZER,
-                                       CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+                                 CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
 constexpr const char* kVendor = "Kiv Project";
 constexpr const char* kVersion = "1.0";
 constexpr const char* kDescription = "A five-band parametric equalizer";
 
-const clap_plugin_descriptor kMono{CLAP_VERSION_INIT, "com.kiv-project.sorvel-lite.mono", "Sorvel Lite", kVendor,
-                                   "", "", "", kVersion, kDescription, kMonoFeatures};
-const clap_plugin_descriptor kStereo{CLAP_VERSION_INIT, "com.kiv-project.sorvel-lite.stereo", "Sorvel Lite Stereo",
-                                     kVendor, "", "", "", kVersion, kDescription, kStereoFeatures};
+const clap_plugin_descriptor kMono{
+    CLAP_VERSION_INIT, "com.kiv-project.sorvel-lite.mono", "Sorvel Lite", kVendor, "", "", "", kVersion, kDescription,
+    kMonoFeatures};
+const clap_plugin_descriptor kStereo{CLAP_VERSION_INIT,
+                                     "com.kiv-project.sorvel-lite.stereo",
+                                     "Sorvel Lite Stereo",
+                                     kVendor,
+                                     "",
+                                     "",
+                                     "",
+                                     kVersion,
+                                     kDescription,
+                                     kStereoFeatures};
 
 // The state IDs are those of the VST 2.x builds.
 const TSorvelLiteClapKind kKinds[] = {{&kMono, 1, FourChars("Zmb1")}, {&kStereo, 2, FourChars("Zmbt")}};

@@ -122,8 +122,7 @@ TFunctionBinding* TFunctionBindingList::FindByProc(TBindingProc Proc, const void
     if (Prototype && binding->Prototype() == Prototype) return binding;
     for (int i = 0; i < binding->FunctionCount(); ++i) {
       TBindingProc candidate = binding->Candidates(i).Proc;
-      if ((Proc && candidate == Proc) ||
-          (Prototype && reinterpret_cast<const void*>(candidate) == Prototype))
+      if ((Proc && candidate == Proc) || (Prototype && reinterpret_cast<const void*>(candidate) == Prototype))
         return binding;
     }
   }

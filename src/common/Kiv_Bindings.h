@@ -14,9 +14,23 @@
 namespace kiv {
 
 enum TProcessorFeature : std::uint8_t {
-  pfMMX, pfEMMX, pf3DNow, pf3DNowExt, pfCMOV, pfSSE, pfSSE2, pfSSE3, pfSSE3x, pfSSE4A, pfSSE4B, pfSSE5, pfAVX,
+  pfMMX,
+  pfEMMX,
+  pf3DNow,
+  pf3DNowExt,
+  pfCMOV,
+  pfSSE,
+  pfSSE2,
+  pfSSE3,
+  pfSSE3x,
+  pfSSE4A,
+  pfSSE4B,
+  pfSSE5,
+  pfAVX,
   // Each only where the operating system also saves the registers.
-  pfAVX2, pfAVX512F, pfFMA
+  pfAVX2,
+  pfAVX512F,
+  pfFMA
 };
 using TProcessorFeatures = TEnumSet<TProcessorFeature, std::uint16_t>;
 

@@ -62,8 +62,8 @@ struct TScale {
   double Factor;
 };
 // In this order the first letter found at or after the number decides.
-constexpr TScale kScales[] = {{'k', 1000.0},     {'K', 1024.0},  {'G', 1048576.0},
-                              {'m', 0.001},      {'\xB5', 1e-6}, {'c', 0.01}};
+constexpr TScale kScales[] = {{'k', 1000.0}, {'K', 1024.0},  {'G', 1048576.0},
+                              {'m', 0.001},  {'\xB5', 1e-6}, {'c', 0.01}};
 
 std::optional<double> ReadNumber(std::string_view text) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);

@@ -45,6 +45,7 @@ class THardwareCpuid final : public TCpuidSource {
 
 // Leaf-2 descriptors: the cache kinds with their geometry; TLB and other
 // entries are listed so that every published descriptor is known.
+// clang-format off
 enum TDescriptorKind : std::uint8_t { dkInstructionTLB, dkDataTLB, dkL1Code, dkL1Data, dkL2, dkSharedL2TLB, dkL3, dkTrace, dkOther };
 
 struct TCacheDescriptor {
@@ -110,6 +111,7 @@ constexpr TCacheDescriptor kIntelDescriptors[] = {
     {0xEC, dkL3, 24576, 24, 64, 0, 0},         {0xF0, dkOther, 0, 0, 0, 0, 0},
     {0xF1, dkOther, 0, 0, 0, 0, 0},            {0xFF, dkOther, 0, 0, 0, 0, 0},
 };
+// clang-format on
 static_assert(std::size(kIntelDescriptors) == 102);
 
 const TCacheDescriptor* FindDescriptor(std::uint8_t descriptor) {
@@ -199,9 +201,9 @@ TAMDCacheInformation::TAMDCacheInformation(const TCpuidSource& Cpuid, std::uint3
     FL3CacheInfo = l2.EDX;
     FL2Cache = L2Unit(l2.ECX);
     // L3 word: size bits 19-31, associativity 12-15, line 0-7.
-    FL3Cache = std::make_unique<TCacheUnitInformation>(static_cast<std::uint8_t>(Bits(l2.EDX, 12, 4)),
-                                                       static_cast<std::uint8_t>(Bits(l2.EDX, 0, 8)),
-                                                       Bits(l2.EDX, 19, 13));
+    FL3Cache =
+        std::make_unique<TCacheUnitInformation>(static_cast<std::uint8_t>(Bits(l2.EDX, 12, 4)),
+                                                static_cast<std::uint8_t>(Bits(l2.EDX, 0, 8)), Bits(l2.EDX, 19, 13));
   }
 }
 
@@ -398,7 +400,10 @@ std::string TProcessorFeaturesAMD::FixedName() const {
     case 4: return "Am486(R) or Am5x86";
     case 5:
       switch (FModel) {
-        case 0: case 1: case 2: case 3: return Format("AMD-K5 (Model %d)", FModel);
+        case 0:
+        case 1:
+        case 2:
+        case 3: return Format("AMD-K5 (Model %d)", FModel);
         case 6: return "AMD-K6\xAE (Model 6)";
         case 7: return "AMD-K6\xAE (Model 7)";
         case 8: return "AMD-K6\xAE-2 (Model 8)";

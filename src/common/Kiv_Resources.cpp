@@ -44,9 +44,8 @@ bool SameName(const TResourceName& a, const TResourceName& b) {
 
 std::vector<TResourceEntry>::iterator Locate(const std::string& type, const TResourceName& name) {
   auto& entries = Registry();
-  return std::find_if(entries.begin(), entries.end(), [&](const TResourceEntry& entry) {
-    return entry.Type == type && SameName(entry.Name, name);
-  });
+  return std::find_if(entries.begin(), entries.end(),
+                      [&](const TResourceEntry& entry) { return entry.Type == type && SameName(entry.Name, name); });
 }
 
 // Windows orders names: texts (compared upper-cased) before IDs.

@@ -22,8 +22,8 @@ namespace kiv {
 // A resource name: an integer ID or a text (as Windows resource names are).
 class TResourceName {
  public:
-  TResourceName(int id) : FValue(id) {}  // NOLINT: IDs convert implicitly
-  TResourceName(std::string text) : FValue(std::move(text)) {}  // NOLINT
+  TResourceName(int id) : FValue(id) {}                           // NOLINT: IDs convert implicitly
+  TResourceName(std::string text) : FValue(std::move(text)) {}    // NOLINT
   TResourceName(const char* text) : FValue(std::string(text)) {}  // NOLINT
 
   bool IsID() const { return std::holds_alternative<int>(FValue); }

@@ -26,7 +26,9 @@ template <typename TBase, typename TTraits>
 class TGuiBufferedControl : public TBase {
  public:
   explicit TGuiBufferedControl(TComponent* AOwner)
-      : TBase(AOwner), FBuffer(std::make_unique<TGuiPixelMapMemory>()), FBackBuffer(std::make_unique<TGuiPixelMapMemory>()) {
+      : TBase(AOwner),
+        FBuffer(std::make_unique<TGuiPixelMapMemory>()),
+        FBackBuffer(std::make_unique<TGuiPixelMapMemory>()) {
     this->SetOpaque(true);
   }
 
@@ -98,8 +100,9 @@ class TGuiBufferedControl : public TBase {
     if (FBuffer->Width() != FBackBuffer->Width() || FBuffer->Height() != FBackBuffer->Height())
       AssertionFailed("buffers of equal size", TTraits::Unit, __LINE__);
     if (FBuffer->DataPointer() && FBackBuffer->DataPointer())
-      std::memcpy(FBuffer->DataPointer(), FBackBuffer->DataPointer(),
-                  static_cast<std::size_t>(FBuffer->Width()) * static_cast<std::size_t>(FBuffer->Height()) * sizeof(TPixel32));
+      std::memcpy(
+          FBuffer->DataPointer(), FBackBuffer->DataPointer(),
+          static_cast<std::size_t>(FBuffer->Width()) * static_cast<std::size_t>(FBuffer->Height()) * sizeof(TPixel32));
   }
 
   virtual void TransparentChanged() { BackBufferChanged(); }

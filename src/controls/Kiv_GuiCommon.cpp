@@ -52,7 +52,8 @@ void UpsampleStep(const TPixels& P, int N) {
     const TPixel32* source = P.Row(r);
     TPixel32* target = P.Row(N * r);
     for (int c = w - 1; c >= 0; --c) std::fill_n(target + N * c, N, source[c]);
-    for (int k = 1; k < N; ++k) std::memcpy(P.Row(N * r + k), target, sizeof(TPixel32) * static_cast<std::size_t>(N) * w);
+    for (int k = 1; k < N; ++k)
+      std::memcpy(P.Row(N * r + k), target, sizeof(TPixel32) * static_cast<std::size_t>(N) * w);
   }
 }
 

@@ -271,9 +271,9 @@ void TGuiEQGraph::DrawParentBackground(TBitmap& Bitmap) { DrawParentImage(*this,
 // Grid
 
 struct TGuiEQGraph::TGridArea {
-  TRect R;    // the bitmap shrunk by the oversampling factor
-  int W;      // its width
-  int O;      // the oversampling factor
+  TRect R;  // the bitmap shrunk by the oversampling factor
+  int W;    // its width
+  int O;    // the oversampling factor
   double Lower, Range;
 
   // The row of level V; empty for an axis without range.
@@ -362,8 +362,8 @@ void TGuiEQGraph::DrawLevelLabels(TBitmapCanvas& Canvas, const TGridArea& Area) 
     std::string text = (V >= 0 ? "+" : "") + FormatGeneral(V, 5, 0);
     if (axis.GetUnitPosition() == TUnitPosition::upValue) text += " dB";
     const int y = *Area.Row(V) - Canvas.TextHeight(text) / 2;
-    const int x = position == TYAxisLabelPosition::ylpLeft ? Area.R.Left + inset
-                                                           : Area.R.Right - inset - Canvas.TextWidth(text);
+    const int x =
+        position == TYAxisLabelPosition::ylpLeft ? Area.R.Left + inset : Area.R.Right - inset - Canvas.TextWidth(text);
     Canvas.TextOut(x, y, text);
   });
 }

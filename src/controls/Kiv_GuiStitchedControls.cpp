@@ -173,9 +173,7 @@ void TGuiCustomStitchedList::LinkControl(TGuiCustomStitchedControl* Control) {
   if (!Contains(FLinkedControls, Control)) FLinkedControls.push_back(Control);
 }
 
-void TGuiCustomStitchedList::UnlinkControl(TGuiCustomStitchedControl* Control) {
-  RemoveFrom(FLinkedControls, Control);
-}
+void TGuiCustomStitchedList::UnlinkControl(TGuiCustomStitchedControl* Control) { RemoveFrom(FLinkedControls, Control); }
 
 void TGuiCustomStitchedList::UnlinkControls() {
   while (!FLinkedControls.empty()) {
@@ -205,9 +203,7 @@ void TGuiCustomStitchedControl::SetAutoSize(bool Value) {
   if (FAutoSize) ApplyAutoSize();
 }
 
-int TGuiCustomStitchedControl::GetStitchedImageIndex() const {
-  return FStitchedItem ? FStitchedItem->GetIndex() : -1;
-}
+int TGuiCustomStitchedControl::GetStitchedImageIndex() const { return FStitchedItem ? FStitchedItem->GetIndex() : -1; }
 
 void TGuiCustomStitchedControl::SetStitchedImageIndex(int Value) {
   if (IsLoading()) {

@@ -43,8 +43,8 @@ void TGuiStitchedPNGCollectionItem::UpdateStitchedPixelMap() {
 
 TGuiStitchedPNGList::TGuiStitchedPNGList(TComponent* AOwner)
     : TGuiCustomStitchedList(AOwner),
-      FCollection(std::make_unique<TGuiStitchedImageCollection>(
-          this, CollectionItemClass<TGuiStitchedPNGCollectionItem>())) {
+      FCollection(
+          std::make_unique<TGuiStitchedImageCollection>(this, CollectionItemClass<TGuiStitchedPNGCollectionItem>())) {
   FStitchedCollection = FCollection.get();
 }
 

@@ -73,7 +73,7 @@ void TGuiValueEntry::UpdateBuffer() {
   const TSize extent = FGuiFont->TextExtend(FText);
   const int x = (GetWidth() - extent.cx) / 2, y = (GetHeight() - extent.cy) / 2;
   if (FSelected && !FText.empty())
-    FBuffer->FillRect(x - 1, 2, x + extent.cx + 1, GetHeight() - 2, Lighter(ColorToPixel32(FFrameColor)) );
+    FBuffer->FillRect(x - 1, 2, x + extent.cx + 1, GetHeight() - 2, Lighter(ColorToPixel32(FFrameColor)));
   FGuiFont->TextOut(FText, *FBuffer, x, y);
   if (!FSelected) FBuffer->VerticalLine(x + extent.cx + 1, 3, GetHeight() - 4, frame);  // the caret
 }
@@ -81,12 +81,20 @@ void TGuiValueEntry::UpdateBuffer() {
 void TGuiValueEntry::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   TGuiCustomControl::KeyDown(Key, Shift);
   switch (Key) {
-    case VK_RETURN: Key = 0; Finish(OnCommit); break;
-    case VK_ESCAPE: Key = 0; Finish(OnCancel); break;
+    case VK_RETURN:
+      Key = 0;
+      Finish(OnCommit);
+      break;
+    case VK_ESCAPE:
+      Key = 0;
+      Finish(OnCancel);
+      break;
     case VK_BACK:
       Key = 0;
-      if (FSelected) FText.clear();
-      else if (!FText.empty()) FText.pop_back();
+      if (FSelected)
+        FText.clear();
+      else if (!FText.empty())
+        FText.pop_back();
       FSelected = false;
       BufferChanged();
       break;

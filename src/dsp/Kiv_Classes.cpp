@@ -54,8 +54,7 @@ std::vector<TDspPersistentClass>& Registry64() {
   return list;
 }
 
-void RegisterInto(std::vector<TDspPersistentClass>& list,
-                  std::span<const TDspPersistentClass> classes) {
+void RegisterInto(std::vector<TDspPersistentClass>& list, std::span<const TDspPersistentClass> classes) {
   for (TDspPersistentClass cls : classes) {
     KIV_DSP_ASSERT(cls != nullptr, "DSP Processor class missing");
     const bool present = std::find(list.begin(), list.end(), cls) != list.end();
@@ -73,13 +72,9 @@ void RemoveFrom(std::vector<TDspPersistentClass>& list, TDspPersistentClass cls)
 const std::vector<TDspPersistentClass>& DspProcessors32() { return Registry32(); }
 const std::vector<TDspPersistentClass>& DspProcessors64() { return Registry64(); }
 
-void RegisterDspProcessor32(std::span<const TDspPersistentClass> Classes) {
-  RegisterInto(Registry32(), Classes);
-}
+void RegisterDspProcessor32(std::span<const TDspPersistentClass> Classes) { RegisterInto(Registry32(), Classes); }
 
-void RegisterDspProcessor64(std::span<const TDspPersistentClass> Classes) {
-  RegisterInto(Registry64(), Classes);
-}
+void RegisterDspProcessor64(std::span<const TDspPersistentClass> Classes) { RegisterInto(Registry64(), Classes); }
 
 void RegisterDspProcessor32(TDspPersistentClass Class) { RegisterInto(Registry32(), {&Class, 1}); }
 

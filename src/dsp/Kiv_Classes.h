@@ -136,13 +136,11 @@ class TDspClassRegistration {
 }  // namespace kiv
 
 // Declares the class reference of a concrete DSP class (default constructible).
-#define KIV_DSP_CLASS(ClassName_)                                                        \
- public:                                                                                 \
-  static ::kiv::TDspPersistentClass Class() {                                            \
-    static const ::kiv::TDspClassInfo info{                                              \
-        #ClassName_, []() -> std::unique_ptr<::kiv::TDspPersistent> {                    \
-          return std::make_unique<ClassName_>();                                         \
-        }};                                                                              \
-    return &info;                                                                        \
-  }                                                                                      \
+#define KIV_DSP_CLASS(ClassName_)                                                                                \
+ public:                                                                                                         \
+  static ::kiv::TDspPersistentClass Class() {                                                                    \
+    static const ::kiv::TDspClassInfo info{                                                                      \
+        #ClassName_, []() -> std::unique_ptr<::kiv::TDspPersistent> { return std::make_unique<ClassName_>(); }}; \
+    return &info;                                                                                                \
+  }                                                                                                              \
   ::kiv::TDspPersistentClass ClassType() const override { return Class(); }

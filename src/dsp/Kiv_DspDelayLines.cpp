@@ -30,8 +30,8 @@ inline T RingStep(std::vector<T>& ring, std::int32_t size, std::int32_t& positio
 // Writes the input, advances, and shifts the sample now under the position
 // into the history; the output interpolates the history at t.
 template <typename T, typename THistory>
-inline T FractionalStep(std::vector<T>& ring, std::int32_t size, std::int32_t& position,
-                        THistory& history, T input, T t) {
+inline T FractionalStep(std::vector<T>& ring, std::int32_t size, std::int32_t& position, THistory& history, T input,
+                        T t) {
   const std::int32_t length = std::max(size, std::int32_t{1});
   ring[position] = input;
   if (++position >= length) position = 0;
@@ -96,8 +96,7 @@ void TCustomDelayLineSamples::AssignTo(TNotifiablePersistent& Dest) const {
   dest->FBufferPos = FBufferPos;
 }
 
-TCustomDelayLineSamples32::TCustomDelayLineSamples32(std::int32_t BufferSize)
-    : TCustomDelayLineSamples(BufferSize) {
+TCustomDelayLineSamples32::TCustomDelayLineSamples32(std::int32_t BufferSize) : TCustomDelayLineSamples(BufferSize) {
   ResizeRing(FBuffer, FBufferSize, FBufferPos);
 }
 
@@ -113,8 +112,7 @@ void TCustomDelayLineSamples32::ClearBuffer() { std::fill(FBuffer.begin(), FBuff
 
 void TCustomDelayLineSamples32::BufferSizeChanged() { ResizeRing(FBuffer, FBufferSize, FBufferPos); }
 
-TCustomDelayLineSamples64::TCustomDelayLineSamples64(std::int32_t BufferSize)
-    : TCustomDelayLineSamples(BufferSize) {
+TCustomDelayLineSamples64::TCustomDelayLineSamples64(std::int32_t BufferSize) : TCustomDelayLineSamples(BufferSize) {
   ResizeRing(FBuffer, FBufferSize, FBufferPos);
 }
 
@@ -132,8 +130,7 @@ void TCustomDelayLineSamples64::BufferSizeChanged() { ResizeRing(FBuffer, FBuffe
 
 // ---- fractional lines --------------------------------------------------------------
 
-TCustomDelayLineFractional::TCustomDelayLineFractional(double FractionalBufferSize)
-    : TCustomDelayLine(0) {
+TCustomDelayLineFractional::TCustomDelayLineFractional(double FractionalBufferSize) : TCustomDelayLine(0) {
   KIV_DSP_ASSERT(FractionalBufferSize >= 0.0, "Negative delay length");
   FractionalBufferSize = std::min(FractionalBufferSize, kMaxFractionalBufferSize);
   FBufferSize = static_cast<std::int32_t>(FractionalBufferSize);
@@ -150,9 +147,7 @@ void TCustomDelayLineFractional::SetFractionalBufferSize(double Value) {
   FractionalChanged();
 }
 
-void TCustomDelayLineFractional::FractionalChanged() {
-  KIV_DSP_ASSERT(FFractional >= 0.0, "Negative delay fraction");
-}
+void TCustomDelayLineFractional::FractionalChanged() { KIV_DSP_ASSERT(FFractional >= 0.0, "Negative delay fraction"); }
 
 TDelayLineFractional32::TDelayLineFractional32(double FractionalBufferSize)
     : TCustomDelayLineFractional(FractionalBufferSize) {

@@ -247,8 +247,7 @@ void TCustomBiquadIIRFilter::ResetStates() { FState = {0.0, 0.0}; }
 
 void TCustomBiquadIIRFilter::ResetStatesInt64() { FState = {0.0, 0.0}; }  // all bits zero either way
 
-void TCustomBiquadIIRFilter::SetNormalized(double B0, double B1, double B2, double A0, double A1,
-                                           double A2) {
+void TCustomBiquadIIRFilter::SetNormalized(double B0, double B1, double B2, double A0, double A1, double A2) {
   const double r = 1.0 / A0;
   FNominator = {B0 * r, B1 * r, B2 * r};
   FDenominator = {1.0, A1 * r, A2 * r};
@@ -264,9 +263,7 @@ double TCustomBiquadIIRFilter::ProcessSample64(double Input) {
   return y;
 }
 
-double TCustomBiquadIIRFilter::ProcessSampleASM(double Input) {
-  return TCustomBiquadIIRFilter::ProcessSample64(Input);
-}
+double TCustomBiquadIIRFilter::ProcessSampleASM(double Input) { return TCustomBiquadIIRFilter::ProcessSample64(Input); }
 
 float TCustomBiquadIIRFilter::ProcessSample32(float Input) {
   return static_cast<float>(TCustomBiquadIIRFilter::ProcessSample64(static_cast<double>(Input)));
@@ -283,8 +280,7 @@ std::int64_t TCustomBiquadIIRFilter::ProcessSample64(std::int64_t Input) {
   const std::int64_t s1 = std::bit_cast<std::int64_t>(FState[1]);
   const std::int64_t y = wrap(u(RoundProduct(x * FNominator[0])) + u(s0));
   const double yd = static_cast<double>(y);
-  const std::int64_t n0 =
-      wrap(u(RoundProduct(x * FNominator[1])) - u(RoundProduct(yd * FDenominator[1])) + u(s1));
+  const std::int64_t n0 = wrap(u(RoundProduct(x * FNominator[1])) - u(RoundProduct(yd * FDenominator[1])) + u(s1));
   const std::int64_t n1 = wrap(u(RoundProduct(x * FNominator[2])) - u(RoundProduct(yd * FDenominator[2])));
   FState[0] = std::bit_cast<double>(n0);
   FState[1] = std::bit_cast<double>(n1);
@@ -360,13 +356,11 @@ struct TResponseTerms {
   double D;   // |denominator|^2
 };
 
-TResponseTerms BiquadResponse(const std::array<double, 3>& b, const std::array<double, 3>& a,
-                              double cw) {
+TResponseTerms BiquadResponse(const std::array<double, 3>& b, const std::array<double, 3>& a, double cw) {
   const double b0 = b[0], b1 = b[1], b2 = b[2], a1 = a[1], a2 = a[2];
   TResponseTerms t;
   t.D = a2 * a2 - 2.0 * a2 + a1 * a1 + 1.0 + 2.0 * cw * (a1 * (a2 + 1.0) + 2.0 * cw * a2);
-  t.Re = (2.0 * cw * cw - 1.0) * (b0 * a2 + b2) + b0 + b1 * a1 + a2 * b2 +
-         cw * (b1 * (a2 + 1.0) + a1 * (b0 + b2));
+  t.Re = (2.0 * cw * cw - 1.0) * (b0 * a2 + b2) + b0 + b1 * a1 + a2 * b2 + cw * (b1 * (a2 + 1.0) + a1 * (b0 + b2));
   t.Im = std::sqrt(1.0 - cw * cw) * ((b2 - b0) * a1 + (1.0 - a2) * b1 + 2.0 * cw * (b2 - b0 * a2));
   return t;
 }
@@ -374,20 +368,17 @@ TResponseTerms BiquadResponse(const std::array<double, 3>& b, const std::array<d
 }  // namespace
 
 double TCustomBiquadIIRFilter::Real(double Frequency) {
-  const auto t = BiquadResponse(FNominator, FDenominator,
-                                std::cos(2.0 * std::numbers::pi * Frequency * FSRR));
+  const auto t = BiquadResponse(FNominator, FDenominator, std::cos(2.0 * std::numbers::pi * Frequency * FSRR));
   return t.Re / t.D;
 }
 
 double TCustomBiquadIIRFilter::Imaginary(double Frequency) {
-  const auto t = BiquadResponse(FNominator, FDenominator,
-                                std::cos(2.0 * std::numbers::pi * Frequency * FSRR));
+  const auto t = BiquadResponse(FNominator, FDenominator, std::cos(2.0 * std::numbers::pi * Frequency * FSRR));
   return t.Im / t.D;
 }
 
 void TCustomBiquadIIRFilter::Complex(double Frequency, double& Real, double& Imaginary) {
-  const auto t = BiquadResponse(FNominator, FDenominator,
-                                std::cos(2.0 * std::numbers::pi * Frequency * FSRR));
+  const auto t = BiquadResponse(FNominator, FDenominator, std::cos(2.0 * std::numbers::pi * Frequency * FSRR));
   const double r = 1.0 / t.D;
   Real = t.Re * r;
   Imaginary = t.Im * r;

@@ -14,9 +14,7 @@ double TanHalfW0(const TComplexDouble& e) { return e.Im / (1.0 + e.Re); }
 }  // namespace
 
 // b = (V, 0, 0), a = (1, 0, 0)
-void TBasicGainFilter::CalculateCoefficients() {
-  SetNormalized(FGainFactorSquared, 0.0, 0.0, 1.0, 0.0, 0.0);
-}
+void TBasicGainFilter::CalculateCoefficients() { SetNormalized(FGainFactorSquared, 0.0, 0.0, 1.0, 0.0, 0.0); }
 
 double TBasicGainFilter::ProcessSample64(double Input) { return Input * FGainFactor * FGainFactor; }
 
@@ -41,8 +39,7 @@ void TBasicPeakAFilter::CalculateCoefficients() {
 // b = V (1 - alpha, -2c, 1 + alpha), a = (1 + alpha, -2c, 1 - alpha)
 void TBasicAllpassFilter::CalculateCoefficients() {
   const double V = FGainFactorSquared, c = FExpW0.Re, alpha = FAlpha;
-  SetNormalized(V * (1.0 - alpha), -2.0 * c * V, V * (1.0 + alpha), 1.0 + alpha, -2.0 * c,
-                1.0 - alpha);
+  SetNormalized(V * (1.0 - alpha), -2.0 * c * V, V * (1.0 + alpha), 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
 // Cookbook low shelf with beta = 2 sqrt(A) alpha.
@@ -66,8 +63,8 @@ void TBasicHighShelfFilter::CalculateCoefficients() {
 void TBasicLowShelfAFilter::CalculateCoefficients() {
   const double A = FGainFactor, V = FGainFactorSquared, B = FBandWidth, K = TanHalfW0(FExpW0);
   const double K2 = K * K;
-  SetNormalized(1.0 + kSqrt2 * A * K + V * K2, 2.0 * (V * K2 - 1.0), 1.0 - kSqrt2 * A * K + V * K2,
-                1.0 + B * K + K2, 2.0 * (K2 - 1.0), 1.0 - B * K + K2);
+  SetNormalized(1.0 + kSqrt2 * A * K + V * K2, 2.0 * (V * K2 - 1.0), 1.0 - kSqrt2 * A * K + V * K2, 1.0 + B * K + K2,
+                2.0 * (K2 - 1.0), 1.0 - B * K + K2);
 }
 
 // b = (1 + B K + K^2, 2 (K^2 - 1), 1 - B K + K^2),
@@ -75,9 +72,8 @@ void TBasicLowShelfAFilter::CalculateCoefficients() {
 void TBasicLowShelfBFilter::CalculateCoefficients() {
   const double A = FGainFactor, V = FGainFactorSquared, B = FBandWidth, K = TanHalfW0(FExpW0);
   const double K2 = K * K;
-  SetNormalized(1.0 + B * K + K2, 2.0 * (K2 - 1.0), 1.0 - B * K + K2,
-                1.0 + (kSqrt2 / A) * K + K2 / V, 2.0 * (K2 / V - 1.0),
-                1.0 - (kSqrt2 / A) * K + K2 / V);
+  SetNormalized(1.0 + B * K + K2, 2.0 * (K2 - 1.0), 1.0 - B * K + K2, 1.0 + (kSqrt2 / A) * K + K2 / V,
+                2.0 * (K2 / V - 1.0), 1.0 - (kSqrt2 / A) * K + K2 / V);
 }
 
 // b = (V + sqrt2 A K + K^2, 2 (K^2 - V), V - sqrt2 A K + K^2),
@@ -85,8 +81,8 @@ void TBasicLowShelfBFilter::CalculateCoefficients() {
 void TBasicHighShelfAFilter::CalculateCoefficients() {
   const double A = FGainFactor, V = FGainFactorSquared, B = FBandWidth, K = TanHalfW0(FExpW0);
   const double K2 = K * K;
-  SetNormalized(V + kSqrt2 * A * K + K2, 2.0 * (K2 - V), V - kSqrt2 * A * K + K2, 1.0 + B * K + K2,
-                2.0 * (K2 - 1.0), 1.0 - B * K + K2);
+  SetNormalized(V + kSqrt2 * A * K + K2, 2.0 * (K2 - V), V - kSqrt2 * A * K + K2, 1.0 + B * K + K2, 2.0 * (K2 - 1.0),
+                1.0 - B * K + K2);
 }
 
 // b = V (1 + B K + K^2, 2 (K^2 - 1), 1 - B K + K^2),
@@ -94,8 +90,8 @@ void TBasicHighShelfAFilter::CalculateCoefficients() {
 void TBasicHighShelfBFilter::CalculateCoefficients() {
   const double A = FGainFactor, V = FGainFactorSquared, B = FBandWidth, K = TanHalfW0(FExpW0);
   const double K2 = K * K;
-  SetNormalized(V * (1.0 + B * K + K2), 2.0 * V * (K2 - 1.0), V * (1.0 - B * K + K2),
-                1.0 + kSqrt2 * A * K + V * K2, 2.0 * (V * K2 - 1.0), 1.0 - kSqrt2 * A * K + V * K2);
+  SetNormalized(V * (1.0 + B * K + K2), 2.0 * V * (K2 - 1.0), V * (1.0 - B * K + K2), 1.0 + kSqrt2 * A * K + V * K2,
+                2.0 * (V * K2 - 1.0), 1.0 - kSqrt2 * A * K + V * K2);
 }
 
 // b = V (1 - c) (1/2, 1, 1/2), a = (1 + alpha, -2c, 1 - alpha)
@@ -110,8 +106,7 @@ double HighcutMagnitudeSquared(const std::array<double, 3>& Nominator, const std
                                double SampleRateReciprocal, double Frequency) {
   const double k = 2.0 * std::cos(2.0 * std::numbers::pi * Frequency * SampleRateReciprocal);
   const double b0 = Nominator[0], a1 = Denominator[1], a2 = Denominator[2];
-  return b0 * b0 * (k + 2.0) * (k + 2.0) /
-         ((1.0 - a2) * (1.0 - a2) + a1 * a1 + k * ((a2 + 1.0) * a1 + k * a2));
+  return b0 * b0 * (k + 2.0) * (k + 2.0) / ((1.0 - a2) * (1.0 - a2) + a1 * a1 + k * ((a2 + 1.0) * a1 + k * a2));
 }
 
 double TBasicHighcutFilter::MagnitudeSquared(double Frequency) {

@@ -10,9 +10,9 @@
 
 namespace kiv {
 
-#define KIV_BIQUAD_DESIGN(Name_) \
-  KIV_DSP_CLASS(Name_)           \
- public:                         \
+#define KIV_BIQUAD_DESIGN(Name_)  \
+  KIV_DSP_CLASS(Name_)            \
+ public:                          \
   Name_() { InitializeDesign(); } \
   void CalculateCoefficients() override;
 

@@ -69,17 +69,14 @@ inline double GuardedInput(double x) {
 // transposed states are rebuilt at the end. Agrees with the per-sample form
 // to rounding.
 template <bool HighPass, int S, bool Odd, typename TSample>
-void RunFixedCascadeBlock(TSample* data, std::int32_t count, double gain, const double* c,
-                          double* state) {
+void RunFixedCascadeBlock(TSample* data, std::int32_t count, double gain, const double* c, double* state) {
   constexpr double sign = HighPass ? -1.0 : 1.0;
   constexpr int kOrder = 2 * S + (Odd ? 1 : 0);
   constexpr int kSections = S + (Odd ? 1 : 0);
   double s[kOrder];
   for (int i = 0; i < kOrder; ++i) s[i] = state[i];
   double x1[kSections] = {}, x2[kSections] = {}, out1[kSections] = {}, out2[kSections] = {};
-  auto remember = [&](int k, double x, double out) {
-    x2[k] = x1[k], x1[k] = x, out2[k] = out1[k], out1[k] = out;
-  };
+  auto remember = [&](int k, double x, double out) { x2[k] = x1[k], x1[k] = x, out2[k] = out1[k], out1[k] = out; };
   const std::int32_t head = count < 2 ? count : 2;
   for (std::int32_t i = 0; i < head; ++i) {
     double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
@@ -107,8 +104,7 @@ void RunFixedCascadeBlock(TSample* data, std::int32_t count, double gain, const 
     double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
 #pragma GCC unroll 8
     for (int k = S - 1; k >= 0; --k) {
-      const double out =
-          ((y + sign * 2.0 * x1[k]) + (x2[k] + c[2 * k + 1] * out2[k])) + c[2 * k] * out1[k];
+      const double out = ((y + sign * 2.0 * x1[k]) + (x2[k] + c[2 * k + 1] * out2[k])) + c[2 * k] * out1[k];
       remember(k, y, out);
       y = out;
     }
@@ -129,8 +125,8 @@ void RunFixedCascadeBlock(TSample* data, std::int32_t count, double gain, const 
 }
 
 template <bool HighPass, typename TSample>
-void RunCascadeBlock(TSample* data, std::int32_t count, double gain, std::uint32_t order,
-                     const double* c, double* state) {
+void RunCascadeBlock(TSample* data, std::int32_t count, double gain, std::uint32_t order, const double* c,
+                     double* state) {
   switch (order) {
     case 1: return RunFixedCascadeBlock<HighPass, 0, true>(data, count, gain, c, state);
     case 2: return RunFixedCascadeBlock<HighPass, 1, false>(data, count, gain, c, state);
@@ -180,8 +176,7 @@ std::complex<double> CascadeResponse(double w, double gain, std::uint32_t order,
 // (2k+1) pi / (2N), reached by rotating a unit vector by pi/N per section.
 template <bool HighPass>
 double DesignCascade(double t, double gain, std::uint32_t order, TComplexDouble step, double* c) {
-  const std::complex<double> rotation = std::complex<double>(step.Re, step.Im) *
-                                        std::complex<double>(step.Re, step.Im);
+  const std::complex<double> rotation = std::complex<double>(step.Re, step.Im) * std::complex<double>(step.Re, step.Im);
   std::complex<double> p(step.Re, step.Im);
   const double t2 = t * t;
   for (std::uint32_t k = 0; 2 * k + 1 < order; ++k) {
@@ -235,8 +230,9 @@ double FastCos(double X) {
   const double x2 = x * x;
   // Taylor series to x^12 on [0, pi/2].
   const double p =
-      1.0 + x2 * (-1.0 / 2 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 +
-                  x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600))))));
+      1.0 +
+      x2 * (-1.0 / 2 +
+            x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600))))));
   return sign * p;
 }
 

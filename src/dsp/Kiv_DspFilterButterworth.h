@@ -134,8 +134,7 @@ class TButterworthHighPassFilter : public TCustomButterworthHighPassFilter {
 class TButterworthLowPassFilterAutomatable : public TCustomButterworthLowPassFilter {
   KIV_DSP_CLASS(TButterworthLowPassFilterAutomatable)
  public:
-  explicit TButterworthLowPassFilterAutomatable(std::uint32_t Order = 0)
-      : TCustomButterworthLowPassFilter(Order) {
+  explicit TButterworthLowPassFilterAutomatable(std::uint32_t Order = 0) : TCustomButterworthLowPassFilter(Order) {
     InitializeDesign();
   }
   double MagnitudeSquared(double Frequency) override;
@@ -148,8 +147,7 @@ class TButterworthLowPassFilterAutomatable : public TCustomButterworthLowPassFil
 class TButterworthHighPassFilterAutomatable : public TCustomButterworthHighPassFilter {
   KIV_DSP_CLASS(TButterworthHighPassFilterAutomatable)
  public:
-  explicit TButterworthHighPassFilterAutomatable(std::uint32_t Order = 0)
-      : TCustomButterworthHighPassFilter(Order) {
+  explicit TButterworthHighPassFilterAutomatable(std::uint32_t Order = 0) : TCustomButterworthHighPassFilter(Order) {
     InitializeDesign();
   }
   double MagnitudeSquared(double Frequency) override;

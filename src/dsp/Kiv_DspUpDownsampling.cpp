@@ -124,8 +124,7 @@ void TKivUpDownsampling::AssignTo(TNotifiablePersistent& Dest) const {
 // that the stuffing divides away.
 void TKivUpDownsampling::Upsample32(float Input, float* Output) {
   Output[0] = static_cast<float>(FFilter[0]->ProcessSample64(FFactor * static_cast<double>(Input) + kGuard32));
-  for (std::int32_t i = 1; i < FFactor; ++i)
-    Output[i] = static_cast<float>(FFilter[0]->ProcessSample64(-kGuard32));
+  for (std::int32_t i = 1; i < FFactor; ++i) Output[i] = static_cast<float>(FFilter[0]->ProcessSample64(-kGuard32));
 }
 
 void TKivUpDownsampling::Upsample64(double Input, double* Output) {
@@ -136,8 +135,7 @@ void TKivUpDownsampling::Upsample64(double Input, double* Output) {
 // Keeps the filter's response at the first sample of each group.
 float TKivUpDownsampling::Downsample32(const float* Input) {
   const double result = FFilter[1]->ProcessSample64(static_cast<double>(Input[0]) + kGuard32);
-  for (std::int32_t i = 1; i < FFactor; ++i)
-    FFilter[1]->ProcessSample64(static_cast<double>(Input[i]) - kGuard32);
+  for (std::int32_t i = 1; i < FFactor; ++i) FFilter[1]->ProcessSample64(static_cast<double>(Input[i]) - kGuard32);
   return static_cast<float>(result);
 }
 

@@ -30,7 +30,7 @@ double InitialEditorScale() {
 // The largest scale the editor draws at that is not above Factor (1 for NaN).
 int EditorScaleFor(double Factor) {
   int scale = 1;
-  for (int candidate : CQuennetEqualizerScales)
+  for (int candidate : kQuennetEqualizerScales)
     if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
   return scale;
 }
@@ -39,8 +39,7 @@ using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
 
 std::vector<TVstParameterDescription<TModule>> ParameterDescriptions(
-    TRowHandler change,
-    void (TModule::*typeDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
+    TRowHandler change, void (TModule::*typeDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
     void (TModule::*frequencyDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
     void (TModule::*frequencyLabel)(TCustomVSTModule*, std::int32_t, std::string&)) {
   std::vector<TVstParameterDescription<TModule>> result;
@@ -112,13 +111,12 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
       .KeysRequired = true,
       .Programs = {{"Default", {}}, {"Default", {}}, {"Default", {}}, {"Default", {}}},
       .CurrentProgramName = "Default",
-      .ParameterCategories = {EqCategoryNames()[0].data(), EqCategoryNames()[1].data(),
-                              EqCategoryNames()[2].data(), EqCategoryNames()[3].data(),
-                              EqCategoryNames()[4].data(), EqCategoryNames()[5].data(),
-                              EqCategoryNames()[6].data(), EqCategoryNames()[7].data(),
-                              EqCategoryNames()[8].data()},
-      .ParameterProperties = ParameterDescriptions(
-          &TModule::ParameterChange, &TModule::ParameterTypeDisplay, &TModule::ParameterFrequencyDisplay, &TModule::ParameterFrequencyLabel),
+      .ParameterCategories = {EqCategoryNames()[0].data(), EqCategoryNames()[1].data(), EqCategoryNames()[2].data(),
+                              EqCategoryNames()[3].data(), EqCategoryNames()[4].data(), EqCategoryNames()[5].data(),
+                              EqCategoryNames()[6].data(), EqCategoryNames()[7].data(), EqCategoryNames()[8].data()},
+      .ParameterProperties =
+          ParameterDescriptions(&TModule::ParameterChange, &TModule::ParameterTypeDisplay,
+                                &TModule::ParameterFrequencyDisplay, &TModule::ParameterFrequencyLabel),
       .OnCreate = &TModule::VSTModuleCreate,
       .OnDestroy = &TModule::VSTModuleDestroy,
       .OnOpen = &TModule::VSTModuleOpen,
@@ -136,8 +134,8 @@ TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
   };
 }
 
-TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index,
-                                                                TVstIntPtr Value, void*, float Opt) {
+TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index, TVstIntPtr Value,
+                                                                void*, float Opt) {
   if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
   FHostScaled = true;
   ChangeEditorScale(EditorScaleFor(Opt));
@@ -219,16 +217,16 @@ void TQuennetEqualizerDataModule::ChooseProcess() {
   // accumulating handler: the framework then runs the replacing one and adds
   // its output to the host's buffers, as the accumulating entry must.
   // The editor's queued gestures go to the host first (hosts that take them only here).
-  SetOnProcessReplacing([this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs,
-                                         std::int32_t SampleFrames) {
-    FEditRoute.SendQueued();
-    FPlugin.Process32(Inputs, Outputs, channels, SampleFrames);
-  });
-  SetOnProcessDoubleReplacing([this, channels](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs,
-                                               std::int32_t SampleFrames) {
-    FEditRoute.SendQueued();
-    FPlugin.Process64(Inputs, Outputs, channels, SampleFrames);
-  });
+  SetOnProcessReplacing(
+      [this, channels](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs, std::int32_t SampleFrames) {
+        FEditRoute.SendQueued();
+        FPlugin.Process32(Inputs, Outputs, channels, SampleFrames);
+      });
+  SetOnProcessDoubleReplacing(
+      [this, channels](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs, std::int32_t SampleFrames) {
+        FEditRoute.SendQueued();
+        FPlugin.Process64(Inputs, Outputs, channels, SampleFrames);
+      });
 }
 
 void TQuennetEqualizerDataModule::LoadFactoryPresets() {
@@ -296,8 +294,7 @@ void TQuennetEqualizerDataModule::ParameterChange(TCustomVSTModule*, std::int32_
   Value = FPlugin.ApplyParameter(Index, Value);
 }
 
-void TQuennetEqualizerDataModule::ParameterTypeDisplay(TCustomVSTModule*, std::int32_t Index,
-                                                       std::string& PreDefined) {
+void TQuennetEqualizerDataModule::ParameterTypeDisplay(TCustomVSTModule*, std::int32_t Index, std::string& PreDefined) {
   PreDefined = EqTypeDisplay(GetParameter(Index));
 }
 

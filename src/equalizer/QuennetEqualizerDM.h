@@ -95,8 +95,7 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
   void FlushHostGestures() override { FEditRoute.Flush(); }
 
   // The handler of every parameter; it runs inside a batch (the framework's TBatch).
-  void ParameterChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value)
-      KIV_REQUIRES(FPlugin.BatchLock());
+  void ParameterChange(TCustomVSTModule* Sender, std::int32_t Index, float& Value) KIV_REQUIRES(FPlugin.BatchLock());
   void ParameterTypeDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
   void ParameterFrequencyDisplay(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
   void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);

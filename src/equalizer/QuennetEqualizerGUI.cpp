@@ -39,7 +39,7 @@ int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
 
 void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, int Scale) {
   if (Scale == 1) {
-    TResourceStream resource(CQuennetEqualizerResourceType, std::string(Name));
+    TResourceStream resource(kQuennetEqualizerResourceType, std::string(Name));
     TBytesStream stream(resource.Bytes());
     Map.LoadFromStream(stream);
   } else {

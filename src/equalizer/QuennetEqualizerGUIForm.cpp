@@ -58,8 +58,7 @@ void Place(TGuiCustomStitchedControl& Control, TComponentLoader& Loader, int Lef
   Control.SetStitchedImageIndex(Image);
 }
 
-void Switch(TGuiStitchedSwitch& Switch, TComponentLoader& Loader, int Left, int Top, int Width, int Height,
-            int Image) {
+void Switch(TGuiStitchedSwitch& Switch, TComponentLoader& Loader, int Left, int Top, int Width, int Height, int Image) {
   Place(Switch, Loader, Left, Top, Width, Height, Image);
   Switch.SetGlyphIndex(0);
   Switch.SetDefaultGlyphIndex(0);
@@ -244,13 +243,20 @@ std::vector<TComponentEntry> Description() {
     int Type;  // -1: the separator
   };
   static constexpr TItem kItems[] = {
-      {"MiLowpass", "L&owpass", 1},         {"MiHighpass", "Hi&ghpass", 2},
-      {"MiLowshelf", "&Lowshelf", 3},       {"MiHighshelf", "&Highshelf", 4},
-      {"MiPeak", "&Peak", 5},               {"MiPeakA", "&Peak*", 6},
-      {"MiLowShelfA", "Lowshelf &A", 7},    {"MiLowshelfB", "&Lowshelf &B", 8},
-      {"MiHighshelfA", "&Highshelf &C", 9}, {"MiHighshelfB", "&Highshelf &D", 10},
-      {"MiBandpass", "&Bandpass", 11},      {"MiNotch", "&Notch", 12},
-      {"MiAllpass", "&Allpass", 13},        {"N1", "-", -1},
+      {"MiLowpass", "L&owpass", 1},
+      {"MiHighpass", "Hi&ghpass", 2},
+      {"MiLowshelf", "&Lowshelf", 3},
+      {"MiHighshelf", "&Highshelf", 4},
+      {"MiPeak", "&Peak", 5},
+      {"MiPeakA", "&Peak*", 6},
+      {"MiLowShelfA", "Lowshelf &A", 7},
+      {"MiLowshelfB", "&Lowshelf &B", 8},
+      {"MiHighshelfA", "&Highshelf &C", 9},
+      {"MiHighshelfB", "&Highshelf &D", 10},
+      {"MiBandpass", "&Bandpass", 11},
+      {"MiNotch", "&Notch", 12},
+      {"MiAllpass", "&Allpass", 13},
+      {"N1", "-", -1},
       {"MiBypass", "B&ypass", 0},
   };
   for (const TItem& item : kItems)

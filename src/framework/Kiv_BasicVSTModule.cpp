@@ -12,8 +12,8 @@ constexpr std::uint32_t kHolderTag = 0x4B69764D;  // 'KivM'
 
 // ---- Trampolines: find the module, call it, let nothing escape ----
 
-TVstIntPtr KIV_VSTCALL DispatcherEntry(PVSTEffect effect, std::int32_t opcode, std::int32_t index,
-                                       TVstIntPtr value, void* ptr, float opt) {
+TVstIntPtr KIV_VSTCALL DispatcherEntry(PVSTEffect effect, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
+                                       void* ptr, float opt) {
   TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
   if (!module) return 0;
   try {
@@ -48,8 +48,7 @@ TBasicVSTModule* ProcessingModule(PVSTEffect effect, const void* inputs, const v
   return TBasicVSTModule::FromEffect(effect);
 }
 
-void KIV_VSTCALL ProcessEntry(PVSTEffect effect, PPSingle inputs, PPSingle outputs,
-                              std::int32_t sampleFrames) {
+void KIV_VSTCALL ProcessEntry(PVSTEffect effect, PPSingle inputs, PPSingle outputs, std::int32_t sampleFrames) {
   if (TBasicVSTModule* module = ProcessingModule(effect, inputs, outputs, sampleFrames)) {
     try {
       module->HostCallProcess(inputs, outputs, sampleFrames);
@@ -58,8 +57,7 @@ void KIV_VSTCALL ProcessEntry(PVSTEffect effect, PPSingle inputs, PPSingle outpu
   }
 }
 
-void KIV_VSTCALL Process32Entry(PVSTEffect effect, PPSingle inputs, PPSingle outputs,
-                                std::int32_t sampleFrames) {
+void KIV_VSTCALL Process32Entry(PVSTEffect effect, PPSingle inputs, PPSingle outputs, std::int32_t sampleFrames) {
   if (TBasicVSTModule* module = ProcessingModule(effect, inputs, outputs, sampleFrames)) {
     try {
       module->HostCallProcess32Replacing(inputs, outputs, sampleFrames);
@@ -68,8 +66,7 @@ void KIV_VSTCALL Process32Entry(PVSTEffect effect, PPSingle inputs, PPSingle out
   }
 }
 
-void KIV_VSTCALL Process64Entry(PVSTEffect effect, PPDouble inputs, PPDouble outputs,
-                                std::int32_t sampleFrames) {
+void KIV_VSTCALL Process64Entry(PVSTEffect effect, PPDouble inputs, PPDouble outputs, std::int32_t sampleFrames) {
   if (TBasicVSTModule* module = ProcessingModule(effect, inputs, outputs, sampleFrames)) {
     try {
       module->HostCallProcess64Replacing(inputs, outputs, sampleFrames);
@@ -135,8 +132,8 @@ void TBasicVSTModule::SetAudioMaster(TAudioMasterCallbackFunc Value) {
   if (CallAudioMaster(amVersion) == 0) throw EVstError("AudioMaster Error");
 }
 
-TVstIntPtr TBasicVSTModule::CallAudioMaster(std::int32_t Opcode, std::int32_t Index,
-                                            TVstIntPtr Value, void* Ptr, float Opt) {
+TVstIntPtr TBasicVSTModule::CallAudioMaster(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                            float Opt) {
   if (!FAudioMaster) return 0;
   return FAudioMaster(&FHolder.Effect, Opcode, Index, Value, Ptr, Opt);
 }
@@ -162,14 +159,12 @@ void TBasicVSTModule::InstallClosedEntries() {
 
 TVstIntPtr TBasicVSTModule::DefaultAnswer(TDispatcherOpcode Opcode) {
   switch (Opcode) {
-    case effIdentify:
-      return kEffectIdentify;
+    case effIdentify: return kEffectIdentify;
     case effClose:
       // The module is gone afterwards; nothing may touch it.
       InstallClosedEntries();
       return DestroyFromHost() ? 1 : 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -186,12 +181,8 @@ TVstIntPtr TBasicVSTModule::GetMasterVersion() {
 }
 TVstIntPtr TBasicVSTModule::GetCurrentUniqueId() { return CallAudioMaster(amCurrentId); }
 TVstIntPtr TBasicVSTModule::MasterIdle() { return CallAudioMaster(amIdle); }
-bool TBasicVSTModule::IsInputConnected(std::int32_t Index) {
-  return CallAudioMaster(amPinConnected, Index, 0) == 0;
-}
-bool TBasicVSTModule::IsOutputConnected(std::int32_t Index) {
-  return CallAudioMaster(amPinConnected, Index, 1) == 0;
-}
+bool TBasicVSTModule::IsInputConnected(std::int32_t Index) { return CallAudioMaster(amPinConnected, Index, 0) == 0; }
+bool TBasicVSTModule::IsOutputConnected(std::int32_t Index) { return CallAudioMaster(amPinConnected, Index, 1) == 0; }
 void TBasicVSTModule::WantMidiEvents(std::int32_t Filter) { CallAudioMaster(amWantMidi, 0, Filter); }
 PVstTimeInfo TBasicVSTModule::GetTimeInfo(std::int32_t Filter) {
   return reinterpret_cast<PVstTimeInfo>(CallAudioMaster(amGetTime, 0, Filter));
@@ -199,21 +190,15 @@ PVstTimeInfo TBasicVSTModule::GetTimeInfo(std::int32_t Filter) {
 TVstIntPtr TBasicVSTModule::SetTimeInfo(std::int32_t Filter, PVstTimeInfo Info) {
   return CallAudioMaster(amSetTime, 0, Filter, Info);
 }
-TVstIntPtr TBasicVSTModule::TempoAt(std::int32_t Position) {
-  return CallAudioMaster(amTempoAt, 0, Position);
-}
+TVstIntPtr TBasicVSTModule::TempoAt(std::int32_t Position) { return CallAudioMaster(amTempoAt, 0, Position); }
 bool TBasicVSTModule::SendEventsToHost(PVstEvents Events) {
   return CallAudioMaster(amProcessEvents, 0, 0, Events) == 1;
 }
-TVstIntPtr TBasicVSTModule::GetNumAutomatableParameters() {
-  return CallAudioMaster(amGetNumAutomatableParameters);
-}
+TVstIntPtr TBasicVSTModule::GetNumAutomatableParameters() { return CallAudioMaster(amGetNumAutomatableParameters); }
 TVstIntPtr TBasicVSTModule::Automate(std::int32_t Index, float Value) {
   return CallAudioMaster(amAutomate, Index, 0, nullptr, Value);
 }
-TVstIntPtr TBasicVSTModule::GetParameterQuantization() {
-  return CallAudioMaster(amGetParameterQuantization);
-}
+TVstIntPtr TBasicVSTModule::GetParameterQuantization() { return CallAudioMaster(amGetParameterQuantization); }
 TVstIntPtr TBasicVSTModule::GetInputLatency() { return CallAudioMaster(amGetInputLatency); }
 TVstIntPtr TBasicVSTModule::GetOutputLatency() { return CallAudioMaster(amGetOutputLatency); }
 PVSTEffect TBasicVSTModule::GetPreviousPlug(std::int32_t Pin) {
@@ -222,15 +207,10 @@ PVSTEffect TBasicVSTModule::GetPreviousPlug(std::int32_t Pin) {
 PVSTEffect TBasicVSTModule::GetNextPlug(std::int32_t Pin) {
   return reinterpret_cast<PVSTEffect>(CallAudioMaster(amGetNextPlug, 0, Pin));
 }
-TVstIntPtr TBasicVSTModule::WillReplaceOrAccumulate() {
-  return CallAudioMaster(amWillReplaceOrAccumulate);
-}
-TVstIntPtr TBasicVSTModule::GetCurrentProcessLevel() {
-  return CallAudioMaster(amGetCurrentProcessLevel);
-}
+TVstIntPtr TBasicVSTModule::WillReplaceOrAccumulate() { return CallAudioMaster(amWillReplaceOrAccumulate); }
+TVstIntPtr TBasicVSTModule::GetCurrentProcessLevel() { return CallAudioMaster(amGetCurrentProcessLevel); }
 TVstIntPtr TBasicVSTModule::GetAutomationState() { return CallAudioMaster(amGetAutomationState); }
-bool TBasicVSTModule::OfflineRead(PVstOfflineTaskRecord Offline, std::int32_t Option,
-                                  bool ReadSource) {
+bool TBasicVSTModule::OfflineRead(PVstOfflineTaskRecord Offline, std::int32_t Option, bool ReadSource) {
   return CallAudioMaster(amOfflineRead, ReadSource ? 1 : 0, Option, Offline) != 0;
 }
 bool TBasicVSTModule::OfflineWrite(PVstOfflineTaskRecord Offline, std::int32_t Option) {
@@ -240,59 +220,36 @@ bool TBasicVSTModule::OfflineStart(PVstAudioFile AudioFiles, std::int32_t NumAud
                                    std::int32_t NumNewAudioFiles) {
   return CallAudioMaster(amOfflineStart, NumNewAudioFiles, NumAudioFiles, AudioFiles) != 0;
 }
-TVstIntPtr TBasicVSTModule::OfflineGetCurrentPass() {
-  return CallAudioMaster(amOfflineGetCurrentPass);
-}
-TVstIntPtr TBasicVSTModule::OfflineGetCurrentMetaPass() {
-  return CallAudioMaster(amOfflineGetCurrentMetaPass);
-}
+TVstIntPtr TBasicVSTModule::OfflineGetCurrentPass() { return CallAudioMaster(amOfflineGetCurrentPass); }
+TVstIntPtr TBasicVSTModule::OfflineGetCurrentMetaPass() { return CallAudioMaster(amOfflineGetCurrentMetaPass); }
 TVstIntPtr TBasicVSTModule::SetOutputSampleRate(float SampleRate) {
   return CallAudioMaster(amSetOutputSampleRate, 0, 0, nullptr, SampleRate);
 }
-bool TBasicVSTModule::GetHostVendorString(char* Text) {
-  return CallAudioMaster(amGetVendorString, 0, 0, Text) != 0;
-}
-bool TBasicVSTModule::GetHostProductString(char* Text) {
-  return CallAudioMaster(amGetProductString, 0, 0, Text) != 0;
-}
+bool TBasicVSTModule::GetHostVendorString(char* Text) { return CallAudioMaster(amGetVendorString, 0, 0, Text) != 0; }
+bool TBasicVSTModule::GetHostProductString(char* Text) { return CallAudioMaster(amGetProductString, 0, 0, Text) != 0; }
 TVstIntPtr TBasicVSTModule::GetHostVendorVersion() { return CallAudioMaster(amGetVendorVersion); }
-TVstIntPtr TBasicVSTModule::HostVendorSpecific(std::int32_t Index, TVstIntPtr Value, void* Ptr,
-                                               float Opt) {
+TVstIntPtr TBasicVSTModule::HostVendorSpecific(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   return CallAudioMaster(amVendorSpecific, Index, Value, Ptr, Opt);
 }
 TVstIntPtr TBasicVSTModule::HostCanDo(const std::string& Text) {
   return CallAudioMaster(amCanDo, 0, 0, const_cast<char*>(Text.c_str()));
 }
 TVstIntPtr TBasicVSTModule::GetHostLanguage() { return CallAudioMaster(amGetLanguage); }
-TVstIntPtr TBasicVSTModule::OpenWindow(void* Window) {
-  return CallAudioMaster(amOpenWindow, 0, 0, Window);
-}
-bool TBasicVSTModule::CloseWindow(void* Window) {
-  return CallAudioMaster(amCloseWindow, 0, 0, Window) != 0;
-}
-void* TBasicVSTModule::GetDirectory() {
-  return reinterpret_cast<void*>(CallAudioMaster(amGetDirectory));
-}
+TVstIntPtr TBasicVSTModule::OpenWindow(void* Window) { return CallAudioMaster(amOpenWindow, 0, 0, Window); }
+bool TBasicVSTModule::CloseWindow(void* Window) { return CallAudioMaster(amCloseWindow, 0, 0, Window) != 0; }
+void* TBasicVSTModule::GetDirectory() { return reinterpret_cast<void*>(CallAudioMaster(amGetDirectory)); }
 bool TBasicVSTModule::UpdateDisplay() { return CallAudioMaster(amUpdateDisplay) != 0; }
 bool TBasicVSTModule::IOChanged() { return CallAudioMaster(amIOChanged) != 0; }
 bool TBasicVSTModule::NeedIdle() { return CallAudioMaster(amNeedIdle) != 0; }
 bool TBasicVSTModule::SizeWindow(std::int32_t Width, std::int32_t Height) {
   return CallAudioMaster(amSizeWindow, Width, Height) != 0;
 }
-bool TBasicVSTModule::BeginEdit(std::int32_t Index) {
-  return CallAudioMaster(amBeginEdit, Index) != 0;
-}
+bool TBasicVSTModule::BeginEdit(std::int32_t Index) { return CallAudioMaster(amBeginEdit, Index) != 0; }
 bool TBasicVSTModule::EndEdit(std::int32_t Index) { return CallAudioMaster(amEndEdit, Index) != 0; }
-bool TBasicVSTModule::OpenFileSelector(void* Ptr) {
-  return CallAudioMaster(amOpenFileSelector, 0, 0, Ptr) != 0;
-}
+bool TBasicVSTModule::OpenFileSelector(void* Ptr) { return CallAudioMaster(amOpenFileSelector, 0, 0, Ptr) != 0; }
 
-double TBasicVSTModule::UpdateSampleRate() {
-  return static_cast<double>(CallAudioMaster(amGetSampleRate));
-}
-std::int32_t TBasicVSTModule::UpdateBlockSize() {
-  return static_cast<std::int32_t>(CallAudioMaster(amGetBlockSize));
-}
+double TBasicVSTModule::UpdateSampleRate() { return static_cast<double>(CallAudioMaster(amGetSampleRate)); }
+std::int32_t TBasicVSTModule::UpdateBlockSize() { return static_cast<std::int32_t>(CallAudioMaster(amGetBlockSize)); }
 PVstSpeakerArrangement TBasicVSTModule::GetInputSpeakerArrangement() {
   return reinterpret_cast<PVstSpeakerArrangement>(CallAudioMaster(amGetInputSpeakerArrangement));
 }
@@ -302,15 +259,15 @@ PVstSpeakerArrangement TBasicVSTModule::GetOutputSpeakerArrangement() {
 
 // ---- Dispatch ----
 
-#define KIV_DEFINE_HANDLER(name)                                                               \
+#define KIV_DEFINE_HANDLER(name)                                                       \
   TVstIntPtr TBasicVSTModule::HostCall##name(std::int32_t, TVstIntPtr, void*, float) { \
-    return DefaultAnswer(eff##name);                                                          \
+    return DefaultAnswer(eff##name);                                                   \
   }
 KIV_VST_DISPATCHER_OPCODES(KIV_DEFINE_HANDLER)
 #undef KIV_DEFINE_HANDLER
 
-TVstIntPtr TBasicVSTModule::HostCallDispatcher(std::int32_t Opcode, std::int32_t Index,
-                                               TVstIntPtr Value, void* Ptr, float Opt) {
+TVstIntPtr TBasicVSTModule::HostCallDispatcher(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                               float Opt) {
   // Opcodes past the table are answered 0 at once: no error object and no
   // unwinding, since hosts may send them from the audio thread.
   std::uint32_t opcode = static_cast<std::uint32_t>(Opcode);

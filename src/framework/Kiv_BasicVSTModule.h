@@ -51,8 +51,8 @@ class TBasicVSTModule {
   TAudioMasterCallbackFunc GetAudioMaster() const { return FAudioMaster; }
 
   // Calls the host with the record; 0 without calling when no callback is set.
-  TVstIntPtr CallAudioMaster(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0,
-                             void* Ptr = nullptr, float Opt = 0.0f);
+  TVstIntPtr CallAudioMaster(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                             float Opt = 0.0f);
 
   // ---- Host-callback wrappers (any thread the caller is on) ----
   virtual TVstIntPtr GetMasterVersion();
@@ -77,8 +77,7 @@ class TBasicVSTModule {
   virtual TVstIntPtr GetAutomationState();
   virtual bool OfflineRead(PVstOfflineTaskRecord Offline, std::int32_t Option, bool ReadSource);
   virtual bool OfflineWrite(PVstOfflineTaskRecord Offline, std::int32_t Option);
-  virtual bool OfflineStart(PVstAudioFile AudioFiles, std::int32_t NumAudioFiles,
-                            std::int32_t NumNewAudioFiles);
+  virtual bool OfflineStart(PVstAudioFile AudioFiles, std::int32_t NumAudioFiles, std::int32_t NumNewAudioFiles);
   virtual TVstIntPtr OfflineGetCurrentPass();
   virtual TVstIntPtr OfflineGetCurrentMetaPass();
   virtual TVstIntPtr SetOutputSampleRate(float SampleRate);
@@ -108,14 +107,12 @@ class TBasicVSTModule {
   // Processing, from the live entries only (audio thread; arrays non-nil,
   // SampleFrames above 0).
   virtual void HostCallProcess(PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) = 0;
-  virtual void HostCallProcess32Replacing(PPSingle Inputs, PPSingle Outputs,
-                                          std::int32_t SampleFrames) = 0;
-  virtual void HostCallProcess64Replacing(PPDouble Inputs, PPDouble Outputs,
-                                          std::int32_t SampleFrames) = 0;
+  virtual void HostCallProcess32Replacing(PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) = 0;
+  virtual void HostCallProcess64Replacing(PPDouble Inputs, PPDouble Outputs, std::int32_t SampleFrames) = 0;
 
   // Routes an opcode to its handler; an opcode outside 0..79 answers 0.
-  virtual TVstIntPtr HostCallDispatcher(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value,
-                                        void* Ptr, float Opt);
+  virtual TVstIntPtr HostCallDispatcher(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                        float Opt);
   virtual float HostCallGetParameter(std::int32_t Index) = 0;
   virtual void HostCallSetParameter(std::int32_t Index, float Value) = 0;
 
@@ -143,7 +140,6 @@ class TBasicVSTModule {
   TVstIntPtr DefaultAnswer(TDispatcherOpcode Opcode);
 
  protected:
-
   TVSTEffectHolder FHolder;
   TAudioMasterCallbackFunc FAudioMaster = nullptr;
 };

@@ -79,8 +79,8 @@ void TCustomVSTModule::UpdateVersion() {
   std::uint32_t major = static_cast<std::uint32_t>(FVersionMajor);
   std::uint32_t minor = static_cast<std::uint32_t>(FVersionMinor);
   std::uint32_t release = static_cast<std::uint32_t>(FVersionRelease);
-  std::uint32_t version = FVersionRelease < 100 ? major * 1000u + minor * 100u + release
-                                                : major * 65536u + minor * 256u + release;
+  std::uint32_t version =
+      FVersionRelease < 100 ? major * 1000u + minor * 100u + release : major * 65536u + minor * 256u + release;
   FHolder.Effect.Version = static_cast<std::int32_t>(version);
 }
 
@@ -196,8 +196,7 @@ std::int32_t TCustomVSTModule::UpdateBlockSize() {
 
 // ---- Host identity ----
 
-std::string TCustomVSTModule::CachedHostText(std::string& Cache,
-                                             bool (TBasicVSTModule::*Ask)(char*)) {
+std::string TCustomVSTModule::CachedHostText(std::string& Cache, bool (TBasicVSTModule::*Ask)(char*)) {
   if (!Cache.empty() && Cache != kUnknownHost) return Cache;
   char buffer[kHostAnswerBytes] = {};
   bool known = (this->*Ask)(buffer);
@@ -221,8 +220,8 @@ std::string TCustomVSTModule::HostText(const std::string& Text, std::size_t Limi
 
 // ---- Dispatch ----
 
-TVstIntPtr TCustomVSTModule::HostCallDispatcher(std::int32_t Opcode, std::int32_t Index,
-                                                TVstIntPtr Value, void* Ptr, float Opt) {
+TVstIntPtr TCustomVSTModule::HostCallDispatcher(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                                float Opt) {
   // effClose destroys the module: nothing may touch it afterwards.
   if (Opcode == effClose) return TBasicVSTModule::HostCallDispatcher(Opcode, Index, Value, Ptr, Opt);
   TVstIntPtr result = TBasicVSTModule::HostCallDispatcher(Opcode, Index, Value, Ptr, Opt);
@@ -236,8 +235,7 @@ TVstIntPtr TCustomVSTModule::HostCallOpen(std::int32_t, TVstIntPtr, void*, float
   return 0;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallClose(std::int32_t Index, TVstIntPtr Value, void* Ptr,
-                                           float Opt) {
+TVstIntPtr TCustomVSTModule::HostCallClose(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   if (OnClose) OnClose(this);
   return TBasicVSTModule::HostCallClose(Index, Value, Ptr, Opt);
 }
@@ -289,8 +287,7 @@ TVstIntPtr TCustomVSTModule::HostCallConnectInput(std::int32_t Index, TVstIntPtr
   return 1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallConnectOutput(std::int32_t Index, TVstIntPtr Value, void*,
-                                                   float) {
+TVstIntPtr TCustomVSTModule::HostCallConnectOutput(std::int32_t Index, TVstIntPtr Value, void*, float) {
   if (OnOutConnected) OnOutConnected(this, Index, Value != 0);
   return 1;
 }
@@ -313,26 +310,20 @@ TVstIntPtr TCustomVSTModule::PinProperties(bool Output, std::int32_t Index, void
   return 1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallGetInputProperties(std::int32_t Index, TVstIntPtr, void* Ptr,
-                                                        float) {
+TVstIntPtr TCustomVSTModule::HostCallGetInputProperties(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   return PinProperties(false, Index, Ptr);
 }
 
-TVstIntPtr TCustomVSTModule::HostCallGetOutputProperties(std::int32_t Index, TVstIntPtr, void* Ptr,
-                                                         float) {
+TVstIntPtr TCustomVSTModule::HostCallGetOutputProperties(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   return PinProperties(true, Index, Ptr);
 }
 
-TVstIntPtr TCustomVSTModule::HostCallGetPlugCategory(std::int32_t, TVstIntPtr, void*, float) {
-  return FPlugCategory;
-}
+TVstIntPtr TCustomVSTModule::HostCallGetPlugCategory(std::int32_t, TVstIntPtr, void*, float) { return FPlugCategory; }
 
-TVstIntPtr TCustomVSTModule::HostCallOfflineNotify(std::int32_t Index, TVstIntPtr Value, void* Ptr,
-                                                   float) {
+TVstIntPtr TCustomVSTModule::HostCallOfflineNotify(std::int32_t Index, TVstIntPtr Value, void* Ptr, float) {
   if (!OnOfflineNotify) return 0;
   if (Ptr) {
-    OnOfflineNotify(this, *static_cast<const TVstAudioFile*>(Ptr), static_cast<std::int32_t>(Value),
-                    Index != 0);
+    OnOfflineNotify(this, *static_cast<const TVstAudioFile*>(Ptr), static_cast<std::int32_t>(Value), Index != 0);
   }
   return 1;
 }
@@ -359,9 +350,7 @@ void TCustomVSTModule::OfflinePrepareTasks(const std::vector<TVstOfflineTask*>& 
   OnOfflinePrepare(this, Tasks);
 }
 
-void TCustomVSTModule::OfflineRunTasks(const std::vector<TVstOfflineTask*>& Tasks) {
-  OnOfflineRun(this, Tasks);
-}
+void TCustomVSTModule::OfflineRunTasks(const std::vector<TVstOfflineTask*>& Tasks) { OnOfflineRun(this, Tasks); }
 
 TVstIntPtr TCustomVSTModule::HostCallOfflinePrepare(std::int32_t, TVstIntPtr Value, void* Ptr, float) {
   if (!OnOfflinePrepare) return 0;
@@ -383,8 +372,7 @@ TVstIntPtr TCustomVSTModule::HostCallProcessVarIo(std::int32_t, TVstIntPtr, void
   return 1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallSetBlockSizeAndSampleRate(std::int32_t, TVstIntPtr Value,
-                                                               void*, float Opt) {
+TVstIntPtr TCustomVSTModule::HostCallSetBlockSizeAndSampleRate(std::int32_t, TVstIntPtr Value, void*, float Opt) {
   SetSampleRate(Opt);
   SetBlockSize(static_cast<std::int32_t>(Value));
   return 1;
@@ -418,8 +406,7 @@ TVstIntPtr TCustomVSTModule::HostCallGetVendorVersion(std::int32_t, TVstIntPtr, 
   return Effect().Version;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallVendorSpecific(std::int32_t Index, TVstIntPtr Value, void* Ptr,
-                                                    float Opt) {
+TVstIntPtr TCustomVSTModule::HostCallVendorSpecific(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   return OnVendorSpecific ? OnVendorSpecific(this, Index, Value, Ptr, Opt) : 0;
 }
 
@@ -441,17 +428,13 @@ TVstIntPtr TCustomVSTModule::HostCallCanDo(std::int32_t, TVstIntPtr, void* Ptr, 
   return answer;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallGetTailSize(std::int32_t, TVstIntPtr, void*, float) {
-  return FTailSize;
-}
+TVstIntPtr TCustomVSTModule::HostCallGetTailSize(std::int32_t, TVstIntPtr, void*, float) { return FTailSize; }
 
 TVstIntPtr TCustomVSTModule::HostCallKeysRequired(std::int32_t, TVstIntPtr, void*, float) {
   return FKeysRequired ? 0 : 1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallGetVstVersion(std::int32_t, TVstIntPtr, void*, float) {
-  return kVstVersion;
-}
+TVstIntPtr TCustomVSTModule::HostCallGetVstVersion(std::int32_t, TVstIntPtr, void*, float) { return kVstVersion; }
 
 TVstIntPtr TCustomVSTModule::HostCallSetEditKnobMode(std::int32_t, TVstIntPtr Value, void*, float) {
   if (!OnEditorKnobMode) return 0;
@@ -481,8 +464,7 @@ TVstIntPtr TCustomVSTModule::HostCallStopProcess(std::int32_t, TVstIntPtr, void*
   return 1;
 }
 
-TVstIntPtr TCustomVSTModule::HostCallSetTotalSampleToProcess(std::int32_t, TVstIntPtr Value, void*,
-                                                             float) {
+TVstIntPtr TCustomVSTModule::HostCallSetTotalSampleToProcess(std::int32_t, TVstIntPtr Value, void*, float) {
   return Value;
 }
 

@@ -28,37 +28,32 @@ class TCustomVSTModule;
 
 // Processing handlers: one pointer per channel, each SampleFrames long; the
 // channel counts are the module's numInputs and numOutputs. Audio thread.
-using TProcessAudioEvent = std::function<void(TKivArrayOfSingleDynArray Inputs,
-                                              TKivArrayOfSingleDynArray Outputs,
-                                              std::int32_t SampleFrames)>;
-using TProcessDoubleEvent = std::function<void(TKivArrayOfDoubleDynArray Inputs,
-                                               TKivArrayOfDoubleDynArray Outputs,
-                                               std::int32_t SampleFrames)>;
+using TProcessAudioEvent =
+    std::function<void(TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs, std::int32_t SampleFrames)>;
+using TProcessDoubleEvent =
+    std::function<void(TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs, std::int32_t SampleFrames)>;
 
 using TModuleNotifyEvent = std::function<void(TCustomVSTModule* Sender)>;
 using TSampleRateChangeEvent = std::function<void(TCustomVSTModule* Sender, float SampleRate)>;
 using TBlockSizeChangeEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t BlockSize)>;
 using TDispatcherEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t Opcode)>;
 using TGetVUEvent = std::function<void(float& VU)>;
-using TOnConnectedEvent =
-    std::function<void(TCustomVSTModule* Sender, std::int32_t Index, bool State)>;
-using TPinPropertiesEvent = std::function<bool(TCustomVSTModule* Sender, std::int32_t Index,
-                                               TVstPinProperties& VstPinProperties)>;
+using TOnConnectedEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t Index, bool State)>;
+using TPinPropertiesEvent =
+    std::function<bool(TCustomVSTModule* Sender, std::int32_t Index, TVstPinProperties& VstPinProperties)>;
 using TOfflineNotifyEvent = std::function<void(TCustomVSTModule* Sender, const TVstAudioFile& AudioFile,
                                                std::int32_t NumAudioFiles, bool Start)>;
 
-using TOfflineTasksEvent = std::function<void(TCustomVSTModule* Sender,
-                                              const std::vector<TVstOfflineTask*>& OfflineTasks)>;
+using TOfflineTasksEvent =
+    std::function<void(TCustomVSTModule* Sender, const std::vector<TVstOfflineTask*>& OfflineTasks)>;
 using TProcessVarIOEvent = std::function<void(TCustomVSTModule* Sender, const TVstVariableIo& VarIo)>;
-using TSpeakerArrangementChangedEvent =
-    std::function<void(TCustomVSTModule* Sender, const TVstSpeakerArrangement& Input,
-                       const TVstSpeakerArrangement& Output)>;
+using TSpeakerArrangementChangedEvent = std::function<void(
+    TCustomVSTModule* Sender, const TVstSpeakerArrangement& Input, const TVstSpeakerArrangement& Output)>;
 using TSoftBypassEvent = std::function<void(TCustomVSTModule* Sender, bool IsBypass)>;
-using TVendorSpecificEvent = std::function<TVstIntPtr(
-    TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt)>;
+using TVendorSpecificEvent =
+    std::function<TVstIntPtr(TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt)>;
 using TCanDoEvent = std::function<std::int32_t(TCustomVSTModule* Sender, const std::string& CanDoText)>;
-using TSetPanLawEvent =
-    std::function<void(TCustomVSTModule* Sender, TVstPanLawType LawType, float Value)>;
+using TSetPanLawEvent = std::function<void(TCustomVSTModule* Sender, TVstPanLawType LawType, float Value)>;
 
 // One plug-in of a shell (vpcShell); the framework only lists them.
 struct TVstShellPlugin {
@@ -172,14 +167,12 @@ class TCustomVSTModule : public TBasicVSTModule {
   void SetOnProcessDoubleReplacing(TProcessDoubleEvent Value);
 
   void HostCallProcess(PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) override;
-  void HostCallProcess32Replacing(PPSingle Inputs, PPSingle Outputs,
-                                  std::int32_t SampleFrames) override;
-  void HostCallProcess64Replacing(PPDouble Inputs, PPDouble Outputs,
-                                  std::int32_t SampleFrames) override;
+  void HostCallProcess32Replacing(PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) override;
+  void HostCallProcess64Replacing(PPDouble Inputs, PPDouble Outputs, std::int32_t SampleFrames) override;
 
   // ---- Dispatch ----
-  TVstIntPtr HostCallDispatcher(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value,
-                                void* Ptr, float Opt) override;
+  TVstIntPtr HostCallDispatcher(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                float Opt) override;
 
   TVstIntPtr HostCallOpen(KIV_VST_HANDLER_PARAMS) override;
   TVstIntPtr HostCallClose(KIV_VST_HANDLER_PARAMS) override;

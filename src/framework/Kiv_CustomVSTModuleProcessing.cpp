@@ -55,14 +55,12 @@ void TCustomVSTModule::HostCallProcess(PPSingle Inputs, PPSingle Outputs, std::i
   }
 }
 
-void TCustomVSTModule::HostCallProcess32Replacing(PPSingle Inputs, PPSingle Outputs,
-                                                  std::int32_t SampleFrames) {
+void TCustomVSTModule::HostCallProcess32Replacing(PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) {
   if (!ProcessArraysUsable(Inputs, Outputs, SampleFrames)) return;
   if (FOnProcessReplacing) FOnProcessReplacing(Inputs, Outputs, SampleFrames);
 }
 
-void TCustomVSTModule::HostCallProcess64Replacing(PPDouble Inputs, PPDouble Outputs,
-                                                  std::int32_t SampleFrames) {
+void TCustomVSTModule::HostCallProcess64Replacing(PPDouble Inputs, PPDouble Outputs, std::int32_t SampleFrames) {
   if (!ProcessArraysUsable(Inputs, Outputs, SampleFrames)) return;
   if (FOnProcessDoubleReplacing) FOnProcessDoubleReplacing(Inputs, Outputs, SampleFrames);
 }

@@ -4,9 +4,7 @@
 
 namespace kiv {
 
-bool TCustomVSTModule::GetSpeakerArrangement(PVstSpeakerArrangement*, PVstSpeakerArrangement*) {
-  return false;
-}
+bool TCustomVSTModule::GetSpeakerArrangement(PVstSpeakerArrangement*, PVstSpeakerArrangement*) { return false; }
 
 bool TCustomVSTModule::AllocateArrangement(TSpeakerArrangementPtr& Arrangement, std::int32_t NumChannels) {
   Arrangement.reset();
@@ -36,8 +34,7 @@ bool TCustomVSTModule::MatchArrangement(TSpeakerArrangementPtr& To, const TVstSp
 
 // Value and Ptr point at the host's two arrangement pointers, which receive
 // the module's records.
-TVstIntPtr TCustomVSTModule::HostCallGetSpeakerArrangement(std::int32_t, TVstIntPtr Value, void* Ptr,
-                                                           float) {
+TVstIntPtr TCustomVSTModule::HostCallGetSpeakerArrangement(std::int32_t, TVstIntPtr Value, void* Ptr, float) {
   if (Value == 0 || !Ptr) return 0;
   PVstSpeakerArrangement input = nullptr;
   PVstSpeakerArrangement output = nullptr;
@@ -49,8 +46,7 @@ TVstIntPtr TCustomVSTModule::HostCallGetSpeakerArrangement(std::int32_t, TVstInt
 
 // Value and Ptr are the host's input and output records; one with an
 // impossible channel count is refused before anything reads its speakers.
-TVstIntPtr TCustomVSTModule::HostCallSetSpeakerArrangement(std::int32_t, TVstIntPtr Value, void* Ptr,
-                                                           float) {
+TVstIntPtr TCustomVSTModule::HostCallSetSpeakerArrangement(std::int32_t, TVstIntPtr Value, void* Ptr, float) {
   const auto* input = reinterpret_cast<const TVstSpeakerArrangement*>(Value);
   const auto* output = static_cast<const TVstSpeakerArrangement*>(Ptr);
   if (!IsSpeakerArrangementUsable(input) || !IsSpeakerArrangementUsable(output)) return 0;

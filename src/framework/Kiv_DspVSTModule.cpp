@@ -219,8 +219,7 @@ void TDspVSTModule::ProcessQueue(T* const* Inputs, T* const* Outputs, std::int32
 template <typename T>
 TDspVSTModule::TProcessFor<T> TDspVSTModule::Route(const TProcessFor<T>& Handler, bool Accumulate) {
   switch (FProcessingMode) {
-    case pmNormal:
-      return Handler;
+    case pmNormal: return Handler;
     case pmBlockSave:
       if (!Handler) return Handler;
       return [this, &Handler, Accumulate](T* const* In, T* const* Out, std::int32_t N) {
@@ -230,10 +229,8 @@ TDspVSTModule::TProcessFor<T> TDspVSTModule::Route(const TProcessFor<T>& Handler
       return [this](T* const* In, T* const* Out, std::int32_t N) {
         CopyChannels(In, Out, GetNumInputs(), GetNumOutputs(), N);
       };
-    case pmMute:
-      return [this](T* const*, T* const* Out, std::int32_t N) { SilenceChannels(Out, GetNumOutputs(), N); };
-    case pmDspQueue:
-      return [this](T* const* In, T* const* Out, std::int32_t N) { ProcessQueue<T>(In, Out, N); };
+    case pmMute: return [this](T* const*, T* const* Out, std::int32_t N) { SilenceChannels(Out, GetNumOutputs(), N); };
+    case pmDspQueue: return [this](T* const* In, T* const* Out, std::int32_t N) { ProcessQueue<T>(In, Out, N); };
   }
   return Handler;
 }

@@ -23,8 +23,7 @@ THeadlessEditorForm::~THeadlessEditorForm() { --LiveForms; }
 
 int THeadlessEditorForm::LiveCount() { return LiveForms.load(); }
 
-void THeadlessEditorForm::Record(const char* what, std::int64_t a, std::int64_t b, std::int64_t c,
-                                 std::int64_t d) {
+void THeadlessEditorForm::Record(const char* what, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
   if (FFailing) throw Exception(Format("Headless form refused '%s'", what));
   Log.push_back({what, a, b, c, d});
 }

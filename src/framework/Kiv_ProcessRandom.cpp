@@ -22,8 +22,7 @@ std::uint64_t Next() {
 }
 
 std::uint64_t EntropySeed() {
-  std::uint64_t seed = static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   try {
     std::random_device device;
     seed ^= (static_cast<std::uint64_t>(device()) << 32) | device();
@@ -39,9 +38,7 @@ void Randomize() { SetRandSeed(EntropySeed()); }
 
 void SetRandSeed(std::uint64_t Seed) { gState.store(Seed, std::memory_order_relaxed); }
 
-std::uint32_t Random(std::uint32_t Range) {
-  return static_cast<std::uint32_t>(((Next() >> 32) * Range) >> 32);
-}
+std::uint32_t Random(std::uint32_t Range) { return static_cast<std::uint32_t>(((Next() >> 32) * Range) >> 32); }
 
 double RandomFloat() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 

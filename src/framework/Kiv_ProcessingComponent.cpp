@@ -59,9 +59,7 @@ TKivProcessingComponent* TKivProcessingComponentList::First() const {
   return FItems.empty() ? nullptr : FItems.front();
 }
 
-TKivProcessingComponent* TKivProcessingComponentList::Last() const {
-  return FItems.empty() ? nullptr : FItems.back();
-}
+TKivProcessingComponent* TKivProcessingComponentList::Last() const { return FItems.empty() ? nullptr : FItems.back(); }
 
 int TKivProcessingComponentList::IndexOf(const TKivProcessingComponent* item) const {
   auto found = std::find(FItems.begin(), FItems.end(), item);
@@ -105,8 +103,7 @@ void TKivProcessingComponentList::NoteOffQueue() {
 
 int TKivProcessingComponentList::TrailingSamplesQueue() const {
   int largest = 0;
-  for (const TKivProcessingComponent* item : FItems)
-    largest = std::max(largest, item->GetTrailingSamplesQueue());
+  for (const TKivProcessingComponent* item : FItems) largest = std::max(largest, item->GetTrailingSamplesQueue());
   return largest;
 }
 

@@ -9,15 +9,15 @@ namespace {
 
 // Toolkit key code by VST virtual key number; 0 where none is defined.
 constexpr std::array<std::uint8_t, 58> kWinKeyByVirt = {
-    0,                                      // 0: no virtual key
-    8,   9,   12,  13,  19,  27,  32,       // back, tab, clear, return, pause, escape, space
-    34,  35,  36,  37,  38,  39,  40,       // next, end, home, left, up, right, down
-    38,  40,                                // page up and page down map to up and down
-    41,  42,  13,  44,  45,  46,  47,       // select, print, enter, snapshot, insert, delete, help
-    48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  // numeric pad 0..9 as digits
-    106, 107, 108, 109, 110, 111,           // multiply, add, separator, subtract, decimal, divide
+    0,                                                           // 0: no virtual key
+    8,   9,   12,  13,  19,  27,  32,                            // back, tab, clear, return, pause, escape, space
+    34,  35,  36,  37,  38,  39,  40,                            // next, end, home, left, up, right, down
+    38,  40,                                                     // page up and page down map to up and down
+    41,  42,  13,  44,  45,  46,  47,                            // select, print, enter, snapshot, insert, delete, help
+    48,  49,  50,  51,  52,  53,  54,  55,  56,  57,             // numeric pad 0..9 as digits
+    106, 107, 108, 109, 110, 111,                                // multiply, add, separator, subtract, decimal, divide
     112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,  // F1..F12
-    144, 145, 16,  17,  18,  93,            // num lock, scroll, shift, control, alt, apps
+    144, 145, 16,  17,  18,  93,                                 // num lock, scroll, shift, control, alt, apps
 };
 
 constexpr int kMinEditorHeight = 128;
@@ -26,8 +26,7 @@ constexpr int kMinEditorWidth = 64;
 }  // namespace
 
 int VstKeyToWinKey(const TVstKeyCode& keyCode) {
-  if (keyCode.Character != 0)
-    return (keyCode.Modifier & vkmShift) ? keyCode.Character - 32 : keyCode.Character;
+  if (keyCode.Character != 0) return (keyCode.Modifier & vkmShift) ? keyCode.Character - 32 : keyCode.Character;
   return keyCode.Virt < kWinKeyByVirt.size() ? kWinKeyByVirt[keyCode.Virt] : 0;
 }
 
@@ -45,8 +44,8 @@ TVstKeyCode MakeVstKeyCode(std::int32_t index, std::intptr_t value, float opt) {
 
 TVSTEditorHost::~TVSTEditorHost() = default;
 
-bool TVSTEditorHost::Open(TCustomVSTModule* owner, const TEditorFormClass& formClass,
-                          const TEditOpenEvent& onEditOpen, TPlatformWindow parentWindow) {
+bool TVSTEditorHost::Open(TCustomVSTModule* owner, const TEditorFormClass& formClass, const TEditOpenEvent& onEditOpen,
+                          TPlatformWindow parentWindow) {
   // A second opening without closing reuses the open form: one window only.
   if (formClass && !(FOpen && FForm)) {
     std::unique_ptr<TCustomEditorForm> created = formClass(owner);

@@ -56,10 +56,10 @@ typedef intptr_t TVstIntPtr;
 typedef int32_t TVstChunkName;
 
 enum {
-  kEffectMagic = 0x56737450,       /* 'VstP', the record's Magic */
-  kEffectIdentify = 0x4E764566,    /* 'NvEf', the answer to effIdentify */
-  kNoEffectUniqueID = 0x4E6F4566,  /* 'NoEf', the unique ID before one is set */
-  kVstVersion = 2400               /* the answer to effGetVstVersion */
+  kEffectMagic = 0x56737450,      /* 'VstP', the record's Magic */
+  kEffectIdentify = 0x4E764566,   /* 'NvEf', the answer to effIdentify */
+  kNoEffectUniqueID = 0x4E6F4566, /* 'NoEf', the unique ID before one is set */
+  kVstVersion = 2400              /* the answer to effGetVstVersion */
 };
 
 /* Text limits of the interface; every buffer size includes the final zero. */
@@ -82,15 +82,13 @@ typedef float** PPSingle;
 typedef double** PPDouble;
 
 /* The host callback: the plug-in calls it with its record as first argument. */
-typedef TVstIntPtr(KIV_VSTCALL* TAudioMasterCallbackFunc)(PVSTEffect Effect, int32_t Opcode,
-                                                           int32_t Index, TVstIntPtr Value,
-                                                           void* Ptr, float Opt);
-typedef TVstIntPtr(KIV_VSTCALL* TDispatcherFunc)(PVSTEffect Effect, int32_t Opcode, int32_t Index,
-                                                  TVstIntPtr Value, void* Ptr, float Opt);
-typedef void(KIV_VSTCALL* TProcessProc)(PVSTEffect Effect, PPSingle Inputs, PPSingle Outputs,
-                                         int32_t SampleFrames);
-typedef void(KIV_VSTCALL* TProcessDoubleProc)(PVSTEffect Effect, PPDouble Inputs,
-                                               PPDouble Outputs, int32_t SampleFrames);
+typedef TVstIntPtr(KIV_VSTCALL* TAudioMasterCallbackFunc)(PVSTEffect Effect, int32_t Opcode, int32_t Index,
+                                                          TVstIntPtr Value, void* Ptr, float Opt);
+typedef TVstIntPtr(KIV_VSTCALL* TDispatcherFunc)(PVSTEffect Effect, int32_t Opcode, int32_t Index, TVstIntPtr Value,
+                                                 void* Ptr, float Opt);
+typedef void(KIV_VSTCALL* TProcessProc)(PVSTEffect Effect, PPSingle Inputs, PPSingle Outputs, int32_t SampleFrames);
+typedef void(KIV_VSTCALL* TProcessDoubleProc)(PVSTEffect Effect, PPDouble Inputs, PPDouble Outputs,
+                                              int32_t SampleFrames);
 typedef void(KIV_VSTCALL* TSetParameterProc)(PVSTEffect Effect, int32_t Index, float Parameter);
 typedef float(KIV_VSTCALL* TGetParameterFunc)(PVSTEffect Effect, int32_t Index);
 
@@ -99,29 +97,29 @@ typedef PVSTEffect(KIV_VSTCALL* TVstPluginMainFunc)(TAudioMasterCallbackFunc Aud
 
 /* The effect record. The plug-in owns it; it stays valid until effClose. */
 struct TVSTEffect {
-  TVstChunkName Magic;             /* kEffectMagic */
-  TDispatcherFunc Dispatcher;   /* opcodes (TDispatcherOpcode) */
-  TProcessProc Process;         /* accumulating 32-bit processing, audio thread */
+  TVstChunkName Magic;            /* kEffectMagic */
+  TDispatcherFunc Dispatcher;     /* opcodes (TDispatcherOpcode) */
+  TProcessProc Process;           /* accumulating 32-bit processing, audio thread */
   TSetParameterProc SetParameter; /* normalised 0..1 */
   TGetParameterFunc GetParameter; /* normalised 0..1 */
   int32_t numPrograms;
   int32_t numParams;
   int32_t numInputs;
   int32_t numOutputs;
-  int32_t EffectFlags;          /* set of TEffFlag bits */
-  void* ReservedForHost;        /* the host's; the plug-in never touches it */
+  int32_t EffectFlags;   /* set of TEffFlag bits */
+  void* ReservedForHost; /* the host's; the plug-in never touches it */
   void* Resvd2;
-  int32_t InitialDelay;         /* latency in samples */
+  int32_t InitialDelay; /* latency in samples */
   int32_t RealQualities;
   int32_t OffQualities;
   float IORatio;
-  void* AudioEffectPtr;         /* the plug-in's object (the module) */
-  void* User;                   /* the host's own: never read or written by the plug-in */
-  TVstChunkName UniqueID;          /* four characters, first in the high byte */
+  void* AudioEffectPtr;   /* the plug-in's object (the module) */
+  void* User;             /* the host's own: never read or written by the plug-in */
+  TVstChunkName UniqueID; /* four characters, first in the high byte */
   int32_t Version;
-  TProcessProc Process32Replacing;     /* replacing 32-bit processing, audio thread */
+  TProcessProc Process32Replacing;       /* replacing 32-bit processing, audio thread */
   TProcessDoubleProc Process64Replacing; /* replacing 64-bit processing, audio thread */
-  char Future[56];              /* zero */
+  char Future[56];                       /* zero */
 };
 
 /* Bit numbers of the record's EffectFlags. */
@@ -323,17 +321,34 @@ enum { kVstCanDoCount = 28 };
 
 /* The text of a capability; nil for a number that names none. */
 static inline const char* KivVstCanDoText(int CanDo) {
-  static const char* const texts[kVstCanDoCount] = {
-      "sendVstEvents",      "sendVstMidiEvent",   "sendVstTimeInfo",
-      "receiveVstEvents",   "receiveVstMidiEvent", "receiveVstTimeInfo",
-      "offline",            "plugAsChannelInsert", "plugAsSend",
-      "mixDryWet",          "noRealTime",          "multipass",
-      "metapass",           "1in1out",             "1in2out",
-      "2in1out",            "2in2out",             "2in4out",
-      "4in2out",            "4in4out",             "4in8out",
-      "8in4out",            "8in8out",             "midiProgramNames",
-      "LiveWithoutToolbar", "conformsToWindowRules", "bypass",
-      "hasCockosExtensions"};
+  static const char* const texts[kVstCanDoCount] = {"sendVstEvents",
+                                                    "sendVstMidiEvent",
+                                                    "sendVstTimeInfo",
+                                                    "receiveVstEvents",
+                                                    "receiveVstMidiEvent",
+                                                    "receiveVstTimeInfo",
+                                                    "offline",
+                                                    "plugAsChannelInsert",
+                                                    "plugAsSend",
+                                                    "mixDryWet",
+                                                    "noRealTime",
+                                                    "multipass",
+                                                    "metapass",
+                                                    "1in1out",
+                                                    "1in2out",
+                                                    "2in1out",
+                                                    "2in2out",
+                                                    "2in4out",
+                                                    "4in2out",
+                                                    "4in4out",
+                                                    "4in8out",
+                                                    "8in4out",
+                                                    "8in8out",
+                                                    "midiProgramNames",
+                                                    "LiveWithoutToolbar",
+                                                    "conformsToWindowRules",
+                                                    "bypass",
+                                                    "hasCockosExtensions"};
   return (CanDo >= 0 && CanDo < kVstCanDoCount) ? texts[CanDo] : 0;
 }
 
@@ -387,7 +402,7 @@ typedef struct TVstMidiEvent {
   int32_t EventType; /* etMidi */
   int32_t ByteSize;  /* 24 */
   int32_t DeltaFrames;
-  int32_t Flags;     /* kVstMidiEventIsRealtime */
+  int32_t Flags; /* kVstMidiEventIsRealtime */
   int32_t NoteLength;
   int32_t NoteOffset;
   uint8_t MidiData[4];
@@ -458,11 +473,7 @@ typedef TVstTimeInfo* PVstTimeInfo;
 
 /* ---- Pins and speakers (effGetInputProperties, effGetOutputProperties) ---- */
 
-typedef enum TVstPinPropertiesFlag {
-  vppIsActive = 0,
-  vppIsStereo = 1,
-  vppUseSpeaker = 2
-} TVstPinPropertiesFlag;
+typedef enum TVstPinPropertiesFlag { vppIsActive = 0, vppIsStereo = 1, vppUseSpeaker = 2 } TVstPinPropertiesFlag;
 
 typedef struct TVstPinProperties {
   char Caption[64];
@@ -517,7 +528,7 @@ typedef struct TVstParameterPropertiesRecord {
   int32_t LargeStepInteger;
   char ShortLabel[8];
   int16_t DisplayIndex;
-  int16_t Category;         /* 1-based; 0 = none */
+  int16_t Category; /* 1-based; 0 = none */
   int16_t NumParametersInCategory;
   int16_t Reserved;
   char CategoryLabel[24];
@@ -558,14 +569,45 @@ typedef struct TVstKeyCode {
 /* VST virtual key numbers (TVstKeyCode.Virt). */
 typedef enum TVstVirtualKey {
   vkNone = 0,
-  vkBack = 1, vkTab = 2, vkClear = 3, vkReturn = 4, vkPause = 5, vkEscape = 6,
-  vkSpace = 7, vkNext = 8, vkEnd = 9, vkHome = 10, vkLeft = 11, vkUp = 12,
-  vkRight = 13, vkDown = 14, vkPageUp = 15, vkPageDown = 16, vkSelect = 17,
-  vkPrint = 18, vkEnter = 19, vkSnapshot = 20, vkInsert = 21, vkDelete = 22,
-  vkHelp = 23, vkNumpad0 = 24, vkNumpad9 = 33, vkMultiply = 34, vkAdd = 35,
-  vkSeparator = 36, vkSubtract = 37, vkDecimal = 38, vkDivide = 39, vkF1 = 40,
-  vkF12 = 51, vkNumLock = 52, vkScroll = 53, vkShift = 54, vkControl = 55,
-  vkAlt = 56, vkEquals = 57
+  vkBack = 1,
+  vkTab = 2,
+  vkClear = 3,
+  vkReturn = 4,
+  vkPause = 5,
+  vkEscape = 6,
+  vkSpace = 7,
+  vkNext = 8,
+  vkEnd = 9,
+  vkHome = 10,
+  vkLeft = 11,
+  vkUp = 12,
+  vkRight = 13,
+  vkDown = 14,
+  vkPageUp = 15,
+  vkPageDown = 16,
+  vkSelect = 17,
+  vkPrint = 18,
+  vkEnter = 19,
+  vkSnapshot = 20,
+  vkInsert = 21,
+  vkDelete = 22,
+  vkHelp = 23,
+  vkNumpad0 = 24,
+  vkNumpad9 = 33,
+  vkMultiply = 34,
+  vkAdd = 35,
+  vkSeparator = 36,
+  vkSubtract = 37,
+  vkDecimal = 38,
+  vkDivide = 39,
+  vkF1 = 40,
+  vkF12 = 51,
+  vkNumLock = 52,
+  vkScroll = 53,
+  vkShift = 54,
+  vkControl = 55,
+  vkAlt = 56,
+  vkEquals = 57
 } TVstVirtualKey;
 
 /* ---- Records handed through to events unread ---- */
@@ -645,8 +687,7 @@ typedef TVstOfflineTaskRecord* PVstOfflineTaskRecord;
 
 #define KIV_VST_CHECK_OFFSET(record, field, offset) \
   KIV_VST_STATIC_ASSERT(offsetof(record, field) == (offset), #record "." #field)
-#define KIV_VST_CHECK_SIZE(record, size) \
-  KIV_VST_STATIC_ASSERT(sizeof(record) == (size), "sizeof " #record)
+#define KIV_VST_CHECK_SIZE(record, size) KIV_VST_STATIC_ASSERT(sizeof(record) == (size), "sizeof " #record)
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 KIV_VST_CHECK_SIZE(TVSTEffect, 144);

@@ -36,8 +36,6 @@ void CopyToHostBuffer(void* buffer, std::string_view text, std::size_t bufferByt
 std::string ReadHostText(const void* text, std::size_t maxBytes);
 
 // The first count characters of text (all of it when shorter).
-inline std::string Truncated(std::string_view text, std::size_t count) {
-  return std::string(text.substr(0, count));
-}
+inline std::string Truncated(std::string_view text, std::size_t count) { return std::string(text.substr(0, count)); }
 
 }  // namespace kiv

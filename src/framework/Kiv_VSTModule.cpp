@@ -21,10 +21,9 @@ void TVSTModule::CreateInOldOrder() {
   }
 }
 
-void TVSTModule::ApplyModuleSettings(bool TruncateStrings, TEffFlags Flags, const char* Version,
-                                     std::int32_t Major, std::int32_t Minor, std::int32_t Release,
-                                     const char* EffectName, const char* ProductName,
-                                     const char* VendorName, const char* UniqueID) {
+void TVSTModule::ApplyModuleSettings(bool TruncateStrings, TEffFlags Flags, const char* Version, std::int32_t Major,
+                                     std::int32_t Minor, std::int32_t Release, const char* EffectName,
+                                     const char* ProductName, const char* VendorName, const char* UniqueID) {
   SetTruncateStrings(TruncateStrings);
   SetFlags(Flags);
   if (Version) SetVersion(Version);
@@ -37,8 +36,7 @@ void TVSTModule::ApplyModuleSettings(bool TruncateStrings, TEffFlags Flags, cons
   if (UniqueID) SetUniqueID(UniqueID);
 }
 
-void TVSTModule::ApplyPrograms(const std::vector<TVstProgramDescription>& Programs,
-                               const char* CurrentProgramName) {
+void TVSTModule::ApplyPrograms(const std::vector<TVstProgramDescription>& Programs, const char* CurrentProgramName) {
   for (const TVstProgramDescription& description : Programs) {
     TCustomVstProgram& program = this->Programs().Add();
     if (description.DisplayName) program.SetDisplayName(description.DisplayName);
@@ -48,8 +46,7 @@ void TVSTModule::ApplyPrograms(const std::vector<TVstProgramDescription>& Progra
 
 void TVSTModule::ApplyProgramValues(const std::vector<TVstProgramDescription>& Programs) {
   for (std::size_t i = 0; i < Programs.size(); ++i)
-    if (!Programs[i].Parameters.empty())
-      SetProgramParameters(static_cast<std::int32_t>(i), Programs[i].Parameters);
+    if (!Programs[i].Parameters.empty()) SetProgramParameters(static_cast<std::int32_t>(i), Programs[i].Parameters);
 }
 
 void TVSTModule::ApplyCategories(const std::vector<const char*>& Categories) {
@@ -68,9 +65,8 @@ TCustomVstParameterProperty& TVSTModule::AddParameter(const char* DisplayName, c
   return property;
 }
 
-void TVSTModule::WritePlainSettings(TCustomVstParameterProperty& Property, float Min, float Max,
-                                    TCurveType Curve, float CurveFactor, float StepFloat,
-                                    float SmallStepFloat, float LargeStepFloat) {
+void TVSTModule::WritePlainSettings(TCustomVstParameterProperty& Property, float Min, float Max, TCurveType Curve,
+                                    float CurveFactor, float StepFloat, float SmallStepFloat, float LargeStepFloat) {
   Property.FMin = Min;
   Property.FMax = Max;
   Property.FCurve = Curve;

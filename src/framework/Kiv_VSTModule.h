@@ -52,12 +52,10 @@ struct TVstParameterDescription {
   std::int32_t CC = -1;
   bool UseDefaultString2ParameterHandler = false;
   void (M::*OnParameterChange)(TCustomVSTModule* Sender, std::int32_t Index, float& Value) = nullptr;
-  void (M::*OnCustomParameterLabel)(TCustomVSTModule* Sender, std::int32_t Index,
-                                    std::string& PreDefined) = nullptr;
-  void (M::*OnCustomParameterDisplay)(TCustomVSTModule* Sender, std::int32_t Index,
-                                      std::string& PreDefined) = nullptr;
-  void (M::*OnStringToParameter)(TCustomVSTModule* Sender, std::int32_t Index,
-                                 const std::string& ParameterString, float& Value) = nullptr;
+  void (M::*OnCustomParameterLabel)(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined) = nullptr;
+  void (M::*OnCustomParameterDisplay)(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined) = nullptr;
+  void (M::*OnStringToParameter)(TCustomVSTModule* Sender, std::int32_t Index, const std::string& ParameterString,
+                                 float& Value) = nullptr;
 };
 
 struct TVstProgramDescription {
@@ -137,18 +135,16 @@ class TVSTModule : public TDspVSTModule {
   void LoadDescription(const TVSTModuleDescription<M>& Description, M* Self);
 
  private:
-  void ApplyModuleSettings(bool TruncateStrings, TEffFlags Flags, const char* Version,
-                           std::int32_t Major, std::int32_t Minor, std::int32_t Release,
-                           const char* EffectName, const char* ProductName, const char* VendorName,
-                           const char* UniqueID);
+  void ApplyModuleSettings(bool TruncateStrings, TEffFlags Flags, const char* Version, std::int32_t Major,
+                           std::int32_t Minor, std::int32_t Release, const char* EffectName, const char* ProductName,
+                           const char* VendorName, const char* UniqueID);
   void ApplyPrograms(const std::vector<TVstProgramDescription>& Programs, const char* CurrentProgramName);
   void ApplyProgramValues(const std::vector<TVstProgramDescription>& Programs);
   void ApplyCategories(const std::vector<const char*>& Categories);
-  TCustomVstParameterProperty& AddParameter(const char* DisplayName, const char* ShortLabel,
-                                            const char* Units, const char* Category);
-  static void WritePlainSettings(TCustomVstParameterProperty& Property, float Min, float Max,
-                                 TCurveType Curve, float CurveFactor, float StepFloat,
-                                 float SmallStepFloat, float LargeStepFloat);
+  TCustomVstParameterProperty& AddParameter(const char* DisplayName, const char* ShortLabel, const char* Units,
+                                            const char* Category);
+  static void WritePlainSettings(TCustomVstParameterProperty& Property, float Min, float Max, TCurveType Curve,
+                                 float CurveFactor, float StepFloat, float SmallStepFloat, float LargeStepFloat);
   // OnCreate of the old creation order, at the end of loading.
   void CreateInOldOrder();
 
@@ -165,8 +161,8 @@ void TVSTModule::LoadDescription(const TVSTModuleDescription<M>& D, M* Self) {
   BeginLoading();
   try {
     SetOldCreateOrder(D.OldCreateOrder);
-    ApplyModuleSettings(D.TruncateStrings, D.Flags, D.Version, D.VersionMajor, D.VersionMinor,
-                        D.VersionRelease, D.EffectName, D.ProductName, D.VendorName, D.UniqueID);
+    ApplyModuleSettings(D.TruncateStrings, D.Flags, D.Version, D.VersionMajor, D.VersionMinor, D.VersionRelease,
+                        D.EffectName, D.ProductName, D.VendorName, D.UniqueID);
     SetPlugCategory(D.PlugCategory);
     SetSampleRate(D.SampleRate);
     SetBlockSize(D.BlockSize);
@@ -184,8 +180,8 @@ void TVSTModule::LoadDescription(const TVSTModuleDescription<M>& D, M* Self) {
     ApplyPrograms(D.Programs, D.CurrentProgramName);
     for (const TVstParameterDescription<M>& row : D.ParameterProperties) {
       TCustomVstParameterProperty& p = AddParameter(row.DisplayName, row.ShortLabel, row.Units, row.Category);
-      WritePlainSettings(p, row.Min, row.Max, row.Curve, row.CurveFactor, row.StepFloat,
-                         row.SmallStepFloat, row.LargeStepFloat);
+      WritePlainSettings(p, row.Min, row.Max, row.Curve, row.CurveFactor, row.StepFloat, row.SmallStepFloat,
+                         row.LargeStepFloat);
       p.SetSmoothingFactor(row.SmoothingFactor);
       p.SetCanBeAutomated(row.CanBeAutomated);
       p.SetReportVST2Properties(row.ReportVST2Properties);

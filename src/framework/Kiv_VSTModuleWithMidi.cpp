@@ -19,9 +19,7 @@ TVstIntPtr TVSTModuleWithMidi::HostCallProcessEvents(std::int32_t, TVstIntPtr, v
   return 1;
 }
 
-TVstIntPtr TVSTModuleWithMidi::HostCallGetCurrentMidiProgram(std::int32_t, TVstIntPtr, void*, float) {
-  return -1;
-}
+TVstIntPtr TVSTModuleWithMidi::HostCallGetCurrentMidiProgram(std::int32_t, TVstIntPtr, void*, float) { return -1; }
 
 void TVSTModuleWithMidi::ProcessEvents(const TVstEvents& Events) {
   if (Events.NumEvents < 0 || Events.NumEvents > kVstEventsCapacity) return;
@@ -30,16 +28,13 @@ void TVSTModuleWithMidi::ProcessEvents(const TVstEvents& Events) {
     const TVstEvent* event = Events.Events[i];
     if (!event) continue;
     switch (event->EventType) {
-      case etMidi:
-        ProcessMidiEvent(*reinterpret_cast<const TVstMidiEvent*>(event));
-        break;
+      case etMidi: ProcessMidiEvent(*reinterpret_cast<const TVstMidiEvent*>(event)); break;
       case etSysEx: {
         const auto& sysEx = *reinterpret_cast<const TVstMidiSysExEvent*>(event);
         if (SysExDumpUsable(sysEx)) ProcessMidiSysExEvent(sysEx);
         break;
       }
-      default:
-        ProcessEvent(*event);
+      default: ProcessEvent(*event);
     }
   }
 }

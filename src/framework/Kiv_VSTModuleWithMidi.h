@@ -19,8 +19,7 @@ namespace kiv {
 using TProcessEvents = std::function<void(TCustomVSTModule* Sender, const TVstEvents& Events)>;
 using TProcessEvent = std::function<void(TCustomVSTModule* Sender, const TVstEvent& Event)>;
 using TProcessMidiEvent = std::function<void(TCustomVSTModule* Sender, const TVstMidiEvent& MidiEvent)>;
-using TProcessMidiSysExEvent =
-    std::function<void(TCustomVSTModule* Sender, const TVstMidiSysExEvent& MidiSysExEvent)>;
+using TProcessMidiSysExEvent = std::function<void(TCustomVSTModule* Sender, const TVstMidiSysExEvent& MidiSysExEvent)>;
 
 class TVSTModuleWithMidi : public TCustomVSTModule {
  public:

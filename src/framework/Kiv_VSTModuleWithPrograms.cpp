@@ -42,8 +42,7 @@ void TVSTModuleWithPrograms::SetNumPrograms() { FHolder.Effect.numPrograms = FPr
 
 void TVSTModuleWithPrograms::ParameterInserted(std::size_t Index) {
   if (!HasProgramChunks()) {
-    for (std::int32_t i = 0; i < FPrograms.Count(); ++i)
-      FPrograms[static_cast<std::size_t>(i)].InsertParameter(Index);
+    for (std::int32_t i = 0; i < FPrograms.Count(); ++i) FPrograms[static_cast<std::size_t>(i)].InsertParameter(Index);
     if (FPrograms.Count() == 0) FParameter.Insert(Index);
   }
   ParameterCountChanged();
@@ -51,8 +50,7 @@ void TVSTModuleWithPrograms::ParameterInserted(std::size_t Index) {
 
 void TVSTModuleWithPrograms::ParameterDeleted(std::size_t Index) {
   if (!HasProgramChunks()) {
-    for (std::int32_t i = 0; i < FPrograms.Count(); ++i)
-      FPrograms[static_cast<std::size_t>(i)].DeleteParameter(Index);
+    for (std::int32_t i = 0; i < FPrograms.Count(); ++i) FPrograms[static_cast<std::size_t>(i)].DeleteParameter(Index);
     if (FPrograms.Count() == 0) FParameter.Erase(Index);
   }
   ParameterCountChanged();
@@ -118,8 +116,7 @@ void TVSTModuleWithPrograms::EndLoading() {
 
 float TVSTModuleWithPrograms::GetParameter(std::int32_t Index) const {
   if (HasProgramChunks())
-    return OnGetChunkParameter ? OnGetChunkParameter(const_cast<TVSTModuleWithPrograms*>(this), Index)
-                               : 0.0f;
+    return OnGetChunkParameter ? OnGetChunkParameter(const_cast<TVSTModuleWithPrograms*>(this), Index) : 0.0f;
   if (!HasPrograms()) {
     if (static_cast<std::uint32_t>(Index) >= FParameter.Count()) return 0.0f;
     return FParameter.Get(static_cast<std::size_t>(Index));
@@ -129,8 +126,8 @@ float TVSTModuleWithPrograms::GetParameter(std::int32_t Index) const {
   return program ? program->GetParameter(Index) : 0.0f;
 }
 
-void TVSTModuleWithPrograms::RaiseParameterChange(TCustomVstParameterProperty& Description,
-                                                  std::int32_t Index, float& Value) {
+void TVSTModuleWithPrograms::RaiseParameterChange(TCustomVstParameterProperty& Description, std::int32_t Index,
+                                                  float& Value) {
   if (Description.OnParameterChange) Description.OnParameterChange(this, Index, Value);
   if (OnParameterChange) OnParameterChange(this, Index, Value);
 }
@@ -170,14 +167,12 @@ std::optional<float> TVSTModuleWithPrograms::SetParameterForHost(std::int32_t In
   return std::nullopt;
 }
 
-void TVSTModuleWithPrograms::SetProgramParameters(std::int32_t ProgramIndex,
-                                                  const std::vector<float>& Parameters) {
+void TVSTModuleWithPrograms::SetProgramParameters(std::int32_t ProgramIndex, const std::vector<float>& Parameters) {
   if (static_cast<std::int32_t>(Parameters.size()) > GetNumParams())
     throw Exception(Format("Parameter mismatch (%d)", static_cast<int>(Parameters.size())));
   if (ProgramIndex < 0 || ProgramIndex >= FPrograms.Count()) ThrowIndexOutOfBounds(ProgramIndex);
   TCustomVstProgram& program = FPrograms[static_cast<std::size_t>(ProgramIndex)];
-  for (std::size_t i = 0; i < Parameters.size(); ++i)
-    program.SetParameter(static_cast<std::int32_t>(i), Parameters[i]);
+  for (std::size_t i = 0; i < Parameters.size(); ++i) program.SetParameter(static_cast<std::int32_t>(i), Parameters[i]);
 }
 
 float TVSTModuleWithPrograms::HostCallGetParameter(std::int32_t Index) {
@@ -200,8 +195,8 @@ void TVSTModuleWithPrograms::HostCallSetParameter(std::int32_t Index, float Valu
 // ---- Programs ----
 
 void TVSTModuleWithPrograms::SetCurrentProgram(std::int32_t Value) {
-  if (FPrograms.Count() == 0 || Value < 0 || Value >= GetNumPrograms() ||
-      Value >= FPrograms.Count() || Value == GetCurrentProgram())
+  if (FPrograms.Count() == 0 || Value < 0 || Value >= GetNumPrograms() || Value >= FPrograms.Count() ||
+      Value == GetCurrentProgram())
     return;
   if (OnBeforeProgramChange) OnBeforeProgramChange(this);
   std::int32_t previous;
@@ -251,8 +246,7 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallGetProgram(std::int32_t, TVstIntPtr, 
 }
 
 TVstIntPtr TVSTModuleWithPrograms::HostCallSetProgramName(std::int32_t, TVstIntPtr, void* Ptr, float) {
-  if (Ptr && FPrograms.Count() > 0)
-    SetCurrentProgramName(ReadHostText(Ptr, kHostProgramNameBytes));
+  if (Ptr && FPrograms.Count() > 0) SetCurrentProgramName(ReadHostText(Ptr, kHostProgramNameBytes));
   return 0;
 }
 
@@ -262,16 +256,14 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallGetProgramName(std::int32_t, TVstIntP
   return 0;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallGetProgramNameIndexed(std::int32_t Index, TVstIntPtr,
-                                                                 void* Ptr, float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallGetProgramNameIndexed(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   if (!Ptr || Index < 0 || Index >= FPrograms.Count()) return 0;
   CopyToHostBuffer(Ptr, HostText(FPrograms[static_cast<std::size_t>(Index)].GetDisplayName(), 24),
                    kHostProgramNameBytes);
   return 1;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallGetNumProgramCategories(std::int32_t, TVstIntPtr, void*,
-                                                                   float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallGetNumProgramCategories(std::int32_t, TVstIntPtr, void*, float) {
   return GetNumCategories();
 }
 
@@ -299,8 +291,7 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallBeginLoadBank(std::int32_t, TVstIntPt
   return BeginLoad(Ptr, OnBeginLoadBank);
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallBeginLoadProgram(std::int32_t, TVstIntPtr, void* Ptr,
-                                                            float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallBeginLoadProgram(std::int32_t, TVstIntPtr, void* Ptr, float) {
   return BeginLoad(Ptr, OnBeginLoadProgram);
 }
 
@@ -328,8 +319,7 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallGetChunk(std::int32_t Index, TVstIntP
   return static_cast<TVstIntPtr>(FBankImage.size());
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallSetChunk(std::int32_t Index, TVstIntPtr Value, void* Ptr,
-                                                    float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallSetChunk(std::int32_t Index, TVstIntPtr Value, void* Ptr, float) {
   if (!HasPrograms() || !Ptr || Value < 0) return 0;
   const std::uint8_t* bytes = static_cast<const std::uint8_t*>(Ptr);
   std::size_t size = static_cast<std::size_t>(Value);
@@ -402,20 +392,17 @@ std::string TVSTModuleWithPrograms::GetParameterDisplayText(std::int32_t Index) 
   return HostText(text, 8);
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallGetParamLabel(std::int32_t Index, TVstIntPtr, void* Ptr,
-                                                         float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallGetParamLabel(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   if (Ptr) CopyToHostBuffer(Ptr, GetParameterLabelText(Index), kHostParamTextBytes);
   return 0;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallGetParamDisplay(std::int32_t Index, TVstIntPtr, void* Ptr,
-                                                           float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallGetParamDisplay(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   if (Ptr) CopyToHostBuffer(Ptr, GetParameterDisplayText(Index), kHostParamTextBytes);
   return 0;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallGetParamName(std::int32_t Index, TVstIntPtr, void* Ptr,
-                                                        float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallGetParamName(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   if (Ptr) CopyToHostBuffer(Ptr, GetParameterName(Index), kHostParamTextBytes);
   return 0;
 }
@@ -432,8 +419,7 @@ bool TVSTModuleWithPrograms::StringToParameter(std::int32_t Index, const std::st
   return answer;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallString2Parameter(std::int32_t Index, TVstIntPtr, void* Ptr,
-                                                            float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallString2Parameter(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   if (!Ptr || !FParameterProperties.Find(Index)) return 0;
   return StringToParameter(Index, ReadHostText(Ptr, kHostParamReadBytes)) ? 1 : 0;
 }
@@ -457,8 +443,7 @@ TVstParameterPropertiesFlags TVSTModuleWithPrograms::ReportedPropertiesFlags(
   return flags;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallGetParameterProperties(std::int32_t Index, TVstIntPtr,
-                                                                  void* Ptr, float) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallGetParameterProperties(std::int32_t Index, TVstIntPtr, void* Ptr, float) {
   TCustomVstParameterProperty* description = FParameterProperties.Find(Index);
   if (!description || !description->GetReportVST2Properties()) return 0;
   if (!Ptr) return 1;
@@ -468,8 +453,8 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallGetParameterProperties(std::int32_t I
   CopyToHostBuffer(record.Caption, description->GetDisplayName(), sizeof(record.Caption));
   std::memset(record.ShortLabel, 0, sizeof(record.ShortLabel));
   CopyToHostBuffer(record.ShortLabel, description->GetShortLabel(), sizeof(record.ShortLabel));
-  record.Flags = static_cast<std::int32_t>((static_cast<std::uint32_t>(record.Flags) & ~0xFFu) |
-                                           (flags.Bits() & 0xFFu));
+  record.Flags =
+      static_cast<std::int32_t>((static_cast<std::uint32_t>(record.Flags) & ~0xFFu) | (flags.Bits() & 0xFFu));
   std::memset(record.Future, 0, sizeof(record.Future));
   if (flags.Contains(ppfParameterUsesFloatStep)) {
     record.StepFloat = description->GetStepFloat();
@@ -501,8 +486,7 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallGetParameterProperties(std::int32_t I
 
 // ---- Vendor extension and editor ----
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallVendorSpecific(std::int32_t Index, TVstIntPtr Value,
-                                                          void* Ptr, float Opt) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallVendorSpecific(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   TVstIntPtr answer = TVSTModuleWithMidi::HostCallVendorSpecific(Index, Value, Ptr, Opt);
   if (!GetCanDos().Contains(vcdCockosExtension) || !Ptr) return answer;
   if (Value < 0 || Value >= FParameterProperties.Count()) return answer;
@@ -524,11 +508,9 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallVendorSpecific(std::int32_t Index, TV
   return answer;
 }
 
-TVstIntPtr TVSTModuleWithPrograms::HostCallEditOpen(std::int32_t Index, TVstIntPtr Value, void* Ptr,
-                                                    float Opt) {
+TVstIntPtr TVSTModuleWithPrograms::HostCallEditOpen(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   TVstIntPtr answer = TVSTModuleWithMidi::HostCallEditOpen(Index, Value, Ptr, Opt);
-  if (!GetFlags().Contains(effFlagsHasEditor) || !GetEditorForm() || !OnParameterChange ||
-      HasProgramChunks())
+  if (!GetFlags().Contains(effFlagsHasEditor) || !GetEditorForm() || !OnParameterChange || HasProgramChunks())
     return answer;
   // Lets the editor take the current state; the descriptions' handlers stay quiet.
   std::int32_t count = std::min(GetNumParams(), FParameterProperties.Count());

@@ -26,8 +26,7 @@
 namespace kiv {
 
 using TGetChunkParameterEvent = std::function<float(TCustomVSTModule* Sender, std::int32_t Index)>;
-using TBeginLoadEvent =
-    std::function<void(TCustomVSTModule* Sender, const TVstPatchChunkInfo& PatchChunkInfo)>;
+using TBeginLoadEvent = std::function<void(TCustomVSTModule* Sender, const TVstPatchChunkInfo& PatchChunkInfo)>;
 
 class TVSTModuleWithPrograms : public TVSTModuleWithMidi {
  public:

@@ -11,8 +11,8 @@
 
 namespace kiv {
 
-#define KIV_OFFLINE_TASK_FIELD(Type, Name)                  \
-  Type Get##Name() const { return FRecord.Name; }           \
+#define KIV_OFFLINE_TASK_FIELD(Type, Name)        \
+  Type Get##Name() const { return FRecord.Name; } \
   void Set##Name(Type Value) { FRecord.Name = Value; }
 
 class TVstOfflineTask {

@@ -3,6 +3,7 @@
 // effName and its module handler HostCallName. One list serves the handler
 // declarations, their default definitions and the dispatch table.
 
+// clang-format off
 #define KIV_VST_DISPATCHER_OPCODES(X)                                                         \
   X(Open) X(Close) X(SetProgram) X(GetProgram) X(SetProgramName) X(GetProgramName)            \
   X(GetParamLabel) X(GetParamDisplay) X(GetParamName) X(GetVu) X(SetSampleRate)               \
@@ -22,6 +23,7 @@
   X(ShellGetNextPlugin) X(StartProcess) X(StopProcess) X(SetTotalSampleToProcess)             \
   X(SetPanLaw) X(BeginLoadBank) X(BeginLoadProgram) X(SetProcessPrecision)                    \
   X(GetNumMidiInputChannels) X(GetNumMidiOutputChannels)
+// clang-format on
 
 // The handler signature: Index, Value, Ptr, Opt; the answer to the host.
-#define KIV_VST_HANDLER_PARAMS std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt
+#define KIV_VST_HANDLER_PARAMS std::int32_t Index, TVstIntPtr Value, void *Ptr, float Opt

@@ -10,8 +10,7 @@ namespace kiv {
 
 // ---- One description ----
 
-TCustomVstParameterProperty::TCustomVstParameterProperty(TVSTModuleWithPrograms* Module,
-                                                         std::size_t Position)
+TCustomVstParameterProperty::TCustomVstParameterProperty(TVSTModuleWithPrograms* Module, std::size_t Position)
     : FDisplayName("Parameter " + std::to_string(Position + 1)), FModule(Module) {}
 
 float TCustomVstParameterProperty::VSTParameter2Parameter(float Value) {
@@ -19,14 +18,9 @@ float TCustomVstParameterProperty::VSTParameter2Parameter(float Value) {
   double cf = FCurveFactor;
   double x = v;
   switch (FCurve) {
-    case ctLinear:
-      break;
-    case ctLogarithmic:
-      x = (std::exp(std::log(cf + 1.0) * v) - 1.0) * static_cast<double>(FCurveFactorInverse);
-      break;
-    case ctExponential:
-      x = std::log2(cf * v + 1.0) / std::log2(cf + 1.0);
-      break;
+    case ctLinear: break;
+    case ctLogarithmic: x = (std::exp(std::log(cf + 1.0) * v) - 1.0) * static_cast<double>(FCurveFactorInverse); break;
+    case ctExponential: x = std::log2(cf * v + 1.0) / std::log2(cf + 1.0); break;
     case ctFrequencyScale: {
       double r = static_cast<double>(FMax) / static_cast<double>(FMin);
       x = (std::pow(r + 1.0, v) - 1.0) / r;
@@ -37,19 +31,13 @@ float TCustomVstParameterProperty::VSTParameter2Parameter(float Value) {
 }
 
 float TCustomVstParameterProperty::Parameter2VSTParameter(float Value) const {
-  double a = static_cast<float>((static_cast<double>(Value) - FMin) /
-                                (static_cast<double>(FMax) - FMin));
+  double a = static_cast<float>((static_cast<double>(Value) - FMin) / (static_cast<double>(FMax) - FMin));
   double cf = FCurveFactor;
   double result = a;
   switch (FCurve) {
-    case ctLinear:
-      break;
-    case ctLogarithmic:
-      result = std::log2(a * cf + 1.0) / std::log2(cf + 1.0);
-      break;
-    case ctExponential:
-      result = std::exp(a * std::log(cf + 1.0)) - 1.0;
-      break;
+    case ctLinear: break;
+    case ctLogarithmic: result = std::log2(a * cf + 1.0) / std::log2(cf + 1.0); break;
+    case ctExponential: result = std::exp(a * std::log(cf + 1.0)) - 1.0; break;
     case ctFrequencyScale:
       if (FMin != 0.0f) {
         double r = static_cast<double>(FMax) / static_cast<double>(FMin);
@@ -113,8 +101,7 @@ void TCustomVstParameterProperty::SetCategory(const std::string& Value) {
   if (categories) {
     if (category.empty()) {
       std::int32_t old = categories->CategoryIndex(FCategory);
-      if (old >= 0 && (*categories)[old].FParametersInCategory > 0)
-        --(*categories)[old].FParametersInCategory;
+      if (old >= 0 && (*categories)[old].FParametersInCategory > 0) --(*categories)[old].FParametersInCategory;
     } else {
       std::int32_t index = categories->CategoryIndex(category);
       if (index < 0) {
@@ -145,13 +132,10 @@ void TCustomVstParameterProperty::SetCategoryIndex(std::int32_t Value) {
 
 // ---- Categories ----
 
-TCustomVstParameterCategory::TCustomVstParameterCategory(TVSTModuleWithPrograms* Module,
-                                                         std::size_t Position)
+TCustomVstParameterCategory::TCustomVstParameterCategory(TVSTModuleWithPrograms* Module, std::size_t Position)
     : FDisplayName("Category " + std::to_string(Position + 1)), FModule(Module) {}
 
-void TCustomVstParameterCategory::SetDisplayName(const std::string& Value) {
-  FDisplayName = Truncated(Value, 24);
-}
+void TCustomVstParameterCategory::SetDisplayName(const std::string& Value) { FDisplayName = Truncated(Value, 24); }
 
 TCustomVstParameterCategory& TCustomVstParameterCategories::Add() { return Insert(FItems.size()); }
 

@@ -22,15 +22,14 @@ class TVSTModuleWithPrograms;
 enum TCurveType { ctLinear = 0, ctLogarithmic = 1, ctExponential = 2, ctFrequencyScale = 3 };
 
 // Value in parameter units; the handler may change it.
-using TParameterChangeEvent =
-    std::function<void(TCustomVSTModule* Sender, std::int32_t Index, float& Value)>;
+using TParameterChangeEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t Index, float& Value)>;
 // PreDefined arrives holding the default text.
 using TCustomParameterLabelEvent =
     std::function<void(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined)>;
 using TCustomParameterDisplayEvent =
     std::function<void(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined)>;
-using TString2ParameterEvent = std::function<void(
-    TCustomVSTModule* Sender, std::int32_t Index, const std::string& ParameterString, float& Value)>;
+using TString2ParameterEvent =
+    std::function<void(TCustomVSTModule* Sender, std::int32_t Index, const std::string& ParameterString, float& Value)>;
 
 class TCustomVstParameterProperty {
  public:
@@ -68,7 +67,9 @@ class TCustomVstParameterProperty {
   float GetLargeStepFloat() const { return FLargeStepFloat; }
   void SetLargeStepFloat(float Value) { FLargeStepFloat = Value; }
   TVstParameterPropertiesFlags GetFlags() const { return FFlags; }
-  void SetFlags(TVstParameterPropertiesFlags Value) { FFlags = TVstParameterPropertiesFlags::FromBits(Value.Bits() & 0xFF); }
+  void SetFlags(TVstParameterPropertiesFlags Value) {
+    FFlags = TVstParameterPropertiesFlags::FromBits(Value.Bits() & 0xFF);
+  }
   std::int32_t GetMinInteger() const { return FMinInteger; }
   void SetMinInteger(std::int32_t Value) { FMinInteger = Value; }
   std::int32_t GetMaxInteger() const { return FMaxInteger; }

@@ -18,9 +18,7 @@ void TVstChunk::Write(const void* Data, std::size_t Count) {
 
 TCustomVstProgram::TCustomVstProgram(TVSTModuleWithPrograms* Module) : FModule(Module) {}
 
-void TCustomVstProgram::SetDisplayName(const std::string& Value) {
-  FDisplayName = Truncated(Value, kMaxNameLength);
-}
+void TCustomVstProgram::SetDisplayName(const std::string& Value) { FDisplayName = Truncated(Value, kMaxNameLength); }
 
 void TCustomVstProgram::SetParameterCount(std::int32_t Value) {
   FParameters.Resize(static_cast<std::size_t>(std::max<std::int32_t>(Value, 0)));

@@ -16,8 +16,7 @@ class TCustomVSTModule;
 class TVSTModuleWithPrograms;
 class TCustomVstProgram;
 
-using TChunkEvent =
-    std::function<void(TCustomVstProgram* Sender, std::int32_t Index, bool IsPreset)>;
+using TChunkEvent = std::function<void(TCustomVstProgram* Sender, std::int32_t Index, bool IsPreset)>;
 using TProgramNotifyEvent = std::function<void(TCustomVstProgram* Sender)>;
 
 // A growable byte stream with a position, the program's chunk.

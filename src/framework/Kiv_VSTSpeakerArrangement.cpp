@@ -15,9 +15,7 @@ void TSpeakerArrangementDeleter::operator()(TVstSpeakerArrangement* Arrangement)
 }
 
 std::size_t SpeakerArrangementBytes(std::int32_t NumChannels) {
-  std::size_t extra = NumChannels > kInlineSpeakers
-                          ? static_cast<std::size_t>(NumChannels - kInlineSpeakers)
-                          : 0u;
+  std::size_t extra = NumChannels > kInlineSpeakers ? static_cast<std::size_t>(NumChannels - kInlineSpeakers) : 0u;
   return sizeof(TVstSpeakerArrangement) + extra * sizeof(TVstSpeakerProperties);
 }
 

@@ -38,7 +38,9 @@ constexpr std::uint32_t kLv2LatencyPort = kEqParameterCount;
 constexpr std::uint32_t kLv2InputLevelPort = kLv2LatencyPort + 1;
 constexpr std::uint32_t kLv2OutputLevelPort = kLv2LatencyPort + 2;
 constexpr std::uint32_t kLv2FirstAudioPort = kLv2LatencyPort + 3;
-constexpr std::uint32_t Lv2AudioInputPort(int channel) { return kLv2FirstAudioPort + static_cast<std::uint32_t>(channel); }
+constexpr std::uint32_t Lv2AudioInputPort(int channel) {
+  return kLv2FirstAudioPort + static_cast<std::uint32_t>(channel);
+}
 constexpr std::uint32_t Lv2AudioOutputPort(int channels, int channel) {
   return kLv2FirstAudioPort + static_cast<std::uint32_t>(channels + channel);
 }

@@ -72,8 +72,8 @@ std::string ParameterPort(const TLv2Variant& Variant, int Index) {
       // Each integer of the range, named as the type it selects.
       for (int value = static_cast<int>(row.Min); value <= static_cast<int>(row.Max); ++value) {
         port += value == static_cast<int>(row.Min) ? " " : ", ";
-        port += "[ rdfs:label " + Quoted(EqBandTypeText(EqBandTypeOf(static_cast<float>(value)))) +
-                " ; rdf:value " + Number(static_cast<float>(value)) + " ]";
+        port += "[ rdfs:label " + Quoted(EqBandTypeText(EqBandTypeOf(static_cast<float>(value)))) + " ; rdf:value " +
+                Number(static_cast<float>(value)) + " ]";
       }
       port += " ;\n";
       break;
@@ -85,9 +85,8 @@ std::string ParameterPort(const TLv2Variant& Variant, int Index) {
 
 std::string OutputControlPort(std::uint32_t Index, std::string_view Symbol, std::string_view Name,
                               std::string_view Rest) {
-  return "[\n    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " + std::to_string(Index) +
-         " ;\n    lv2:symbol " + Quoted(Symbol) + " ;\n    lv2:name " + Quoted(Name) + " ;\n" + std::string(Rest) +
-         "]";
+  return "[\n    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " + std::to_string(Index) + " ;\n    lv2:symbol " +
+         Quoted(Symbol) + " ;\n    lv2:name " + Quoted(Name) + " ;\n" + std::string(Rest) + "]";
 }
 
 std::string AudioPort(std::string_view Direction, std::uint32_t Index, std::string_view Symbol, std::string_view Name,
@@ -127,14 +126,15 @@ std::string Lv2PluginTurtle(const TLv2Variant& Variant) {
   std::string text(kPrefixes);
   for (int band = 0; band < kEqBandCount; ++band)
     text += GroupIri(Variant, BandGroupName(band)) + "\n    a pg:Group ;\n    lv2:symbol " +
-            Quoted(BandGroupName(band)) + " ;\n    rdfs:label " + Quoted(EqCategoryNames()[static_cast<std::size_t>(band)]) +
-            " .\n\n";
+            Quoted(BandGroupName(band)) + " ;\n    rdfs:label " +
+            Quoted(EqCategoryNames()[static_cast<std::size_t>(band)]) + " .\n\n";
   const bool stereo = Variant.Channels == 2;
   const std::string groupType = stereo ? "pg:StereoGroup" : "pg:MonoGroup";
   const std::string input = GroupIri(Variant, "input"), output = GroupIri(Variant, "output");
-  text += input + "\n    a pg:InputGroup, " + groupType + " ;\n    lv2:symbol \"input\" ;\n    rdfs:label \"Input\" .\n\n";
-  text += output + "\n    a pg:OutputGroup, " + groupType + " ;\n    lv2:symbol \"output\" ;\n    rdfs:label \"Output\" ;\n" +
-          "    pg:source " + input + " .\n\n";
+  text +=
+      input + "\n    a pg:InputGroup, " + groupType + " ;\n    lv2:symbol \"input\" ;\n    rdfs:label \"Input\" .\n\n";
+  text += output + "\n    a pg:OutputGroup, " + groupType +
+          " ;\n    lv2:symbol \"output\" ;\n    rdfs:label \"Output\" ;\n" + "    pg:source " + input + " .\n\n";
 
   // Both plug-ins belong to one project, which carries the maintainer.
   text += Iri(kLv2UriBase) + "\n    a doap:Project ;\n    doap:name \"Sorvel Lite\" ;\n" +
@@ -187,8 +187,8 @@ std::string Lv2PresetsTurtle(const TLv2Variant& Variant) {
     text += Iri(Lv2PresetUri(Variant, program)) + "\n    a pset:Preset ;\n    lv2:appliesTo " + Iri(Variant.Uri) +
             " ;\n    rdfs:label " + Quoted("Program " + std::to_string(program + 1)) + " ;\n    lv2:port ";
     for (int index = 0; index < kEqParameterCount; ++index)
-      text += std::string(index ? " , " : "") + "[ lv2:symbol " + Quoted(Lv2ParameterSymbol(index)) +
-              " ; pset:value " + Number(values[static_cast<std::size_t>(index)]) + " ]";
+      text += std::string(index ? " , " : "") + "[ lv2:symbol " + Quoted(Lv2ParameterSymbol(index)) + " ; pset:value " +
+              Number(values[static_cast<std::size_t>(index)]) + " ]";
     text += " .\n\n";
   }
   return text;

@@ -24,8 +24,8 @@ class TBitmapFigures {
   virtual void Stroke(TColor Pen, int PenWidth) = 0;
   // The canvas's rounded rectangle (see TBitmapCanvas::RoundRect); Brush
   // null for no fill. After Begin, with no path pending.
-  virtual void RoundRect(int X1, int Y1, int X2, int Y2, int CornerWidth, int CornerHeight, TColor Pen,
-                         int PenWidth, const TColor* Brush) = 0;
+  virtual void RoundRect(int X1, int Y1, int X2, int Y2, int CornerWidth, int CornerHeight, TColor Pen, int PenWidth,
+                         const TColor* Brush) = 0;
   // Forgets the pixels (their storage moves with a size change).
   virtual void Release() = 0;
 };

@@ -23,7 +23,7 @@ std::unique_ptr<TWindowSystem> CreateDefaultWindowSystem() {
   return std::make_unique<THeadlessWindowSystem>(THeadlessScreen::Default());
 }
 
-const bool CInstalled = (SetDefaultWindowSystemFactory(CreateDefaultWindowSystem), true);
+const bool kInstalled = (SetDefaultWindowSystemFactory(CreateDefaultWindowSystem), true);
 
 }  // namespace
 

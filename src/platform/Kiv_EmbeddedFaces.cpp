@@ -14,14 +14,14 @@
 #define KIV_FACE_HIDDEN(symbol) ".hidden " #symbol "\n"
 #define KIV_FACE_SECTION_END ".previous\n"
 #endif
-#define KIV_EMBED_FACE(symbol, path)                                                          \
+#define KIV_EMBED_FACE(symbol, path)                                                           \
   asm(KIV_FACE_SECTION(symbol)                                                               \
       ".balign 16\n"                                                                         \
       ".globl " #symbol "\n" KIV_FACE_HIDDEN(symbol) #symbol ":\n"                            \
       ".incbin \"" path "\"\n"                                                               \
       ".globl " #symbol "End\n" KIV_FACE_HIDDEN(symbol##End) #symbol "End:\n"                 \
-      KIV_FACE_SECTION_END);                                                                  \
-  extern "C" const std::uint8_t symbol[] __asm__(#symbol);                                   \
+      KIV_FACE_SECTION_END); \
+  extern "C" const std::uint8_t symbol[] __asm__(#symbol);                                     \
   extern "C" const std::uint8_t symbol##End[] __asm__(#symbol "End");
 
 KIV_EMBED_FACE(kivFaceLiberationSans, KIV_FACE_LIBERATION_SANS)
@@ -55,7 +55,7 @@ std::string_view FamilyOf(std::string_view FaceName) {
 }  // namespace
 
 std::span<const TEmbeddedFace> EmbeddedFaces() {
-  static const TEmbeddedFace CFaces[] = {
+  static const TEmbeddedFace kFaces[] = {
       {"Liberation Sans", false, Between(kivFaceLiberationSans, kivFaceLiberationSansEnd)},
       {"Liberation Sans", true, Between(kivFaceLiberationSansBold, kivFaceLiberationSansBoldEnd)},
       {"PT Sans", false, Between(kivFacePTSans, kivFacePTSansEnd)},
@@ -63,7 +63,7 @@ std::span<const TEmbeddedFace> EmbeddedFaces() {
       {"DejaVu Sans", false, Between(kivFaceDejaVuSans, kivFaceDejaVuSansEnd)},
       {"DejaVu Sans", true, Between(kivFaceDejaVuSansBold, kivFaceDejaVuSansBoldEnd)},
   };
-  return CFaces;
+  return kFaces;
 }
 
 const TEmbeddedFace& FindEmbeddedFace(std::string_view FaceName, bool Bold) {

@@ -76,7 +76,8 @@ class TBitmap::TPlatformCanvas : public TBitmapCanvas {
     const TSize extent = renderer.TextExtend(Text);
     if (extent.cx <= 0 || extent.cy <= 0) return;
     if (FBrushStyle == TBrushStyle::bsSolid)
-      FOwner.FPixels.FillRect(Rect(X, Y, ClampedSum(X, extent.cx), ClampedSum(Y, extent.cy)), ColorToPixel32(FBrushColor));
+      FOwner.FPixels.FillRect(Rect(X, Y, ClampedSum(X, extent.cx), ClampedSum(Y, extent.cy)),
+                              ColorToPixel32(FBrushColor));
     renderer.TextOut(Text, FOwner.FPixels, X, Y);
   }
   int TextWidth(std::string_view Text) override { return Renderer().TextExtend(Text).cx; }
@@ -122,8 +123,8 @@ class TBitmap::TPlatformCanvas : public TBitmapCanvas {
   TColor FPenColor = 0;
   int FPenWidth = 1;
   TPoint FPenPos;
-  bool FPenPlaced = false;   // the path's current point is FPenPos
-  bool FPathPending = false; // lines gathered but not yet stroked
+  bool FPenPlaced = false;    // the path's current point is FPenPos
+  bool FPathPending = false;  // lines gathered but not yet stroked
   std::unique_ptr<TBitmapFigures> FFigures;
 };
 
@@ -174,7 +175,8 @@ bool TBitmap::ConvertToGrey8(std::uint8_t* Dest, int DestStride) const {
   for (int y = 0; y < Height(); ++y) {
     const TPixel32* row = FPixels.ScanLine(y);
     std::uint8_t* target = Dest + static_cast<std::ptrdiff_t>(y) * DestStride;
-    for (int x = 0; x < Width(); ++x) target[x] = static_cast<std::uint8_t>((row[x].R * 77 + row[x].G * 150 + row[x].B * 29 + 128) >> 8);
+    for (int x = 0; x < Width(); ++x)
+      target[x] = static_cast<std::uint8_t>((row[x].R * 77 + row[x].G * 150 + row[x].B * 29 + 128) >> 8);
   }
   return true;
 }
@@ -184,7 +186,8 @@ void TBitmap::Assign(const TBitmap& Source) {
   Source.Settle();
   SetSize(Source.Width(), Source.Height());
   FCanvas->Flush();
-  if (!Empty()) std::memcpy(FPixels.DataPointer(), Source.FPixels.DataPointer(), static_cast<std::size_t>(FPixels.DataSize()));
+  if (!Empty())
+    std::memcpy(FPixels.DataPointer(), Source.FPixels.DataPointer(), static_cast<std::size_t>(FPixels.DataSize()));
 }
 
 void TBitmap::PaintTo(TGuiCanvas& Target, int X, int Y) {

@@ -11,9 +11,9 @@ namespace kiv {
 
 namespace {
 
-constexpr std::uint8_t CPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::uint8_t CIendCrc[4] = {0xAE, 0x42, 0x60, 0x82};
-constexpr std::uint32_t CMaxChunkLength = 0x7FFFFFFFu;
+constexpr std::uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::uint8_t kIendCrc[4] = {0xAE, 0x42, 0x60, 0x82};
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
 bool IsChunk(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
@@ -84,7 +84,7 @@ TPortableNetworkGraphic::~TPortableNetworkGraphic() {
 }
 
 bool TPortableNetworkGraphic::CanLoad(const std::uint8_t* data, std::size_t size) {
-  return size >= 4 && std::memcmp(data, CPngSignature, 4) == 0;
+  return size >= 4 && std::memcmp(data, kPngSignature, 4) == 0;
 }
 
 bool TPortableNetworkGraphic::CanLoad(TStream& stream) {
@@ -118,7 +118,7 @@ void TPortableNetworkGraphic::Clear() {
 
 std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
   Clear();
-  if (size < 8 || std::memcmp(data, CPngSignature, 8) != 0) throw EPngError(RCStrNotAValidPNGFile);
+  if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) throw EPngError(RCStrNotAValidPNGFile);
   std::size_t position = 8;
   bool first = true;
   while (position < size) {
@@ -126,10 +126,10 @@ std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, st
     const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(data + position));
     const std::uint8_t* type = data + position + 4;
     // Length, type, data and CRC must all lie inside the stream.
-    if (length > CMaxChunkLength || std::size_t{length} + 12 > size - position) throw EPngError(RCStrNotAValidPNGFile);
+    if (length > kMaxChunkLength || std::size_t{length} + 12 > size - position) throw EPngError(RCStrNotAValidPNGFile);
     if (first && !IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
     if (IsChunk(type, "IEND")) {
-      if (std::memcmp(data + position + 8 + length, CIendCrc, 4) != 0) throw EPngError(RCStrCRCError);
+      if (std::memcmp(data + position + 8 + length, kIendCrc, 4) != 0) throw EPngError(RCStrCRCError);
       return position + 12 + length;
     }
     // The chunk (length, type, data) is read in place, without a copy.
@@ -206,7 +206,7 @@ void TPortableNetworkGraphic::LoadFromStream(TStream& stream) {
 }
 
 void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
-  stream.Write(CPngSignature, 8);
+  stream.Write(kPngSignature, 8);
   // Each chunk saves itself in place; its CRC covers what it wrote from the type on.
   auto writeChunk = [&stream](TCustomChunk& chunk) {
     const std::size_t start = stream.Size();
@@ -289,7 +289,8 @@ std::uint8_t TPortableNetworkGraphic::GetPixelUnit() const {
 }
 
 TChunkPngPhysicalPixelDimensions& TPortableNetworkGraphic::PhysicalDimensions() {
-  if (!FPhysicalDimensions) FPhysicalDimensions = std::make_unique<TChunkPngPhysicalPixelDimensions>(FImageHeader.get());
+  if (!FPhysicalDimensions)
+    FPhysicalDimensions = std::make_unique<TChunkPngPhysicalPixelDimensions>(FImageHeader.get());
   return *FPhysicalDimensions;
 }
 
@@ -321,9 +322,9 @@ void TPortableNetworkGraphic::SetPrimaryChromaticitiesChunk(const TChunkPngPrima
 void TPortableNetworkGraphic::CheckImageSize() const {
   const std::int64_t width = FImageHeader->GetWidth();
   const std::int64_t height = FImageHeader->GetHeight();
-  if (width < 0 || height < 0 || width > CPngMaxDimension || height > CPngMaxDimension)
+  if (width < 0 || height < 0 || width > kPngMaxDimension || height > kPngMaxDimension)
     throw EPngError(RCStrImageTooLarge);
-  if (width != 0 && height > CPngMaxPixelCount / width) throw EPngError(RCStrImageTooLarge);
+  if (width != 0 && height > kPngMaxPixelCount / width) throw EPngError(RCStrImageTooLarge);
 }
 
 std::size_t TPortableNetworkGraphic::RawImageDataSize() const {

@@ -20,8 +20,8 @@ namespace kiv {
 
 // Documented limits of the decoder: images beyond them raise EPngError
 // before anything is allocated for their pixels.
-inline constexpr std::int64_t CPngMaxPixelCount = std::int64_t{1} << 26;  // e.g. 8192 x 8192
-inline constexpr std::int64_t CPngMaxDimension = std::int64_t{1} << 16;   // width or height
+inline constexpr std::int64_t kPngMaxPixelCount = std::int64_t{1} << 26;  // e.g. 8192 x 8192
+inline constexpr std::int64_t kPngMaxDimension = std::int64_t{1} << 16;   // width or height
 
 // The 256-entry table of the standard CRC-32 (reflected polynomial 0xEDB88320).
 const std::array<std::uint32_t, 256>& CRCTable();

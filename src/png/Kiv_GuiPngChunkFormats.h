@@ -256,8 +256,7 @@ using TCustomChunkPngWithHeaderClass = const TPngChunkClassEntry*;
 template <class T>
 TCustomChunkPngWithHeaderClass PngChunkClass() {
   static const TPngChunkClassEntry entry{
-      T::GetClassChunkName(),
-      [](TChunkPngImageHeader* header) -> std::unique_ptr<TCustomChunkPngWithHeader> {
+      T::GetClassChunkName(), [](TChunkPngImageHeader* header) -> std::unique_ptr<TCustomChunkPngWithHeader> {
         return std::make_unique<T>(header);
       }};
   return &entry;

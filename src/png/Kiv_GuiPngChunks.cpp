@@ -21,8 +21,8 @@ std::string ReadName(TChunkReader& stream, std::size_t maxLength) {
   return name;
 }
 
-constexpr std::size_t CMaxKeywordLength = 80;
-constexpr std::size_t CMaxLanguageLength = 10;
+constexpr std::size_t kMaxKeywordLength = 80;
+constexpr std::size_t kMaxLanguageLength = 10;
 
 void WriteName(TChunkWriter& stream, const std::string& name) {
   stream.Write(name.data(), name.size());
@@ -272,20 +272,20 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
 }
 
-constexpr std::int64_t CDateTimeEpochOffset = 25569;  // 1970-01-01 as a date-time value
+constexpr std::int64_t kDateTimeEpochOffset = 25569;  // 1970-01-01 as a date-time value
 
 }  // namespace
 
 TDateTime TChunkPngTime::GetModifiedDateTime() const {
   if (FMonth < 1 || FMonth > 12 || FDay < 1 || FDay > 31) return 0;
-  double days = static_cast<double>(DaysFromCivil(FYear, FMonth, FDay) + CDateTimeEpochOffset);
+  double days = static_cast<double>(DaysFromCivil(FYear, FMonth, FDay) + kDateTimeEpochOffset);
   return days + (FHour * 3600.0 + FMinute * 60.0 + FSecond) / 86400.0;
 }
 
 void TChunkPngTime::SetModifiedDateTime(TDateTime value) {
   double days = std::floor(value);
   std::int64_t seconds = std::llround((value - days) * 86400.0);
-  std::int64_t day = static_cast<std::int64_t>(days) - CDateTimeEpochOffset + seconds / 86400;
+  std::int64_t day = static_cast<std::int64_t>(days) - kDateTimeEpochOffset + seconds / 86400;
   seconds %= 86400;
   std::int64_t year;
   unsigned month, dayOfMonth;
@@ -352,7 +352,7 @@ void TChunkPngImageOffset::SaveToStream(TChunkWriter& stream) {
 
 void TChunkPngTextChunk::LoadFromStream(TChunkReader& stream) {
   TCustomDefinedChunkTextChunk::LoadFromStream(stream);
-  FKeyword = ReadName(stream, CMaxKeywordLength);
+  FKeyword = ReadName(stream, kMaxKeywordLength);
   FText.assign(reinterpret_cast<const char*>(stream.Current()), stream.Remaining());
   stream.Skip(stream.Remaining());
 }
@@ -366,7 +366,7 @@ void TChunkPngTextChunk::SaveToStream(TChunkWriter& stream) {
 
 void TChunkPngCompressedTextChunk::LoadFromStream(TChunkReader& stream) {
   TCustomDefinedChunkTextChunk::LoadFromStream(stream);
-  FKeyword = ReadName(stream, CMaxKeywordLength);
+  FKeyword = ReadName(stream, kMaxKeywordLength);
   if (stream.Remaining() == 0) return;
   FCompressionMethod = stream.ReadByte();
   if (FCompressionMethod != 0) return;
@@ -388,10 +388,10 @@ void TChunkPngCompressedTextChunk::SaveToStream(TChunkWriter& stream) {
 
 void TChunkPngInternationalTextChunk::LoadFromStream(TChunkReader& stream) {
   TCustomDefinedChunkTextChunk::LoadFromStream(stream);
-  FKeyword = ReadName(stream, CMaxKeywordLength);
+  FKeyword = ReadName(stream, kMaxKeywordLength);
   if (stream.Remaining() > 0) FCompressionFlag = stream.ReadByte();
   if (stream.Remaining() > 0) FCompressionMethod = stream.ReadByte();
-  FLanguageString = ReadName(stream, CMaxLanguageLength);
+  FLanguageString = ReadName(stream, kMaxLanguageLength);
   stream.Skip(stream.Remaining());
 }
 
@@ -399,7 +399,7 @@ void TChunkPngInternationalTextChunk::SaveToStream(TChunkWriter&) { throw EPngEr
 
 void TChunkPngEmbeddedIccProfile::LoadFromStream(TChunkReader& stream) {
   TPngChunkImpl::LoadFromStream(stream);
-  FProfileName = ReadName(stream, CMaxKeywordLength);
+  FProfileName = ReadName(stream, kMaxKeywordLength);
   if (stream.Remaining() > 0) FCompressionMethod = stream.ReadByte();
   stream.Skip(stream.Remaining());
 }
@@ -413,13 +413,13 @@ void TChunkPngEmbeddedIccProfile::SaveToStream(TChunkWriter& stream) {
 
 void TChunkPngPixelCalibrator::LoadFromStream(TChunkReader& stream) {
   TPngChunkImpl::LoadFromStream(stream);
-  FCalibratorName = ReadName(stream, CMaxKeywordLength);
+  FCalibratorName = ReadName(stream, kMaxKeywordLength);
   CheckDataSize(stream, 10);
   FOriginalZeroMin = static_cast<std::int32_t>(ReadBigEndian32(stream));
   FOriginalZeroMax = static_cast<std::int32_t>(ReadBigEndian32(stream));
   FEquationType = stream.ReadByte();
   FNumberOfParams = stream.ReadByte();
-  FUnitName = ReadName(stream, CMaxKeywordLength);
+  FUnitName = ReadName(stream, kMaxKeywordLength);
   stream.Skip(stream.Remaining());
 }
 

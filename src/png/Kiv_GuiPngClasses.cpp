@@ -37,7 +37,7 @@ void WriteBigEndian32(TChunkWriter& stream, std::uint32_t value) {
 namespace {
 
 // zlib counts in 32-bit units; larger blocks are fed in pieces.
-constexpr std::size_t CZlibStep = UINT_MAX;
+constexpr std::size_t kZlibStep = UINT_MAX;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ bool TPngInflater::NextInput() {
   }
   if (FPiece == FPieces.size()) return false;
   const TPiece& piece = FPieces[FPiece];
-  const std::size_t step = std::min(piece.size() - FOffset, CZlibStep);
+  const std::size_t step = std::min(piece.size() - FOffset, kZlibStep);
   FStream.next_in = const_cast<Bytef*>(piece.data() + FOffset);
   FStream.avail_in = static_cast<uInt>(step);
   FOffset += step;
@@ -68,7 +68,7 @@ std::size_t TPngInflater::Run(std::uint8_t* output, std::size_t capacity) {
   std::size_t produced = 0;
   while (produced < capacity && !FEnded) {
     const bool inputLeft = FStream.avail_in > 0 || NextInput();
-    const std::size_t room = std::min(capacity - produced, CZlibStep);
+    const std::size_t room = std::min(capacity - produced, kZlibStep);
     FStream.next_out = output + produced;
     FStream.avail_out = static_cast<uInt>(room);
     const int result = inflate(&FStream, Z_NO_FLUSH);
@@ -86,12 +86,12 @@ std::size_t TPngInflater::Run(std::uint8_t* output, std::size_t capacity) {
 }
 
 void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, std::size_t limit) {
-  constexpr std::size_t CBufferSize = 32768;
+  constexpr std::size_t kBufferSize = 32768;
   TPngInflater inflater(data, size);
   std::size_t produced = 0;
   while (produced < limit && !inflater.Ended()) {
     std::size_t start = output.size();
-    std::size_t step = std::min(CBufferSize, limit - produced);
+    std::size_t step = std::min(kBufferSize, limit - produced);
     output.resize(start + step);
     std::size_t got = inflater.Run(output.data() + start, step);
     output.resize(start + got);
@@ -99,8 +99,7 @@ void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>
   }
 }
 
-void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
-                         std::size_t limit) {
+void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output, std::size_t limit) {
   InflateMemory(input.data(), input.size(), output, limit);
 }
 
@@ -116,12 +115,12 @@ void DeflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>
   while (result != Z_STREAM_END) {
     if (stream.avail_in == 0 && size > 0) {
       stream.next_in = const_cast<Bytef*>(input);
-      stream.avail_in = static_cast<uInt>(std::min(size, CZlibStep));
+      stream.avail_in = static_cast<uInt>(std::min(size, kZlibStep));
       input += stream.avail_in;
       size -= stream.avail_in;
     }
     if (written == output.size()) output.resize(output.size() + 65536);
-    std::size_t room = std::min(output.size() - written, CZlibStep);
+    std::size_t room = std::min(output.size() - written, kZlibStep);
     stream.next_out = output.data() + written;
     stream.avail_out = static_cast<uInt>(room);
     result = deflate(&stream, size == 0 ? Z_FINISH : Z_NO_FLUSH);

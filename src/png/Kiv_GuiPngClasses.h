@@ -52,15 +52,15 @@ class TPngInflater {
 
 // Largest amount a text or profile inflation may produce; protects against
 // compressed bombs in ancillary chunks.
-inline constexpr std::size_t CPngMaxInflatedTextSize = std::size_t{8} << 20;
+inline constexpr std::size_t kPngMaxInflatedTextSize = std::size_t{8} << 20;
 
 // Inflates a zlib stream and appends the result to Output, producing at most
 // Limit bytes (the rest of the stream is then left unread). A damaged or
 // truncated stream raises EPngError.
 void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output,
-                   std::size_t limit = CPngMaxInflatedTextSize);
+                   std::size_t limit = kPngMaxInflatedTextSize);
 void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
-                         std::size_t limit = CPngMaxInflatedTextSize);
+                         std::size_t limit = kPngMaxInflatedTextSize);
 
 // Deflates at Level (0 to 9) and appends the zlib stream to Output.
 void DeflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, int level);

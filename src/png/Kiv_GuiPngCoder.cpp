@@ -46,8 +46,8 @@ void TCustomPngCoder::BuildMappingTable() {
       const float step = 1.0f / static_cast<float>(maxIndex);
       for (std::uint32_t i = 0; i <= maxIndex; ++i) {
         const double level = static_cast<double>(i) * static_cast<double>(step);
-        const std::uint8_t v = withGamma ? GammaCorrect(level, exponent)
-                                         : static_cast<std::uint8_t>(std::nearbyint(level * 255.0));
+        const std::uint8_t v =
+            withGamma ? GammaCorrect(level, exponent) : static_cast<std::uint8_t>(std::nearbyint(level * 255.0));
         std::memset(&FMappingTable[3 * i], v, 3);
       }
     }
@@ -127,8 +127,8 @@ void UnfilterPaethPixels(std::uint8_t* x, const std::uint8_t* b, std::size_t n) 
   __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
   for (std::size_t i = 0; i < n; i += Bpp) {
     const __m128i up = LoadPixel<Bpp>(b + i);
-    const __m128i pa = Abs16(_mm_sub_epi16(up, c));      // |p - a|
-    const __m128i pb = Abs16(_mm_sub_epi16(a, c));       // |p - b|
+    const __m128i pa = Abs16(_mm_sub_epi16(up, c));                                      // |p - a|
+    const __m128i pb = Abs16(_mm_sub_epi16(a, c));                                       // |p - b|
     const __m128i pc = Abs16(_mm_add_epi16(_mm_sub_epi16(up, c), _mm_sub_epi16(a, c)));  // |p - c|
     const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
     // Ties favour a over b over c.
@@ -230,7 +230,8 @@ void TCustomPngAdam7Decoder::DecodeToScanline(void* bitmap, const TScanLineCallb
   for (std::int32_t pass = 0; pass < 7; ++pass) {
     const std::int64_t passWidth =
         (width - Adam7ColumnStart[pass] + Adam7ColumnIncrement[pass] - 1) / Adam7ColumnIncrement[pass];
-    const std::int64_t rowBytes = passWidth > 0 ? PngRowBytes(FHeader.GetColorType(), FHeader.GetBitDepth(), passWidth) : 0;
+    const std::int64_t rowBytes =
+        passWidth > 0 ? PngRowBytes(FHeader.GetColorType(), FHeader.GetBitDepth(), passWidth) : 0;
     if (rowBytes <= 0) continue;
     std::uint8_t* current = FRowBuffer[0].data();
     std::uint8_t* previous = FRowBuffer[1].data();

@@ -40,21 +40,36 @@ std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, const 
   auto& s = stream;
   const auto& h = header;
   switch (header.GetColorType() * 100 + header.GetBitDepth()) {
-    case 1: return MakeDecoder<TPngGrayscale1bitRGBADecoder, TPngAdam7Grayscale1bitRGBADecoder>(a, s, h, gamma, palette);
-    case 2: return MakeDecoder<TPngGrayscale2bitRGBADecoder, TPngAdam7Grayscale2bitRGBADecoder>(a, s, h, gamma, palette);
-    case 4: return MakeDecoder<TPngGrayscale4bitRGBADecoder, TPngAdam7Grayscale4bitRGBADecoder>(a, s, h, gamma, palette);
-    case 8: return MakeDecoder<TPngGrayscale8bitRGBADecoder, TPngAdam7Grayscale8bitRGBADecoder>(a, s, h, gamma, palette);
-    case 16: return MakeDecoder<TPngGrayscale16bitRGBADecoder, TPngAdam7Grayscale16bitRGBADecoder>(a, s, h, gamma, palette);
-    case 208: return MakeDecoder<TPngTrueColor8bitBGRADecoder, TPngAdam7TrueColor8bitBGRADecoder>(a, s, h, gamma, palette);
-    case 216: return MakeDecoder<TPngTrueColor16bitBGRADecoder, TPngAdam7TrueColor16bitBGRADecoder>(a, s, h, gamma, palette);
+    case 1:
+      return MakeDecoder<TPngGrayscale1bitRGBADecoder, TPngAdam7Grayscale1bitRGBADecoder>(a, s, h, gamma, palette);
+    case 2:
+      return MakeDecoder<TPngGrayscale2bitRGBADecoder, TPngAdam7Grayscale2bitRGBADecoder>(a, s, h, gamma, palette);
+    case 4:
+      return MakeDecoder<TPngGrayscale4bitRGBADecoder, TPngAdam7Grayscale4bitRGBADecoder>(a, s, h, gamma, palette);
+    case 8:
+      return MakeDecoder<TPngGrayscale8bitRGBADecoder, TPngAdam7Grayscale8bitRGBADecoder>(a, s, h, gamma, palette);
+    case 16:
+      return MakeDecoder<TPngGrayscale16bitRGBADecoder, TPngAdam7Grayscale16bitRGBADecoder>(a, s, h, gamma, palette);
+    case 208:
+      return MakeDecoder<TPngTrueColor8bitBGRADecoder, TPngAdam7TrueColor8bitBGRADecoder>(a, s, h, gamma, palette);
+    case 216:
+      return MakeDecoder<TPngTrueColor16bitBGRADecoder, TPngAdam7TrueColor16bitBGRADecoder>(a, s, h, gamma, palette);
     case 301: return MakeDecoder<TPngPalette1bitBGRADecoder, TPngAdam7Palette1bitBGRADecoder>(a, s, h, gamma, palette);
     case 302: return MakeDecoder<TPngPalette2bitBGRADecoder, TPngAdam7Palette2bitBGRADecoder>(a, s, h, gamma, palette);
     case 304: return MakeDecoder<TPngPalette4bitBGRADecoder, TPngAdam7Palette4bitBGRADecoder>(a, s, h, gamma, palette);
     case 308: return MakeDecoder<TPngPalette8bitBGRADecoder, TPngAdam7Palette8bitBGRADecoder>(a, s, h, gamma, palette);
-    case 408: return MakeDecoder<TPngGrayscaleAlpha8bitRGBADecoder, TPngAdam7GrayscaleAlpha8bitRGBADecoder>(a, s, h, gamma, palette);
-    case 416: return MakeDecoder<TPngGrayscaleAlpha16bitRGBADecoder, TPngAdam7GrayscaleAlpha16bitRGBADecoder>(a, s, h, gamma, palette);
-    case 608: return MakeDecoder<TPngTrueColorAlpha8bitBGRADecoder, TPngAdam7TrueColorAlpha8bitBGRADecoder>(a, s, h, gamma, palette);
-    case 616: return MakeDecoder<TPngTrueColorAlpha16bitBGRADecoder, TPngAdam7TrueColorAlpha16bitBGRADecoder>(a, s, h, gamma, palette);
+    case 408:
+      return MakeDecoder<TPngGrayscaleAlpha8bitRGBADecoder, TPngAdam7GrayscaleAlpha8bitRGBADecoder>(a, s, h, gamma,
+                                                                                                    palette);
+    case 416:
+      return MakeDecoder<TPngGrayscaleAlpha16bitRGBADecoder, TPngAdam7GrayscaleAlpha16bitRGBADecoder>(a, s, h, gamma,
+                                                                                                      palette);
+    case 608:
+      return MakeDecoder<TPngTrueColorAlpha8bitBGRADecoder, TPngAdam7TrueColorAlpha8bitBGRADecoder>(a, s, h, gamma,
+                                                                                                    palette);
+    case 616:
+      return MakeDecoder<TPngTrueColorAlpha16bitBGRADecoder, TPngAdam7TrueColorAlpha16bitBGRADecoder>(a, s, h, gamma,
+                                                                                                      palette);
     default: throw EPngError(RCStrUnsupportedFormat);
   }
 }

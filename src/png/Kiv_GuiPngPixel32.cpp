@@ -45,8 +45,9 @@ void TPortableNetworkGraphicPixel32::AssignTo(TGuiCustomMap& dest) const {
 void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& source) {
   const auto* map = dynamic_cast<const TGuiCustomPixelMap*>(&source);
   if (!map) return TPortableNetworkGraphic::Assign(source);
-  AssignFromScanline(map->Width(), map->Height(), const_cast<TGuiCustomPixelMap*>(map),
-                     [](void* bitmap, std::int32_t y) -> void* { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); });
+  AssignFromScanline(
+      map->Width(), map->Height(), const_cast<TGuiCustomPixelMap*>(map),
+      [](void* bitmap, std::int32_t y) -> void* { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); });
 }
 
 namespace {
@@ -155,7 +156,7 @@ void RegisterPngFileFormat() {
 namespace {
 
 // Joins the registry when the library loads.
-const bool CPngFormatRegistered = (RegisterPngFileFormat(), true);
+const bool kPngFormatRegistered = (RegisterPngFileFormat(), true);
 
 }  // namespace
 

@@ -41,8 +41,7 @@ inline constexpr const char* RCStrBitDepthTranscodingError = "Bit depth may not 
 inline constexpr const char* RCStrDirectCompressionMethodSetError =
     "Compression Method may not be specified directly yet!";
 inline constexpr const char* RCStrDirectFilterMethodSetError = "Filter Method may not be specified directly yet!";
-inline constexpr const char* RCStrDirectInterlaceMethodSetError =
-    "Interlace Method may not be specified directly yet!";
+inline constexpr const char* RCStrDirectInterlaceMethodSetError = "Interlace Method may not be specified directly yet!";
 inline constexpr const char* RCStrDirectGammaSetError = "Gamma may not be specified directly yet!";
 inline constexpr const char* RCStrPixelsPerUnitZero = "Pixel per unit may not be zero!";
 inline constexpr const char* RCStrUnspecifiedPixelUnit = "Unspecified unit";

@@ -21,4 +21,3 @@ enum class TInterlaceMethod : std::uint8_t { imNone = 0, imAdam7 = 1 };
 enum class TAdaptiveFilterMethod : std::uint8_t { afmNone = 0, afmSub = 1, afmUp = 2, afmAverage = 3, afmPaeth = 4 };
 
 }  // namespace kiv
-

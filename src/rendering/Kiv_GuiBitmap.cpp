@@ -60,7 +60,11 @@ TGuiMemoryBitmap::TGuiMemoryBitmap(int Width, int Height, int BitsPerPixel)
     : FWidth(Width), FHeight(Height), FBitsPerPixel(BitsPerPixel) {
   if (Width < 0 || Height < 0) throw EInvalidGraphic("Invalid bitmap size");
   switch (BitsPerPixel) {
-    case 1: case 4: case 8: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+    case 32: break;
     default: throw EInvalidGraphic(Format("Unsupported bitmap format (%d bits per pixel)", BitsPerPixel));
   }
   FStride = RowStride(Width, BitsPerPixel);
@@ -168,8 +172,7 @@ TGuiMemoryBitmap ReadBitmapFile(TStream& Stream) {
   const std::size_t fileStride = RowStride(width, bits);
   CheckBitmapBytes(fileStride, height);
   const std::int64_t dataSize = static_cast<std::int64_t>(fileStride) * height;
-  if (pixelOffset < kBitmapFileHeaderSize + 40 || pixelOffset > available ||
-      available - pixelOffset < dataSize)
+  if (pixelOffset < kBitmapFileHeaderSize + 40 || pixelOffset > available || available - pixelOffset < dataSize)
     throw EInvalidGraphic("Bitmap data is truncated");
   Stream.SetPosition(start + pixelOffset);
 

@@ -11,7 +11,9 @@
 namespace kiv::blend {
 namespace {
 
-inline __m64 Widen(TPixel32 p) { return _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(p.ARGB)), _mm_setzero_si64()); }
+inline __m64 Widen(TPixel32 p) {
+  return _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(p.ARGB)), _mm_setzero_si64());
+}
 
 inline TPixel32 Narrow(__m64 lanes) {
   return TPixel32(static_cast<std::uint32_t>(_mm_cvtsi64_si32(_mm_packs_pu16(lanes, _mm_setzero_si64()))));

@@ -52,8 +52,7 @@ void BlendColorRunNative(TPixel32 Color, TPixel32* Dst, int Count) {
     return;
   }
   std::uint32_t top = Scale(Color.ARGB, a);
-  for (int i = 0; i < Count; ++i)
-    Dst[i].ARGB = ((top + Scale(Dst[i].ARGB, 255 - a)) & ~kAlphaMask) | kAlphaMask;
+  for (int i = 0; i < Count; ++i) Dst[i].ARGB = ((top + Scale(Dst[i].ARGB, 255 - a)) & ~kAlphaMask) | kAlphaMask;
 }
 
 void BlendRowNative(const TPixel32* Src, TPixel32* Dst, int Count) {

@@ -39,7 +39,9 @@ class TGuiCustomByteMap : public TGuiCustomMap {
   void VerticalLine(int X, int FromY, int ToY, std::uint8_t Data);
 
   std::uint8_t* DataPointer() const { return FDataPointer; }
-  std::uint8_t* PixelPointer(int X, int Y) const { return FDataPointer + (static_cast<std::ptrdiff_t>(Y) * FWidth + X); }
+  std::uint8_t* PixelPointer(int X, int Y) const {
+    return FDataPointer + (static_cast<std::ptrdiff_t>(Y) * FWidth + X);
+  }
   std::uint8_t* ScanLine(int Y) const { return FDataPointer + static_cast<std::ptrdiff_t>(Y) * FWidth; }
   // The grey palette of the 8-bit description (entry i: i, i, i, 0).
   const std::array<std::uint32_t, 256>& Palette() const { return FPalette; }

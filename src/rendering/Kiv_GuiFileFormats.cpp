@@ -28,9 +28,7 @@ void TGuiCustomFileFormat::SaveToFile(const std::string& FileName) {
 
 void TGuiCustomFileFormat::Assign(const TGuiCustomMap&) { throw EConvertError("Cannot assign a map to this format"); }
 
-void TGuiCustomFileFormat::AssignTo(TGuiCustomMap&) const {
-  throw EConvertError("Cannot assign this format to a map");
-}
+void TGuiCustomFileFormat::AssignTo(TGuiCustomMap&) const { throw EConvertError("Cannot assign this format to a map"); }
 
 void RegisterFileFormat(TGuiCustomFileFormatClass FormatClass) {
   KIV_ASSERT(FormatClass != nullptr);

@@ -94,10 +94,10 @@ void TGuiStackBlurFilter::BlurRows(std::uint8_t* Data, int Width, int Height) {
     for (int x = 0; x < Width; ++x) {
       p[x] = divide(sum);
       sum -= outsum;
-      outsum -= padded[x];                // the pixel at x - r leaves
-      insum += padded[x + 2 * r + 1];     // the one at x + r + 1 enters
+      outsum -= padded[x];             // the pixel at x - r leaves
+      insum += padded[x + 2 * r + 1];  // the one at x + r + 1 enters
       sum += insum;
-      outsum += padded[x + r + 1];        // the one at x + 1 crosses the middle
+      outsum += padded[x + r + 1];  // the one at x + 1 crosses the middle
       insum -= padded[x + r + 1];
     }
   }

@@ -53,9 +53,9 @@ void ReduceByteMap(TGuiCustomByteMap& ByteMap) {
 }  // namespace
 
 int OversamplingFactor(TFontOversampling Value) {
-  constexpr int CFactors[] = {1, 2, 3, 4, 6, 8, 12, 16};
+  constexpr int kFactors[] = {1, 2, 3, 4, 6, 8, 12, 16};
   const auto index = static_cast<std::size_t>(Value);
-  return index < std::size(CFactors) ? CFactors[index] : 1;
+  return index < std::size(kFactors) ? kFactors[index] : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,10 +262,22 @@ void TGuiCustomOversampledGDIFont::DownsampleByteMap(TGuiCustomByteMap& ByteMap)
     case TFontOversampling::fo2x: ReduceByteMap<2>(ByteMap); break;
     case TFontOversampling::fo3x: ReduceByteMap<3>(ByteMap); break;
     case TFontOversampling::fo4x: ReduceByteMap<4>(ByteMap); break;
-    case TFontOversampling::fo6x: ReduceByteMap<3>(ByteMap); ReduceByteMap<2>(ByteMap); break;
-    case TFontOversampling::fo8x: ReduceByteMap<4>(ByteMap); ReduceByteMap<2>(ByteMap); break;
-    case TFontOversampling::fo12x: ReduceByteMap<4>(ByteMap); ReduceByteMap<3>(ByteMap); break;
-    case TFontOversampling::fo16x: ReduceByteMap<4>(ByteMap); ReduceByteMap<4>(ByteMap); break;
+    case TFontOversampling::fo6x:
+      ReduceByteMap<3>(ByteMap);
+      ReduceByteMap<2>(ByteMap);
+      break;
+    case TFontOversampling::fo8x:
+      ReduceByteMap<4>(ByteMap);
+      ReduceByteMap<2>(ByteMap);
+      break;
+    case TFontOversampling::fo12x:
+      ReduceByteMap<4>(ByteMap);
+      ReduceByteMap<3>(ByteMap);
+      break;
+    case TFontOversampling::fo16x:
+      ReduceByteMap<4>(ByteMap);
+      ReduceByteMap<4>(ByteMap);
+      break;
   }
 }
 

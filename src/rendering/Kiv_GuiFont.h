@@ -71,9 +71,7 @@ class TGuiCustomFont {
   void TextOut(std::string_view Text, TGuiCustomPixelMap* PixelMap, int X, int Y) {
     TextOut(Windows1252ToUtf16(Text), PixelMap, X, Y);
   }
-  void TextOut(std::u16string_view Text, TGuiCustomPixelMap& PixelMap, int X, int Y) {
-    TextOut(Text, &PixelMap, X, Y);
-  }
+  void TextOut(std::u16string_view Text, TGuiCustomPixelMap& PixelMap, int X, int Y) { TextOut(Text, &PixelMap, X, Y); }
   void TextOut(std::string_view Text, TGuiCustomPixelMap& PixelMap, int X, int Y) {
     TextOut(Windows1252ToUtf16(Text), &PixelMap, X, Y);
   }

@@ -60,8 +60,8 @@ TGuiFontDescription TFont::Description() const {
   description.Italic = FStyle.Contains(TFontStyle::fsItalic);
   description.Underline = FStyle.Contains(TFontStyle::fsUnderline);
   description.StrikeOut = FStyle.Contains(TFontStyle::fsStrikeOut);
-  description.Quality = FQuality == TFontQuality::fqNonAntialiased ? TGuiFontQuality::NonAntialiased
-                                                                   : TGuiFontQuality::Antialiased;
+  description.Quality =
+      FQuality == TFontQuality::fqNonAntialiased ? TGuiFontQuality::NonAntialiased : TGuiFontQuality::Antialiased;
   return description;
 }
 

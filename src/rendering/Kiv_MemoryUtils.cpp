@@ -18,7 +18,7 @@ void* Allocate(std::size_t size) {
   if (size > SIZE_MAX - 2 * kPrefix) throw std::bad_alloc();
   std::size_t total = (size + kPrefix + kMemoryAlignment - 1) / kMemoryAlignment * kMemoryAlignment;
   // Aligned operator new: the C library's aligned_alloc is missing on Windows.
-  auto* base = static_cast<std::uint8_t*>(::operator new(total, std::align_val_t{kMemoryAlignment}));
+  auto* base = static_cast<std::uint8_t*>(::operator new (total, std::align_val_t{kMemoryAlignment}));
   std::memcpy(base, &size, sizeof size);
   void* block = base + kPrefix;
   KIV_ASSERT(reinterpret_cast<std::uintptr_t>(block) % kMemoryAlignment == 0);
@@ -54,7 +54,7 @@ void ReallocateAlignedMemory(void*& P, std::size_t NewSize) {
 }
 
 void FreeAlignedMemory(void*& P) {
-  if (P) ::operator delete(BaseOf(P), std::align_val_t{kMemoryAlignment});
+  if (P) ::operator delete (BaseOf(P), std::align_val_t{kMemoryAlignment});
   P = nullptr;
 }
 

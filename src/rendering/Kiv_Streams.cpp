@@ -66,8 +66,7 @@ std::size_t TMemoryStream::Write(const void* Buffer, std::size_t Count) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-  FPosition = static_cast<std::size_t>(
-      SeekTarget(static_cast<std::int64_t>(FPosition), Size(), Offset, Origin));
+  FPosition = static_cast<std::size_t>(SeekTarget(static_cast<std::int64_t>(FPosition), Size(), Offset, Origin));
   return static_cast<std::int64_t>(FPosition);
 }
 
@@ -108,8 +107,7 @@ std::size_t TBytesStream::Read(void* Buffer, std::size_t Count) {
 }
 
 std::int64_t TBytesStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-  FPosition = static_cast<std::size_t>(
-      SeekTarget(static_cast<std::int64_t>(FPosition), Size(), Offset, Origin));
+  FPosition = static_cast<std::size_t>(SeekTarget(static_cast<std::int64_t>(FPosition), Size(), Offset, Origin));
   return static_cast<std::int64_t>(FPosition);
 }
 
@@ -117,8 +115,8 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode) {
   const char* how = Mode == TMode::fmOpenRead ? "rb" : Mode == TMode::fmCreate ? "w+b" : "r+b";
   FFile = std::fopen(FileName.c_str(), how);
   if (!FFile)
-    throw EFOpenError(Format(Mode == TMode::fmCreate ? "Cannot create file \"%s\"" : "Cannot open file \"%s\"",
-                             FileName.c_str()));
+    throw EFOpenError(
+        Format(Mode == TMode::fmCreate ? "Cannot create file \"%s\"" : "Cannot open file \"%s\"", FileName.c_str()));
 }
 
 TFileStream::~TFileStream() {
@@ -127,9 +125,7 @@ TFileStream::~TFileStream() {
 
 std::size_t TFileStream::Read(void* Buffer, std::size_t Count) { return std::fread(Buffer, 1, Count, FFile); }
 
-std::size_t TFileStream::Write(const void* Buffer, std::size_t Count) {
-  return std::fwrite(Buffer, 1, Count, FFile);
-}
+std::size_t TFileStream::Write(const void* Buffer, std::size_t Count) { return std::fwrite(Buffer, 1, Count, FFile); }
 
 std::int64_t TFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
   int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET : Origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;

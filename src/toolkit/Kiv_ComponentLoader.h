@@ -107,8 +107,7 @@ std::function<void(TComponent&, TComponentLoader&)> Bind(std::function<void(T&, 
 }
 
 template <typename T>
-TComponentEntry Component(std::string Name, std::string Parent,
-                          std::function<void(T&, TComponentLoader&)> Set = {},
+TComponentEntry Component(std::string Name, std::string Parent, std::function<void(T&, TComponentLoader&)> Set = {},
                           std::function<void(TComponent&, TComponentLoader&)> Events = {}) {
   TComponentEntry entry;
   entry.Create = [](TComponent* Owner) -> TComponent* { return new T(Owner); };

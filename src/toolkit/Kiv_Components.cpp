@@ -182,9 +182,7 @@ TCollectionItem* TCollection::Insert(int Index) {
   return item;
 }
 
-void TCollection::Delete(int Index) {
-  FreeItem(GetItem(Index));
-}
+void TCollection::Delete(int Index) { FreeItem(GetItem(Index)); }
 
 void TCollection::Clear() {
   if (FItems.empty()) return;

@@ -11,9 +11,7 @@ namespace kiv {
 // ---------------------------------------------------------------------------
 // TControlCanvas
 
-TRect TControlCanvas::ClipRect() const {
-  return Offset(FBinding.Clip, TPoint{-FBinding.Origin.X, -FBinding.Origin.Y});
-}
+TRect TControlCanvas::ClipRect() const { return Offset(FBinding.Clip, TPoint{-FBinding.Origin.X, -FBinding.Origin.Y}); }
 
 bool TControlCanvas::DrawPixels(int X, int Y, int W, int H, const TPixel32* Source, int SourceStride) {
   TGuiCustomPixelMap* target = FBinding.Target;
@@ -22,7 +20,8 @@ bool TControlCanvas::DrawPixels(int X, int Y, int W, int H, const TPixel32* Sour
   const TRect area = Intersect(placed, Intersect(FBinding.Clip, target->ClientRect()));
   if (area.IsEmpty() || !target->DataPointer()) return true;
   for (int y = area.Top; y < area.Bottom; ++y) {
-    const TPixel32* from = Source + static_cast<std::ptrdiff_t>(y - placed.Top) * SourceStride + (area.Left - placed.Left);
+    const TPixel32* from =
+        Source + static_cast<std::ptrdiff_t>(y - placed.Top) * SourceStride + (area.Left - placed.Left);
     std::memcpy(target->PixelPointer(area.Left, y), from, static_cast<std::size_t>(area.Width()) * sizeof(TPixel32));
   }
   return true;
@@ -35,7 +34,8 @@ bool TControlCanvas::DrawGrey(int X, int Y, int W, int H, const std::uint8_t* So
   const TRect area = Intersect(placed, Intersect(FBinding.Clip, target->ClientRect()));
   if (area.IsEmpty() || !target->DataPointer()) return true;
   for (int y = area.Top; y < area.Bottom; ++y) {
-    const std::uint8_t* from = Source + static_cast<std::ptrdiff_t>(y - placed.Top) * SourceStride + (area.Left - placed.Left);
+    const std::uint8_t* from =
+        Source + static_cast<std::ptrdiff_t>(y - placed.Top) * SourceStride + (area.Left - placed.Left);
     TPixel32* to = target->PixelPointer(area.Left, y);
     for (int x = 0; x < area.Width(); ++x) to[x] = TPixel32::FromARGB(255, from[x], from[x], from[x]);
   }
@@ -403,7 +403,8 @@ void TWinControl::InsertControl(TControl* Control) {
 }
 
 void TWinControl::RemoveControl(TControl* Control) {
-  for (auto* list : {&FControls, &FWinControls}) list->erase(std::remove(list->begin(), list->end(), Control), list->end());
+  for (auto* list : {&FControls, &FWinControls})
+    list->erase(std::remove(list->begin(), list->end(), Control), list->end());
 }
 
 void TWinControl::SetFocus() {

@@ -543,7 +543,9 @@ void TCustomForm::RegisterTimer(TTimer* Timer) {
   if (std::find(FTimers.begin(), FTimers.end(), Timer) == FTimers.end()) FTimers.push_back(Timer);
 }
 
-void TCustomForm::UnregisterTimer(TTimer* Timer) { FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), Timer), FTimers.end()); }
+void TCustomForm::UnregisterTimer(TTimer* Timer) {
+  FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), Timer), FTimers.end());
+}
 
 void TCustomForm::RunTimers() {
   // Handlers may free timers (or make new ones); a timer seen twice does not

@@ -22,7 +22,7 @@ constexpr int kItemHeight = 20;
 constexpr int kLineHeight = 9;
 constexpr int kBorder = 3;
 constexpr int kMinWidth = 120;
-constexpr int kTextLeft = 22;   // room for the check mark
+constexpr int kTextLeft = 22;  // room for the check mark
 constexpr int kTextRight = 20;
 
 TPixel32 SysPixel(int Index) { return ColorToPixel32(GetSysColor(Index)); }
@@ -82,7 +82,8 @@ void DrawMenu(TGuiCustomPixelMap& Picture, const std::vector<TMenuItem*>& Items,
       const int cx = r.Left + 9, cy = (r.Top + r.Bottom) / 2;
       for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx)
-          if (!item->GetRadioItem() || dx * dx + dy * dy <= 10) Picture.FillRect(cx + dx, cy + dy, cx + dx + 1, cy + dy + 1, ink);
+          if (!item->GetRadioItem() || dx * dx + dy * dy <= 10)
+            Picture.FillRect(cx + dx, cy + dy, cx + dx + 1, cy + dy + 1, ink);
     }
     // The caption, its access key underlined.
     const std::string caption = item->DisplayCaption();

@@ -69,8 +69,10 @@ TMenuItem* TMenuItem::GetItem(int Index) const {
 std::string TMenuItem::DisplayCaption() const {
   std::string text;
   for (std::size_t i = 0; i < FCaption.size(); ++i) {
-    if (FCaption[i] == '&' && i + 1 < FCaption.size()) ++i;  // "&x" shows x, "&&" shows &
-    else if (FCaption[i] == '&') continue;
+    if (FCaption[i] == '&' && i + 1 < FCaption.size())
+      ++i;  // "&x" shows x, "&&" shows &
+    else if (FCaption[i] == '&')
+      continue;
     text += FCaption[i];
   }
   return text;
@@ -92,7 +94,8 @@ int TMenuItem::AccessKeyPosition() const {
 char TMenuItem::AccessKey() const {
   const int position = AccessKeyPosition();
   if (position < 0) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(DisplayCaption()[static_cast<std::size_t>(position)])));
+  return static_cast<char>(
+      std::toupper(static_cast<unsigned char>(DisplayCaption()[static_cast<std::size_t>(position)])));
 }
 
 void TMenuItem::Click() {
@@ -102,7 +105,9 @@ void TMenuItem::Click() {
 // ---------------------------------------------------------------------------
 // TPopupMenu
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) { FItems->FMenu = this; }
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {
+  FItems->FMenu = this;
+}
 
 TPopupMenu::~TPopupMenu() {
   CloseMenu();
@@ -194,8 +199,14 @@ bool TPopupMenu::HandleKey(std::uint16_t Key, char32_t Character) {
   switch (Key) {
     case VK_UP: MoveHighlight(-1); return true;
     case VK_DOWN: MoveHighlight(1); return true;
-    case VK_HOME: FHighlighted = -1; MoveHighlight(1); return true;
-    case VK_END: FHighlighted = -1; MoveHighlight(-1); return true;
+    case VK_HOME:
+      FHighlighted = -1;
+      MoveHighlight(1);
+      return true;
+    case VK_END:
+      FHighlighted = -1;
+      MoveHighlight(-1);
+      return true;
     case VK_ESCAPE: CloseMenu(); return true;
     case VK_RETURN:
     case VK_SPACE:
@@ -272,7 +283,10 @@ void TPopupMenu::HandleWindowEvent(const TWindowEvent& Event) {
       break;
     }
     case TWindowEventKind::KeyDown: HandleKey(Event.Key, Event.Character); break;
-    case TWindowEventKind::Destroyed: FWindow.reset(); CloseMenu(); break;
+    case TWindowEventKind::Destroyed:
+      FWindow.reset();
+      CloseMenu();
+      break;
     default: break;
   }
 }

@@ -15,20 +15,35 @@ namespace kiv {
 using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
 
-enum class TWindowEventKind { Expose, ButtonDown, ButtonUp, Motion, Wheel, Enter, Leave,
-                              KeyDown, KeyUp, FocusIn, FocusOut, Configure, Unmap, Map, Destroyed };
+enum class TWindowEventKind {
+  Expose,
+  ButtonDown,
+  ButtonUp,
+  Motion,
+  Wheel,
+  Enter,
+  Leave,
+  KeyDown,
+  KeyUp,
+  FocusIn,
+  FocusOut,
+  Configure,
+  Unmap,
+  Map,
+  Destroyed
+};
 
 struct TWindowEvent {
   TWindowEventKind Kind;
-  int X = 0, Y = 0;            // window coordinates of the pointer
-  int RootX = 0, RootY = 0;    // screen coordinates of the pointer
-  int Button = 0;              // 1 left, 2 middle, 3 right (ButtonDown/Up)
-  TShiftState Shift = 0;       // ssShift/ssAlt/ssCtrl and the buttons held before the event
-  int WheelDelta = 0;          // Wheel: 120 per notch, positive away from the user
-  bool DoubleClick = false;    // ButtonDown: second press of a double click
-  std::uint16_t Key = 0;       // KeyDown/KeyUp: Windows virtual key code (VK_*)
-  char32_t Character = 0;      // KeyDown: the character typed, 0 for none
-  TRect Area;                  // Expose: the area to repaint; Configure: the new bounds
+  int X = 0, Y = 0;          // window coordinates of the pointer
+  int RootX = 0, RootY = 0;  // screen coordinates of the pointer
+  int Button = 0;            // 1 left, 2 middle, 3 right (ButtonDown/Up)
+  TShiftState Shift = 0;     // ssShift/ssAlt/ssCtrl and the buttons held before the event
+  int WheelDelta = 0;        // Wheel: 120 per notch, positive away from the user
+  bool DoubleClick = false;  // ButtonDown: second press of a double click
+  std::uint16_t Key = 0;     // KeyDown/KeyUp: Windows virtual key code (VK_*)
+  char32_t Character = 0;    // KeyDown: the character typed, 0 for none
+  TRect Area;                // Expose: the area to repaint; Configure: the new bounds
 };
 
 class TWindowEventSink {
@@ -39,24 +54,24 @@ class TWindowEventSink {
 
 class TNativeWindow {
  public:
-  virtual ~TNativeWindow() = default;               // destroys the window and its resources
+  virtual ~TNativeWindow() = default;  // destroys the window and its resources
   virtual std::uintptr_t Handle() const = 0;
   virtual void SetBounds(int Left, int Top, int Width, int Height) = 0;
   virtual void SetVisible(bool Visible) = 0;
-  virtual bool IsViewable() const = 0;              // mapped and on screen: skip drawing otherwise
+  virtual bool IsViewable() const = 0;  // mapped and on screen: skip drawing otherwise
   // Copies Area of Picture (the window's size, top row first) to the screen.
   virtual void Present(const TGuiCustomPixelMap& Picture, const TRect& Area) = 0;
   virtual TPoint ClientToScreen(TPoint P) const = 0;
-  virtual void SetCursorHidden(bool Hidden) = 0;    // the empty cursor while hidden
-  virtual void WarpPointer(TPoint ScreenPos) = 0;   // the backend skips the motion the warp makes
-  virtual void SetPointerGrab(bool Grab) = 0;       // popup menus
-  virtual void TakeFocus() = 0;                     // keyboard focus on a click
+  virtual void SetCursorHidden(bool Hidden) = 0;   // the empty cursor while hidden
+  virtual void WarpPointer(TPoint ScreenPos) = 0;  // the backend skips the motion the warp makes
+  virtual void SetPointerGrab(bool Grab) = 0;      // popup menus
+  virtual void TakeFocus() = 0;                    // keyboard focus on a click
 };
 
 class TWindowSystem {
  public:
-  virtual ~TWindowSystem() = default;               // frees every resource and the connection
-  virtual bool IsConnected() const = 0;             // false after the display was lost
+  virtual ~TWindowSystem() = default;    // frees every resource and the connection
+  virtual bool IsConnected() const = 0;  // false after the display was lost
   // A child of the host's window, Width x Height at 0,0, fixed size, shown (and synced) on return.
   virtual std::unique_ptr<TNativeWindow> CreateChildWindow(std::uintptr_t Parent, int Width, int Height,
                                                            TWindowEventSink& Sink) = 0;
@@ -65,8 +80,8 @@ class TWindowSystem {
                                                            TWindowEventSink& Sink) = 0;
   // Hands every pending event to its window's sink; never blocks.
   virtual void ProcessEvents() = 0;
-  virtual TPoint GetCursorPos() const = 0;          // screen coordinates
-  virtual TRect GetScreenRect() const = 0;          // to keep menus on screen
+  virtual TPoint GetCursorPos() const = 0;  // screen coordinates
+  virtual TRect GetScreenRect() const = 0;  // to keep menus on screen
   // The desktop's content scale (X11: Xft.dpi / 96 from the resource database); 1 when it says none.
   virtual double GetContentScale() const { return 1.0; }
 };
@@ -79,6 +94,6 @@ using TWindowSystemFactory = std::function<std::unique_ptr<TWindowSystem>()>;
 void SetWindowSystemFactory(TWindowSystemFactory Factory);         // empty: the default
 void SetDefaultWindowSystemFactory(TWindowSystemFactory Factory);  // the platform's, at load
 std::unique_ptr<TWindowSystem> CreateWindowSystem();
-std::uint64_t MonotonicMilliseconds();                        // the timers' clock (steady)
+std::uint64_t MonotonicMilliseconds();  // the timers' clock (steady)
 
 }  // namespace kiv

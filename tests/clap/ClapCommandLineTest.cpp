@@ -60,7 +60,8 @@ TEST_F(ClapCommandLine, ValidatePassesTheLibraryWithItsOwnChecks) {
 // The same command line through both formats gives the same file.
 TEST_F(ClapCommandLine, ProcessMatchesTheVstBuild) {
   const std::string settings =
-      " --block 300 --set \"Band 2/Gain=6\" --set \"Band 3/Type=Notch\" --set \"Band 1/Frequency=1000\" --set Output=-2";
+      " --block 300 --set \"Band 2/Gain=6\" --set \"Band 3/Type=Notch\" --set \"Band 1/Frequency=1000\" --set "
+      "Output=-2";
   const struct {
     const char* File;
     const char* Vst;
@@ -69,10 +70,11 @@ TEST_F(ClapCommandLine, ProcessMatchesTheVstBuild) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     const std::string entry = std::string(" --entry ") + c.Entry;
-    const test::TRun clap =
-        Host(std::string("process ") + KIV_CLAP_LIBRARY + " " + Path(c.File) + " " + Path("clap.wav") + settings + entry);
+    const test::TRun clap = Host(std::string("process ") + KIV_CLAP_LIBRARY + " " + Path(c.File) + " " +
+                                 Path("clap.wav") + settings + entry);
     ASSERT_EQ(clap.Status, 0) << clap.Out;
-    const test::TRun vst = Host(std::string("process ") + c.Vst + " " + Path(c.File) + " " + Path("vst.wav") + settings + entry);
+    const test::TRun vst =
+        Host(std::string("process ") + c.Vst + " " + Path(c.File) + " " + Path("vst.wav") + settings + entry);
     ASSERT_EQ(vst.Status, 0) << vst.Out;
     const test::TRun compare = Host("compare " + Path("clap.wav") + " " + Path("vst.wav") + " --tolerance 1e-6");
     EXPECT_EQ(compare.Status, 0) << compare.Out;

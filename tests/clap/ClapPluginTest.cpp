@@ -31,7 +31,7 @@ std::vector<std::vector<double>> Noise(int channels, std::uint32_t frames) {
 
 // Runs Input through Plugin in blocks of Block frames; Events go with the first block.
 std::vector<std::vector<double>> RunBlocks(TClapPlugin& plugin, const std::vector<std::vector<double>>& input,
-                                     std::uint32_t block, const std::vector<TClapParameterEvent>& events = {}) {
+                                           std::uint32_t block, const std::vector<TClapParameterEvent>& events = {}) {
   const std::size_t frames = input[0].size();
   std::vector<std::vector<double>> output(input.size(), std::vector<double>(frames));
   for (std::size_t start = 0; start < frames; start += block) {
@@ -87,9 +87,12 @@ TEST(ClapParameters, CarryTheVstNamesGroupsRangesAndSteps) {
     const char* Module;
     double Min, Max;
     bool Stepped;
-  } cases[] = {{0, "Input", "I/O", -15, 15, false},          {1, "1 Enabled", "Band 1", 0, 1, true},
-               {2, "1 Frequency", "Band 1", 20, 20000, false}, {3, "1 Bandwidth", "Band 1", 0.1, 10, false},
-               {24, "5 Gain", "Band 5", -15, 15, false},      {25, "5 Type", "Band 5", 0, 14, true},
+  } cases[] = {{0, "Input", "I/O", -15, 15, false},
+               {1, "1 Enabled", "Band 1", 0, 1, true},
+               {2, "1 Frequency", "Band 1", 20, 20000, false},
+               {3, "1 Bandwidth", "Band 1", 0.1, 10, false},
+               {24, "5 Gain", "Band 5", -15, 15, false},
+               {25, "5 Type", "Band 5", 0, 14, true},
                {26, "Output", "I/O", -15, 15, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -110,8 +113,8 @@ TEST(ClapParameters, TextsReadBackToTheirValues) {
     std::uint32_t Id;
     double Value;
     const char* Text;
-  } cases[] = {{2, 1000, "1 kHz"}, {2, 60, "60 Hz"},      {7, 12500, "12.5 kHz"}, {4, -6.5, "-6.5 dB"},
-               {5, 12, "Notch"},   {5, 0, "Bypass"},      {3, 0.5, "0.5"},        {26, 3, "3 dB"}};
+  } cases[] = {{2, 1000, "1 kHz"}, {2, 60, "60 Hz"}, {7, 12500, "12.5 kHz"}, {4, -6.5, "-6.5 dB"},
+               {5, 12, "Notch"},   {5, 0, "Bypass"}, {3, 0.5, "0.5"},        {26, 3, "3 dB"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(plugin.Text(c.Id, c.Value), c.Text);
@@ -134,8 +137,8 @@ TEST(ClapProcessing, EqualsTheVstBuildForTheSameSettings) {
     int Channels;
   } cases[] = {{kMono, KIV_VST_MONO, 1}, {kStereo, KIV_VST_STEREO, 2}};
   // Parameter, value in its units.
-  const std::vector<std::pair<std::uint32_t, double>> settings = {{0, 2}, {2, 250}, {4, 6}, {5, 5}, {9, -9},
-                                                                    {10, 2}, {13, 1}, {15, 12}, {26, -3}};
+  const std::vector<std::pair<std::uint32_t, double>> settings = {{0, 2},  {2, 250}, {4, 6},   {5, 5},  {9, -9},
+                                                                  {10, 2}, {13, 1},  {15, 12}, {26, -3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
     const auto input = Noise(c.Channels, kFrames);
@@ -241,9 +244,8 @@ TEST(ClapState, RoundTripsBetweenInstancesAndRefusesForeignBytes) {
   EXPECT_LT(MaxDifference(RunBlocks(first, input, 256), RunBlocks(second, input, 256)), 1e-6);
 
   TClapPlugin third(library, kStereo);
-  for (const std::vector<std::uint8_t>& bytes :
-       {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(40, 0x55),
-        std::vector<std::uint8_t>(state.begin(), state.begin() + 60)}) {
+  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(40, 0x55),
+                                                 std::vector<std::uint8_t>(state.begin(), state.begin() + 60)}) {
     EXPECT_THROW(third.LoadState(bytes), EHostError);
     EXPECT_EQ(third.Value(2), third.Parameters()[2].Default);
   }

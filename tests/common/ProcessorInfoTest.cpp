@@ -124,11 +124,8 @@ TEST(ProcessorInfo, IntelCacheDescriptorsAndFixedNames) {
     const char* Name;
     std::uint32_t L2;
   } cases[] = {
-      {0x0C040843, "Pentium II", 512},
-      {0x0C040844, "Pentium II Xeon", 1024},
-      {0x0C040845, "Pentium II Xeon", 2048},
-      {0x0C040840, "Celeron", 0},
-      {0x0C434308, "Pentium II Xeon", 1024},  // two 512 KB descriptors add up
+      {0x0C040843, "Pentium II", 512}, {0x0C040844, "Pentium II Xeon", 1024}, {0x0C040845, "Pentium II Xeon", 2048},
+      {0x0C040840, "Celeron", 0},      {0x0C434308, "Pentium II Xeon", 1024},  // two 512 KB descriptors add up
   };
   for (const auto& c : cases) {
     TRecordedCpuid cpuid;
@@ -141,7 +138,7 @@ TEST(ProcessorInfo, IntelCacheDescriptorsAndFixedNames) {
     auto* cache = dynamic_cast<const TCustomL3CacheInformation*>(info.Features()->CacheInfo());
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->L2Cache()->Size(), c.L2);
-    EXPECT_EQ(cache->L1DataCache()->Size(), 16u);  // 0x0C
+    EXPECT_EQ(cache->L1DataCache()->Size(), 16u);         // 0x0C
     EXPECT_EQ(cache->L1InstructionCache()->Size(), 16u);  // 0x08
   }
   // Without leaf 2 there is no cache description: "Celeron".
@@ -153,10 +150,17 @@ TEST(ProcessorInfo, IntelCacheDescriptorsAndFixedNames) {
     std::uint32_t Signature, BrandEBX;
     const char* Name;
   } names[] = {
-      {0x0481, 0, "Intel DX4 Processor"}, {0x0490, 0, "Intel 486 Processor"}, {0x0543, 0, "Pentium"},
-      {0x0612, 0, "Pentium Pro"},         {0x0681, 1, "Celeron"},             {0x0681, 3, "Pentium III Xeon"},
-      {0x0681, 2, "Pentium III"},         {0x06D6, 0, "P6 (Model 13)"},       {0x0F24, 14, "Xeon"},
-      {0x0F24, 0, "Pentium 4"},           {0x0300, 0, "P3"},
+      {0x0481, 0, "Intel DX4 Processor"},
+      {0x0490, 0, "Intel 486 Processor"},
+      {0x0543, 0, "Pentium"},
+      {0x0612, 0, "Pentium Pro"},
+      {0x0681, 1, "Celeron"},
+      {0x0681, 3, "Pentium III Xeon"},
+      {0x0681, 2, "Pentium III"},
+      {0x06D6, 0, "P6 (Model 13)"},
+      {0x0F24, 14, "Xeon"},
+      {0x0F24, 0, "Pentium 4"},
+      {0x0300, 0, "P3"},
   };
   for (const auto& n : names) {
     TRecordedCpuid cpuid;
@@ -208,10 +212,14 @@ TEST(ProcessorInfo, AmdWithoutExtendedLeavesIsNamedByModel) {
     std::uint32_t Signature;
     const char* Name;
   } cases[] = {
-      {0x0480, "Am486(R) or Am5x86"},     {0x0520, "AMD-K5 (Model 2)"},
-      {0x0580, "AMD-K6\xAE-2 (Model 8)"}, {0x05F0, "Unknown AMD (Model 15)"},
-      {0x0620, "AMD Athlon\x99 (Model 2)"}, {0x0670, "AMD Duron\x99 (Model 7)"},
-      {0x0800, ""},                       {0x0700, "Unknown AMD Chip"},
+      {0x0480, "Am486(R) or Am5x86"},
+      {0x0520, "AMD-K5 (Model 2)"},
+      {0x0580, "AMD-K6\xAE-2 (Model 8)"},
+      {0x05F0, "Unknown AMD (Model 15)"},
+      {0x0620, "AMD Athlon\x99 (Model 2)"},
+      {0x0670, "AMD Duron\x99 (Model 7)"},
+      {0x0800, ""},
+      {0x0700, "Unknown AMD Chip"},
   };
   for (const auto& c : cases) {
     TRecordedCpuid cpuid;

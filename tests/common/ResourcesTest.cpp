@@ -61,8 +61,14 @@ TEST(Resources, NameIntegerConversion) {
   struct Case {
     TResourceName name;
     std::optional<int> expected;
-  } cases[] = {{5, 5}, {"42", 42}, {"+3", 3}, {"-2", -2}, {"x1", std::nullopt},
-               {"1x", std::nullopt}, {"", std::nullopt}, {"99999999999", std::nullopt}};
+  } cases[] = {{5, 5},
+               {"42", 42},
+               {"+3", 3},
+               {"-2", -2},
+               {"x1", std::nullopt},
+               {"1x", std::nullopt},
+               {"", std::nullopt},
+               {"99999999999", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(c.name.AsInteger(), c.expected) << c.name.Text();
 }
 

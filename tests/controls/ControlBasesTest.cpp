@@ -27,7 +27,8 @@ class TLogged : public TBase {
 
  protected:
   void UpdateBackBuffer() override {
-    Log.push_back("back " + std::to_string(this->FBackBuffer->Width()) + "x" + std::to_string(this->FBackBuffer->Height()));
+    Log.push_back("back " + std::to_string(this->FBackBuffer->Width()) + "x" +
+                  std::to_string(this->FBackBuffer->Height()));
     TBase::UpdateBackBuffer();
   }
   void UpdateBuffer() override {

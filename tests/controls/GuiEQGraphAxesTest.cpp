@@ -64,8 +64,7 @@ TEST(GuiEQGraphAxes, GranularitySetterWaitsForAutoGranularityOff) {
 
 TEST(GuiEQGraphAxes, MaximumGridLinesMustLeaveAStepInsideTheRange) {
   TGuiEQGraphYAxis axis(nullptr);
-  for (int bad : {0, -1})
-    EXPECT_EQ(FailureOf([&] { axis.SetMaximumGridLines(bad); }), "Value must be larger than 0!");
+  for (int bad : {0, -1}) EXPECT_EQ(FailureOf([&] { axis.SetMaximumGridLines(bad); }), "Value must be larger than 0!");
   EXPECT_EQ(axis.GetMaximumGridLines(), 10);
   EXPECT_EQ(axis.GetGranularity(), 4);
   const std::string failure = FailureOf([&] { axis.SetMaximumGridLines(1); });
@@ -88,7 +87,8 @@ TEST(GuiEQGraphAxes, FrequencyMapsAreLogarithmicAndInverse) {
   EXPECT_FLOAT_EQ(axis.LinearToLogarithmicFrequency(1), 20000);
   EXPECT_NEAR(axis.LinearToLogarithmicFrequency(0.5), std::sqrt(20.0 * 20000), 1e-3);
   EXPECT_NEAR(axis.LogarithmicFrequencyToLinear(2000), 2.0 / 3, 1e-6);
-  for (double v = 0; v <= 1; v += 0.125) EXPECT_NEAR(axis.LogarithmicFrequencyToLinear(axis.LinearToLogarithmicFrequency(v)), v, 1e-6);
+  for (double v = 0; v <= 1; v += 0.125)
+    EXPECT_NEAR(axis.LogarithmicFrequencyToLinear(axis.LinearToLogarithmicFrequency(v)), v, 1e-6);
   axis.SetLowerFrequency(10);
   axis.SetUpperFrequency(40);
   EXPECT_NEAR(axis.LinearToLogarithmicFrequency(0.5), 20, 1e-5);
@@ -184,9 +184,8 @@ TEST(GuiEQGraphAxes, GraphStartsWithTheDocumentedSettings) {
   const struct {
     TGuiAntiAlias AntiAlias;
     int Factor;
-  } factors[] = {{TGuiAntiAlias::gaaLinear2x, 2},  {TGuiAntiAlias::gaaLinear3x, 3},
-                 {TGuiAntiAlias::gaaLinear4x, 4},  {TGuiAntiAlias::gaaLinear8x, 8},
-                 {TGuiAntiAlias::gaaLinear16x, 16}, {TGuiAntiAlias::gaaNone, 1}};
+  } factors[] = {{TGuiAntiAlias::gaaLinear2x, 2}, {TGuiAntiAlias::gaaLinear3x, 3},   {TGuiAntiAlias::gaaLinear4x, 4},
+                 {TGuiAntiAlias::gaaLinear8x, 8}, {TGuiAntiAlias::gaaLinear16x, 16}, {TGuiAntiAlias::gaaNone, 1}};
   for (const auto& f : factors) {
     graph.SetAntiAlias(f.AntiAlias);
     EXPECT_EQ(graph.GetOSFactor(), f.Factor);

@@ -68,8 +68,12 @@ class TRecordingCanvas : public TBitmapCanvas {
   std::vector<TRoundRect> RoundRects;
   TColor ExpectedTextBrush = 0;
 
-  std::vector<TLine> Horizontal() const { return Where([](const TLine& l) { return l.Y1 == l.Y2; }); }
-  std::vector<TLine> Vertical() const { return Where([](const TLine& l) { return l.X1 == l.X2; }); }
+  std::vector<TLine> Horizontal() const {
+    return Where([](const TLine& l) { return l.Y1 == l.Y2; });
+  }
+  std::vector<TLine> Vertical() const {
+    return Where([](const TLine& l) { return l.X1 == l.X2; });
+  }
   std::vector<std::string> TextsOnly() const {
     std::vector<std::string> texts;
     for (const TText& t : Texts) texts.push_back(t.Text);
@@ -94,9 +98,9 @@ class TRecordingCanvas : public TBitmapCanvas {
 
 class TTestGraph : public TGuiEQGraph {
  public:
-  using TGuiEQGraph::TGuiEQGraph;
   using TGuiEQGraph::DrawGrid;
   using TGuiEQGraph::DrawSeries;
+  using TGuiEQGraph::TGuiEQGraph;
 };
 
 constexpr TColor kLight = 0x5F3D29, kDark = 0x202020, kChart = 0xDEDEDE;
@@ -154,7 +158,7 @@ TEST_F(GraphFixture, LevelMapSpansTheHeightInsideTheBorder) {
     int Row;
   } cases[] = {
       {0, 1, 18, 0}, {0, 1, -18, 120}, {0, 1, 0, 60}, {0, 1, 36, -60},
-      {1, 4, 18, 2}, {1, 4, -18, 478}, {2, 1, 18, 1},  {2, 1, -18, 119},
+      {1, 4, 18, 2}, {1, 4, -18, 478}, {2, 1, 18, 1}, {2, 1, -18, 119},
   };
   for (const auto& c : cases) {
     TTestGraph graph(nullptr);
@@ -245,8 +249,8 @@ TEST_F(GraphFixture, FrequencyLabelsFollowTheLabelFrequency) {
   Graph.GetXAxis().SetLabelPosition(TXAxisLabelPosition::xlpBottom);
   Graph.GetXAxis().SetLabelFrequency(TXAxisLabelFrequency::xlfThirdDecade);
   Graph.DrawGrid(Canvas, 260, 120);
-  EXPECT_EQ(Canvas.TextsOnly(), (std::vector<std::string>{"50 Hz", "100 Hz", "200 Hz", "500 Hz", "1000 Hz",
-                                                          "2000 Hz", "5000 Hz", "10000 Hz"}));
+  EXPECT_EQ(Canvas.TextsOnly(), (std::vector<std::string>{"50 Hz", "100 Hz", "200 Hz", "500 Hz", "1000 Hz", "2000 Hz",
+                                                          "5000 Hz", "10000 Hz"}));
   // Centred on its line, above the bottom of the area.
   const TRecordingCanvas::TText& hundred = Canvas.Texts[1];
   EXPECT_EQ(hundred.X, 61 - 18);

@@ -41,7 +41,8 @@ class Labels : public ::testing::Test {
   }
   // What the label should show: Background with the caption drawn at X by a
   // font object of the same settings.
-  std::unique_ptr<TGuiPixelMapMemory> Expected(const TGuiCustomPixelMap& Background, const std::string& Caption, int X) {
+  std::unique_ptr<TGuiPixelMapMemory> Expected(const TGuiCustomPixelMap& Background, const std::string& Caption,
+                                               int X) {
     TGuiOversampledGDIFont font;
     font.SetFont(label->GetFont());
     font.SetFontOversampling(label->GetFontOversampling());
@@ -68,7 +69,8 @@ class Labels : public ::testing::Test {
     ASSERT_EQ(Actual.Height(), Expected.Height());
     int differing = 0;
     for (int y = 0; y < Actual.Height(); ++y)
-      for (int x = 0; x < Actual.Width(); ++x) differing += Actual.PixelPointer(x, y)->ARGB != Expected.PixelPointer(x, y)->ARGB;
+      for (int x = 0; x < Actual.Width(); ++x)
+        differing += Actual.PixelPointer(x, y)->ARGB != Expected.PixelPointer(x, y)->ARGB;
     EXPECT_EQ(differing, 0);
   }
 
@@ -114,7 +116,8 @@ TEST_F(Labels, ATransparentLabelShowsThePictureAndTheLabelsBeneath) {
   TGuiPixelMapMemory picture;
   picture.SetSize(80, 40);
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 80; ++x) *picture.PixelPointer(x, y) = TPixel32(0xFF000000u | (x * 3 << 8) | (y * 6 << 16) | 0x40);
+    for (int x = 0; x < 80; ++x)
+      *picture.PixelPointer(x, y) = TPixel32(0xFF000000u | (x * 3 << 8) | (y * 6 << 16) | 0x40);
   form.OnPaint = [&](TComponent*) { picture.PaintTo(form.GetCanvas()); };
   auto* beneath = new TGuiLabel(&form);
   beneath->SetParent(&form);

@@ -47,9 +47,8 @@ const TComponentEntry kMiniEditor[] = {
           f.SetClientSize(200, 100);
           f.SetColor(0x00DFDFDF);
         },
-        Bind<TMiniEditor, TMiniEditor>([](TMiniEditor& f, TMiniEditor&) {
-          f.OnCreate = [&f](TComponent*) { f.Created.push_back("create"); };
-        })),
+        Bind<TMiniEditor, TMiniEditor>(
+            [](TMiniEditor& f, TMiniEditor&) { f.OnCreate = [&f](TComponent*) { f.Created.push_back("create"); }; })),
     Component<TGuiLabel>(
         "LbTypeValue1", "",
         [](TGuiLabel& c, TComponentLoader&) {
@@ -77,35 +76,35 @@ const TComponentEntry kMiniEditor[] = {
           f.PopupFilter = &c;
           c.OnPopup = [&f](TComponent* s) { f.PopupFilterPopup(s); };
         })),
-    Component<TMenuItem>("MiPeak", "",
-                         [](TMenuItem& c, TComponentLoader& l) {
-                           c.SetCaption("&Peak");
-                           c.SetTag(5);
-                           c.SetRadioItem(true);
-                           l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
-                         },
-                         Bind<TMenuItem, TMiniEditor>([](TMenuItem& c, TMiniEditor& f) {
-                           c.OnClick = [&f](TComponent* s) { f.MiClick(s); };
-                         })),
+    Component<TMenuItem>(
+        "MiPeak", "",
+        [](TMenuItem& c, TComponentLoader& l) {
+          c.SetCaption("&Peak");
+          c.SetTag(5);
+          c.SetRadioItem(true);
+          l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+        },
+        Bind<TMenuItem, TMiniEditor>(
+            [](TMenuItem& c, TMiniEditor& f) { c.OnClick = [&f](TComponent* s) { f.MiClick(s); }; })),
     Component<TMenuItem>("N1", "",
                          [](TMenuItem& c, TComponentLoader& l) {
                            c.SetCaption("-");
                            l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
                          }),
-    Component<TMenuItem>("MiBypass", "",
-                         [](TMenuItem& c, TComponentLoader& l) {
-                           c.SetCaption("B&ypass");
-                           c.SetTag(0);
-                           c.SetRadioItem(true);
-                           l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
-                         },
-                         Bind<TMenuItem, TMiniEditor>([](TMenuItem& c, TMiniEditor& f) {
-                           c.OnClick = [&f](TComponent* s) { f.MiClick(s); };
-                         })),
-    Component<TTimer>("Timer", "", [](TTimer& c, TComponentLoader&) { c.SetInterval(30); },
-                      Bind<TTimer, TMiniEditor>([](TTimer& c, TMiniEditor& f) {
-                        c.OnTimer = [&f](TComponent*) { f.PB->BufferChanged(); };
-                      })),
+    Component<TMenuItem>(
+        "MiBypass", "",
+        [](TMenuItem& c, TComponentLoader& l) {
+          c.SetCaption("B&ypass");
+          c.SetTag(0);
+          c.SetRadioItem(true);
+          l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+        },
+        Bind<TMenuItem, TMiniEditor>(
+            [](TMenuItem& c, TMiniEditor& f) { c.OnClick = [&f](TComponent* s) { f.MiClick(s); }; })),
+    Component<TTimer>(
+        "Timer", "", [](TTimer& c, TComponentLoader&) { c.SetInterval(30); },
+        Bind<TTimer, TMiniEditor>(
+            [](TTimer& c, TMiniEditor& f) { c.OnTimer = [&f](TComponent*) { f.PB->BufferChanged(); }; })),
 };
 
 TMiniEditor::TMiniEditor() : TForm(nullptr) {
@@ -115,7 +114,9 @@ TMiniEditor::TMiniEditor() : TForm(nullptr) {
 
 class LoadedForm : public ::testing::Test {
  protected:
-  void SetUp() override { SetTimerClock([this] { return now; }); }
+  void SetUp() override {
+    SetTimerClock([this] { return now; });
+  }
   void TearDown() override { SetTimerClock({}); }
   std::uint64_t now = 0;
   THeadlessDesk desk;

@@ -60,10 +60,15 @@ TEST_F(DialTest, CurveMapsValuesOntoGlyphs) {
     float Position;  // < 0: not checked
   };
   const TCase cases[] = {
-      {kFrequency, 1000, 31, 0.4950f}, {kFrequency, 100, 17, -1},   {kFrequency, 10000, 54, -1},
-      {kFrequency, 20000, 63, 1},      {kFrequency, 20, 0, 0},       {kBandwidth, 1, 19, 0.3015f},
+      {kFrequency, 1000, 31, 0.4950f},
+      {kFrequency, 100, 17, -1},
+      {kFrequency, 10000, 54, -1},
+      {kFrequency, 20000, 63, 1},
+      {kFrequency, 20, 0, 0},
+      {kBandwidth, 1, 19, 0.3015f},
       {kGain, 0, 32, 0.5f},  // 31.5 rounds to the even neighbour
-      {kGain, -15, 0, 0},              {kGain, 15, 63, 1},
+      {kGain, -15, 0, 0},
+      {kGain, 15, 63, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Value);

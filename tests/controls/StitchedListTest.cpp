@@ -58,10 +58,10 @@ TEST(StitchedItemTest, PngSetsTheStripAndDerivesTheGlyphCount) {
     int Expected;  // the item's count starts at 5
   };
   const TCase cases[] = {
-      {0, 0, 2560, 40, 64}, {0, 0, 40, 2560, 64}, {0, 0, 46, 23, 2}, {0, 0, 40, 40, 1},
-      {0, 0, 46, 57, 5},    // 57 is no multiple of 46
-      {2560, 40, 2560, 40, 5},  // same size: the count stays
-      {0, 0, 1, 40, 5},         // too thin to derive anything
+      {0, 0, 2560, 40, 64},    {0, 0, 40, 2560, 64}, {0, 0, 46, 23, 2},
+      {0, 0, 40, 40, 1},       {0, 0, 46, 57, 5},  // 57 is no multiple of 46
+      {2560, 40, 2560, 40, 5},                     // same size: the count stays
+      {0, 0, 1, 40, 5},                            // too thin to derive anything
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.PngW << " x " << c.PngH);
@@ -237,14 +237,15 @@ TEST(StitchedLoadingTest, ControlsLinkAtTheEndAndTheListDecodesLast) {
   TChangeLog changes;
   // A control stored with its image list, image index and glyph.
   auto control = [&]<typename C>(const char* Name, int Left, int Index, int Glyph) {
-    return Component<C>(Name, "", std::function<void(C&, TComponentLoader&)>([&, Left, Index, Glyph](C& c, TComponentLoader& loader) {
-      changes.Watch(c);
-      c.SetBounds(Left, 10, 12, 8);
-      c.SetColor(kBackground);
-      c.SetStitchedImageList(loader.Find<TGuiStitchedPNGList>("Strips"));
-      c.SetStitchedImageIndex(Index);
-      c.SetGlyphIndex(Glyph);
-    }));
+    return Component<C>(
+        Name, "", std::function<void(C&, TComponentLoader&)>([&, Left, Index, Glyph](C& c, TComponentLoader& loader) {
+          changes.Watch(c);
+          c.SetBounds(Left, 10, 12, 8);
+          c.SetColor(kBackground);
+          c.SetStitchedImageList(loader.Find<TGuiStitchedPNGList>("Strips"));
+          c.SetStitchedImageIndex(Index);
+          c.SetGlyphIndex(Glyph);
+        }));
   };
   auto strip = [](TGuiStitchedPNGList& List, const std::vector<std::uint8_t>& Png, int Count, int Width) {
     auto& item = static_cast<TGuiStitchedPNGCollectionItem&>(List.GetStitchedPNGs().Add());

@@ -16,8 +16,8 @@ using test::DecibelToAmplitude;
 
 constexpr double kNyquist = 22050.0;
 
-std::unique_ptr<TCustomBiquadIIRFilter> Make(TDspPersistentClass design, double frequency,
-                                             double gain, double bandwidth) {
+std::unique_ptr<TCustomBiquadIIRFilter> Make(TDspPersistentClass design, double frequency, double gain,
+                                             double bandwidth) {
   auto filter = CreateDspObject<TCustomBiquadIIRFilter>(design);
   filter->SetFrequency(frequency);
   filter->SetGain(gain);
@@ -31,7 +31,10 @@ double Amplitude(TCustomBiquadIIRFilter& f, double frequency) { return std::abs(
 // (V = 2.818); NAN marks a point the design does not pin down.
 TEST(BasicDesigns, GainsAtCharacteristicFrequencies) {
   const double V = DecibelToAmplitude(9.0);
-  struct Case { TDspPersistentClass design; double dc, atW0, nyquist; };
+  struct Case {
+    TDspPersistentClass design;
+    double dc, atW0, nyquist;
+  };
   const Case cases[] = {
       {TBasicGainFilter::Class(), V, V, V},
       {TBasicPeakFilter::Class(), 1, V, 1},
@@ -113,8 +116,7 @@ TEST(BasicDesigns, PeakBoostAndCutCancelButPeakADoesNot) {
 
 TEST(BasicDesigns, AllpassIsFlatAtGainV) {
   auto f = Make(TBasicAllpassFilter::Class(), 700.0, -6.0, 2.0);
-  for (double freq = 10.0; freq < kNyquist; freq *= 1.7)
-    EXPECT_NEAR(f->MagnitudeLog10(freq), -6.0, 1e-9) << freq;
+  for (double freq = 10.0; freq < kNyquist; freq *= 1.7) EXPECT_NEAR(f->MagnitudeLog10(freq), -6.0, 1e-9) << freq;
 }
 
 TEST(BasicDesigns, GainDesignScalesInEveryEntry) {
@@ -166,8 +168,8 @@ TEST(BasicDesigns, SpecialisedCutResponsesEqualTheGeneralForm) {
   for (double gain : {0.0, 7.0}) {
     TBasicHighcutFilter high;
     TBasicLowcutFilter low;
-    for (TCustomBiquadIIRFilter* f : {static_cast<TCustomBiquadIIRFilter*>(&high),
-                                      static_cast<TCustomBiquadIIRFilter*>(&low)}) {
+    for (TCustomBiquadIIRFilter* f :
+         {static_cast<TCustomBiquadIIRFilter*>(&high), static_cast<TCustomBiquadIIRFilter*>(&low)}) {
       f->SetFrequency(4000.0);
       f->SetGain(gain);
       for (double freq : {0.0, 100.0, 4000.0, 15000.0, kNyquist}) {

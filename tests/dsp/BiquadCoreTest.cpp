@@ -70,7 +70,9 @@ TEST(BiquadCore, OrderIsFixed) {
 // Every design, a few settings: the closed forms against H evaluated directly.
 TEST(BiquadCore, ResponsesMatchDirectEvaluation) {
   const auto designs = test::AllBasicDesigns();
-  struct Setting { double frequency, gain, bandwidth; };
+  struct Setting {
+    double frequency, gain, bandwidth;
+  };
   const Setting settings[] = {{1000, 6, 1}, {80, -12, 0.3}, {15000, 9, 3}};
   for (TDspPersistentClass design : designs) {
     auto filter = CreateDspObject<TCustomBiquadIIRFilter>(design);
@@ -163,7 +165,10 @@ TEST(BiquadCore, ProcessingIsInPlaceDifferenceEquation) {
     const double x = (i % 17) - 8.0;
     const double y = b[0] * x + b[1] * x1 + b[2] * x2 - a[1] * y1 - a[2] * y2;
     EXPECT_NEAR(filter.ProcessSample64(x), y, 1e-10) << i;
-    x2 = x1; x1 = x; y2 = y1; y1 = y;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
   }
 }
 

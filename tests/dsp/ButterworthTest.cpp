@@ -13,7 +13,10 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 TEST(Butterworth, PublishedCornerAndImpulseValues) {
-  struct Case { std::uint32_t order; double ir[4]; };
+  struct Case {
+    std::uint32_t order;
+    double ir[4];
+  };
   const Case cases[] = {{4, {0.007374053, 0.04538349, 0.1273522, 0.2199668}},
                         {5, {0.002181846, 0.01681548, 0.06025055, 0.134791}}};
   for (const Case& c : cases) {
@@ -35,8 +38,8 @@ TEST(Butterworth, ProcessingMatchesTheReportedResponse) {
   for (std::uint32_t order : {1u, 2u, 3u, 6u, 7u}) {
     TButterworthLowPassFilter low(order);
     TButterworthHighPassFilter high(order);
-    for (TCustomButterworthFilter* f : {static_cast<TCustomButterworthFilter*>(&low),
-                                        static_cast<TCustomButterworthFilter*>(&high)}) {
+    for (TCustomButterworthFilter* f :
+         {static_cast<TCustomButterworthFilter*>(&low), static_cast<TCustomButterworthFilter*>(&high)}) {
       SCOPED_TRACE(::testing::Message() << f->ClassName() << " order " << order);
       f->SetFrequency(3000.0);
       f->SetGain(4.0);
@@ -131,8 +134,8 @@ TEST(Butterworth, BlocksOfAnyLengthContinueTheSampleOutput) {
   for (std::uint32_t order : {1u, 2u, 3u, 4u, 5u, 8u, 9u}) {
     TButterworthLowPassFilter bySample(order), byBlock(order), byBlock32(order);
     TButterworthHighPassFilter highBySample(order), highByBlock(order);
-    for (TCustomButterworthFilter* f : std::initializer_list<TCustomButterworthFilter*>{
-             &bySample, &byBlock, &byBlock32, &highBySample, &highByBlock})
+    for (TCustomButterworthFilter* f :
+         std::initializer_list<TCustomButterworthFilter*>{&bySample, &byBlock, &byBlock32, &highBySample, &highByBlock})
       f->SetFrequency(4000.0);
     auto signal = [](int i) { return std::cos(0.2 * i) + (i % 7 == 0 ? 0.5 : 0.0); };
     int n = 0;

@@ -91,8 +91,7 @@ TEST(DspClassRegistry, RegisteringTwiceFailsAnAssertion) {
     RegisterDspProcessor64(TBasicPeakFilter::Class());
     FAIL() << "no assertion";
   } catch (const EAssertionFailed& e) {
-    EXPECT_NE(std::string(e.what()).find("DSP Processor registered twice! (TBasicPeakFilter)"),
-              std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("DSP Processor registered twice! (TBasicPeakFilter)"), std::string::npos);
   }
 }
 

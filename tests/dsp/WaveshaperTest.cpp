@@ -93,7 +93,8 @@ TEST(ChebyshevWaveshaper, IndexChecks) {
     } catch (const Exception& e) {
       const std::string text = e.what();
       EXPECT_TRUE(text == "Index out of bounds (3)" || text == "Index out of bounds (-1)" ||
-                  text == "Index out of bounds (4)") << text;
+                  text == "Index out of bounds (4)")
+          << text;
     }
   }
 }

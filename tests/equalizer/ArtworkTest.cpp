@@ -36,22 +36,22 @@ TDecoded Decode(TResourceBytes png) {
 
 TDecoded DecodeResource(std::string_view name) {
   RegisterQuennetEqualizerArtwork();
-  auto bytes = FindResource(CQuennetEqualizerResourceType, std::string(name));
+  auto bytes = FindResource(kQuennetEqualizerResourceType, std::string(name));
   EXPECT_TRUE(bytes.has_value()) << name;
   return bytes ? Decode(*bytes) : TDecoded{};
 }
 
-constexpr std::uint8_t CRgb = 2, CRgba = 6;
+constexpr std::uint8_t kRgb = 2, kRgba = 6;
 
 TEST(Artwork, ImagesHaveTheFormsSizesAndFormats) {
   struct Case {
     std::string_view Name;
     int Width, Height;
     std::uint8_t ColorType;
-  } cases[] = {{"Background", 854, 357, CRgb},
-               {"Reflection", 199, 135, CRgba},
-               {"Glass", 170, 26, CRgba},
-               {"Needle", 10, 20, CRgba}};
+  } cases[] = {{"Background", 854, 357, kRgb},
+               {"Reflection", 199, 135, kRgba},
+               {"Glass", 170, 26, kRgba},
+               {"Needle", 10, 20, kRgba}};
   for (const Case& c : cases) {
     const TDecoded d = DecodeResource(c.Name);
     EXPECT_EQ(d.Width, c.Width) << c.Name;
@@ -66,11 +66,11 @@ TEST(Artwork, StripsHaveTheImageListsFramesInOrder) {
     std::string_view DisplayName;
     int GlyphCount, FrameWidth, FrameHeight;
     std::uint8_t ColorType;
-  } cases[] = {{"DialRelative", 64, 40, 40, CRgba},
-               {"DialAbsolute", 64, 40, 40, CRgba},
-               {"Switch", 2, 23, 57, CRgb},
-               {"Large Button", 2, 61, 26, CRgb},
-               {"Button", 2, 23, 23, CRgb}};
+  } cases[] = {{"DialRelative", 64, 40, 40, kRgba},
+               {"DialAbsolute", 64, 40, 40, kRgba},
+               {"Switch", 2, 23, 57, kRgb},
+               {"Large Button", 2, 61, 26, kRgb},
+               {"Button", 2, 23, 23, kRgb}};
   const auto& strips = QuennetEqualizerStrips();
   for (std::size_t i = 0; i < strips.size(); ++i) {
     const Case& c = cases[i];
@@ -155,7 +155,8 @@ TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
   // The 0 dB line of the graph (523, 58, 260 x 120): row 118 stands out
   // from the rows beside it across the graph's width.
   int brighter = 0;
-  for (int x = 530; x < 780; ++x) brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
+  for (int x = 530; x < 780; ++x)
+    brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
   EXPECT_GT(brighter, 240);
 
   // The meter's major marks lie where the needle's centre stands for
@@ -199,7 +200,7 @@ TEST(Artwork, NeedleCentreIsItsSixthColumn) {
 // Premultiplied channel C (0..3, B G R A) of a pixel, as the pictures are blended.
 double Premultiplied(const TDecoded& d, int x, int y, int c) {
   const std::uint8_t* p = d.Pixel(x, y);
-  const double a = d.ColorType == CRgba ? p[3] : 255.0;
+  const double a = d.ColorType == kRgba ? p[3] : 255.0;
   return c == 3 ? a : p[c] * a / 255.0;
 }
 
@@ -230,8 +231,8 @@ double MixedBlocks(const TDecoded& d, int top, int bottom) {
 }
 
 TEST(Artwork, TwiceTheScaleIsTheSameLayoutDrawnFiner) {
-  const char* names[] = {"Background", "Reflection", "Glass",       "Needle", "DialRelative",
-                         "DialAbsolute", "Switch",   "LargeButton", "Button"};
+  const char* names[] = {"Background",   "Reflection", "Glass",       "Needle", "DialRelative",
+                         "DialAbsolute", "Switch",     "LargeButton", "Button"};
   for (const char* name : names) {
     const TDecoded one = Decode(QuennetEqualizerPng(name, 1)), two = Decode(QuennetEqualizerPng(name, 2));
     ASSERT_EQ(two.Width, 2 * one.Width) << name;

@@ -209,10 +209,10 @@ TEST_F(EqEditor, OpensOnTheProgramWithItsSizeFramesAndLabels) {
   for (int band = 1; band <= 5; ++band) Set(5 * band - 4, 0.0f);
   Automation.clear();
   Set(0, -3.0f);
-  Set(6, 1.0f);     // band 2 on
-  Set(7, 250.0f);   // at 250 Hz
-  Set(9, 6.0f);     // +6 dB
-  Set(10, 5.0f);    // a peak
+  Set(6, 1.0f);    // band 2 on
+  Set(7, 250.0f);  // at 250 Hz
+  Set(9, 6.0f);    // +6 dB
+  Set(10, 5.0f);   // a peak
   Set(26, 2.0f);
   ERect* rect = nullptr;
   for (bool open : {false, true}) {  // the same size before opening as after
@@ -322,9 +322,9 @@ TEST_F(EqEditor, CtrlRightClickRestoresDefaults) {
     int Parameter;
     float Default;
   };
-  for (const TCase& c : {TCase{Form->DialFreq(1), 2, 20.0f}, TCase{Form->DialBW(1), 3, 0.1f},
-                         TCase{Form->DialGain(1), 4, 0.0f}, TCase{Form->DialInput(), 0, 0.0f},
-                         TCase{Form->DialOutput(), 26, 0.0f}}) {
+  for (const TCase& c :
+       {TCase{Form->DialFreq(1), 2, 20.0f}, TCase{Form->DialBW(1), 3, 0.1f}, TCase{Form->DialGain(1), 4, 0.0f},
+        TCase{Form->DialInput(), 0, 0.0f}, TCase{Form->DialOutput(), 26, 0.0f}}) {
     ClickOn(*c.Dial, 3, ssCtrl);
     EXPECT_FLOAT_EQ(Get(c.Parameter), c.Default) << c.Parameter;
     const std::size_t writes = Automation.size();
@@ -408,14 +408,15 @@ TEST_F(EqEditor, ValueEntryTakesTypedValuesHeldToTheRange) {
     float Expected;
   };
   const TCase cases[] = {
-      {1, 'f', "2.5k", 2, 2500.0f},   {2, 'f', "2500 Hz", 7, 2500.0f}, {3, 'f', "1.2 kHz", 12, 1200.0f},
-      {1, 'g', "-3", 4, -3.0f},       {2, 'g', "-3 dB", 9, -3.0f},      {4, 'b', "0.7", 18, 0.7f},
-      {3, 'g', "40 dB", 14, 15.0f},   {5, 'f', "5", 22, 20.0f},
+      {1, 'f', "2.5k", 2, 2500.0f}, {2, 'f', "2500 Hz", 7, 2500.0f}, {3, 'f', "1.2 kHz", 12, 1200.0f},
+      {1, 'g', "-3", 4, -3.0f},     {2, 'g', "-3 dB", 9, -3.0f},     {4, 'b', "0.7", 18, 0.7f},
+      {3, 'g', "40 dB", 14, 15.0f}, {5, 'f', "5", 22, 20.0f},
   };
   OpenEditor();
   for (const TCase& c : cases) {
-    TGuiStitchedDial* dial = c.Dial == 'f' ? Form->DialFreq(c.Band) : c.Dial == 'b' ? Form->DialBW(c.Band)
-                                                                                   : Form->DialGain(c.Band);
+    TGuiStitchedDial* dial = c.Dial == 'f'   ? Form->DialFreq(c.Band)
+                             : c.Dial == 'b' ? Form->DialBW(c.Band)
+                                             : Form->DialGain(c.Band);
     DoubleClickOn(*dial);
     ASSERT_TRUE(Form->ValueEntry()->IsOpen()) << c.Text;
     Gestures.clear();
@@ -608,8 +609,11 @@ TEST(EqEditorSettings, ScaleFileAndSystemScale) {
   struct TCase {
     const char* Text;
     std::optional<int> Percent;
-  } cases[] = {{"scale=150\n", 150}, {"other=1\r\nscale=200\r\n", 200}, {"scale=2x\n", std::nullopt},
-               {"scale=50\n", std::nullopt}, {"", std::nullopt}};
+  } cases[] = {{"scale=150\n", 150},
+               {"other=1\r\nscale=200\r\n", 200},
+               {"scale=2x\n", std::nullopt},
+               {"scale=50\n", std::nullopt},
+               {"", std::nullopt}};
   std::filesystem::create_directories(dir + "/sub");
   for (const TCase& c : cases) {
     std::ofstream(path, std::ios::trunc) << c.Text;
@@ -631,7 +635,8 @@ TEST(EqEditorSettings, ScaleFileAndSystemScale) {
   ::setenv("XDG_CONFIG_HOME", "relative", 1);
   ::setenv("HOME", "/home/u", 1);
   EXPECT_EQ(EditorSettingsPath(), "/home/u/.config/sorvel-lite/editor.conf");
-  for (const auto& [value, scale] : {std::pair<const char*, std::optional<int>>{"2", 2}, {"1", 1}, {"0", {}}, {"1.5", {}}}) {
+  for (const auto& [value, scale] :
+       {std::pair<const char*, std::optional<int>>{"2", 2}, {"1", 1}, {"0", {}}, {"1.5", {}}}) {
     ::setenv("GDK_SCALE", value, 1);
     EXPECT_EQ(EnvironmentScale(), scale) << value;
   }

@@ -188,9 +188,10 @@ TEST(EqualizerController, ArdourGetsTheEditsFromItsProcessCall) {
     const char* Product;
     bool Queued;
   };
-  for (const TCase& c : {TCase{"Linux Audio Systems", "Ardour", true}, TCase{"Linux Audio Systems", "Mixbus", true},
-                         TCase{"Harrison", "Ardour", true}, TCase{"Cockos", "REAPER", false},
-                         TCase{"Linux Audio", "Ardour8", true}, TCase{"Linux Audio", "Qtractor", false}, TCase{"", "", false}})
+  for (const TCase& c :
+       {TCase{"Linux Audio Systems", "Ardour", true}, TCase{"Linux Audio Systems", "Mixbus", true},
+        TCase{"Harrison", "Ardour", true}, TCase{"Cockos", "REAPER", false}, TCase{"Linux Audio", "Ardour8", true},
+        TCase{"Linux Audio", "Qtractor", false}, TCase{"", "", false}})
     EXPECT_EQ(HostTakesEditsInProcess(c.Vendor, c.Product), c.Queued) << c.Vendor << " / " << c.Product;
 }
 

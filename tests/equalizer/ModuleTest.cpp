@@ -26,7 +26,9 @@ int gAutomateCalls = 0;
 
 TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void* ptr, float) {
   if (opcode == amAutomate) ++gAutomateCalls;
-  const std::string* text = opcode == amGetVendorString ? &gHostVendor : opcode == amGetProductString ? &gHostProduct : nullptr;
+  const std::string* text = opcode == amGetVendorString    ? &gHostVendor
+                            : opcode == amGetProductString ? &gHostProduct
+                                                           : nullptr;
   if (text && !text->empty()) {
     std::strcpy(static_cast<char*>(ptr), text->c_str());
     return 1;
@@ -176,7 +178,8 @@ TEST_F(EqModule, ParameterPropertiesReadRightInEveryHost) {
                {"", "Ardour 8.12", false},
                {"Linux Audio Systems", "Mixbus", false},
                {"rncbc aka Rui Nuno Capela", "Qtractor", false}};
-  constexpr std::uint32_t kIntegerRange = 1u << ppfParameterUsesIntegerMinMax, kIntegerStep = 1u << ppfParameterUsesIntStep;
+  constexpr std::uint32_t kIntegerRange = 1u << ppfParameterUsesIntegerMinMax,
+                          kIntegerStep = 1u << ppfParameterUsesIntStep;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Product);
     gHostVendor = c.Vendor;

@@ -41,8 +41,13 @@ TEST_F(BadInput, EveryOpcodeWithHostileArgumentsKeepsTheModuleAlive) {
 
 TEST_F(BadInput, ParameterEntriesTakeAnyIndexAndValue) {
   Dispatch(effOpen);
-  const float values[] = {-1.0f, 2.0f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+  const float values[] = {-1.0f,
+                          2.0f,
+                          1e30f,
+                          -1e30f,
+                          std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::denorm_min()};
   for (std::int32_t index : {0, 1, 2, 3, -1, INT32_MAX, INT32_MIN})
     for (float value : values) {
       Effect->SetParameter(Effect, index, value);

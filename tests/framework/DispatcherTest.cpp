@@ -16,8 +16,7 @@ TEST_F(Dispatcher, RecordCarriesTheDescription) {
   EXPECT_EQ(Effect->numPrograms, 3);
   EXPECT_EQ(Effect->numInputs, 2);
   EXPECT_EQ(Effect->EffectFlags,
-            static_cast<std::int32_t>(KIV_VST_BIT(effFlagsCanReplacing) |
-                                      KIV_VST_BIT(effFlagsCanDoubleReplacing)));
+            static_cast<std::int32_t>(KIV_VST_BIT(effFlagsCanReplacing) | KIV_VST_BIT(effFlagsCanDoubleReplacing)));
   EXPECT_EQ(Effect->IORatio, 1.0f);
   EXPECT_EQ(Effect->AudioEffectPtr, static_cast<TBasicVSTModule*>(Module));
   EXPECT_EQ(Effect->User, nullptr);
@@ -34,8 +33,8 @@ TEST_F(Dispatcher, FixedAnswers) {
   EXPECT_EQ(Dispatch(effSetTotalSampleToProcess, 0, 777), 777);
   EXPECT_EQ(Dispatch(effGetCurrentMidiProgram), -1);
   EXPECT_EQ(Dispatch(effGetNumProgramCategories), 1);
-  for (std::int32_t opcode : {effEditDraw, effCopyProgram, effGetErrorText, effIdle, effGetIcon,
-                              effGetMidiKeyName, effGetNumMidiOutputChannels})
+  for (std::int32_t opcode : {effEditDraw, effCopyProgram, effGetErrorText, effIdle, effGetIcon, effGetMidiKeyName,
+                              effGetNumMidiOutputChannels})
     EXPECT_EQ(Dispatch(opcode, 1, 1, nullptr, 1.0f), 0) << opcode;
 }
 
@@ -53,17 +52,23 @@ TEST_F(Dispatcher, CanDoAnswersFromTheCapabilitySet) {
     const char* Text;
     TVstIntPtr Answer;
   };
-  const Case cases[] = {{"plugAsChannelInsert", 1}, {"plugAsSend", 1},          {"2in2out", 1},
-                        {"1in1out", -1},            {"bypass", -1},             {"receiveVstEvents", -1},
-                        {"hasCockosExtensions", 0}, {"liveWithoutToolbar", 0},  {"2IN2OUT", 0},
-                        {"somethingElse", 0},       {"", 0}};
+  const Case cases[] = {{"plugAsChannelInsert", 1},
+                        {"plugAsSend", 1},
+                        {"2in2out", 1},
+                        {"1in1out", -1},
+                        {"bypass", -1},
+                        {"receiveVstEvents", -1},
+                        {"hasCockosExtensions", 0},
+                        {"liveWithoutToolbar", 0},
+                        {"2IN2OUT", 0},
+                        {"somethingElse", 0},
+                        {"", 0}};
   std::vector<std::string> raised;
   Module->OnCanDo = [&](TCustomVSTModule*, const std::string& text) {
     raised.push_back(text);
     return 0;
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>(c.Text)), c.Answer) << c.Text;
+  for (const Case& c : cases) EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>(c.Text)), c.Answer) << c.Text;
   EXPECT_EQ(raised.size(), std::size(cases));
   EXPECT_EQ(Dispatch(effCanDo), 0);
 

@@ -79,8 +79,11 @@ TEST(EditQueue, KeepsOrderAndWaitsWhenFull) {
   };
   const TCase cases[] = {
       {"room for all", 8, {B(1), V(1, 1), V(1, 2), E(1), V(3, 7)}, "B1 V1=1 V1=2 E1 V3=7", ""},
-      {"the waiting values of a gesture collapse to the latest", 2,
-       {B(1), V(1, 1), V(1, 2), V(1, 3), V(2, 5), V(1, 4), E(1)}, "B1 V1=1", "V1=4 V2=5 E1"},
+      {"the waiting values of a gesture collapse to the latest",
+       2,
+       {B(1), V(1, 1), V(1, 2), V(1, 3), V(2, 5), V(1, 4), E(1)},
+       "B1 V1=1",
+       "V1=4 V2=5 E1"},
       {"a value after its end starts anew", 2, {B(0), V(0, 1), E(0), V(0, 2), V(0, 3)}, "B0 V0=1", "E0 V0=3"},
       {"out-of-range indices are ignored", 4, {V(-1, 1), V(9, 1), B(2), E(2)}, "B2 E2", ""},
   };
@@ -144,7 +147,8 @@ TEST(EditQueue, ProducerAndConsumerOnTwoThreadsSeeEveryGestureBalancedInOrder) {
   // Each gesture's last value arrives (earlier ones may have been replaced while waiting).
   for (int g = kGestures - kParameters; g < kGestures; ++g) {
     bool found = false;
-    for (const TEdit& e : seen) found = found || (e.Kind == TEditKind::Value && e.Value == static_cast<float>(g * 10 + 4));
+    for (const TEdit& e : seen)
+      found = found || (e.Kind == TEditKind::Value && e.Value == static_cast<float>(g * 10 + 4));
     EXPECT_TRUE(found) << g;
   }
 }

@@ -20,8 +20,8 @@ TEST(EditorHost, OpenShowsABorderlessChildAtTheOrigin) {
   EXPECT_TRUE(host.Open(nullptr, EditorFormClassOf<THeadlessEditorForm>(), nullptr, 0x4711));
   THeadlessEditorForm* form = Headless(host);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->Log, (TEvents{{"parent", 0x4711}, {"visible", 1}, {"border", 0}, {"bounds", 0, 0, 854, 357},
-                                {"invalidate"}}));
+  EXPECT_EQ(form->Log,
+            (TEvents{{"parent", 0x4711}, {"visible", 1}, {"border", 0}, {"bounds", 0, 0, 854, 357}, {"invalidate"}}));
   EXPECT_TRUE(host.UpdateRect());
   EXPECT_EQ(host.GetRect().Bottom, 357);
   EXPECT_EQ(host.GetRect().Right, 854);
@@ -33,8 +33,9 @@ TEST(EditorHost, AnAnnouncedSizeAnswersBeforeAFormExists) {
   EXPECT_TRUE(host.UpdateRect());
   EXPECT_EQ(host.GetRect().Bottom, 357);
   EXPECT_EQ(host.GetRect().Right, 854);
-  host.Open(nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 300, 200); },
-            nullptr, 1);
+  host.Open(
+      nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 300, 200); }, nullptr,
+      1);
   EXPECT_TRUE(host.UpdateRect());
   EXPECT_EQ(host.GetRect().Bottom, 200);
   EXPECT_EQ(host.GetRect().Right, 300);
@@ -42,8 +43,9 @@ TEST(EditorHost, AnAnnouncedSizeAnswersBeforeAFormExists) {
 
 TEST(EditorHost, SmallFormsAreReportedAtTheMinimumSize) {
   TVSTEditorHost host;
-  host.Open(nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 40, 20); },
-            nullptr, 1);
+  host.Open(
+      nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 40, 20); }, nullptr,
+      1);
   host.GetRect() = ERect{5, 6, 7, 8};
   EXPECT_TRUE(host.UpdateRect());
   EXPECT_EQ(host.GetRect().Top, 0);

@@ -138,9 +138,8 @@ TEST_F(Connected, HandlerErrorsNeverReachTheHost) {
   };
   Effect->SetParameter(Effect, 0, 0.5f);
   EXPECT_EQ(Effect->GetParameter(Effect, 1), Module->ParameterProperties()[1].Parameter2VSTParameter(1000.0f));
-  Module->SetOnProcessReplacing([](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray, std::int32_t) {
-    throw std::runtime_error("process");
-  });
+  Module->SetOnProcessReplacing(
+      [](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray, std::int32_t) { throw std::runtime_error("process"); });
   float sample = 1.0f;
   float* channels[2] = {&sample, &sample};
   Effect->Process32Replacing(Effect, channels, channels, 1);

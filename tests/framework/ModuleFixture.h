@@ -32,8 +32,8 @@ class ModuleFixture : public ::testing::Test {
     Module = nullptr;
   }
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0,
-                      void* ptr = nullptr, float opt = 0.0f) {
+  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) {
     return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
   }
   // A text opcode's answer, read from a buffer wider than any limit.

@@ -19,11 +19,11 @@ TEST(ParameterXml, TextsAreEscapedAndMadeUtf8) {
       {"Gain", "Gain"},
       {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&apos;"},
       {"tab\there\x01\x1F!", "tabhere!"},
-      {"\xB5s", "\xC2\xB5s"},                  // Latin-1 micro sign
-      {"\xC2\xB5s", "\xC2\xB5s"},              // already UTF-8
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},        // euro sign, three bytes
-      {"\xC2", "\xC3\x82"},                    // cut sequence
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},        // overlong form
+      {"\xB5s", "\xC2\xB5s"},                        // Latin-1 micro sign
+      {"\xC2\xB5s", "\xC2\xB5s"},                    // already UTF-8
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},              // euro sign, three bytes
+      {"\xC2", "\xC3\x82"},                          // cut sequence
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // overlong form
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
       {"\xFF", "\xC3\xBF"},
   };
@@ -63,8 +63,7 @@ TEST_F(ParameterXmlExport, WritesEveryParameterToTheGivenFile) {
             "  </VSTParametersStructure>\n"
             "</VSTPluginProperties>\n");
   std::filesystem::remove_all(folder);
-  EXPECT_THROW(Module->ParameterProperties().WriteVSTXML((folder / "missing" / "x.VSTXML").string()),
-               Exception);
+  EXPECT_THROW(Module->ParameterProperties().WriteVSTXML((folder / "missing" / "x.VSTXML").string()), Exception);
 }
 
 TEST(ParameterXmlPlugin, LibraryWritesItBesideItself) {

@@ -191,14 +191,11 @@ TEST_F(ParameterOpcodes, VendorExtensionFormatsAnyValueWhenEnabled) {
   EXPECT_EQ(Dispatch(effVendorSpecific, effGetParamDisplay, TTestModule::kGain, buffer, -3.25f), 0xBEEF);
   EXPECT_STREQ(buffer, "-3.25dB");
   float range[2] = {7, 7};
-  EXPECT_EQ(Dispatch(effVendorSpecific, static_cast<std::int32_t>(0xDEADBEF0u), TTestModule::kGain, range),
-            0xBEEF);
+  EXPECT_EQ(Dispatch(effVendorSpecific, static_cast<std::int32_t>(0xDEADBEF0u), TTestModule::kGain, range), 0xBEEF);
   EXPECT_EQ(range[0], 0.0f);
   EXPECT_EQ(range[1], 1.0f);
   EXPECT_EQ(Dispatch(effVendorSpecific, effGetParamDisplay, 3, buffer, 1.0f), 0);
-  Module->OnVendorSpecific = [](TCustomVSTModule*, std::int32_t, TVstIntPtr, void*, float) -> TVstIntPtr {
-    return 42;
-  };
+  Module->OnVendorSpecific = [](TCustomVSTModule*, std::int32_t, TVstIntPtr, void*, float) -> TVstIntPtr { return 42; };
   EXPECT_EQ(Dispatch(effVendorSpecific, 1, 0, nullptr), 42);
 }
 

@@ -20,29 +20,23 @@ TTestHost::~TTestHost() {
 }
 
 int TTestHost::Count(int32_t opcode) const {
-  return static_cast<int>(std::count_if(Calls.begin(), Calls.end(),
-                                        [&](const THostCall& c) { return c.Opcode == opcode; }));
+  return static_cast<int>(
+      std::count_if(Calls.begin(), Calls.end(), [&](const THostCall& c) { return c.Opcode == opcode; }));
 }
 
 TAudioMasterCallbackFunc TTestHost::Callback() { return &TTestHost::OnCall; }
 
-TVstIntPtr KIV_VSTCALL TTestHost::OnCall(PVSTEffect, int32_t opcode, int32_t index,
-                                         TVstIntPtr value, void* ptr, float opt) {
+TVstIntPtr KIV_VSTCALL TTestHost::OnCall(PVSTEffect, int32_t opcode, int32_t index, TVstIntPtr value, void* ptr,
+                                         float opt) {
   if (!gHost) return 0;
   THostCall call{opcode, index, value, ptr, opt};
   gHost->Calls.push_back(call);
   if (gHost->Answer) return gHost->Answer(call);
   switch (opcode) {
-    case amVersion:
-      return gHost->VersionAnswer;
-    case amGetProductString:
-      CopyText(ptr, gHost->Product);
-      return 1;
-    case amGetVendorString:
-      CopyText(ptr, gHost->Vendor);
-      return 1;
-    default:
-      return 0;
+    case amVersion: return gHost->VersionAnswer;
+    case amGetProductString: CopyText(ptr, gHost->Product); return 1;
+    case amGetVendorString: CopyText(ptr, gHost->Vendor); return 1;
+    default: return 0;
   }
 }
 

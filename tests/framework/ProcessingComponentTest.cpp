@@ -65,8 +65,8 @@ TEST(ProcessingComponentList, BroadcastsRunFromLastToFirst) {
   list.SetSampleRate(96000.0);
   list.SetChannels(1);
   list.NoteOffQueue();
-  EXPECT_EQ(journal, (std::vector<std::string>{"c rate", "b rate", "a rate", "c channels", "b channels",
-                                               "a channels", "c noteoff", "b noteoff", "a noteoff"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"c rate", "b rate", "a rate", "c channels", "b channels", "a channels",
+                                               "c noteoff", "b noteoff", "a noteoff"}));
   EXPECT_EQ(list.TrailingSamplesQueue(), 30);
   EXPECT_EQ(list.Extract(&b), &b);
   EXPECT_EQ(list.Extract(&b), nullptr);

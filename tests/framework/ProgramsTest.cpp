@@ -66,8 +66,7 @@ TEST_F(Programs, SwitchingAppliesTheNewProgramInOrder) {
   Module->OnParameterChange = [&](TCustomVSTModule*, std::int32_t index, float& value) {
     order.push_back(std::to_string(index) + "=" + std::to_string(static_cast<int>(value)));
   };
-  for (TVstIntPtr unchanged : {0, -1, 3, 1000})
-    EXPECT_EQ(Dispatch(effSetProgram, 0, unchanged), 0);
+  for (TVstIntPtr unchanged : {0, -1, 3, 1000}) EXPECT_EQ(Dispatch(effSetProgram, 0, unchanged), 0);
   EXPECT_TRUE(order.empty());
   EXPECT_EQ(Host.Count(amUpdateDisplay), 0);
 
@@ -149,8 +148,7 @@ TEST_F(Chunks, BankImageHasCountsAndStaysUntilTheNextRequest) {
   void* data = nullptr;
   ASSERT_EQ(Dispatch(effGetChunk, 0, 0, &data), 4 + 3 + 4 + 4);
   const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 7),
-            (std::vector<std::uint8_t>{3, 0, 0, 0, 'a', 'b', 'c'}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 7), (std::vector<std::uint8_t>{3, 0, 0, 0, 'a', 'b', 'c'}));
   void* preset = nullptr;
   EXPECT_EQ(Dispatch(effGetChunk, 1, 0, &preset), 3);
   EXPECT_EQ(std::string(static_cast<const char*>(preset), 3), "abc");
@@ -161,8 +159,7 @@ TEST_F(Chunks, BankImageHasCountsAndStaysUntilTheNextRequest) {
 TEST_F(Chunks, BankRoundTripsAndOverrunningCountsAreRefused) {
   void* data = nullptr;
   TVstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
-  std::vector<std::uint8_t> bank(static_cast<const std::uint8_t*>(data),
-                                 static_cast<const std::uint8_t*>(data) + size);
+  std::vector<std::uint8_t> bank(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
   const int batches = Module->Batches;
   EXPECT_EQ(Dispatch(effSetChunk, 0, static_cast<TVstIntPtr>(bank.size()), bank.data()),
             static_cast<TVstIntPtr>(bank.size()));

@@ -51,8 +51,8 @@ TEST_F(SpeakerArrangement, SetIsRefusedForMissingRecordsAndImpossibleCounts) {
       EXPECT_EQ(&in, input.Record());
       EXPECT_EQ(&out, output.Record());
     };
-    TVstIntPtr answer = Dispatch(effSetSpeakerArrangement, 0, c.Input ? input.AsValue() : 0,
-                                 c.Output ? output.Record() : nullptr);
+    TVstIntPtr answer =
+        Dispatch(effSetSpeakerArrangement, 0, c.Input ? input.AsValue() : 0, c.Output ? output.Record() : nullptr);
     EXPECT_EQ(answer, c.Answer) << c.InputChannels << " " << c.OutputChannels;
     EXPECT_EQ(raised, c.Answer) << c.InputChannels << " " << c.OutputChannels;
   }
@@ -138,9 +138,8 @@ TEST(SpeakerArrangementOverride, GetHandsOutTheModulesRecords) {
   PVSTEffect effect = CreateVstPluginEffect<TArrangedModule>(TTestHost::Callback());
   ASSERT_NE(effect, nullptr);
   PVstSpeakerArrangement input = nullptr, output = nullptr;
-  EXPECT_EQ(effect->Dispatcher(effect, effGetSpeakerArrangement, 0, reinterpret_cast<TVstIntPtr>(&input),
-                               &output, 0.0f),
-            1);
+  EXPECT_EQ(
+      effect->Dispatcher(effect, effGetSpeakerArrangement, 0, reinterpret_cast<TVstIntPtr>(&input), &output, 0.0f), 1);
   ASSERT_NE(input, nullptr);
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(input->NumChannels, 1);

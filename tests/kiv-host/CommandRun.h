@@ -8,9 +8,9 @@
 namespace kiv::test {
 
 struct TRun {
-  int Status = -1;      // the exit status; -1 when it did not exit normally
-  std::string Out;      // stdout
-  std::string Errors;   // stderr, where the caller collects it
+  int Status = -1;     // the exit status; -1 when it did not exit normally
+  std::string Out;     // stdout
+  std::string Errors;  // stderr, where the caller collects it
 };
 
 inline TRun RunCommand(const std::string& Command) {

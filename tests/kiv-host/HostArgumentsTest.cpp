@@ -11,9 +11,9 @@ namespace {
 const TOptionTable kOptions{{"block", "set"}, {"quiet"}};
 
 TEST(HostArguments, SplitsPositionalWordsOptionsAndSwitches) {
-  const TArguments arguments({"plug.so", "--block", "0256", "--set=0=0.5", "--quiet", "in.wav", "--set", "Gain=6",
-                              "--", "--not-an-option"},
-                             kOptions);
+  const TArguments arguments(
+      {"plug.so", "--block", "0256", "--set=0=0.5", "--quiet", "in.wav", "--set", "Gain=6", "--", "--not-an-option"},
+      kOptions);
   EXPECT_EQ(arguments.Positional(), (std::vector<std::string>{"plug.so", "in.wav", "--not-an-option"}));
   EXPECT_EQ(arguments.Integer("block", 512, 1, 4096), 256);  // decimal, never octal
   EXPECT_EQ(arguments.Values("set"), (std::vector<std::string>{"0=0.5", "Gain=6"}));
@@ -22,8 +22,8 @@ TEST(HostArguments, SplitsPositionalWordsOptionsAndSwitches) {
 }
 
 TEST(HostArguments, RejectsMalformedCommandLines) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"--unknown"}, {"--block"}, {"--quiet=1"}, {"--block", "12x"}, {"--block", "0"}, {"--block", "99999"}};
+  const std::vector<std::vector<std::string>> bad = {{"--unknown"},      {"--block"},      {"--quiet=1"},
+                                                     {"--block", "12x"}, {"--block", "0"}, {"--block", "99999"}};
   for (const auto& words : bad) {
     EXPECT_THROW(
         {
@@ -61,7 +61,8 @@ TEST(HostArguments, ParsesParameterSettings) {
     EXPECT_THROW(ParseParameterAssignment(text), EUsageError) << text;
   EXPECT_EQ(ParseParameterAssignment("2147483647=1").Index, 2147483647);
   EXPECT_EQ(ParseIndex("-1", "--automate"), -1);
-  for (const char* text : {"4294967297", "-2147483649"}) EXPECT_THROW(ParseIndex(text, "--automate"), EUsageError) << text;
+  for (const char* text : {"4294967297", "-2147483649"})
+    EXPECT_THROW(ParseIndex(text, "--automate"), EUsageError) << text;
 }
 
 // Plug-ins number the parameters of repeated groups ("2 Gain" in
@@ -71,9 +72,9 @@ TEST(HostArguments, NamesAnswerWithoutTheirGroupNumber) {
     const char* Name;
     const char* Plain;
   };
-  const TCase cases[] = {{"1 Gain", "Gain"},         {"Gain 12", "Gain"},  {"3 Low Shelf", "Low Shelf"},
-                         {"Gain", ""},               {"Band 2 Gain", ""},  {"2a Gain", ""},
-                         {"1", ""},                  {"Gain 1x", ""},      {" 1", ""}};
+  const TCase cases[] = {{"1 Gain", "Gain"}, {"Gain 12", "Gain"}, {"3 Low Shelf", "Low Shelf"},
+                         {"Gain", ""},       {"Band 2 Gain", ""}, {"2a Gain", ""},
+                         {"1", ""},          {"Gain 1x", ""},     {" 1", ""}};
   for (const TCase& c : cases) EXPECT_EQ(WithoutGroupNumber(c.Name), c.Plain) << c.Name;
   EXPECT_TRUE(ParameterAnswersTo("2 Gain", "gain"));
   EXPECT_TRUE(ParameterAnswersTo("Gain", "GAIN"));
@@ -92,7 +93,8 @@ TEST(HostArguments, ParsesMidiMessages) {
   EXPECT_EQ(dump.Frame, 7);
   EXPECT_EQ(dump.SysEx, (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
   EXPECT_TRUE(ParseMidiMessage("0:90 3c 64").SysEx.empty());
-  for (const char* text : {"F0 F7", "-1:F0 F7", "0:", "0:F0", "0:F7", "0:90 3c 64", "0:F0 7E", "0:F0 7g F7", "0:F0 7 F7"})
+  for (const char* text :
+       {"F0 F7", "-1:F0 F7", "0:", "0:F0", "0:F7", "0:90 3c 64", "0:F0 7E", "0:F0 7g F7", "0:F0 7 F7"})
     EXPECT_THROW(ParseSysExMessage(text), EUsageError) << text;
 }
 

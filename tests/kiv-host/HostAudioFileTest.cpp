@@ -41,9 +41,9 @@ TEST_F(HostAudioFile, RoundTripsEveryContainerAndEncoding) {
     double Tolerance;
   };
   const TCase cases[] = {
-      {"a.wav", TSampleEncoding::Pcm16, 1.0 / 32768},  {"b.wav", TSampleEncoding::Pcm24, 1.0 / 8388608},
-      {"c.wav", TSampleEncoding::Pcm32, 1e-9},         {"d.wav", TSampleEncoding::Float, 1e-7},
-      {"e.flac", TSampleEncoding::Pcm16, 1.0 / 32768}, {"f.flac", TSampleEncoding::Pcm24, 1.0 / 8388608},
+      {"a.wav", TSampleEncoding::Pcm16, 1.0 / 32768},    {"b.wav", TSampleEncoding::Pcm24, 1.0 / 8388608},
+      {"c.wav", TSampleEncoding::Pcm32, 1e-9},           {"d.wav", TSampleEncoding::Float, 1e-7},
+      {"e.flac", TSampleEncoding::Pcm16, 1.0 / 32768},   {"f.flac", TSampleEncoding::Pcm24, 1.0 / 8388608},
       {"g.aiff", TSampleEncoding::Pcm24, 1.0 / 8388608}, {"h.AIF", TSampleEncoding::Float, 1e-7},
       {"i.flac", TSampleEncoding::Float, 1.0 / 8388608},  // FLAC holds no float: falls back to 24-bit
   };

@@ -54,7 +54,8 @@ class HostCommandLine : public ::testing::Test {
     };
     const std::string side = BigEndian(40000);
     std::ofstream(Path("huge.png"), std::ios::binary)
-        << "\x89PNG\r\n\x1a\n" << chunk("IHDR", side + side + std::string("\x08\x06\x00\x00\x00", 5))
+        << "\x89PNG\r\n\x1a\n"
+        << chunk("IHDR", side + side + std::string("\x08\x06\x00\x00\x00", 5))
         << chunk("IDAT", std::string("\x78\x9c\x63\x60\x80\x01\x00\x00\x0a\x00\x01", 11)) << chunk("IEND", "");
   }
   void TearDown() override { fs::remove_all(FFolder); }
@@ -120,7 +121,8 @@ TEST_F(HostCommandLine, FailuresExitNonZeroWithTheirMessageAndLeaveNoOutput) {
       {"process " + kGood + " " + Path("corrupt.wav") + out, 1},
       {"process " + kGood + " " + Path("three.wav") + out, 1},
       {"process " + kGood + " " + Path("truncated.wav") + out, 1,
-       "cannot read '" + Path("truncated.wav") + "': the file is truncated (478 of the 4410 frames its header declares)"},
+       "cannot read '" + Path("truncated.wav") +
+           "': the file is truncated (478 of the 4410 frames its header declares)"},
       {"process " + kGood + " " + Path("truncated.aiff") + out, 1, "(478 of the 4410 frames its header declares)"},
       {"process " + kGood + " " + Path("mono.wav") + " " + Path("mono.wav"), 2, "is the input file"},
       {"process " + kGood + " " + Path("mono.wav") + " " + FFolder.string() + "/./mono.wav", 2, "is the input file"},
@@ -130,7 +132,8 @@ TEST_F(HostCommandLine, FailuresExitNonZeroWithTheirMessageAndLeaveNoOutput) {
        "parameter 'Level/Gain' takes a number, not 'abc'"},
       {"process " + kGood + " " + Path("mono.wav") + out + " --set Width=50", 1, "'Width' did not take 50"},
       {"process " + kGood + " " + Path("mono.wav") + out + " --program 5", 1},
-      {"process " + kGood + " " + Path("mono.wav") + " " + Path("out.mp3"), 1, "cannot write '" + Path("out.mp3") + "': "},
+      {"process " + kGood + " " + Path("mono.wav") + " " + Path("out.mp3"), 1,
+       "cannot write '" + Path("out.mp3") + "': "},
       {"process /no/such/plugin.so " + Path("mono.wav") + out, 1},
       {"process " + std::string(KIV_FIXTURE_BAD_MAGIC) + " " + Path("mono.wav") + out, 1},
       {"process " + kGood + " " + Path("mono.wav") + out + " --block 0", 2},
@@ -178,8 +181,9 @@ TEST_F(HostCommandLine, AnUnknownPluginNameShowsTheFoldersAndTheClosestNames) {
   const std::string home = "env HOME=" + Path("home") + " VST_PATH=" + Path("vst") + " " + KIV_HOST_EXE;
   const TRun run = Run("", home + " info host_fixtrue");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Errors, "kiv-host: no plug-in 'host_fixtrue' in " + Path("vst") + ", " + Path("home") +
-                            "/.vst, /usr/local/lib/vst, /usr/lib/vst (or their subfolders); the closest: host_fixture\n");
+  EXPECT_EQ(run.Errors,
+            "kiv-host: no plug-in 'host_fixtrue' in " + Path("vst") + ", " + Path("home") +
+                "/.vst, /usr/local/lib/vst, /usr/lib/vst (or their subfolders); the closest: host_fixture\n");
   EXPECT_EQ(Run("", home + " info host_fixture").Status, 0);
 }
 

@@ -58,7 +58,8 @@ TEST(HostPlugin, FindsAPluginByNameWhereHostsLook) {
   const struct {
     const char* Name;
     const char* Hint;
-  } missing[] = {{"Fixtur", "the closest: fixture"}, {"fixtrue.so", "the closest: fixture"},
+  } missing[] = {{"Fixtur", "the closest: fixture"},
+                 {"fixtrue.so", "the closest: fixture"},
                  {"no-such-plugin", "none there comes close"}};
   for (const auto& c : missing) {
     try {
@@ -130,8 +131,7 @@ TEST(HostPlugin, AnswersTheCallbackLikeADaw) {
       {12345, 0, 0, nullptr, 0},
       {-1, 0, 0, nullptr, 0},
   };
-  for (const TCase& c : cases)
-    EXPECT_EQ(host.Answer(c.Opcode, c.Index, c.Value, c.Ptr, 0.0f), c.Answer) << c.Opcode;
+  for (const TCase& c : cases) EXPECT_EQ(host.Answer(c.Opcode, c.Index, c.Value, c.Ptr, 0.0f), c.Answer) << c.Opcode;
   EXPECT_STREQ(buffer, "Kiv Project");
   EXPECT_TRUE(host.WantsMidi());
 
@@ -160,15 +160,15 @@ TEST(HostPlugin, SetsParametersByIndexOrByName) {
   } cases[] = {
       {"1=0.75", 1, 0.75f, ""},
       {"1=1.5", 1, 1.0f, "lies outside 0..1; set to 1"},
-      {"Level/Gain=1.5", 0, 0.75f, ""},      // through the text opcode
+      {"Level/Gain=1.5", 0, 0.75f, ""},  // through the text opcode
       {"Level/Gain=5E-1", 0, 0.25f, ""},
-      {"Level/Gain=1e0", 0, 0.5f, ""},       // a lower-case exponent reaches the plug-in as upper case
+      {"Level/Gain=1e0", 0, 0.5f, ""},  // a lower-case exponent reaches the plug-in as upper case
       {"Level/Gain=3", 0, 1.0f, "Level/Gain=3 lies outside the parameter's range; set to 2.00 x"},
-      {"Width=25", 1, 0.25f, ""},            // the value Width holds already (in %): it shows it
-      {"Mode=3", 2, 0.75f, ""},              // within its integer range 0..4
+      {"Width=25", 1, 0.25f, ""},  // the value Width holds already (in %): it shows it
+      {"Mode=3", 2, 0.75f, ""},    // within its integer range 0..4
       {"Mode=9", 2, 1.0f, "lies outside 0..4; set to 4"},
-      {"Motion/Active=0", 3, 0.0f, ""},      // counts in the next parameter's category
-      {"Active=1", 3, 1.0f, ""},             // a switch: 0 or 1, not 0..100
+      {"Motion/Active=0", 3, 0.0f, ""},  // counts in the next parameter's category
+      {"Active=1", 3, 1.0f, ""},         // a switch: 0 or 1, not 0..100
   };
   for (const auto& c : cases) {
     if (std::string(c.Text) == "Width=25") plugin->SetParameter(1, 0.25f);

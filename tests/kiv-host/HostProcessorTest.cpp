@@ -12,8 +12,16 @@ namespace kiv {
 namespace {
 
 // The fixture's answers to effVendorSpecific.
-enum { kAskLastFrames = 1, kAskLastSamplePos = 2, kAskEventsReceived = 3, kAskBlockSize = 4, kAskPrecision = 5,
-       kAskSampleRate = 6, kAskRunning = 7, kAskInPlace = 8 };
+enum {
+  kAskLastFrames = 1,
+  kAskLastSamplePos = 2,
+  kAskEventsReceived = 3,
+  kAskBlockSize = 4,
+  kAskPrecision = 5,
+  kAskSampleRate = 6,
+  kAskRunning = 7,
+  kAskInPlace = 8
+};
 
 TAudioData Mono(std::size_t frames) {
   TAudioData data;
@@ -67,7 +75,7 @@ TEST(HostProcessor, DeliversMidiBeforeItsBlockAndCollectsTheEcho) {
     options.Entry = entry;
     options.BlockSize = 64;
     options.Midi = {ParseMidiMessage("130:80 3c 00"), ParseSysExMessage("70:F0 7E 7F 06 01 F7"),
-                    ParseMidiMessage("5:90 3c 64"),   ParseMidiMessage("70:b0 07 7f"),
+                    ParseMidiMessage("5:90 3c 64"), ParseMidiMessage("70:b0 07 7f"),
                     ParseMidiMessage("5000:90 40 40")};  // beyond the stream: never sent
     ProcessAudio(*plugin, Mono(200), options);
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kAskEventsReceived), 4);

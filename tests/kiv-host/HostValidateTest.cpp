@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFault{KIV_VALIDATE_CHUNK, "programs", "bank chunk: expected parameter 1 restored as"},
         TFault{KIV_VALIDATE_SHORT_BLOCK, "processing", "expected every frame written, saw frame 4096 of output 0"},
         TFault{KIV_VALIDATE_OVERRUN, "processing", "block of 1: expected nothing written outside the 1 frames"},
-        TFault{KIV_VALIDATE_DENORMAL, "processing", "silence after noise: expected it to cost no more than plain silence or noise"},
+        TFault{KIV_VALIDATE_DENORMAL, "processing",
+               "silence after noise: expected it to cost no more than plain silence or noise"},
         TFault{KIV_VALIDATE_LATENCY, "processing",
                "expected the impulse response to peak at the reported initial delay of 0 frames, saw its peak at "
                "frame 32"},

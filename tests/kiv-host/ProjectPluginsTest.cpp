@@ -40,8 +40,7 @@ TAudioData Noise(int channels, std::size_t frames) {
     for (std::int32_t index : {-1, 0, params - 1, params, 100000})
       EXPECT_LE(plugin.QueryText(opcode, index).BytesWritten, 32u) << opcode << " " << index;
   for (std::int32_t index : {-1, 0, programs - 1, programs, 100000})
-    EXPECT_LE(plugin.QueryText(effGetProgramNameIndexed, index).BytesWritten, std::size_t{kVstMaxProgNameLen})
-        << index;
+    EXPECT_LE(plugin.QueryText(effGetProgramNameIndexed, index).BytesWritten, std::size_t{kVstMaxProgNameLen}) << index;
 }
 
 #ifdef KIV_PLUGIN_KIV_TEST_PLUGIN
@@ -83,7 +82,8 @@ TEST_F(SorvelLite, ShowsTheMonoRecordNamesAndTables) {
   EXPECT_EQ(effect.numOutputs, 1);
   EXPECT_EQ(FPlugin->UniqueIdText(), "Zmb1");
   EXPECT_EQ(effect.Version, 1000);
-  EXPECT_EQ(effect.EffectFlags, static_cast<std::int32_t>(KIV_VST_BIT(effFlagsHasEditor) | KIV_VST_BIT(effFlagsCanReplacing)));
+  EXPECT_EQ(effect.EffectFlags,
+            static_cast<std::int32_t>(KIV_VST_BIT(effFlagsHasEditor) | KIV_VST_BIT(effFlagsCanReplacing)));
   EXPECT_EQ(effect.IORatio, 1.0f);
   EXPECT_EQ(effect.InitialDelay, 1);
   EXPECT_EQ(FPlugin->EffectName(), "Sorvel Lite");
@@ -135,8 +135,9 @@ TEST_F(SorvelLite, TakesTypeNamesAndClampsValuesOutsideTheRange) {
     Set("Band 3/Type=Notchy");
     ADD_FAILURE();
   } catch (const EUsageError& error) {
-    EXPECT_NE(std::string(error.what()).find("one of: Bypass, Lopass, Hipass, LoShelf, HiShelf, Peak, Peak*, LoShlf>, "
-                                             "LoShlf<, HiShlf>, HiShlf<, Bandp., Notch, Allpass"),
+    EXPECT_NE(std::string(error.what())
+                  .find("one of: Bypass, Lopass, Hipass, LoShelf, HiShelf, Peak, Peak*, LoShlf>, "
+                        "LoShlf<, HiShlf>, HiShlf<, Bandp., Notch, Allpass"),
               std::string::npos)
         << error.what();
   }

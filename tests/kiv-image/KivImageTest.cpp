@@ -59,8 +59,9 @@ TEST_F(KivImage, DecodeThenEncodeKeepsEveryPixel) {
 TEST_F(KivImage, InfoListsHeaderAndChunks) {
   const TResult result = RunTool({"info", Suite("basi3p04.png")});
   ASSERT_EQ(result.Code, 0);
-  for (const char* line : {"width: 32\n", "bit depth: 4\n", "colour type: 3 (indexed)\n", "interlace method: 1 (Adam7)\n",
-                           "palette entries: 15\n", "  gAMA 4\n", "  PLTE 45\n", "  IEND 0\n"})
+  for (const char* line :
+       {"width: 32\n", "bit depth: 4\n", "colour type: 3 (indexed)\n", "interlace method: 1 (Adam7)\n",
+        "palette entries: 15\n", "  gAMA 4\n", "  PLTE 45\n", "  IEND 0\n"})
     EXPECT_NE(result.Out.find(line), std::string::npos) << line;
 }
 
@@ -76,11 +77,17 @@ TEST_F(KivImage, FailuresPrintOneLineAndWriteNothing) {
       {{"decode", Path("missing.png"), Path("out")}, 1, "kiv-image: "},
       {{"info", Suite("xs1n0g01.png")}, 1, "kiv-image: Not a valid PNG file"},
       {{"encode", Suite("README.txt"), Path("out")}, 1, "kiv-image: Invalid bitmap header found!"},
-      {{"encode", Suite("basn0g01.png"), Path("out"), "--level", "0"}, 2, "kiv-image: --level takes a number from 1 to 9"},
+      {{"encode", Suite("basn0g01.png"), Path("out"), "--level", "0"},
+       2,
+       "kiv-image: --level takes a number from 1 to 9"},
       {{"resize", Path("out")}, 2, "usage: kiv-image"},
       {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "0"}, 1, "kiv-image: Radius must be larger than zero!"},
-      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "-2"}, 1, "kiv-image: Radius must be larger than zero!"},
-      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "nan"}, 1, "kiv-image: Radius must be larger than zero!"},
+      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "-2"},
+       1,
+       "kiv-image: Radius must be larger than zero!"},
+      {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "nan"},
+       1,
+       "kiv-image: Radius must be larger than zero!"},
       {{"blur", Suite("basn0g08.png"), Path("out"), "--radius", "two"}, 2, "kiv-image: --radius takes a number"},
       {{"blur", Suite("xcsn0g01.png"), Path("out"), "--radius", "1"}, 1, "kiv-image: CRC Error"},
       {{"saturate", Suite("basn0g08.png"), Path("out")}, 2, "kiv-image: saturate takes IN.png OUT.png --value N"},
@@ -169,13 +176,16 @@ TEST_F(KivImage, TextIsSizedToItsExtentAndShadow) {
   EXPECT_EQ(shadow.Height, 4 + plain.Height + 2);
 
   ASSERT_EQ(RunTool({"text", "Sorvel \xC2\xB5", Path("bg.png"), "--font", "Arial", "--height", "-13", "--bold",
-                     "--italic", "--background", "C4C6C5", "--simple", "--color", "000000"}).Code, 0);
+                     "--italic", "--background", "C4C6C5", "--simple", "--color", "000000"})
+                .Code,
+            0);
   const TImage background = Load(Path("bg.png"));
   EXPECT_EQ(background.Height, 15);
   for (int x = 0; x < background.Width; ++x) ASSERT_EQ(background.Alpha(x, 0), 255);
 
   for (const char* height : {"0", "1", "-1", "-2000"}) {
-    EXPECT_EQ(RunTool({"text", "Wq\x01\xFF", Path("h.png"), "--height", height, "--oversampling", "2x"}).Code, 0) << height;
+    EXPECT_EQ(RunTool({"text", "Wq\x01\xFF", Path("h.png"), "--height", height, "--oversampling", "2x"}).Code, 0)
+        << height;
   }
 }
 

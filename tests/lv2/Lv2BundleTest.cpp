@@ -76,7 +76,7 @@ TEST_P(Lv2Bundle, PortsFollowTheParameterTable) {
     // Every type by its name, at its integer.
     LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
     EXPECT_EQ(lilv_scale_points_size(points), 15u);
-    LILV_FOREACH (scale_points, it, points) {
+    LILV_FOREACH(scale_points, it, points) {
       const LilvScalePoint* point = lilv_scale_points_get(points, it);
       const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
       EXPECT_EQ(value, std::round(value));
@@ -212,8 +212,8 @@ TEST_P(Lv2Bundle, StateIsTheVstBuildsProgramImage) {
   TLv2Instance lv2(FWorld, variant);
   lv2.Control(EqGainIndex(4)) = 20.0f;  // kept at 15
   lv2.Process(Noise(variant.Channels, 16, 1));
-  const auto* state = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(lv2.Instance(), LV2_STATE__interface));
+  const auto* state =
+      static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(lv2.Instance(), LV2_STATE__interface));
   ASSERT_NE(state, nullptr);
   TStoredProperty stored;
   ASSERT_EQ(state->save(lilv_instance_get_handle(lv2.Instance()), &Store, &stored, 0, nullptr), LV2_STATE_SUCCESS);
@@ -221,8 +221,8 @@ TEST_P(Lv2Bundle, StateIsTheVstBuildsProgramImage) {
   EXPECT_EQ(stored.Type, FWorld.Map().Map(LV2_ATOM__Chunk));
   TEqProgramValues expected = EqStartValues();
   expected[static_cast<std::size_t>(EqGainIndex(4))] = 15.0f;
-  EXPECT_EQ(stored.Bytes, WriteFxpProgram({"Default", std::vector<float>(expected.begin(), expected.end())},
-                                          variant.PluginID));
+  EXPECT_EQ(stored.Bytes,
+            WriteFxpProgram({"Default", std::vector<float>(expected.begin(), expected.end())}, variant.PluginID));
 }
 
 TEST_P(Lv2Bundle, RunsWithoutTheMapButKeepsNoState) {
@@ -231,8 +231,8 @@ TEST_P(Lv2Bundle, RunsWithoutTheMapButKeepsNoState) {
   bare.Control(EqGainIndex(0)) = mapped.Control(EqGainIndex(0)) = 6.0f;
   const TBuffers input = Noise(variant.Channels, 1024, 9);
   EXPECT_LT(RelativeDifference(mapped.Process(input), bare.Process(input)), kSameSound);
-  const auto* state = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(bare.Instance(), LV2_STATE__interface));
+  const auto* state =
+      static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(bare.Instance(), LV2_STATE__interface));
   TStoredProperty stored;
   EXPECT_EQ(state->save(lilv_instance_get_handle(bare.Instance()), &Store, &stored, 0, nullptr),
             LV2_STATE_ERR_NO_FEATURE);
@@ -243,8 +243,8 @@ TEST_P(Lv2Bundle, RunsWithoutTheMapButKeepsNoState) {
 TEST_P(Lv2Bundle, RestoreRefusesWhatHoldsNoProgram) {
   const TLv2Variant& variant = *GetParam();
   TLv2Instance lv2(FWorld, variant);
-  const auto* state = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(lv2.Instance(), LV2_STATE__interface));
+  const auto* state =
+      static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(lv2.Instance(), LV2_STATE__interface));
   const LV2_URID key = FWorld.Map().Map(std::string(kLv2StateKey));
   const LV2_URID chunk = FWorld.Map().Map(LV2_ATOM__Chunk);
   TEqProgramValues loud = EqStartValues();

@@ -10,8 +10,7 @@
 namespace kiv::test {
 
 TUridMap::TUridMap()
-    : FMap{this,
-           [](LV2_URID_Map_Handle Handle, const char* Uri) { return static_cast<TUridMap*>(Handle)->Map(Uri); }},
+    : FMap{this, [](LV2_URID_Map_Handle Handle, const char* Uri) { return static_cast<TUridMap*>(Handle)->Map(Uri); }},
       FFeature{LV2_URID__map, &FMap},
       FFeatures{&FFeature, nullptr} {}
 

@@ -25,8 +25,7 @@ struct WhiteBitmap : TBitmap {
     std::string text;
     for (int y = 0; y < Height(); ++y) {
       const TPixel32* row = ScanLine32(y);
-      for (int x = 0; x < Width(); ++x)
-        text += row[x] == kRedPixel ? '#' : row[x] == kWhitePixel ? '.' : '?';
+      for (int x = 0; x < Width(); ++x) text += row[x] == kRedPixel ? '#' : row[x] == kWhitePixel ? '.' : '?';
       text += '\n';
     }
     return text;

@@ -222,8 +222,8 @@ TEST(TextService, EditorTextLooksAsBefore) {
   const TGoldenCase cases[] = {
       {"value-label", "12.5 kHz", "Trebuchet MS", -9, TFontOversampling::fo4x, false, false, 0x929292, 0xC5C6C4, 3, 2,
        0xFFFFFF, 61, 12},
-      {"type-label", "LOW SHELF", "Trebuchet MS", -11, TFontOversampling::foNone, false, false, 0x5B5B5B, 0xC5C6C4,
-       1, 0, 0x808080, 56, 14},
+      {"type-label", "LOW SHELF", "Trebuchet MS", -11, TFontOversampling::foNone, false, false, 0x5B5B5B, 0xC5C6C4, 1,
+       0, 0x808080, 56, 14},
       {"title", "Sorvel Lite \xB5", "Arial", -13, TFontOversampling::foNone, true, true, 0xC5C6C4, 0x202020, 0, 0, 0,
        110, 18},
       {"graph-axis", "20 100 1k 10k", "Tahoma", -5, TFontOversampling::fo4x, false, false, 0x5F3D29, 0xDEDEDE, 0, 0, 0,

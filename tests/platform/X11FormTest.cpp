@@ -60,7 +60,8 @@ TEST_F(X11FormTest, PopupMenuIsChosenFromAndDismissedThroughTheServer) {
   ASSERT_TRUE(XGetWindowAttributes(Host, menuWindow, &attributes));
   EXPECT_TRUE(attributes.override_redirect);
   const TRect item = menu->ItemRect(1);
-  const TPoint target = menu->GetWindow()->ClientToScreen(TPoint{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2});
+  const TPoint target =
+      menu->GetWindow()->ClientToScreen(TPoint{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2});
   MovePointer(target.X, target.Y);
   Click(1);
   Pump();

@@ -46,8 +46,9 @@ inline std::unique_ptr<TGuiPixelMapMemory> TestPicture(int Width, int Height, in
   picture->SetSize(Width, Height);
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x)
-      *picture->PixelPointer(x, y) = TPixel32::FromARGB(static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x + Seed),
-                                                       static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y));
+      *picture->PixelPointer(x, y) =
+          TPixel32::FromARGB(static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x + Seed),
+                             static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y));
   return picture;
 }
 

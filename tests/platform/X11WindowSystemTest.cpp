@@ -47,7 +47,8 @@ TEST_F(X11WindowSystemTest, ContentScaleIsXftDpiOver96) {
   EXPECT_EQ(System->GetContentScale(), 1.0) << "no resource database";
   const Atom property = XInternAtom(Host, "RESOURCE_MANAGER", False);
   for (const auto& [text, scale] : {std::pair<const char*, double>{"Xft.antialias:\t1\nXft.dpi:\t192\n", 2.0},
-                                     {"Xft.dpi: 144\n", 1.5}, {"Xft.dpi:\tlots\n", 1.0}}) {
+                                    {"Xft.dpi: 144\n", 1.5},
+                                    {"Xft.dpi:\tlots\n", 1.0}}) {
     XChangeProperty(Host, DefaultRootWindow(Host), property, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
     XSync(Host, False);
@@ -148,9 +149,9 @@ TEST_F(X11WindowSystemTest, TakesTheFocusAndTranslatesKeys) {
     char32_t Character;
   };
   const TCase cases[] = {
-      {XK_a, false, false, 'A', U'a'},     {XK_a, true, false, 'A', U'A'},   {XK_1, true, false, '1', U'!'},
-      {XK_c, false, true, 'C', 3},         {XK_Return, false, false, 0x0D, 13}, {XK_Left, false, false, 0x25, 0},
-      {XK_F5, false, false, 0x74, 0},      {XK_minus, false, false, 0xBD, U'-'},
+      {XK_a, false, false, 'A', U'a'}, {XK_a, true, false, 'A', U'A'},       {XK_1, true, false, '1', U'!'},
+      {XK_c, false, true, 'C', 3},     {XK_Return, false, false, 0x0D, 13},  {XK_Left, false, false, 0x25, 0},
+      {XK_F5, false, false, 0x74, 0},  {XK_minus, false, false, 0xBD, U'-'},
   };
   for (const TCase& c : cases) {
     Sink.Events.clear();
@@ -163,7 +164,8 @@ TEST_F(X11WindowSystemTest, TakesTheFocusAndTranslatesKeys) {
     Deliver();
     std::vector<TWindowEvent> keys;
     for (const TWindowEvent& e : Sink.Events)
-      if ((e.Kind == TWindowEventKind::KeyDown || e.Kind == TWindowEventKind::KeyUp) && e.Key == c.Key) keys.push_back(e);
+      if ((e.Kind == TWindowEventKind::KeyDown || e.Kind == TWindowEventKind::KeyUp) && e.Key == c.Key)
+        keys.push_back(e);
     ASSERT_EQ(keys.size(), 2u) << XKeysymToString(c.Sym);
     EXPECT_EQ(keys[0].Kind, TWindowEventKind::KeyDown);
     EXPECT_EQ(keys[0].Character, c.Character) << XKeysymToString(c.Sym);
@@ -339,10 +341,11 @@ TEST_F(X11WindowSystemTest, RunsWindowSystemsOnSeveralThreadsBesideTheHostsOwnEr
   };
   std::vector<std::thread> threads;
   std::atomic<int> good{0}, done{0};
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&] {
-    good += work() ? 1 : 0;
-    ++done;
-  });
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&] {
+      good += work() ? 1 : 0;
+      ++done;
+    });
   int made = 0;
   for (; done < 4; ++made) {
     XMapWindow(Host, gone);
@@ -401,7 +404,8 @@ TEST_F(X11WindowSystemTest, PresentsIntoTheSizeTheHostGaveTheWindow) {
                               static_cast<unsigned>(size.Y), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     const TPoint corner{size.X - 1, size.Y - 1};
-    EXPECT_EQ(XGetPixel(image, corner.X, corner.Y) & 0xFFFFFF, large->PixelPointer(corner.X, corner.Y)->ARGB & 0xFFFFFF);
+    EXPECT_EQ(XGetPixel(image, corner.X, corner.Y) & 0xFFFFFF,
+              large->PixelPointer(corner.X, corner.Y)->ARGB & 0xFFFFFF);
     XDestroyImage(image);
   }
 }

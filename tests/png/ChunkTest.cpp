@@ -65,8 +65,8 @@ TEST(ImageHeader, DerivedSizes) {
     std::uint32_t pixelByteSize;
   };
   const Case cases[] = {
-      {10, 1, 0, 2, 1}, {10, 2, 0, 3, 1}, {3, 16, 0, 6, 2},  {3, 16, 2, 18, 6}, {3, 8, 6, 12, 4},
-      {3, 16, 6, 24, 8}, {5, 4, 3, 3, 1}, {3, 16, 4, 12, 4}, {3, 8, 4, 6, 2},
+      {10, 1, 0, 2, 1},  {10, 2, 0, 3, 1}, {3, 16, 0, 6, 2},  {3, 16, 2, 18, 6}, {3, 8, 6, 12, 4},
+      {3, 16, 6, 24, 8}, {5, 4, 3, 3, 1},  {3, 16, 4, 12, 4}, {3, 8, 4, 6, 2},
   };
   for (const auto& c : cases) {
     TChunkPngImageHeader header;
@@ -117,13 +117,11 @@ TEST(FixedChunks, TooShortDataRaises) {
   TChunkPngImageOffset offset(&header);
   TChunkPngStandardColorSpaceRGB srgb(&header);
   EXPECT_EQ(MessageOf<EPngError>([&] { Load(gamma, "gAMA", {0, 0, 1}); }), RCStrChunkSizeTooSmall);
-  EXPECT_EQ(MessageOf<EPngError>([&] { Load(chroma, "cHRM", std::vector<std::uint8_t>(31)); }),
-            RCStrChunkSizeTooSmall);
+  EXPECT_EQ(MessageOf<EPngError>([&] { Load(chroma, "cHRM", std::vector<std::uint8_t>(31)); }), RCStrChunkSizeTooSmall);
   EXPECT_EQ(MessageOf<EPngError>([&] { Load(time, "tIME", std::vector<std::uint8_t>(6)); }), RCStrChunkSizeTooSmall);
   EXPECT_EQ(MessageOf<EPngError>([&] { Load(physical, "pHYs", std::vector<std::uint8_t>(8)); }),
             RCStrChunkSizeTooSmall);
-  EXPECT_EQ(MessageOf<EPngError>([&] { Load(offset, "oFFs", std::vector<std::uint8_t>(8)); }),
-            RCStrChunkSizeTooSmall);
+  EXPECT_EQ(MessageOf<EPngError>([&] { Load(offset, "oFFs", std::vector<std::uint8_t>(8)); }), RCStrChunkSizeTooSmall);
   EXPECT_EQ(MessageOf<EPngError>([&] { Load(srgb, "sRGB", {}); }), RCStrChunkSizeTooSmall);
 }
 
@@ -185,8 +183,7 @@ TEST(TextChunks, KeywordsTextAndCompression) {
   TChunkPngCompressedTextChunk otherMethod(&header);
   Load(otherMethod, "zTXt", {'k', 0, 1, 0x78, 0x9C});
   EXPECT_EQ(otherMethod.GetText(), "");
-  EXPECT_EQ(MessageOf<EPngError>([&] { Load(otherMethod, "zTXt", {'k', 0, 0, 0x78, 0x9C, 1, 2}); }),
-            RCStrInflateError);
+  EXPECT_EQ(MessageOf<EPngError>([&] { Load(otherMethod, "zTXt", {'k', 0, 0, 0x78, 0x9C, 1, 2}); }), RCStrInflateError);
 
   TChunkPngInternationalTextChunk international(&header);
   TChunkWriter iOut;

@@ -74,13 +74,13 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t count) {
 
 void FlushNothing(png_structp) {}
 
-bool Encode(png_structp png, png_infop info, std::vector<std::uint8_t>* out, std::uint32_t width,
-            std::uint32_t height, std::vector<png_bytep>* rows, int level) {
+bool Encode(png_structp png, png_infop info, std::vector<std::uint8_t>* out, std::uint32_t width, std::uint32_t height,
+            std::vector<png_bytep>* rows, int level) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, WriteToVector, FlushNothing);
   png_set_compression_level(png, level);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_bgr(png);
   png_write_info(png, info);
   png_write_image(png, rows->data());

@@ -94,7 +94,8 @@ TEST(PngLoad, ImageDataIsJoinedAcrossChunks) {
   DeflateMemory(Grey8Rows({10, 20, 30}).data(), 4, compressed, 9);
   std::vector<std::uint8_t> first(compressed.begin(), compressed.begin() + 3);
   std::vector<std::uint8_t> second(compressed.begin() + 3, compressed.end());
-  auto file = TPngFileBuilder().Header(3, 1, 8, 0).Chunk("IDAT", first).Chunk("tEXt", {'k', 0}).Chunk("IDAT", second).End();
+  auto file =
+      TPngFileBuilder().Header(3, 1, 8, 0).Chunk("IDAT", first).Chunk("tEXt", {'k', 0}).Chunk("IDAT", second).End();
   EXPECT_EQ(Decode(file.Bytes), (std::vector<std::uint8_t>{10, 10, 10, 255, 20, 20, 20, 255, 30, 30, 30, 255}));
 }
 
@@ -139,7 +140,7 @@ TEST(PngDecode, RowFilters) {
   // Filter 0x81 acts as Sub; the second row uses Up.
   auto file = TPngFileBuilder().Header(3, 2, 8, 0).ImageData({0x81, 5, 1, 1, 2, 1, 1, 1}).End();
   EXPECT_EQ(Decode(file.Bytes), (std::vector<std::uint8_t>{5, 5, 5, 255, 6, 6, 6, 255, 7, 7, 7, 255,  //
-                                                            6, 6, 6, 255, 7, 7, 7, 255, 8, 8, 8, 255}));
+                                                           6, 6, 6, 255, 7, 7, 7, 255, 8, 8, 8, 255}));
   auto bad = TPngFileBuilder().Header(1, 1, 8, 0).ImageData({5, 0}).End();
   EXPECT_EQ(MessageOf<Exception>([&] { Decode(bad.Bytes); }), RCStrUnsupportedFilter);
 }
@@ -158,8 +159,8 @@ TEST(PngDecode, UnsupportedAndIncompleteData) {
 }
 
 TEST(PngDecode, HostileSizesRaiseBeforeAllocating) {
-  for (auto [width, height] : {std::pair{0x7FFFFFFFu, 0x7FFFFFFFu}, std::pair{0x80000000u, 1u}, std::pair{1u, 0xFFFFFFFFu},
-                               std::pair{65536u, 65536u}, std::pair{65537u, 1u}}) {
+  for (auto [width, height] : {std::pair{0x7FFFFFFFu, 0x7FFFFFFFu}, std::pair{0x80000000u, 1u},
+                               std::pair{1u, 0xFFFFFFFFu}, std::pair{65536u, 65536u}, std::pair{65537u, 1u}}) {
     auto file = TPngFileBuilder().Header(width, height, 16, 6).ImageData({0}).End();
     TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(file.Bytes.data(), file.Bytes.size());

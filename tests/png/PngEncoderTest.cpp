@@ -57,7 +57,8 @@ TEST(PngEncoder, ChoosesTheSmallestFormatThatKeepsColoursAndAlpha) {
   std::vector<TPixels> greysThenColour = greys;
   greysThenColour.push_back(Color(1, 2, 3));
   std::vector<TPixels> manyColours;
-  for (int i = 0; i < 300; ++i) manyColours.push_back(Color(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2), 7));
+  for (int i = 0; i < 300; ++i)
+    manyColours.push_back(Color(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2), 7));
 
   struct Case {
     const char* what;
@@ -143,8 +144,12 @@ TEST(PngEncoder, WritesAFileThatPngcheckAccepts) {
 }
 
 TEST(PngEncoder, LoadedFileSavesAgainWithItsChunks) {
-  auto file = TPngFileBuilder().Header(2, 1, 8, 0).Chunk("gAMA", Gamma(45455)).Chunk("tEXt", {'k', 0, 'v'})
-                  .ImageData({0, 1, 2}).End();
+  auto file = TPngFileBuilder()
+                  .Header(2, 1, 8, 0)
+                  .Chunk("gAMA", Gamma(45455))
+                  .Chunk("tEXt", {'k', 0, 'v'})
+                  .ImageData({0, 1, 2})
+                  .End();
   TPortableNetworkGraphicPixel32 png;
   png.LoadFromMemory(file.Bytes.data(), file.Bytes.size());
   TPortableNetworkGraphicPixel32 copy;

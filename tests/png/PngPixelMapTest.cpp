@@ -29,7 +29,9 @@ TEST(PngPixelMap, EncodesAMapAndSavesByExtension) {
   TGuiPixelMapMemory map;
   map.SetSize(5, 3);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) *map.PixelPointer(x, y) = TPixel32::FromARGB(static_cast<std::uint8_t>(50 * x), 10, static_cast<std::uint8_t>(y), 200);
+    for (int x = 0; x < 5; ++x)
+      *map.PixelPointer(x, y) =
+          TPixel32::FromARGB(static_cast<std::uint8_t>(50 * x), 10, static_cast<std::uint8_t>(y), 200);
   const auto path = std::filesystem::temp_directory_path() / ("kiv-png-map-" + std::to_string(::getpid()) + ".png");
   map.SaveToFile(path.string());
   ASSERT_TRUE(TPortableNetworkGraphic::CanLoad(path.string()));

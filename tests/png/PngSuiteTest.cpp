@@ -67,8 +67,7 @@ TEST_P(PngSuite, DecodesAsLibpngOrRaises) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PngSuite, testing::ValuesIn(SuiteFiles()), [](const auto& info) {
-  return info.param.substr(0, info.param.size() - 4);
-});
+INSTANTIATE_TEST_SUITE_P(All, PngSuite, testing::ValuesIn(SuiteFiles()),
+                         [](const auto& info) { return info.param.substr(0, info.param.size() - 4); });
 
 }  // namespace

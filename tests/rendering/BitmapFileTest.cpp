@@ -54,7 +54,7 @@ TEST(BitmapFile, SaveWritesA32BitTopDownFile) {
   ASSERT_EQ(b.size(), 66u);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
-  EXPECT_EQ(b[2], 66);  // file size
+  EXPECT_EQ(b[2], 66);   // file size
   EXPECT_EQ(b[10], 58);  // pixel offset
   EXPECT_EQ(b[14], 40);  // header size
   EXPECT_EQ(b[18], 2);
@@ -69,7 +69,8 @@ TEST(BitmapFile, RoundTripKeepsPixelsAndAlpha) {
   TGuiPixelMapMemory map;
   map.SetSize(5, 3);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) *map.PixelPointer(x, y) = TPixel32(0x01000000u * (x * 40 + y) + 0x010203u * (x + 7 * y));
+    for (int x = 0; x < 5; ++x)
+      *map.PixelPointer(x, y) = TPixel32(0x01000000u * (x * 40 + y) + 0x010203u * (x + 7 * y));
   TMemoryStream stream;
   map.SaveToStream(stream);
   stream.SetPosition(0);
@@ -131,7 +132,8 @@ TEST(BitmapFile, BadStreamsGiveClearErrors) {
       {"width and height overflow", with([](TBytes& b) {
          Put32(b, 18, 0x7FFFFFFF);
          Put32(b, 22, 0x7FFFFFFF);
-       }), "Bitmap too large"},
+       }),
+       "Bitmap too large"},
       {"zero width", with([](TBytes& b) { Put32(b, 18, 0); }), "Invalid bitmap size"},
       {"negative width", with([](TBytes& b) { Put32(b, 18, 0xFFFFFFFE); }), "Invalid bitmap size"},
       {"12 bits", with([](TBytes& b) { Put16(b, 28, 12); }), "Unsupported bitmap format (12 bits per pixel)"},
@@ -140,7 +142,8 @@ TEST(BitmapFile, BadStreamsGiveClearErrors) {
       {"huge palette", with([](TBytes& b) {
          Put16(b, 28, 8);
          Put32(b, 46, 1000);
-       }), "Invalid bitmap palette"},
+       }),
+       "Invalid bitmap palette"},
   };
   for (const auto& c : cases) {
     TGuiPixelMapMemory map;
@@ -168,7 +171,8 @@ TEST(BitmapFile, MutatedFilesNeverReadOutOfBounds) {
   };
   for (const TBytes& file : files) {
     std::vector<TBytes> variants;
-    for (std::size_t length = 0; length < file.size(); ++length) variants.emplace_back(file.begin(), file.begin() + length);
+    for (std::size_t length = 0; length < file.size(); ++length)
+      variants.emplace_back(file.begin(), file.begin() + length);
     for (std::size_t at = 0; at < 54 + 8; ++at)
       for (std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
         TBytes b = file;

@@ -120,7 +120,9 @@ TEST_P(BlendForms, PixelRoutinesMatchReference) {
     const TPixel32 f = tops[i], b = bottoms[i];
     const int w = static_cast<int>(rng() % 256);
     TPixel32 blend = Simd() ? PerChannel(f, b, Lane, f.A, false)
-                            : (f.A == 255 ? f : f.A == 0 ? TPixel32(b.ARGB | 0xFF000000u) : BlendInPlaceRef(f, b, false));
+                            : (f.A == 255 ? f
+                               : f.A == 0 ? TPixel32(b.ARGB | 0xFF000000u)
+                                          : BlendInPlaceRef(f, b, false));
     ASSERT_EQ(BlendPixel(f, b), blend) << i;
     TPixel32 inPlace = b;
     BlendPixelInPlace(f, &inPlace);

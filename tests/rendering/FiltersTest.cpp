@@ -36,10 +36,13 @@ TEST(StackBlur, WorkedExamples) {
       {1, 5, 1, {0, 0, 0, 0, 255}, {0, 0, 0, 63, 191}},  // the edge pixel repeats
       {2, 7, 1, {0, 0, 0, 255, 0, 0, 0}, {0, 28, 56, 85, 56, 28, 0}},
       {1, 1, 3, {0, 255, 0}, {63, 127, 63}},  // columns alike
-      {1, 5, 5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {1,
+       5,
+       5,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {0, 0, 0, 0, 0, 0, 15, 31, 15, 0, 0, 31, 63, 31, 0, 0, 15, 31, 15, 0, 0, 0, 0, 0, 0}},
       {0.5f, 3, 1, {0, 255, 0}, {0, 255, 0}},  // kernel 0: nothing happens
-      {40, 3, 1, {0, 255, 0}, {6, 6, 6}},  // far wider than the line: divided, not looked up
+      {40, 3, 1, {0, 255, 0}, {6, 6, 6}},      // far wider than the line: divided, not looked up
   };
   for (const BlurCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", " << c.width << " x " << c.height);
@@ -124,7 +127,8 @@ TEST(Saturation, TableValues) {
   for (const Case& c : cases) {
     TGuiSaturationFilter filter;
     filter.SetValue(c.value);
-    for (auto [in, out] : c.mapping) EXPECT_EQ(filter.LookUpTable()[static_cast<std::size_t>(in)], out) << c.value << ": " << in;
+    for (auto [in, out] : c.mapping)
+      EXPECT_EQ(filter.LookUpTable()[static_cast<std::size_t>(in)], out) << c.value << ": " << in;
   }
 }
 

@@ -76,7 +76,8 @@ TEST_F(FontTest, OversampledFontDrawsTheReducedMask) {
 TEST_F(FontTest, WithoutOversamplingBothFontsDrawAlike) {
   TGuiSimpleGDIFont simple;
   TGuiOversampledGDIFont oversampled;
-  for (TGuiCustomGDIFont* font : {static_cast<TGuiCustomGDIFont*>(&simple), static_cast<TGuiCustomGDIFont*>(&oversampled)}) {
+  for (TGuiCustomGDIFont* font :
+       {static_cast<TGuiCustomGDIFont*>(&simple), static_cast<TGuiCustomGDIFont*>(&oversampled)}) {
     font->Font().SetHeight(-12);
     font->Font().SetColor(kGreen);
   }
@@ -103,7 +104,7 @@ TEST_F(FontTest, OversampledShadowMarginsBlurAndOffset) {
   EXPECT_EQ(font.BlurRadius(), 8.0f);
   EXPECT_EQ(At(x, y).R, 255);  // the text starts at (x, y)
   EXPECT_FALSE(Touched(x - 3, y + 5));
-  EXPECT_GT(At(x + 18, y + 5).G, 0);  // the blurred shadow reaches its rectangle's edge...
+  EXPECT_GT(At(x + 18, y + 5).G, 0);     // the blurred shadow reaches its rectangle's edge...
   EXPECT_FALSE(Touched(x + 17, y + 5));  // ...and stops there
   EXPECT_EQ(At(x + 21, y + 5).R, 0);
 }
@@ -122,7 +123,7 @@ TEST_F(FontTest, SimpleShadowMargin) {
   font.TextOut("J", map, 20, 20);
   EXPECT_EQ(font.Buffer().Width(), 16);
   EXPECT_EQ(font.Buffer().Height(), 20);
-  EXPECT_GT(At(19, 25).G, 0);  // shadow spreads one pixel left of the text
+  EXPECT_GT(At(19, 25).G, 0);    // shadow spreads one pixel left of the text
   EXPECT_GT(At(20, 25).R, 250);  // text on top
   EXPECT_FALSE(Touched(17, 25));
 }
@@ -204,8 +205,10 @@ TEST_F(FontTest, ReductionsKeepTheMapSize) {
     TFontOversampling value;
     int factor;
   };
-  const Case chains[] = {{TFontOversampling::fo6x, 6}, {TFontOversampling::fo8x, 8},
-                         {TFontOversampling::fo12x, 12}, {TFontOversampling::fo16x, 16}};
+  const Case chains[] = {{TFontOversampling::fo6x, 6},
+                         {TFontOversampling::fo8x, 8},
+                         {TFontOversampling::fo12x, 12},
+                         {TFontOversampling::fo16x, 16}};
   for (const Case& c : chains) {
     EXPECT_EQ(OversamplingFactor(c.value), c.factor);
     font.SetFontOversampling(c.value);

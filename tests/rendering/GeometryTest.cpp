@@ -114,7 +114,8 @@ TEST(Geometry, ExtremeCoordinatesDrawOnlyTheirVisiblePart) {
        rowsTwoAndThree},
       {"frame sides", [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(1, INT_MIN, 5, INT_MAX), kRedPixel); },
        columns(1, 4, 6)},
-      {"frame around", [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), kRedPixel); },
+      {"frame around",
+       [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), kRedPixel); },
        {}},
       // A bottom of INT_MIN: its row lies below INT_MIN, the sides run up to the top row.
       {"frame upside down", [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(2, 3, 4, INT_MIN), kRedPixel); },

@@ -117,15 +117,18 @@ TEST(PixelMap, LinesAndRectangles) {
       {"line 0,0-3,1", [](TGuiCustomPixelMap& m, TPixel32 c) { m.Line(0, 0, 3, 1, c); }, {{0, 0}, {1, 0}, {2, 1}}},
       {"line 0,0-2,2", [](TGuiCustomPixelMap& m, TPixel32 c) { m.Line(0, 0, 2, 2, c); }, {{0, 0}, {1, 1}}},
       {"line 3,3-1,0", [](TGuiCustomPixelMap& m, TPixel32 c) { m.Line(3, 3, 1, 0, c); }, {{2, 1}, {2, 2}, {3, 3}}},
-      {"frame", [](TGuiCustomPixelMap& m, TPixel32 c) { m.FrameRect(Rect(1, 1, 4, 4), c); },
+      {"frame",
+       [](TGuiCustomPixelMap& m, TPixel32 c) { m.FrameRect(Rect(1, 1, 4, 4), c); },
        {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
       {"fill", [](TGuiCustomPixelMap& m, TPixel32 c) { m.FillRect(1, 2, 3, 4, c); }, {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
-      {"clipped", [](TGuiCustomPixelMap& m, TPixel32 c) {
+      {"clipped",
+       [](TGuiCustomPixelMap& m, TPixel32 c) {
          m.FillRect(-5, -5, 1, 1, c);
          m.HorizontalLine(4, 99, 5, c);
          m.Line(-3, 7, 9, 7, c);
          m.FrameRect(Rect(5, 5, 100, 100), c);
-       }, {{0, 0}, {5, 5}, {4, 5}}},
+       },
+       {{0, 0}, {5, 5}, {4, 5}}},
   };
   for (const auto& k : cases) {
     TGuiPixelMapMemory map;

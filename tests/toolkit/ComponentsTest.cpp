@@ -49,7 +49,8 @@ TEST(Components, FreeNotificationClearsReferencesBothWays) {
 }
 
 TEST(Components, AssignBetweenUnrelatedClassesIsRefused) {
-  EXPECT_EQ(TCollectionOf<TCollectionItem>(nullptr).ClassName(), "TCollectionOf<kiv::TCollectionItem, kiv::TOwnedCollection>");
+  EXPECT_EQ(TCollectionOf<TCollectionItem>(nullptr).ClassName(),
+            "TCollectionOf<kiv::TCollectionItem, kiv::TOwnedCollection>");
   TComponent a(nullptr), b(nullptr);
   try {
     a.Assign(b);
@@ -146,14 +147,14 @@ TEST(ComponentLoader, SetsPropertiesWhileLoadingThenEndsLoadingInStoredOrder) {
             c.SetValue(1);
             c.Partner = l.Find<TLoadProbe>("Second");  // stored later
           },
-          Bind<TLoadProbe, TLoadRoot>([](TLoadProbe& c, TLoadRoot& r) {
-            c.OnClick = [&r](TComponent* s) { r.ProbeClick(s); };
-          })),
+          Bind<TLoadProbe, TLoadRoot>(
+              [](TLoadProbe& c, TLoadRoot& r) { c.OnClick = [&r](TComponent* s) { r.ProbeClick(s); }; })),
       Component<TLoadProbe>("Second", "", [](TLoadProbe& c, TComponentLoader&) { c.SetValue(2); }),
   };
   TLoadRoot root;
   LoadComponents(root, table);
-  EXPECT_EQ(log, (std::vector<std::string>{"First stores 1", "Second stores 2", "First loaded with Second", "Second loaded"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"First stores 1", "Second stores 2", "First loaded with Second",
+                                           "Second loaded"}));
   auto* first = dynamic_cast<TLoadProbe*>(root.FindComponent("First"));
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->IsLoading());
@@ -173,7 +174,8 @@ TEST(ComponentLoader, ReportsTheEntryThatFailed) {
       Component<TGraphicControl>("Graphic", ""),
       Component<TGraphicControl>("Child", "Graphic"),
   };
-  for (const auto& table : {std::span<const TComponentEntry>(unknownParent), std::span<const TComponentEntry>(wrongClass)}) {
+  for (const auto& table :
+       {std::span<const TComponentEntry>(unknownParent), std::span<const TComponentEntry>(wrongClass)}) {
     TForm root(nullptr);
     EXPECT_THROW(LoadComponents(root, table), EComponentLoadError);
   }

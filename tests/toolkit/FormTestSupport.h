@@ -71,8 +71,8 @@ class TProbeOf : public TBase {
     TBase::MouseMove(Shift, X, Y);
   }
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
-    Log(this->GetName() + " up " + std::to_string(int(Button)) + " " + std::to_string(Shift) + " " +
-        std::to_string(X) + "," + std::to_string(Y));
+    Log(this->GetName() + " up " + std::to_string(int(Button)) + " " + std::to_string(Shift) + " " + std::to_string(X) +
+        "," + std::to_string(Y));
     TBase::MouseUp(Button, Shift, X, Y);
   }
   void MouseEnter() override {

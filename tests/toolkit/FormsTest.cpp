@@ -116,8 +116,8 @@ TEST_F(Forms, ParentImageHoldsTheParentAndTheGraphicSiblingsBeneath) {
   desk.Open(form);
   const auto& copy = copier->Copy;
   ASSERT_EQ(copy.Width(), 10);
-  EXPECT_EQ(PixelOf(copy, 0, 0), Argb(kRed));   // (8, 2) lies on Below
-  EXPECT_EQ(PixelOf(copy, 3, 9), Argb(kRed));   // (11, 11)
+  EXPECT_EQ(PixelOf(copy, 0, 0), Argb(kRed));                   // (8, 2) lies on Below
+  EXPECT_EQ(PixelOf(copy, 3, 9), Argb(kRed));                   // (11, 11)
   EXPECT_EQ(PixelOf(copy, 4, 0), 0xFF000000u | (12 << 8) | 2);  // the background at (12, 2)
   EXPECT_EQ(PixelOf(copy, 9, 9), 0xFF000000u | (17 << 8) | 11);
   EXPECT_TRUE(formCopying);
@@ -270,7 +270,7 @@ TEST_F(Forms, AnEditorFormIsHostedAsABorderlessChildAndIdlesWithTheHost) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->GetBorderStyle(), TFormBorderStyle::bsNone);
   EXPECT_TRUE(host.UpdateRect());
-  EXPECT_EQ(host.GetRect().Right, 64);   // at least 64 wide
+  EXPECT_EQ(host.GetRect().Right, 64);    // at least 64 wide
   EXPECT_EQ(host.GetRect().Bottom, 128);  // and 128 high
   THeadlessWindow* window = desk.WindowOf(*editor);
   ASSERT_NE(window, nullptr);

@@ -41,8 +41,8 @@ TEST_F(Input, APressCapturesThePointerUntilTheRelease) {
   Move(50, 20);   // over B, still A's
   Move(200, -5);  // outside the window
   desk.Screen.ReleaseButton(1);
-  EXPECT_EQ(Run(), (TLog{"A enter", "A move 0 5,5", "A down 0 8 5,5", "A leave", "B enter", "A move 8 40,10",
-                         "B leave", "A move 8 190,-15", "A up 0 0 190,-15"}));
+  EXPECT_EQ(Run(), (TLog{"A enter", "A move 0 5,5", "A down 0 8 5,5", "A leave", "B enter", "A move 8 40,10", "B leave",
+                         "A move 8 190,-15", "A up 0 0 190,-15"}));
   // Released outside: no click. Released inside: Click, then MouseUp.
   Move(20, 20);
   desk.Screen.PressButton(1);
@@ -78,7 +78,7 @@ TEST_F(Input, ADoubleClickGivesDblClickAndNoSecondClick) {
 TEST_F(Input, EnterAndLeaveFollowThePointer) {
   Move(15, 15);
   Move(50, 15);
-  Move(80, 15);  // the form itself
+  Move(80, 15);    // the form itself
   Move(300, 300);  // off the window: the window's leave
   EXPECT_EQ(Run(), (TLog{"A enter", "A move 0 5,5", "A leave", "B enter", "B move 0 10,5", "B leave"}));
   // Disabled and hidden controls are passed through to what lies below.
@@ -132,7 +132,8 @@ class Keys : public Input {
   void SetUp() override {
     Input::SetUp();
     a->OnKeyDown = [&](TComponent* s, std::uint16_t& key, TShiftState shift) {
-      keys.push_back(static_cast<TControl*>(s)->GetName() + " down " + std::to_string(key) + " " + std::to_string(shift));
+      keys.push_back(static_cast<TControl*>(s)->GetName() + " down " + std::to_string(key) + " " +
+                     std::to_string(shift));
     };
     a->OnKeyUp = [&](TComponent*, std::uint16_t& key, TShiftState) { keys.push_back("up " + std::to_string(key)); };
     a->OnKeyPress = [&](TComponent*, char& key) { keys.push_back(std::string("press ") + key); };

@@ -249,7 +249,8 @@ TEST_F(Menus, DrawsCaptionsCheckMarksAndSeparators) {
     const TRect r = menu->ItemRect(Index);
     int count = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left + FromX; x < std::min(r.Left + ToX, r.Right); ++x) count += PixelOf(picture, x, y) == Argb(Ink);
+      for (int x = r.Left + FromX; x < std::min(r.Left + ToX, r.Right); ++x)
+        count += PixelOf(picture, x, y) == Argb(Ink);
     return count;
   };
   const auto drawn = [&](int Index) {  // antialiased text: anything but the menu colour
@@ -260,11 +261,11 @@ TEST_F(Menus, DrawsCaptionsCheckMarksAndSeparators) {
     return count;
   };
   const TColor menuText = GetSysColor(7), grayText = GetSysColor(17);
-  EXPECT_GT(drawn(0), 40);                     // the caption
-  EXPECT_GT(inked(0, menuText, 22, 200), 3);   // with its access key underlined
-  EXPECT_EQ(inked(0, menuText, 0, 20), 0);     // no mark
-  EXPECT_GT(inked(2, menuText, 0, 20), 20);    // the radio dot
-  EXPECT_GT(inked(1, grayText, 22, 200), 3);   // disabled
+  EXPECT_GT(drawn(0), 40);                    // the caption
+  EXPECT_GT(inked(0, menuText, 22, 200), 3);  // with its access key underlined
+  EXPECT_EQ(inked(0, menuText, 0, 20), 0);    // no mark
+  EXPECT_GT(inked(2, menuText, 0, 20), 20);   // the radio dot
+  EXPECT_GT(inked(1, grayText, 22, 200), 3);  // disabled
   const TRect line = menu->ItemRect(3);
   const int mid = (line.Top + line.Bottom) / 2 - 1;
   EXPECT_EQ(PixelOf(picture, line.Left + 10, mid), Argb(GetSysColor(16)));

@@ -29,6 +29,6 @@ std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& fonts);
 
 // The colour of the holes in the panel the switches and buttons sit in; the
 // background and the opaque strips share it so no seam shows.
-inline constexpr TColour CWellColour = Rgb(52, 54, 58);
+inline constexpr TColour kWellColour = Rgb(52, 54, 58);
 
 }  // namespace kiv::artwork

@@ -7,7 +7,7 @@ namespace kiv::artwork {
 
 namespace {
 
-constexpr double CSweepDegrees = 270.0;
+constexpr double kSweepDegrees = 270.0;
 
 // Dial angles run clockwise from twelve o'clock; cairo's from three o'clock.
 double CairoAngle(double degrees) { return (degrees - 90.0) * M_PI / 180.0; }
@@ -42,7 +42,7 @@ std::unique_ptr<TSurface> ConicCap(int size, double cx, double cy, double radius
 void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap) {
   constexpr double cx = 20, cy = 20;
   constexpr double arcRadius = 17.0, knobRadius = 13.0, capRadius = 9.5;
-  const double start = arc == TDialArc::FromCentre ? 0.0 : -CSweepDegrees / 2;
+  const double start = arc == TDialArc::FromCentre ? 0.0 : -kSweepDegrees / 2;
 
   // The scale's groove.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -62,7 +62,7 @@ void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_width(cr, 2.6);
     cairo_arc(cr, cx, cy, arcRadius, CairoAngle(from), CairoAngle(to));
-    SetColour(cr, CAccent);
+    SetColour(cr, kAccent);
     cairo_stroke(cr);
   }
 
@@ -70,14 +70,16 @@ void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap
              [&](cairo_t* m) { cairo_arc(m, cx, cy, knobRadius, 0, 2 * M_PI), cairo_fill(m); });
 
   // Skirt: dark, lit from the top left, with a fine rim highlight.
-  cairo_pattern_t* skirt = cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius, cy + knobRadius);
+  cairo_pattern_t* skirt =
+      cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius, cy + knobRadius);
   cairo_pattern_add_color_stop_rgb(skirt, 0, 0.36, 0.37, 0.39);
   cairo_pattern_add_color_stop_rgb(skirt, 1, 0.09, 0.09, 0.10);
   cairo_arc(cr, cx, cy, knobRadius, 0, 2 * M_PI);
   cairo_set_source(cr, skirt);
   cairo_fill(cr);
   cairo_pattern_destroy(skirt);
-  cairo_pattern_t* rim = cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius * 0.3, cy + knobRadius * 0.3);
+  cairo_pattern_t* rim =
+      cairo_pattern_create_linear(cx - knobRadius, cy - knobRadius, cx + knobRadius * 0.3, cy + knobRadius * 0.3);
   cairo_pattern_add_color_stop_rgba(rim, 0, 1, 1, 1, 0.45);
   cairo_pattern_add_color_stop_rgba(rim, 1, 1, 1, 1, 0.0);
   cairo_set_line_width(cr, 1.0);
@@ -128,7 +130,7 @@ void PaintDialFrame(cairo_t* cr, double angle, TDialArc arc, const TSurface& cap
 // A frame of an opaque control: the hole's colour first, then the part.
 void FillWell(cairo_t* cr, double x, double y, double w, double h) {
   cairo_rectangle(cr, x, y, w, h);
-  SetColour(cr, CWellColour);
+  SetColour(cr, kWellColour);
   cairo_fill(cr);
   // The hole's inner walls: shadowed at the top and left.
   cairo_pattern_t* wall = cairo_pattern_create_linear(x, y, x, y + 4);
@@ -142,8 +144,8 @@ void FillWell(cairo_t* cr, double x, double y, double w, double h) {
 
 // A key cap of light aluminium; pressed it sits lower and catches less light.
 void PaintKeyCap(cairo_t* cr, double x, double y, double w, double h, bool pressed) {
-  SoftShadow(cr, static_cast<int>(x + w + 4), static_cast<int>(y + h + 4), 0, pressed ? 0.5 : 1.5,
-             pressed ? 1.0 : 1.8, Rgb(0, 0, 0, 0.8), [&](cairo_t* m) {
+  SoftShadow(cr, static_cast<int>(x + w + 4), static_cast<int>(y + h + 4), 0, pressed ? 0.5 : 1.5, pressed ? 1.0 : 1.8,
+             Rgb(0, 0, 0, 0.8), [&](cairo_t* m) {
                RoundedRectangle(m, x, y, w, h, 3);
                cairo_fill(m);
              });
@@ -172,8 +174,8 @@ void PaintLed(cairo_t* cr, double cx, double cy, bool lit) {
   cairo_fill(cr);
   if (lit) {
     cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 1.0, cx, cy, 8.0);
-    cairo_pattern_add_color_stop_rgba(glow, 0, CAccent.R, CAccent.G, CAccent.B, 0.55);
-    cairo_pattern_add_color_stop_rgba(glow, 1, CAccent.R, CAccent.G, CAccent.B, 0.0);
+    cairo_pattern_add_color_stop_rgba(glow, 0, kAccent.R, kAccent.G, kAccent.B, 0.55);
+    cairo_pattern_add_color_stop_rgba(glow, 1, kAccent.R, kAccent.G, kAccent.B, 0.0);
     cairo_arc(cr, cx, cy, 8.0, 0, 2 * M_PI);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
@@ -182,7 +184,7 @@ void PaintLed(cairo_t* cr, double cx, double cy, bool lit) {
   cairo_pattern_t* body = cairo_pattern_create_radial(cx - 0.8, cy - 0.9, 0.3, cx, cy, 2.8);
   if (lit) {
     cairo_pattern_add_color_stop_rgb(body, 0, 0.85, 0.97, 1.0);
-    cairo_pattern_add_color_stop_rgb(body, 0.45, CAccent.R, CAccent.G, CAccent.B);
+    cairo_pattern_add_color_stop_rgb(body, 0.45, kAccent.R, kAccent.G, kAccent.B);
     cairo_pattern_add_color_stop_rgb(body, 1, 0.0, 0.42, 0.75);
   } else {
     cairo_pattern_add_color_stop_rgb(body, 0, 0.42, 0.45, 0.50);
@@ -197,16 +199,16 @@ void PaintLed(cairo_t* cr, double cx, double cy, bool lit) {
 }  // namespace
 
 std::unique_ptr<TSurface> PaintDialStrip(TDialArc arc) {
-  auto strip = std::make_unique<TSurface>(CDialSize * CDialFrames, CDialSize, CDialFrames);
-  const auto cap = ConicCap(CDialSize, 20, 20, 9.5);
-  for (int k = 0; k < CDialFrames; ++k) {
-    TSurface frame(CDialSize, CDialSize);
+  auto strip = std::make_unique<TSurface>(kDialSize * kDialFrames, kDialSize, kDialFrames);
+  const auto cap = ConicCap(kDialSize, 20, 20, 9.5);
+  for (int k = 0; k < kDialFrames; ++k) {
+    TSurface frame(kDialSize, kDialSize);
     {
       TCanvas cr(frame);
-      PaintDialFrame(cr, -CSweepDegrees / 2 + CSweepDegrees * k / (CDialFrames - 1), arc, *cap);
+      PaintDialFrame(cr, -kSweepDegrees / 2 + kSweepDegrees * k / (kDialFrames - 1), arc, *cap);
     }
     TCanvas cr(*strip);
-    cairo_set_source_surface(cr, frame.Get(), k * CDialSize, 0);
+    cairo_set_source_surface(cr, frame.Get(), k * kDialSize, 0);
     cairo_paint(cr);
   }
   return strip;
@@ -241,8 +243,8 @@ std::unique_ptr<TSurface> PaintEnableSwitchStrip(const TFonts& fonts) {
 }
 
 std::unique_ptr<TSurface> PaintMeterSwitchStrip(const TFonts& fonts) {
-  return PaintTwoFrames(CMeterSwitch, [&](cairo_t* cr, bool output) {
-    const TColour lit = CAccent, dim = Rgb(120, 124, 130);
+  return PaintTwoFrames(kMeterSwitch, [&](cairo_t* cr, bool output) {
+    const TColour lit = kAccent, dim = Rgb(120, 124, 130);
     DrawText(cr, fonts, {TFontStyle::Condensed, 8.5, output ? dim : lit, 0, false}, "IN", 11.5, 10, TAlign::Centre);
     DrawText(cr, fonts, {TFontStyle::Condensed, 8.5, output ? lit : dim, 0, false}, "OUT", 11.5, 53, TAlign::Centre);
     // The slot and the thumb that slides in it.
@@ -268,17 +270,17 @@ std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& fonts) {
   const TRect r = InvertButtonRect(1);
   return PaintTwoFrames(r, [&](cairo_t* cr, bool pressed) {
     PaintKeyCap(cr, 2, 2, r.Width - 4, r.Height - 4.5, pressed);
-    DrawText(cr, fonts, {TFontStyle::Bold, 11, pressed ? Rgb(20, 96, 150) : Rgb(70, 72, 76), 0, true}, "\u00B1",
-             11.5, pressed ? 16.5 : 16, TAlign::Centre);
+    DrawText(cr, fonts, {TFontStyle::Bold, 11, pressed ? Rgb(20, 96, 150) : Rgb(70, 72, 76), 0, true}, "\u00B1", 11.5,
+             pressed ? 16.5 : 16, TAlign::Centre);
   });
 }
 
 std::unique_ptr<TSurface> PaintNeedle() {
-  auto needle = std::make_unique<TSurface>(CNeedleSize.Width, CNeedleSize.Height);
+  auto needle = std::make_unique<TSurface>(kNeedleSize.Width, kNeedleSize.Height);
   TCanvas cr(*needle);
-  const double x = CNeedleCentre + 0.5;
+  const double x = kNeedleCentre + 0.5;
   // A soft glow around a bright orange core of three columns.
-  SoftShadow(cr, CNeedleSize.Width, CNeedleSize.Height, 0, 0, 1.8, Rgb(255, 120, 20, 0.75), [&](cairo_t* m) {
+  SoftShadow(cr, kNeedleSize.Width, kNeedleSize.Height, 0, 0, 1.8, Rgb(255, 120, 20, 0.75), [&](cairo_t* m) {
     cairo_rectangle(m, x - 1.5, 2, 3, 16);
     cairo_fill(m);
   });
@@ -294,9 +296,9 @@ std::unique_ptr<TSurface> PaintNeedle() {
 }
 
 std::unique_ptr<TSurface> PaintGlass() {
-  auto glass = std::make_unique<TSurface>(CGlassSize.Width, CGlassSize.Height);
+  auto glass = std::make_unique<TSurface>(kGlassSize.Width, kGlassSize.Height);
   TCanvas cr(*glass);
-  const double w = CGlassSize.Width, h = CGlassSize.Height - 1;  // the last row is cut off
+  const double w = kGlassSize.Width, h = kGlassSize.Height - 1;  // the last row is cut off
   // Depth: the window's edge throws a shadow onto the scale.
   cairo_pattern_t* shade = VerticalGradient(0, 6, Rgb(0, 0, 0, 0.55), Rgb(0, 0, 0, 0));
   cairo_rectangle(cr, 0, 0, w, 6);
@@ -323,17 +325,18 @@ std::unique_ptr<TSurface> PaintGlass() {
 }
 
 std::unique_ptr<TSurface> PaintReflection() {
-  auto reflection = std::make_unique<TSurface>(CReflectionSize.Width, CReflectionSize.Height);
+  auto reflection = std::make_unique<TSurface>(kReflectionSize.Width, kReflectionSize.Height);
   // The screen's glass begins at row 15 of this picture; the sheen is a soft
   // diagonal band that fades out before every other edge.
-  constexpr int glassTop = 50 - CReflectionTop;
-  const double w = CReflectionSize.Width, h = CReflectionSize.Height;
+  constexpr int glassTop = 50 - kReflectionTop;
+  const double w = kReflectionSize.Width, h = kReflectionSize.Height;
   for (int y = ScaledLength(glassTop); y < reflection->PixelHeight(); ++y) {
     for (int x = 0; x < reflection->PixelWidth(); ++x) {
       const double u = reflection->LayoutX(x) / w, v = (reflection->LayoutY(y) - glassTop) / (h - glassTop);
       // Distance across the band (running from the top right down to the left).
       const double across = (u - 0.62) + 0.55 * (v - 0.25);
-      const double band = std::exp(-across * across / 0.010) * 0.11 + std::exp(-std::pow(across + 0.16, 2) / 0.0012) * 0.05;
+      const double band =
+          std::exp(-across * across / 0.010) * 0.11 + std::exp(-std::pow(across + 0.16, 2) / 0.0012) * 0.05;
       const double fade = std::sin(M_PI * std::clamp(u, 0.0, 1.0)) * std::pow(std::max(0.0, 1.0 - v), 0.8);
       const double alpha = std::clamp(band * fade, 0.0, 1.0);
       std::uint8_t* p = reflection->MutablePixel(x, y);

@@ -15,52 +15,52 @@ struct TRect {
   int Bottom() const { return Top + Height; }
 };
 
-inline constexpr int CFormWidth = 854;
-inline constexpr int CFormHeight = 357;
-inline constexpr int CBandCount = 5;
+inline constexpr int kFormWidth = 854;
+inline constexpr int kFormHeight = 357;
+inline constexpr int kBandCount = 5;
 
 // Band b (1..5) column: dials at b * 80 + 18.
 constexpr int BandDialLeft(int band) { return band * 80 + 18; }
-inline constexpr int CFrequencyDialTop = 60;
-inline constexpr int CBandwidthDialTop = 146;
-inline constexpr int CGainDialTop = 235;
-inline constexpr int CDialSize = 40;
-inline constexpr int CDialFrames = 64;
+inline constexpr int kFrequencyDialTop = 60;
+inline constexpr int kBandwidthDialTop = 146;
+inline constexpr int kGainDialTop = 235;
+inline constexpr int kDialSize = 40;
+inline constexpr int kDialFrames = 64;
 
-inline constexpr int CEnableSwitchLeft[CBandCount] = {88, 166, 246, 324, 406};
-inline constexpr TRect EnableSwitchRect(int band) { return {CEnableSwitchLeft[band - 1], 15, 61, 26}; }
-inline constexpr int CInvertButtonLeft[CBandCount] = {106, 186, 266, 346, 428};
-inline constexpr TRect InvertButtonRect(int band) { return {CInvertButtonLeft[band - 1], 289, 23, 23}; }
+inline constexpr int kEnableSwitchLeft[kBandCount] = {88, 166, 246, 324, 406};
+inline constexpr TRect EnableSwitchRect(int band) { return {kEnableSwitchLeft[band - 1], 15, 61, 26}; }
+inline constexpr int kInvertButtonLeft[kBandCount] = {106, 186, 266, 346, 428};
+inline constexpr TRect InvertButtonRect(int band) { return {kInvertButtonLeft[band - 1], 289, 23, 23}; }
 inline constexpr TRect TypeLabelRect(int band) { return {band * 80 + 10, 320, 56, 14}; }
 
-inline constexpr TRect CInputDial = {578, 272, CDialSize, CDialSize};
-inline constexpr TRect COutputDial = {690, 272, CDialSize, CDialSize};
-inline constexpr TRect CMeterSwitch = {531, 208, 23, 57};
-inline constexpr TRect CMeterBox = {570, 219, 170, 26};
-inline constexpr TRect CGraph = {523, 58, 260, 120};
-inline constexpr int CReflectionLeft = 611;
-inline constexpr int CReflectionTop = 35;
+inline constexpr TRect kInputDial = {578, 272, kDialSize, kDialSize};
+inline constexpr TRect kOutputDial = {690, 272, kDialSize, kDialSize};
+inline constexpr TRect kMeterSwitch = {531, 208, 23, 57};
+inline constexpr TRect kMeterBox = {570, 219, 170, 26};
+inline constexpr TRect kGraph = {523, 58, 260, 120};
+inline constexpr int kReflectionLeft = 611;
+inline constexpr int kReflectionTop = 35;
 
-inline constexpr TRect CReflectionSize = {0, 0, 199, 135};
-inline constexpr TRect CGlassSize = {0, 0, 170, 26};
-inline constexpr TRect CNeedleSize = {0, 0, 10, 20};
+inline constexpr TRect kReflectionSize = {0, 0, 199, 135};
+inline constexpr TRect kGlassSize = {0, 0, 170, 26};
+inline constexpr TRect kNeedleSize = {0, 0, 10, 20};
 // The glass lies at 0, 1 of the meter box, the needle at x, 5.
-inline constexpr int CGlassTop = 1;
-inline constexpr int CNeedleTop = 5;
+inline constexpr int kGlassTop = 1;
+inline constexpr int kNeedleTop = 5;
 // The needle's centre column within its picture.
-inline constexpr int CNeedleCentre = 5;
+inline constexpr int kNeedleCentre = 5;
 
 // The needle's left edge within the meter box for a level in dB (-25..0):
 // 5.44 pixels per dB, ties to even as the meter rounds.
 inline int NeedleLeft(double levelDb) { return static_cast<int>(std::nearbyint((levelDb + 25.0) * 5.44)) + 12; }
 // The form column the needle's centre covers at that level.
-inline int MeterMarkColumn(double levelDb) { return CMeterBox.Left + NeedleLeft(levelDb) + CNeedleCentre; }
+inline int MeterMarkColumn(double levelDb) { return kMeterBox.Left + NeedleLeft(levelDb) + kNeedleCentre; }
 
 // The graph spans -18..18 dB over its height and 20 Hz..20 kHz over its
 // width (one pixel of margin on each side, as the curve is drawn).
-inline double GraphRowOfLevel(double levelDb) { return CGraph.Top + CGraph.Height * (18.0 - levelDb) / 36.0; }
+inline double GraphRowOfLevel(double levelDb) { return kGraph.Top + kGraph.Height * (18.0 - levelDb) / 36.0; }
 inline double GraphColumnOfFrequency(double hz) {
-  return CGraph.Left + 1 + (CGraph.Width - 2) * std::log2(hz / 20.0) / std::log2(1000.0);
+  return kGraph.Left + 1 + (kGraph.Width - 2) * std::log2(hz / 20.0) / std::log2(1000.0);
 }
 
 }  // namespace kiv::artwork

@@ -49,7 +49,8 @@ std::vector<std::uint8_t> TSurface::StraightBGRA() const {
     for (int x = 0; x < FPixelWidth; ++x, out += 4) {
       const std::uint8_t* p = Pixel(x, y);
       const int a = p[3];
-      for (int c = 0; c < 3; ++c) out[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + a / 2) / a));
+      for (int c = 0; c < 3; ++c)
+        out[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + a / 2) / a));
       out[3] = static_cast<std::uint8_t>(a);
     }
   }
@@ -68,7 +69,7 @@ namespace {
 
 // cairo may keep a face in its caches after we let go of it; the FreeType
 // face goes with cairo's last reference.
-const cairo_user_data_key_t CFreeTypeFaceKey = {};
+const cairo_user_data_key_t kFreeTypeFaceKey = {};
 
 void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
@@ -83,7 +84,7 @@ TFonts::TFonts(const std::string& regular, const std::string& bold, const std::s
     if (FT_New_Face(FImpl->Library, paths[i]->c_str(), 0, &face) != 0)
       throw std::runtime_error("cannot open the font " + *paths[i]);
     FImpl->CairoFaces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
-    cairo_font_face_set_user_data(FImpl->CairoFaces[i], &CFreeTypeFaceKey, face, DoneFace);
+    cairo_font_face_set_user_data(FImpl->CairoFaces[i], &kFreeTypeFaceKey, face, DoneFace);
   }
 }
 
@@ -145,8 +146,8 @@ double TextWidth(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, cons
   return extents.x_advance + style.Tracking * (letters > 0 ? static_cast<double>(letters - 1) : 0.0);
 }
 
-void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x,
-              double y, TAlign align) {
+void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x, double y,
+              TAlign align) {
   const double width = TextWidth(cr, fonts, style, text);
   if (align == TAlign::Centre) x -= width * 0.5;
   if (align == TAlign::Right) x -= width;
@@ -243,8 +244,8 @@ void SoftShadow(cairo_t* cr, int width, int height, double offsetX, double offse
 }
 
 double Noise(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^
-                    seed * 0xCB1AB31Fu;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
   h ^= h >> 15;

@@ -21,7 +21,7 @@ struct TColour {
 constexpr TColour Rgb(int r, int g, int b, double a = 1.0) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
 
 // The accent colour of values and lit states (the response curve's blue).
-inline constexpr TColour CAccent = Rgb(5, 165, 250);
+inline constexpr TColour kAccent = Rgb(5, 165, 250);
 
 // The scale the pictures are drawn at, 1 unless set (before any drawing):
 // every size and position stays in the units of the 1x layout, and a
@@ -104,8 +104,8 @@ struct TTextStyle {
 
 // Draws a line of text with its baseline at y; x is its left edge, centre or
 // right edge by the alignment.
-void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x,
-              double y, TAlign align);
+void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x, double y,
+              TAlign align);
 double TextWidth(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text);
 
 void SetColour(cairo_t* cr, const TColour& colour);

@@ -8,31 +8,31 @@ namespace kiv::artwork {
 
 namespace {
 
-constexpr TColour CCaption = Rgb(64, 66, 70);
-constexpr TColour CScaleText = Rgb(92, 95, 100);
-constexpr TColour CScreenText = Rgb(112, 128, 146);
-constexpr int CDividerX = 488;
+constexpr TColour kCaption = Rgb(64, 66, 70);
+constexpr TColour kScaleText = Rgb(92, 95, 100);
+constexpr TColour kScreenText = Rgb(112, 128, 146);
+constexpr int kDividerX = 488;
 
 // The panel's outline: a dark edge, a lit top and left, a shaded bottom and right.
 void PaintPanelEdges(cairo_t* cr) {
   cairo_set_line_width(cr, 1.0);
-  cairo_rectangle(cr, 0.5, 0.5, CFormWidth - 1, CFormHeight - 1);
+  cairo_rectangle(cr, 0.5, 0.5, kFormWidth - 1, kFormHeight - 1);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
   cairo_stroke(cr);
-  cairo_move_to(cr, 1.5, CFormHeight - 1.5);
+  cairo_move_to(cr, 1.5, kFormHeight - 1.5);
   cairo_line_to(cr, 1.5, 1.5);
-  cairo_line_to(cr, CFormWidth - 1.5, 1.5);
+  cairo_line_to(cr, kFormWidth - 1.5, 1.5);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
   cairo_stroke(cr);
-  cairo_move_to(cr, CFormWidth - 1.5, 1.5);
-  cairo_line_to(cr, CFormWidth - 1.5, CFormHeight - 1.5);
-  cairo_line_to(cr, 1.5, CFormHeight - 1.5);
+  cairo_move_to(cr, kFormWidth - 1.5, 1.5);
+  cairo_line_to(cr, kFormWidth - 1.5, kFormHeight - 1.5);
+  cairo_line_to(cr, 1.5, kFormHeight - 1.5);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
   cairo_stroke(cr);
 }
 
 void PaintScrew(cairo_t* cr, double cx, double cy) {
-  SoftShadow(cr, CFormWidth, CFormHeight, 0.7, 1.2, 1.4, Rgb(0, 0, 0, 0.5), [&](cairo_t* m) {
+  SoftShadow(cr, kFormWidth, kFormHeight, 0.7, 1.2, 1.4, Rgb(0, 0, 0, 0.5), [&](cairo_t* m) {
     cairo_arc(m, cx, cy, 4.5, 0, 2 * M_PI);
     cairo_fill(m);
   });
@@ -85,7 +85,7 @@ void PaintWell(cairo_t* cr, const TRect& r) {
   cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
   cairo_stroke(cr);
   cairo_rectangle(cr, r.Left, r.Top, r.Width, r.Height);
-  SetColour(cr, CWellColour);
+  SetColour(cr, kWellColour);
   cairo_fill(cr);
 }
 
@@ -122,7 +122,7 @@ std::string FormatLevel(int db) {
 // label that shows below a hovered dial), and its centre for a gain dial.
 void PaintDialScale(cairo_t* cr, const TFonts& fonts, const TRect& dial, const char* low, const char* high,
                     bool centre) {
-  const TTextStyle scale{TFontStyle::Regular, 7.0, CScaleText, 0.0, true};
+  const TTextStyle scale{TFontStyle::Regular, 7.0, kScaleText, 0.0, true};
   const double cx = dial.CentreX(), cy = dial.CentreY();
   DrawText(cr, fonts, scale, low, cx - 15, cy + 17, TAlign::Right);
   DrawText(cr, fonts, scale, high, cx + 15, cy + 17, TAlign::Left);
@@ -130,22 +130,22 @@ void PaintDialScale(cairo_t* cr, const TFonts& fonts, const TRect& dial, const c
 }
 
 void PaintBandColumns(cairo_t* cr, const TFonts& fonts) {
-  const TTextStyle legend{TFontStyle::Condensed, 9.0, CCaption, 1.0, true};
-  const TTextStyle number{TFontStyle::Bold, 10.0, CCaption, 0.0, true};
+  const TTextStyle legend{TFontStyle::Condensed, 9.0, kCaption, 1.0, true};
+  const TTextStyle number{TFontStyle::Bold, 10.0, kCaption, 0.0, true};
 
   // Row legends at the left, one per row of controls.
   struct TLegend {
     const char* Text;
     double CentreY;
   } legends[] = {{"BAND", 28.0},
-                 {"FREQUENCY", CFrequencyDialTop + 20.0},
-                 {"BANDWIDTH", CBandwidthDialTop + 20.0},
-                 {"GAIN", CGainDialTop + 20.0},
+                 {"FREQUENCY", kFrequencyDialTop + 20.0},
+                 {"BANDWIDTH", kBandwidthDialTop + 20.0},
+                 {"GAIN", kGainDialTop + 20.0},
                  {"INVERT", 300.5},
                  {"TYPE", 327.0}};
   for (const TLegend& l : legends) DrawText(cr, fonts, legend, l.Text, 72, l.CentreY + 3.5, TAlign::Right);
 
-  for (int band = 1; band <= CBandCount; ++band) {
+  for (int band = 1; band <= kBandCount; ++band) {
     const double cx = BandDialLeft(band) + 20.0;
     DrawText(cr, fonts, number, std::to_string(band), cx, 56, TAlign::Centre);
     struct TScale {
@@ -153,11 +153,11 @@ void PaintBandColumns(cairo_t* cr, const TFonts& fonts) {
       const char* Low;
       const char* High;
       bool Centre;
-    } scales[] = {{CFrequencyDialTop, "20", "20k", false},
-                  {CBandwidthDialTop, "0.1", "10", false},
-                  {CGainDialTop, "-15", "+15", true}};
+    } scales[] = {{kFrequencyDialTop, "20", "20k", false},
+                  {kBandwidthDialTop, "0.1", "10", false},
+                  {kGainDialTop, "-15", "+15", true}};
     for (const TScale& s : scales) {
-      PaintDialScale(cr, fonts, {BandDialLeft(band), s.Top, CDialSize, CDialSize}, s.Low, s.High, s.Centre);
+      PaintDialScale(cr, fonts, {BandDialLeft(band), s.Top, kDialSize, kDialSize}, s.Low, s.High, s.Centre);
     }
     PaintWell(cr, EnableSwitchRect(band));
     PaintWell(cr, InvertButtonRect(band));
@@ -184,13 +184,13 @@ void PaintBandColumns(cairo_t* cr, const TFonts& fonts) {
     cairo_fill(cr);
   }
 
-  PaintGroove(cr, 78, 12, 78, CFormHeight - 13);
-  for (int band = 1; band < CBandCount; ++band) PaintGroove(cr, band * 80 + 78, 12, band * 80 + 78, CFormHeight - 13);
-  PaintGroove(cr, CDividerX, 12, CDividerX, CFormHeight - 13);
+  PaintGroove(cr, 78, 12, 78, kFormHeight - 13);
+  for (int band = 1; band < kBandCount; ++band) PaintGroove(cr, band * 80 + 78, 12, band * 80 + 78, kFormHeight - 13);
+  PaintGroove(cr, kDividerX, 12, kDividerX, kFormHeight - 13);
 }
 
 void PaintScreen(cairo_t* cr, const TFonts& fonts) {
-  const TRect g = CGraph;
+  const TRect g = kGraph;
   PaintWindow(cr, 513, 50, 320, 142, 5);
 
   cairo_set_line_width(cr, 1.0);
@@ -213,7 +213,7 @@ void PaintScreen(cairo_t* cr, const TFonts& fonts) {
     cairo_line_to(cr, g.Right(), y);
     cairo_set_source_rgba(cr, 0.45, 0.55, 0.68, db == 0 ? 0.55 : 0.18);
     cairo_stroke(cr);
-    DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScreenText, 0, false}, FormatLevel(db) + (db == 0 ? " dB" : ""),
+    DrawText(cr, fonts, {TFontStyle::Regular, 7.0, kScreenText, 0, false}, FormatLevel(db) + (db == 0 ? " dB" : ""),
              g.Right() + 5, y + 3, TAlign::Left);
   }
   struct TFrequencyLabel {
@@ -223,15 +223,18 @@ void PaintScreen(cairo_t* cr, const TFonts& fonts) {
   for (const TFrequencyLabel& l : labels) {
     const double x = std::floor(GraphColumnOfFrequency(l.Hz)) + 0.5;
     const TAlign align = l.Hz == 20 ? TAlign::Left : l.Hz == 20000 ? TAlign::Right : TAlign::Centre;
-    DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScreenText, 0, false}, l.Text,
-             align == TAlign::Left ? g.Left + 1 : align == TAlign::Right ? g.Right() - 1 : x, g.Bottom() + 9, align);
+    DrawText(cr, fonts, {TFontStyle::Regular, 7.0, kScreenText, 0, false}, l.Text,
+             align == TAlign::Left    ? g.Left + 1
+             : align == TAlign::Right ? g.Right() - 1
+                                      : x,
+             g.Bottom() + 9, align);
   }
 }
 
 void PaintMeter(cairo_t* cr, const TFonts& fonts) {
-  const TRect m = CMeterBox;
+  const TRect m = kMeterBox;
   PaintWindow(cr, m.Left, m.Top, m.Width, m.Height, 3);
-  PaintWell(cr, CMeterSwitch);
+  PaintWell(cr, kMeterSwitch);
   cairo_set_line_width(cr, 1.0);
   for (int db = -25; db <= 0; ++db) {
     const bool major = db % 5 == 0;
@@ -246,7 +249,7 @@ void PaintMeter(cairo_t* cr, const TFonts& fonts) {
     }
     cairo_stroke(cr);
     if (major) {
-      DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScaleText, 0, true}, std::to_string(db), x, m.Top - 6,
+      DrawText(cr, fonts, {TFontStyle::Regular, 7.0, kScaleText, 0, true}, std::to_string(db), x, m.Top - 6,
                TAlign::Centre);
     }
   }
@@ -260,13 +263,13 @@ void PaintMeter(cairo_t* cr, const TFonts& fonts) {
   cairo_line_to(cr, MeterMarkColumn(0) + 1, y);
   cairo_set_source_rgba(cr, 1.0, 0.42, 0.25, 0.9);
   cairo_stroke(cr);
-  DrawText(cr, fonts, {TFontStyle::Regular, 7.0, CScaleText, 0, true}, "dB", MeterMarkColumn(0) + 14.5, m.Top - 6,
+  DrawText(cr, fonts, {TFontStyle::Regular, 7.0, kScaleText, 0, true}, "dB", MeterMarkColumn(0) + 14.5, m.Top - 6,
            TAlign::Centre);
 }
 
 void PaintInputOutput(cairo_t* cr, const TFonts& fonts) {
-  const TTextStyle caption{TFontStyle::Condensed, 9.0, CCaption, 1.0, true};
-  const TRect dials[] = {CInputDial, COutputDial};
+  const TTextStyle caption{TFontStyle::Condensed, 9.0, kCaption, 1.0, true};
+  const TRect dials[] = {kInputDial, kOutputDial};
   const char* names[] = {"INPUT", "OUTPUT"};
   for (int i = 0; i < 2; ++i) {
     const double cx = dials[i].CentreX(), cy = dials[i].CentreY();
@@ -278,22 +281,22 @@ void PaintInputOutput(cairo_t* cr, const TFonts& fonts) {
 void PaintTitle(cairo_t* cr, const TFonts& fonts) {
   DrawText(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 2.0, true}, "SORVEL", 512, 35, TAlign::Left);
   const double w = TextWidth(cr, fonts, {TFontStyle::Bold, 17.0, Rgb(48, 50, 54), 2.0, true}, "SORVEL ");
-  DrawText(cr, fonts, {TFontStyle::Regular, 17.0, CAccent, 2.0, true}, "LITE", 512 + w + 2, 35, TAlign::Left);
-  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 1.0, true}, "PARAMETRIC EQUALIZER", 834, 34,
+  DrawText(cr, fonts, {TFontStyle::Regular, 17.0, kAccent, 2.0, true}, "LITE", 512 + w + 2, 35, TAlign::Left);
+  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, kScaleText, 1.0, true}, "PARAMETRIC EQUALIZER", 834, 34,
            TAlign::Right);
   PaintGroove(cr, 752, 326, 834, 326);
-  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, CScaleText, 2.0, true}, "KIV PROJECT", 834, 340, TAlign::Right);
+  DrawText(cr, fonts, {TFontStyle::Condensed, 8.0, kScaleText, 2.0, true}, "KIV PROJECT", 834, 340, TAlign::Right);
 }
 
 }  // namespace
 
 std::unique_ptr<TSurface> PaintBackground(const TFonts& fonts) {
-  auto panel = std::make_unique<TSurface>(CFormWidth, CFormHeight);
+  auto panel = std::make_unique<TSurface>(kFormWidth, kFormHeight);
   FillBrushedMetal(*panel, 222.5, 2.5, 2.5, 1);
   TCanvas cr(*panel);
   PaintPanelEdges(cr);
-  for (double x : {11.0, CFormWidth - 11.0})
-    for (double y : {11.0, CFormHeight - 11.0}) PaintScrew(cr, x, y);
+  for (double x : {11.0, kFormWidth - 11.0})
+    for (double y : {11.0, kFormHeight - 11.0}) PaintScrew(cr, x, y);
   PaintBandColumns(cr, fonts);
   PaintScreen(cr, fonts);
   PaintMeter(cr, fonts);

@@ -26,9 +26,10 @@ class TFixedFormatPng : public TPortableNetworkGraphicPixel32 {
     const std::size_t rowSize = static_cast<std::size_t>(surface.PixelWidth()) * 4;
     TChunkWriter raw;
     auto encoder = CreatePngEncoder(raw, header, nullptr, nullptr);
-    encoder->EncodeFromScanline(const_cast<std::uint8_t*>(bgra.data()), [rowSize](void* bitmap, std::int32_t y) -> void* {
-      return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
-    });
+    encoder->EncodeFromScanline(const_cast<std::uint8_t*>(bgra.data()),
+                                [rowSize](void* bitmap, std::int32_t y) -> void* {
+                                  return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
+                                });
     encoder.reset();
     SetCompressionLevel(9);
     CompressImageDataFromStream(raw.Bytes().data(), raw.Size());

@@ -43,24 +43,24 @@ void PlaceFrame(cairo_t* cr, const TSurface& strip, int frames, int frame, int x
 // picture.
 void PaintRuntimeParts(cairo_t* cr, const TFonts& fonts) {
   cairo_save(cr);
-  cairo_rectangle(cr, CGraph.Left, CGraph.Top, CGraph.Width, CGraph.Height);
+  cairo_rectangle(cr, kGraph.Left, kGraph.Top, kGraph.Width, kGraph.Height);
   cairo_clip(cr);
-  for (int x = 0; x <= CGraph.Width - 2; ++x) {
+  for (int x = 0; x <= kGraph.Width - 2; ++x) {
     // A low shelf, a dip and an air band, as bumps over the octaves.
-    const double octave = std::log2(20.0) + std::log2(1000.0) * x / (CGraph.Width - 2);
+    const double octave = std::log2(20.0) + std::log2(1000.0) * x / (kGraph.Width - 2);
     auto bump = [&](double centre, double width, double db) {
       return db * std::exp(-std::pow((octave - centre) / width, 2));
     };
     const double db = bump(5.5, 1.6, 4.0) + bump(9.0, 0.8, -5.0) + bump(13.6, 1.2, 6.0);
-    (x == 0 ? cairo_move_to : cairo_line_to)(cr, CGraph.Left + 1 + x, GraphRowOfLevel(db));
+    (x == 0 ? cairo_move_to : cairo_line_to)(cr, kGraph.Left + 1 + x, GraphRowOfLevel(db));
   }
-  SetColour(cr, CAccent);
+  SetColour(cr, kAccent);
   cairo_set_line_width(cr, 2.0);
   cairo_stroke(cr);
   cairo_restore(cr);
 
   const char* types[] = {"LoShelf", "Peak", "Peak*", "Bypass", "HiShelf"};
-  for (int band = 1; band <= CBandCount; ++band) {
+  for (int band = 1; band <= kBandCount; ++band) {
     const TRect t = TypeLabelRect(band);
     DrawText(cr, fonts, {TFontStyle::Regular, 9.0, Rgb(91, 91, 91), 0, false}, types[band - 1], t.CentreX(),
              t.Top + 10.5, TAlign::Centre);
@@ -74,34 +74,34 @@ void PaintRuntimeParts(cairo_t* cr, const TFonts& fonts) {
 }
 
 void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fileName) {
-  TSurface preview(CFormWidth, CFormHeight);
+  TSurface preview(kFormWidth, kFormHeight);
   TCanvas cr(preview);
   cairo_set_source_surface(cr, p.Background->Get(), 0, 0);
   cairo_paint(cr);
-  cairo_set_source_surface(cr, p.Reflection->Get(), CReflectionLeft, CReflectionTop);
+  cairo_set_source_surface(cr, p.Reflection->Get(), kReflectionLeft, kReflectionTop);
   cairo_paint(cr);
   // A varied state: some bands on, dials here and there, one button held.
   const int frequencyFrames[] = {10, 24, 31, 44, 57};
   const int bandwidthFrames[] = {19, 30, 19, 12, 40};
   const int gainFrames[] = {32, 48, 20, 63, 0};
-  for (int band = 1; band <= CBandCount; ++band) {
+  for (int band = 1; band <= kBandCount; ++band) {
     const int i = band - 1;
-    PlaceFrame(cr, *p.DialAbsolute, CDialFrames, frequencyFrames[i], BandDialLeft(band), CFrequencyDialTop);
-    PlaceFrame(cr, *p.DialAbsolute, CDialFrames, bandwidthFrames[i], BandDialLeft(band), CBandwidthDialTop);
-    PlaceFrame(cr, *p.DialRelative, CDialFrames, gainFrames[i], BandDialLeft(band), CGainDialTop);
+    PlaceFrame(cr, *p.DialAbsolute, kDialFrames, frequencyFrames[i], BandDialLeft(band), kFrequencyDialTop);
+    PlaceFrame(cr, *p.DialAbsolute, kDialFrames, bandwidthFrames[i], BandDialLeft(band), kBandwidthDialTop);
+    PlaceFrame(cr, *p.DialRelative, kDialFrames, gainFrames[i], BandDialLeft(band), kGainDialTop);
     const TRect s = EnableSwitchRect(band), b = InvertButtonRect(band);
     PlaceFrame(cr, *p.EnableSwitch, 2, band % 2, s.Left, s.Top);
     PlaceFrame(cr, *p.InvertButton, 2, band == 3 ? 1 : 0, b.Left, b.Top);
   }
-  PlaceFrame(cr, *p.DialRelative, CDialFrames, 40, CInputDial.Left, CInputDial.Top);
-  PlaceFrame(cr, *p.DialRelative, CDialFrames, 26, COutputDial.Left, COutputDial.Top);
-  PlaceFrame(cr, *p.MeterSwitch, 2, 1, CMeterSwitch.Left, CMeterSwitch.Top);
-  cairo_set_source_surface(cr, p.Needle->Get(), CMeterBox.Left + NeedleLeft(-6.0), CMeterBox.Top + CNeedleTop);
+  PlaceFrame(cr, *p.DialRelative, kDialFrames, 40, kInputDial.Left, kInputDial.Top);
+  PlaceFrame(cr, *p.DialRelative, kDialFrames, 26, kOutputDial.Left, kOutputDial.Top);
+  PlaceFrame(cr, *p.MeterSwitch, 2, 1, kMeterSwitch.Left, kMeterSwitch.Top);
+  cairo_set_source_surface(cr, p.Needle->Get(), kMeterBox.Left + NeedleLeft(-6.0), kMeterBox.Top + kNeedleTop);
   cairo_paint(cr);
   cairo_save(cr);
-  cairo_rectangle(cr, CMeterBox.Left, CMeterBox.Top, CMeterBox.Width, CMeterBox.Height);
+  cairo_rectangle(cr, kMeterBox.Left, kMeterBox.Top, kMeterBox.Width, kMeterBox.Height);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, p.Glass->Get(), CMeterBox.Left, CMeterBox.Top + CGlassTop);
+  cairo_set_source_surface(cr, p.Glass->Get(), kMeterBox.Left, kMeterBox.Top + kGlassTop);
   cairo_paint(cr);
   cairo_restore(cr);
   PaintRuntimeParts(cr, fonts);
@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     }
   }
   if (usage) {
-    std::fprintf(stderr, "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--scale 1..4] [--preview FILE.png]\n",
+    std::fprintf(stderr,
+                 "usage: %s OUTDIR REGULAR.ttf BOLD.ttf CONDENSED-BOLD.ttf [--scale 1..4] [--preview FILE.png]\n",
                  argv[0]);
     return 2;
   }

@@ -15,7 +15,7 @@ namespace kiv::image {
 
 namespace {
 
-constexpr const char* CUsage =
+constexpr const char* kUsage =
     "usage: kiv-image decode IN.png OUT.bmp\n"
     "       kiv-image encode IN.bmp OUT.png [--level N]   (N = 1..9, default 6)\n"
     "       kiv-image info IN.png\n"
@@ -26,7 +26,7 @@ constexpr const char* CUsage =
     "                 [--shadow BLUR,RRGGBB,DX,DY[,SATURATION[,OPACITY]]] [--background RRGGBB] [--simple]\n"
     "                 (defaults: --font \"Trebuchet MS\" --height -9 --oversampling 4x --color 929292)\n";
 
-constexpr int CDefaultLevel = 6;
+constexpr int kDefaultLevel = 6;
 
 void Decode(const std::string& input, const std::string& output) {
   TPortableNetworkGraphicPixel32 png;
@@ -87,7 +87,7 @@ void Info(const std::string& input, std::ostream& out) {
 }
 
 int ParseLevel(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 3) return CDefaultLevel;
+  if (arguments.size() == 3) return kDefaultLevel;
   if (arguments.size() != 5 || arguments[3] != "--level") throw TUsageError{"encode takes IN.bmp OUT.png [--level N]"};
   const std::string& text = arguments[4];
   if (text.size() != 1 || text[0] < '1' || text[0] > '9') throw TUsageError{"--level takes a number from 1 to 9"};
@@ -124,13 +124,13 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     } else if (command == "text") {
       Text(arguments);
     } else if (command == "help" || command == "--help" || command == "-h") {
-      out << CUsage;
+      out << kUsage;
     } else {
-      err << CUsage;
+      err << kUsage;
       return 2;
     }
   } catch (const TUsageError& error) {
-    err << "kiv-image: " << error.Message << "\n" << CUsage;
+    err << "kiv-image: " << error.Message << "\n" << kUsage;
     return 2;
   } catch (const std::exception& error) {
     err << "kiv-image: " << error.what() << "\n";

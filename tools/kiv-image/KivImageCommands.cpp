@@ -120,8 +120,8 @@ std::u16string FromUtf8(const std::string& text) {
       valid = (next >> 6) == 2;
       code = (code << 6) | (next & 0x3F);
     }
-    constexpr char32_t CSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= CSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
     if (!valid) {
       result += u'\uFFFD';
       ++i;
@@ -149,9 +149,9 @@ struct TTextOptions {
 };
 
 TFontOversampling ParseOversampling(const std::string& text) {
-  constexpr const char* CNames[] = {"none", "2x", "3x", "4x", "6x", "8x", "12x", "16x"};
-  for (std::size_t i = 0; i < std::size(CNames); ++i)
-    if (text == CNames[i]) return static_cast<TFontOversampling>(i);
+  constexpr const char* kNames[] = {"none", "2x", "3x", "4x", "6x", "8x", "12x", "16x"};
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    if (text == kNames[i]) return static_cast<TFontOversampling>(i);
   throw TUsageError{"--oversampling takes none, 2x, 3x, 4x, 6x, 8x, 12x or 16x"};
 }
 
@@ -164,16 +164,26 @@ TTextOptions ParseTextOptions(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw TUsageError{option + " needs a value"};
       return arguments[++i];
     };
-    if (option == "--font") options.Font = value();
-    else if (option == "--height") options.Height = ParseInt(value(), option);
-    else if (option == "--bold") options.Bold = true;
-    else if (option == "--italic") options.Italic = true;
-    else if (option == "--simple") options.Simple = true;
-    else if (option == "--oversampling") options.Oversampling = ParseOversampling(value());
-    else if (option == "--color") options.Color = ParseColor(value(), option);
-    else if (option == "--background") options.Background = ParseColor(value(), option);
-    else if (option == "--shadow") options.Shadow = value();
-    else throw TUsageError{"unknown option " + option};
+    if (option == "--font")
+      options.Font = value();
+    else if (option == "--height")
+      options.Height = ParseInt(value(), option);
+    else if (option == "--bold")
+      options.Bold = true;
+    else if (option == "--italic")
+      options.Italic = true;
+    else if (option == "--simple")
+      options.Simple = true;
+    else if (option == "--oversampling")
+      options.Oversampling = ParseOversampling(value());
+    else if (option == "--color")
+      options.Color = ParseColor(value(), option);
+    else if (option == "--background")
+      options.Background = ParseColor(value(), option);
+    else if (option == "--shadow")
+      options.Shadow = value();
+    else
+      throw TUsageError{"unknown option " + option};
   }
   return options;
 }

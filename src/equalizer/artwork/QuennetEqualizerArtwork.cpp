@@ -10,12 +10,12 @@ namespace kiv {
 
 namespace artwork_data {
 // Written by the build from the generator's PNG files (cmake/KivEmbed.cmake).
-extern const TEmbeddedFile CPngFiles[];
-extern const std::size_t CPngFilesCount;
-extern const TEmbeddedFile CPngFiles2x[];
-extern const std::size_t CPngFiles2xCount;
-extern const TEmbeddedFile CPngFiles3x[];
-extern const std::size_t CPngFiles3xCount;
+extern const TEmbeddedFile kPngFiles[];
+extern const std::size_t kPngFilesCount;
+extern const TEmbeddedFile kPngFiles2x[];
+extern const std::size_t kPngFiles2xCount;
+extern const TEmbeddedFile kPngFiles3x[];
+extern const std::size_t kPngFiles3xCount;
 }  // namespace artwork_data
 
 namespace {
@@ -25,9 +25,9 @@ TResourceBytes EmbeddedPng(std::string_view fileName, int scale = 1) {
     const TEmbeddedFile* Files;
     std::size_t Count;
   };
-  const TTable tables[] = {{artwork_data::CPngFiles, artwork_data::CPngFilesCount},
-                           {artwork_data::CPngFiles2x, artwork_data::CPngFiles2xCount},
-                           {artwork_data::CPngFiles3x, artwork_data::CPngFiles3xCount}};
+  const TTable tables[] = {{artwork_data::kPngFiles, artwork_data::kPngFilesCount},
+                           {artwork_data::kPngFiles2x, artwork_data::kPngFiles2xCount},
+                           {artwork_data::kPngFiles3x, artwork_data::kPngFiles3xCount}};
   if (scale >= 1 && scale <= 3)
     for (std::size_t i = 0; i < tables[scale - 1].Count; ++i)
       if (fileName == tables[scale - 1].Files[i].Name) return tables[scale - 1].Files[i].Bytes;
@@ -46,18 +46,18 @@ std::array<TQuennetEqualizerStrip, 5> Strips(int scale) {
 }
 
 // Joins the registry when the library loads.
-const bool CArtworkRegistered = (RegisterQuennetEqualizerArtwork(), true);
+const bool kArtworkRegistered = (RegisterQuennetEqualizerArtwork(), true);
 
 }  // namespace
 
 void RegisterQuennetEqualizerArtwork() {
   static const bool registered = [] {
-    for (std::string_view name : CQuennetEqualizerImageNames)
-      RegisterResource(CQuennetEqualizerResourceType, std::string(name), EmbeddedPng(name));
+    for (std::string_view name : kQuennetEqualizerImageNames)
+      RegisterResource(kQuennetEqualizerResourceType, std::string(name), EmbeddedPng(name));
     return true;
   }();
   (void)registered;
-  (void)CArtworkRegistered;
+  (void)kArtworkRegistered;
 }
 
 TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale) { return EmbeddedPng(Name, Scale); }

@@ -40,9 +40,9 @@
 
 namespace kiv {
 
-inline constexpr std::string_view CQuennetEqualizerResourceType = "PNG";
-inline constexpr std::array<std::string_view, 4> CQuennetEqualizerImageNames = {"Background", "Reflection", "Glass",
-                                                                                 "Needle"};
+inline constexpr std::string_view kQuennetEqualizerResourceType = "PNG";
+inline constexpr std::array<std::string_view, 4> kQuennetEqualizerImageNames = {"Background", "Reflection", "Glass",
+                                                                                "Needle"};
 
 // Registers the four images as "PNG" resources. It runs by itself when this
 // unit is linked in; a static link keeps the unit only when something refers
@@ -57,15 +57,15 @@ struct TQuennetEqualizerStrip {
 };
 
 // The scales whose pictures are embedded.
-inline constexpr std::array<int, 3> CQuennetEqualizerScales = {1, 2, 3};
+inline constexpr std::array<int, 3> kQuennetEqualizerScales = {1, 2, 3};
 
 // The PNG file of picture Name (an image or strip name above, without
-// spaces: "LargeButton") at Scale, one of CQuennetEqualizerScales; throws
+// spaces: "LargeButton") at Scale, one of kQuennetEqualizerScales; throws
 // std::logic_error for another name or scale.
 TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale);
 
 // The five strips in the image list's order (index 0 to 4, see above), at
-// Scale (one of CQuennetEqualizerScales).
+// Scale (one of kQuennetEqualizerScales).
 const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(int Scale = 1);
 
 }  // namespace kiv

@@ -110,8 +110,10 @@ void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
     channel->Resampler->SetSampleRate(rate);
     channel->Upsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(0));
     channel->Downsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(1));
-    KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 && channel->Upsampler->GetDownsampleAmount() == 0);
-    KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 && channel->Downsampler->GetDownsampleAmount() == 0);
+    KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 &&
+               channel->Upsampler->GetDownsampleAmount() == 0);
+    KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 &&
+               channel->Downsampler->GetDownsampleAmount() == 0);
     for (std::size_t band = 0; band < kEqBandCount; ++band) {
       for (std::size_t type = 0; type < kDesignCount; ++type) {
         auto& design = channel->Designs[band][type];
@@ -154,8 +156,10 @@ void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
     channel->Resampler->SetSampleRate(rate);
     channel->Upsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(0));
     channel->Downsampler = dynamic_cast<TCustomButterworthFilter*>(&channel->Resampler->Filter(1));
-    KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 && channel->Upsampler->GetDownsampleAmount() == 0);
-    KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 && channel->Downsampler->GetDownsampleAmount() == 0);
+    KIV_ASSERT(channel->Upsampler && channel->Upsampler->GetOrder() == 4 &&
+               channel->Upsampler->GetDownsampleAmount() == 0);
+    KIV_ASSERT(channel->Downsampler && channel->Downsampler->GetOrder() == 4 &&
+               channel->Downsampler->GetDownsampleAmount() == 0);
     for (auto& filter : channel->Filters) filter->SetSampleRate(rate);
   }
   for (int band = 0; band < kEqBandCount; ++band) ApplyBandFrequency(band);
@@ -311,13 +315,11 @@ float TQuennetEqualizerEngine::OutputPeakLevel() const {
   return PeakToDecibel(p);
 }
 
-void TQuennetEqualizerEngine::Process32(const float* const* inputs, float* const* outputs, int channels,
-                                        int frames) {
+void TQuennetEqualizerEngine::Process32(const float* const* inputs, float* const* outputs, int channels, int frames) {
   Process(inputs, outputs, channels, frames);
 }
 
-void TQuennetEqualizerEngine::Process64(const double* const* inputs, double* const* outputs, int channels,
-                                        int frames) {
+void TQuennetEqualizerEngine::Process64(const double* const* inputs, double* const* outputs, int channels, int frames) {
   Process(inputs, outputs, channels, frames);
 }
 
@@ -350,8 +352,8 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
   std::uint32_t seed = LoadFastRandomSeed();
   // Both channels in one loop, unless one channel's output shares memory
   // with the other's input (then the order of the channels shows).
-  if (channels == 2 && inputs[0] && outputs[0] && inputs[1] && outputs[1] &&
-      !Overlap(outputs[0], inputs[1], frames) && !Overlap(outputs[1], inputs[0], frames)) {
+  if (channels == 2 && inputs[0] && outputs[0] && inputs[1] && outputs[1] && !Overlap(outputs[0], inputs[1], frames) &&
+      !Overlap(outputs[1], inputs[0], frames)) {
     TChannel* pair[2] = {FChannels[0].get(), FChannels[1].get()};
     ProcessChannels(pair, inputs, outputs, frames, 2, seed);
   } else {

@@ -44,8 +44,8 @@ struct TBandSnapshot {
   double SampleRateReciprocal = 1.0 / 44100.0;
   // The design's own evaluation of its response (plain code, no object).
   using TResponse = double (*)(const TCustomBiquadIIRFilter::TCoefficients& Nominator,
-                               const TCustomBiquadIIRFilter::TCoefficients& Denominator,
-                               double SampleRateReciprocal, double Frequency);
+                               const TCustomBiquadIIRFilter::TCoefficients& Denominator, double SampleRateReciprocal,
+                               double Frequency);
   TResponse Response = &BiquadMagnitudeSquared;
 
   // Exactly what the band's filter answers for MagnitudeSquared and

@@ -142,5 +142,4 @@ struct TLaneStages {
     peaks[0] = in.Peak();
     peaks[1] = out.Peak();
   }
-
 };

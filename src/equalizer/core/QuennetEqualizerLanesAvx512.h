@@ -68,8 +68,7 @@ struct TAvx512Lanes {
   static D Evens(D a, D b) { return Permute(a, b, _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0)); }
   template <int G>
   static D Shift(D a, D b) {
-    return _mm512_castsi512_pd(
-        _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(b), _mm512_castpd_si512(a), W - G));
+    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(b), _mm512_castpd_si512(a), W - G));
   }
   // Lane k: lane Index[k] of A (below W) or of B.
   static D Permute(D a, D b, __m512i index) { return _mm512_permutex2var_pd(a, index, b); }

@@ -27,6 +27,7 @@ constexpr std::string_view kBandNames[kEqBandCount][kEqParametersPerBand] = {
 
 // The band rows with band 2..5 values; band 1's Enabled row keeps the
 // framework's step defaults, but its integer maximum is the switch's 1.
+// clang-format off
 constexpr TEqParameterRow BandRow(TEqParameterKind kind, int band) {
   const auto b = static_cast<std::size_t>(band);
   std::string_view category = kCategories[b];
@@ -73,12 +74,13 @@ constexpr std::array<TEqParameterRow, kEqParameterCount> BuildRows() {
                           1.0f, 0.5f, 2.0f, kDefStepInt, kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
   return rows;
 }
+// clang-format on
 
 constexpr std::array<TEqParameterRow, kEqParameterCount> kRows = BuildRows();
 
-constexpr std::array<std::string_view, 14> kTypeTexts = {
-    "Bypass", "Lopass", "Hipass", "LoShelf", "HiShelf", "Peak", "Peak*",
-    "LoShlf>", "LoShlf<", "HiShlf>", "HiShlf<", "Bandp.", "Notch", "Allpass"};
+constexpr std::array<std::string_view, 14> kTypeTexts = {"Bypass",  "Lopass", "Hipass",  "LoShelf", "HiShelf",
+                                                         "Peak",    "Peak*",  "LoShlf>", "LoShlf<", "HiShlf>",
+                                                         "HiShlf<", "Bandp.", "Notch",   "Allpass"};
 
 }  // namespace
 

@@ -68,8 +68,8 @@ void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t&
   auto value = [&](double x, double random) {
     const T noise = static_cast<T>(random * p.NoiseAmplitude);
     // NaN is replaced by the noise alone.
-    const T gained = static_cast<T>(std::clamp(x, -kPathInputLimit, kPathInputLimit) * p.InputGain +
-                                    static_cast<double>(noise));
+    const T gained =
+        static_cast<T>(std::clamp(x, -kPathInputLimit, kPathInputLimit) * p.InputGain + static_cast<double>(noise));
     return static_cast<double>(std::isnan(x) ? noise : gained);
   };
   std::uint32_t random = seed;
@@ -268,9 +268,14 @@ void PathWavefrontDouble(const TPathRun& run);
 void PathWavefrontAvx2Single(const TPathRun& run);
 void PathWavefrontAvx2Double(const TPathRun& run);
 
-inline constexpr TPathFormStages kPathPortableForm = {
-    &PathInput<float>,        &PathInput<double>,        &PathWavefrontSingle, &PathWavefrontDouble,
-    &PathOutputPeaks<float>, &PathOutputPeaks<double>, nullptr,              nullptr};
+inline constexpr TPathFormStages kPathPortableForm = {&PathInput<float>,
+                                                      &PathInput<double>,
+                                                      &PathWavefrontSingle,
+                                                      &PathWavefrontDouble,
+                                                      &PathOutputPeaks<float>,
+                                                      &PathOutputPeaks<double>,
+                                                      nullptr,
+                                                      nullptr};
 extern const TPathFormStages PathFormAvx2;
 extern const TPathFormStages PathFormAvx512;
 

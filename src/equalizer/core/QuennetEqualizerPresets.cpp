@@ -17,8 +17,7 @@ constexpr TEqProgramValues Program(float f1, float f2, float f3, float f4, float
 
 constexpr TEqProgramValues kStart = Program(60, 350, 1800, 6000, 12000);
 constexpr std::array<TEqProgramValues, kEqProgramCount - 1> kFactory = {
-    Program(60, 350, 1800, 6000, 12000), Program(63, 400, 1600, 5000, 12500),
-    Program(100, 400, 1000, 4000, 10000)};
+    Program(60, 350, 1800, 6000, 12000), Program(63, 400, 1600, 5000, 12500), Program(100, 400, 1000, 4000, 10000)};
 
 constexpr std::size_t kMarkerOffset = 9;
 constexpr std::size_t kCountOffset = 24;

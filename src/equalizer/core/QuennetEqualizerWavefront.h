@@ -29,9 +29,9 @@ namespace kiv {
 // wavefront filling and draining), LoadPairs, StepPaired and StorePairs
 // (the bands two at a time in SSE2 lanes).
 template <class T, std::size_t... K>
-KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const double* v, int count,
-                                                 TLowpass4& upState, TCascadeBand* state, TLowpass4& downState,
-                                                 double* kept, std::index_sequence<K...>) {
+KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const double* v, int count, TLowpass4& upState,
+                                                 TCascadeBand* state, TLowpass4& downState, double* kept,
+                                                 std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
   constexpr int N = static_cast<int>(sizeof...(K));
@@ -78,8 +78,8 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
   // Every stage, from the last to the first so each reads its input before
   // it is replaced.
   auto step = [&]<int... S>(std::integer_sequence<int, S...>, int j) KIV_PATH_INLINE {
-    ((in[kStages - S] = stage(std::integral_constant<int, kStages - 1 - S>{},
-                              in[kStages - 1 - S], j - (kStages - 1 - S))),
+    ((in[kStages - S] =
+          stage(std::integral_constant<int, kStages - 1 - S>{}, in[kStages - 1 - S], j - (kStages - 1 - S))),
      ...);
   };
   // The stages that have a sub-sample in iteration j.
@@ -96,7 +96,7 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
   const bool full = subSamples >= kStages - 1;
   auto fill = [&]<int... J>(std::integer_sequence<int, J...>) KIV_PATH_INLINE {
     auto iteration = [&]<int I, int... S>(std::integral_constant<int, I>, std::integer_sequence<int, S...>)
-                         KIV_PATH_INLINE {
+        KIV_PATH_INLINE {
       in[0] = entry(I);
       ((in[I - S + 1] = stage(std::integral_constant<int, I - S>{}, in[I - S], S)), ...);
     };
@@ -104,7 +104,7 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
   };
   auto retire = [&]<int... D>(std::integer_sequence<int, D...>) KIV_PATH_INLINE {
     auto iteration = [&]<int I, int... S>(std::integral_constant<int, I>, std::integer_sequence<int, S...>)
-                         KIV_PATH_INLINE {
+        KIV_PATH_INLINE {
       ((in[kStages - S] = stage(std::integral_constant<int, kStages - 1 - S>{}, in[kStages - 1 - S],
                                 subSamples + I - (kStages - 1 - S))),
        ...);
@@ -141,7 +141,7 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
       for (std::size_t q = 0; q < pairs.size(); ++q) {
         const TCascadeBand& lo = bands[2 * q];
         const TCascadeBand& hi = bands[2 * q + 1];
-        pairs[q] = {{lo.b0, hi.b0}, {lo.b1, hi.b1}, {lo.b2, hi.b2}, {lo.a1, hi.a1},
+        pairs[q] = {{lo.b0, hi.b0}, {lo.b1, hi.b1},       {lo.b2, hi.b2},      {lo.a1, hi.a1},
                     {lo.a2, hi.a2}, L::Set(lo.s0, hi.s0), L::Set(lo.s1, hi.s1)};
       }
     };

@@ -100,7 +100,8 @@ void THeadlessWindow::TakeFocus() {
   if (FDestroyed || !FSystem->FConnected) return;
   THeadlessScreen& screen = *FSystem->FScreen;
   if (screen.FFocus == FHandle) return;
-  if (THeadlessWindow* old = screen.Window(screen.FFocus)) old->FSystem->Post(old->FHandle, MakeEvent(TWindowEventKind::FocusOut));
+  if (THeadlessWindow* old = screen.Window(screen.FFocus))
+    old->FSystem->Post(old->FHandle, MakeEvent(TWindowEventKind::FocusOut));
   screen.FFocus = FHandle;
   FSystem->Post(FHandle, MakeEvent(TWindowEventKind::FocusIn));
 }
@@ -123,8 +124,8 @@ std::unique_ptr<TNativeWindow> THeadlessWindowSystem::CreateChildWindow(std::uin
                                            TRect{0, 0, std::max(Width, 0), std::max(Height, 0)}, Sink);
 }
 
-std::unique_ptr<TNativeWindow> THeadlessWindowSystem::CreatePopupWindow(int ScreenX, int ScreenY, int Width,
-                                                                        int Height, TWindowEventSink& Sink) {
+std::unique_ptr<TNativeWindow> THeadlessWindowSystem::CreatePopupWindow(int ScreenX, int ScreenY, int Width, int Height,
+                                                                        TWindowEventSink& Sink) {
   if (!FConnected) return nullptr;
   return std::make_unique<THeadlessWindow>(
       *this, FScreen->NewHandle(), 0, true,

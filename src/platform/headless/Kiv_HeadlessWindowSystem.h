@@ -35,8 +35,8 @@ class THeadlessScreen;
 
 class THeadlessWindow : public TNativeWindow {
  public:
-  THeadlessWindow(THeadlessWindowSystem& System, std::uintptr_t Handle, std::uintptr_t Parent, bool Popup,
-                  TRect Bounds, TWindowEventSink& Sink);
+  THeadlessWindow(THeadlessWindowSystem& System, std::uintptr_t Handle, std::uintptr_t Parent, bool Popup, TRect Bounds,
+                  TWindowEventSink& Sink);
   ~THeadlessWindow() override;
 
   std::uintptr_t Handle() const override { return FHandle; }

@@ -49,7 +49,8 @@ class TGdiFigures final : public TBitmapFigures {
                  const TColor* Brush) override {
     const HGDIOBJ oldPen = SelectObject(FSection.DC(), MakePen(Pen, PenWidth));
     const HBRUSH brush = Brush ? CreateSolidBrush(Reference(*Brush)) : nullptr;
-    const HGDIOBJ oldBrush = SelectObject(FSection.DC(), brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+    const HGDIOBJ oldBrush =
+        SelectObject(FSection.DC(), brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
     ::RoundRect(FSection.DC(), X1, Y1, X2, Y2, CornerWidth, CornerHeight);
     SelectObject(FSection.DC(), oldBrush);
     if (brush) DeleteObject(brush);
@@ -73,8 +74,8 @@ class TGdiFigures final : public TBitmapFigures {
 
   static HPEN MakePen(TColor Color, int Width) {
     const LOGBRUSH brush{BS_SOLID, Reference(Color), 0};
-    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, static_cast<DWORD>(Width), &brush,
-                        0, nullptr);
+    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, static_cast<DWORD>(Width), &brush, 0,
+                        nullptr);
   }
 
   void CopyBack() {

@@ -63,11 +63,11 @@ class TGdiFont final : public TGuiTextFont {
       : FContext(std::move(Context)) {
     int height = Description.Height == 0 ? -kDefaultEm : std::clamp(Description.Height, -kMaxEm, kMaxEm);
     const std::wstring family = Widened(Face.Family);
-    FFont = CreateFontW(height, 0, 0, 0, Face.Bold ? FW_BOLD : FW_NORMAL, Description.Italic, Description.Underline,
-                        Description.StrikeOut, ANSI_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
-                        Description.Quality == TGuiFontQuality::NonAntialiased ? NONANTIALIASED_QUALITY
-                                                                                : ANTIALIASED_QUALITY,
-                        DEFAULT_PITCH, family.c_str());
+    FFont = CreateFontW(
+        height, 0, 0, 0, Face.Bold ? FW_BOLD : FW_NORMAL, Description.Italic, Description.Underline,
+        Description.StrikeOut, ANSI_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
+        Description.Quality == TGuiFontQuality::NonAntialiased ? NONANTIALIASED_QUALITY : ANTIALIASED_QUALITY,
+        DEFAULT_PITCH, family.c_str());
     std::lock_guard lock(FContext->Lock());
     const HGDIOBJ old = SelectObject(FContext->DC(), FFont);
     TEXTMETRICW metrics{};
@@ -140,7 +140,11 @@ class TGdiTextService final : public TGuiTextService {
   TGuiTextFontHandle CreateFont(const TGuiFontDescription& Description) override {
     const TEmbeddedFace& face = FindEmbeddedFace(Description.FaceName, Description.Weight >= kBoldWeight);
     std::lock_guard lock(FLock);
-    const TKey key{&face, Description.Height, Description.Italic, Description.Underline, Description.StrikeOut,
+    const TKey key{&face,
+                   Description.Height,
+                   Description.Italic,
+                   Description.Underline,
+                   Description.StrikeOut,
                    Description.Quality == TGuiFontQuality::NonAntialiased};
     if (auto found = FFonts.find(key); found != FFonts.end())
       if (auto font = found->second.lock()) return font;
@@ -173,13 +177,13 @@ void RegisterGdiTextService() {
       if (GetTextService() == Service.get()) SetTextService(nullptr);
     }
   };
-  static TInstalled CInstalled;
-  SetTextService(CInstalled.Service.get());
+  static TInstalled kInstalled;
+  SetTextService(kInstalled.Service.get());
 }
 
 namespace {
 
-const bool CTextServiceRegistered = (RegisterGdiTextService(), true);
+const bool kTextServiceRegistered = (RegisterGdiTextService(), true);
 
 }  // namespace
 

@@ -118,7 +118,8 @@ class TWin32Window final : public TNativeWindow {
   bool Create(HWND Parent, int X, int Y, int Width, int Height) {
     const DWORD style = FPopup ? WS_POPUP : WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
     const DWORD extended = FPopup ? WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE : 0;
-    FHandle = CreateWindowExW(extended, kClassName, L"", style, X, Y, Width, Height, Parent, nullptr, ThisModule(), nullptr);
+    FHandle =
+        CreateWindowExW(extended, kClassName, L"", style, X, Y, Width, Height, Parent, nullptr, ThisModule(), nullptr);
     if (!FHandle) return false;
     SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     WindowClass().Add(FHandle);
@@ -212,9 +213,15 @@ class TWin32Window final : public TNativeWindow {
         return 0;
       }
       case WM_ERASEBKGND: return 1;
-      case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: return Button(TWindowEventKind::ButtonDown, 1, Message == WM_LBUTTONDBLCLK, WParam, LParam);
-      case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return Button(TWindowEventKind::ButtonDown, 2, Message == WM_MBUTTONDBLCLK, WParam, LParam);
-      case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: return Button(TWindowEventKind::ButtonDown, 3, Message == WM_RBUTTONDBLCLK, WParam, LParam);
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        return Button(TWindowEventKind::ButtonDown, 1, Message == WM_LBUTTONDBLCLK, WParam, LParam);
+      case WM_MBUTTONDOWN:
+      case WM_MBUTTONDBLCLK:
+        return Button(TWindowEventKind::ButtonDown, 2, Message == WM_MBUTTONDBLCLK, WParam, LParam);
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONDBLCLK:
+        return Button(TWindowEventKind::ButtonDown, 3, Message == WM_RBUTTONDBLCLK, WParam, LParam);
       case WM_LBUTTONUP: return Button(TWindowEventKind::ButtonUp, 1, false, WParam, LParam);
       case WM_MBUTTONUP: return Button(TWindowEventKind::ButtonUp, 2, false, WParam, LParam);
       case WM_RBUTTONUP: return Button(TWindowEventKind::ButtonUp, 3, false, WParam, LParam);
@@ -250,7 +257,10 @@ class TWin32Window final : public TNativeWindow {
           return TRUE;
         }
         break;
-      case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_KEYUP:
+      case WM_SYSKEYUP: {
         const bool down = Message == WM_KEYDOWN || Message == WM_SYSKEYDOWN;
         TWindowEvent& event = Queue(down ? TWindowEventKind::KeyDown : TWindowEventKind::KeyUp);
         event.Key = static_cast<std::uint16_t>(WParam);
@@ -322,7 +332,8 @@ class TWin32Window final : public TNativeWindow {
   bool MakeSection() { return !FSection.Empty() || (FWidth > 0 && FHeight > 0 && FSection.Make(FWidth, FHeight)); }
 
   void Blit(HDC Target, const TRect& Area) {
-    BitBlt(Target, Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top, FSection.DC(), Area.Left, Area.Top, SRCCOPY);
+    BitBlt(Target, Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top, FSection.DC(), Area.Left,
+           Area.Top, SRCCOPY);
   }
 
   TWin32WindowSystem::TState& FState;

@@ -90,8 +90,7 @@ int Scaled(int FontUnits, int Em, int UnitsPerEm) {
 class TFreeTypeFont final : public TGuiTextFont {
  public:
   // Takes over Face (opened from Data, sized by the caller).
-  TFreeTypeFont(std::shared_ptr<TFreeTypeLibrary> Library, FT_Face Face, const TGuiFontDescription& Description,
-                int Em)
+  TFreeTypeFont(std::shared_ptr<TFreeTypeLibrary> Library, FT_Face Face, const TGuiFontDescription& Description, int Em)
       : FLibrary(std::move(Library)),
         FFace(Face),
         FItalic(Description.Italic),
@@ -192,8 +191,10 @@ class TFreeTypeFont final : public TGuiTextFont {
 
   // The larger of the map's byte and the glyph's coverage, clipped.
   static void Blit(TGuiCustomByteMap& Target, const TGlyphImage& Glyph, std::int64_t Left, std::int64_t Top) {
-    const std::int64_t x0 = std::max<std::int64_t>(Left, 0), x1 = std::min<std::int64_t>(Left + Glyph.Width, Target.Width());
-    const std::int64_t y0 = std::max<std::int64_t>(Top, 0), y1 = std::min<std::int64_t>(Top + Glyph.Rows, Target.Height());
+    const std::int64_t x0 = std::max<std::int64_t>(Left, 0),
+                       x1 = std::min<std::int64_t>(Left + Glyph.Width, Target.Width());
+    const std::int64_t y0 = std::max<std::int64_t>(Top, 0),
+                       y1 = std::min<std::int64_t>(Top + Glyph.Rows, Target.Height());
     for (std::int64_t y = y0; y < y1; ++y) {
       std::uint8_t* row = Target.ScanLine(static_cast<int>(y));
       const std::uint8_t* source = Glyph.Coverage.data() + (y - Top) * Glyph.Width - Left;
@@ -204,7 +205,8 @@ class TFreeTypeFont final : public TGuiTextFont {
   static void FillRows(TGuiCustomByteMap& Target, std::int64_t Left, std::int64_t Right, std::int64_t Top, int Rows) {
     const std::int64_t x0 = std::max<std::int64_t>(Left, 0), x1 = std::min<std::int64_t>(Right, Target.Width());
     const std::int64_t y0 = std::max<std::int64_t>(Top, 0), y1 = std::min<std::int64_t>(Top + Rows, Target.Height());
-    for (std::int64_t y = y0; y < y1; ++y) std::fill(Target.ScanLine(static_cast<int>(y)) + x0, Target.ScanLine(static_cast<int>(y)) + x1, 255);
+    for (std::int64_t y = y0; y < y1; ++y)
+      std::fill(Target.ScanLine(static_cast<int>(y)) + x0, Target.ScanLine(static_cast<int>(y)) + x1, 255);
   }
 
   std::shared_ptr<TFreeTypeLibrary> FLibrary;
@@ -224,14 +226,19 @@ class TFreeTypeTextService final : public TGuiTextService {
   TGuiTextFontHandle CreateFont(const TGuiFontDescription& Description) override {
     const TEmbeddedFace& face = FindEmbeddedFace(Description.FaceName, Description.Weight >= kBoldWeight);
     std::lock_guard lock(FLibrary->Lock());
-    const TKey key{&face, Description.Height, Description.Italic, Description.Underline, Description.StrikeOut,
+    const TKey key{&face,
+                   Description.Height,
+                   Description.Italic,
+                   Description.Underline,
+                   Description.StrikeOut,
                    Description.Quality == TGuiFontQuality::NonAntialiased};
     if (auto found = FFonts.find(key); found != FFonts.end())
       if (auto font = found->second.lock()) return font;
     std::erase_if(FFonts, [](const auto& entry) { return entry.second.expired(); });
 
     FT_Face handle = nullptr;
-    if (FT_New_Memory_Face(FLibrary->Handle(), face.Data.data(), static_cast<FT_Long>(face.Data.size()), 0, &handle) != 0)
+    if (FT_New_Memory_Face(FLibrary->Handle(), face.Data.data(), static_cast<FT_Long>(face.Data.size()), 0, &handle) !=
+        0)
       throw Exception("Can't open the font face");
     const int em = EmSize(handle, Description.Height);
     FT_Set_Pixel_Sizes(handle, 0, static_cast<FT_UInt>(em));
@@ -275,13 +282,13 @@ void RegisterFreeTypeTextService() {
       if (GetTextService() == Service.get()) SetTextService(nullptr);
     }
   };
-  static TInstalled CInstalled;
-  SetTextService(CInstalled.Service.get());
+  static TInstalled kInstalled;
+  SetTextService(kInstalled.Service.get());
 }
 
 namespace {
 
-const bool CTextServiceRegistered = (RegisterFreeTypeTextService(), true);
+const bool kTextServiceRegistered = (RegisterFreeTypeTextService(), true);
 
 }  // namespace
 

@@ -19,6 +19,6 @@ namespace {
 
 bool Pin(const char* Library) { return dlopen(Library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr; }
 
-const bool CPixmanPinned = Pin("libpixman-1.so.0");
+const bool kPixmanPinned = Pin("libpixman-1.so.0");
 
 }  // namespace

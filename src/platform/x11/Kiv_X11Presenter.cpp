@@ -82,7 +82,8 @@ bool TX11Presenter::EnsureSharedImage(int Width, int Height) {
     XDestroyImage(image);
     return false;
   }
-  FShmInfo.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+  FShmInfo.shmid =
+      shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
   if (FShmInfo.shmid < 0) {
     XDestroyImage(image);
     return false;

@@ -92,14 +92,15 @@ TWindowEvent PointerEvent(TWindowEventKind Kind, const TXEvent& X) {
 }
 
 constexpr long WindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                 EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
-                                 FocusChangeMask | StructureNotifyMask;
+                                 EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                                 StructureNotifyMask;
 
 // The protocol carries positions in 16 bits and sizes in 15.
 int ClampExtent(int Value) { return std::clamp(Value, 1, 32767); }
 int ClampPosition(long long Value) { return static_cast<int>(std::clamp<long long>(Value, -32768, 32767)); }
 int SaturatedInt(long long Value) {
-  return static_cast<int>(std::clamp<long long>(Value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(Value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The editor's size is fixed; hosts that read the hints keep it so.
@@ -128,7 +129,12 @@ class TX11Window final : public TNativeWindow {
   };
 
   TX11Window(TX11WindowSystem::TState& State, const TSetup& Setup, TWindowEventSink& Sink)
-      : FState(&State), FId(Setup.Id), FWidth(Setup.Width), FHeight(Setup.Height), FChild(Setup.Child), FSink(Sink),
+      : FState(&State),
+        FId(Setup.Id),
+        FWidth(Setup.Width),
+        FHeight(Setup.Height),
+        FChild(Setup.Child),
+        FSink(Sink),
         FPresenter(State.Dpy, State.Lost, Setup.VisualOf, Setup.Format) {
     XGCValues values{};
     values.graphics_exposures = False;
@@ -240,8 +246,8 @@ bool TX11Window::IsViewable() const {
 
 void TX11Window::Present(const TGuiCustomPixelMap& Picture, const TRect& Area) {
   if (!Usable() || !Picture.DataPointer()) return;
-  const TRect area{std::max(Area.Left, 0), std::max(Area.Top, 0),
-                   std::min({Area.Right, Picture.Width(), FWidth}), std::min({Area.Bottom, Picture.Height(), FHeight})};
+  const TRect area{std::max(Area.Left, 0), std::max(Area.Top, 0), std::min({Area.Right, Picture.Width(), FWidth}),
+                   std::min({Area.Bottom, Picture.Height(), FHeight})};
   if (area.IsEmpty() || !FPresenter.CanPresent()) return;
   if (FState->ShmAvailable && FState->ShmEnabled) {
     if (FPresenter.PresentShared(FId, FGC, Picture, area, FWidth, FHeight)) return;
@@ -330,12 +336,8 @@ void TX11Window::Dispatch(XEvent& Event) {
       break;
     }
     case ButtonPress:
-    case ButtonRelease:
-      DispatchButton(Event.xbutton, Event.type == ButtonPress);
-      return;
-    case MotionNotify:
-      DispatchMotion(Event);
-      return;
+    case ButtonRelease: DispatchButton(Event.xbutton, Event.type == ButtonPress); return;
+    case MotionNotify: DispatchMotion(Event); return;
     case EnterNotify:
     case LeaveNotify: {
       const XCrossingEvent& x = Event.xcrossing;
@@ -345,9 +347,7 @@ void TX11Window::Dispatch(XEvent& Event) {
       break;
     }
     case KeyPress:
-    case KeyRelease:
-      DispatchKey(Event.xkey, Event.type == KeyPress);
-      return;
+    case KeyRelease: DispatchKey(Event.xkey, Event.type == KeyPress); return;
     case XFocusIn:
     case XFocusOut: {
       const XFocusChangeEvent& x = Event.xfocus;
@@ -383,8 +383,7 @@ void TX11Window::Dispatch(XEvent& Event) {
       FGrabbed = false;
       e.Kind = TWindowEventKind::Destroyed;
       break;
-    default:
-      return;
+    default: return;
   }
   Send(e);
 }
@@ -463,8 +462,7 @@ void TX11Window::DispatchKey(const XKeyEvent& Key, bool Press) {
   if (Press && !(Key.state & Mod1Mask)) {
     e.Character = X11KeySymToCharacter(typed);
     // Ctrl with a letter types its control character, as on Windows.
-    if ((Key.state & ControlMask) && e.Key >= 'A' && e.Key <= 'Z')
-      e.Character = static_cast<char32_t>(e.Key - 'A' + 1);
+    if ((Key.state & ControlMask) && e.Key >= 'A' && e.Key <= 'Z') e.Character = static_cast<char32_t>(e.Key - 'A' + 1);
   }
   if (e.Key == 0 && e.Character == 0) return;
   Send(e);
@@ -552,7 +550,7 @@ struct TCreateRequest {
 };
 
 std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, const TCreateRequest& Request,
-                                                      TWindowEventSink& Sink) {
+                                               TWindowEventSink& Sink) {
   if (State.Lost) return nullptr;
   Display* dpy = State.Dpy;
   auto trap = State.Trap();
@@ -578,8 +576,8 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
     mask |= CWOverrideRedirect | CWSaveUnder;
   }
   const int width = ClampExtent(Request.Width), height = ClampExtent(Request.Height);
-  Window id = XCreateWindow(dpy, Request.Parent, ClampPosition(Request.X), ClampPosition(Request.Y), static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), 0, choice.Depth, InputOutput,
+  Window id = XCreateWindow(dpy, Request.Parent, ClampPosition(Request.X), ClampPosition(Request.Y),
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, choice.Depth, InputOutput,
                             choice.VisualOf ? choice.VisualOf : CopyFromParent, mask, &attributes);
   XSync(dpy, False);
   if (trap.Failed() || !id) {
@@ -587,9 +585,10 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
     XSync(dpy, False);
     return nullptr;
   }
-  auto window = std::make_unique<TX11Window>(
-      State, TX11Window::TSetup{id, choice.VisualOf ? choice.VisualOf : parent.visual, choice.Format, width, height, !Request.Popup},
-      Sink);
+  auto window = std::make_unique<TX11Window>(State,
+                                             TX11Window::TSetup{id, choice.VisualOf ? choice.VisualOf : parent.visual,
+                                                                choice.Format, width, height, !Request.Popup},
+                                             Sink);
   if (Request.Popup) {
     XMapRaised(dpy, id);
   } else {

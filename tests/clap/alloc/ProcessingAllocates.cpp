@@ -27,14 +27,22 @@ struct TCounted {
   ~TCounted() { tCounting = false; }
 };
 
-const clap_host kHost{CLAP_VERSION_INIT, nullptr, "alloc test", "", "", "1",
+const clap_host kHost{CLAP_VERSION_INIT,
+                      nullptr,
+                      "alloc test",
+                      "",
+                      "",
+                      "1",
                       [](const clap_host*, const char*) -> const void* { return nullptr; },
-                      [](const clap_host*) {}, [](const clap_host*) {}, [](const clap_host*) {}};
+                      [](const clap_host*) {},
+                      [](const clap_host*) {},
+                      [](const clap_host*) {}};
 
 // A fixed list of events, built before counting starts.
 struct TEvents {
   std::vector<clap_event_param_value> Events;
-  clap_input_events Record{this, [](const clap_input_events* l) {
+  clap_input_events Record{this,
+                           [](const clap_input_events* l) {
                              return static_cast<std::uint32_t>(static_cast<const TEvents*>(l->ctx)->Events.size());
                            },
                            [](const clap_input_events* l, std::uint32_t i) -> const clap_event_header* {
@@ -76,7 +84,10 @@ bool Run(const char* id, int channels) {
       for (bool doubles : {false, true}) {
         clap_audio_buffer in{}, out{};
         in.channel_count = out.channel_count = static_cast<std::uint32_t>(channels);
-        if (doubles) in.data64 = out.data64 = p64; else in.data32 = out.data32 = p32;
+        if (doubles)
+          in.data64 = out.data64 = p64;
+        else
+          in.data32 = out.data32 = p32;
         clap_process process{};
         process.steady_time = -1;
         process.frames_count = frames;

@@ -95,7 +95,8 @@ bool Run(int channels) {
 
   std::vector<float> in32(5000), out32(5000);
   std::vector<double> in64(5000), out64(5000);
-  for (std::size_t i = 0; i < in32.size(); ++i) in32[i] = static_cast<float>(in64[i] = std::sin(0.05 * static_cast<double>(i)));
+  for (std::size_t i = 0; i < in32.size(); ++i)
+    in32[i] = static_cast<float>(in64[i] = std::sin(0.05 * static_cast<double>(i)));
   float* ins32[2] = {in32.data(), in32.data()};
   float* outs32[2] = {out32.data(), out32.data()};
   double* ins64[2] = {in64.data(), in64.data()};

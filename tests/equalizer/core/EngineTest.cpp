@@ -102,7 +102,10 @@ TEST(EqEngine, BandGainMatchesTheFilterResponseAtHalfFrequency) {
   struct Case {
     float type, gain, bandwidth, probe;
     double probe_hz;
-  } cases[] = {{5, 6, 1, 1000, 1000}, {5, -9, 0.5f, 1000, 1000}, {3, 12, 2, 100, 100}, {0, -6, 1, 3000, 3000},
+  } cases[] = {{5, 6, 1, 1000, 1000},
+               {5, -9, 0.5f, 1000, 1000},
+               {3, 12, 2, 100, 100},
+               {0, -6, 1, 3000, 3000},
                {1, 3, 1, 300, 300}};
   for (const Case& c : cases) {
     TQuennetEqualizerEngine engine;
@@ -131,7 +134,7 @@ TEST(EqEngine, TypeSwitchKeepsSettingsAndSnapshotsAnswerAsTheFilter) {
   engine.SetSampleRate(48000);  // the designs not in use take the rate with the switch
   engine.SetBandFrequency(1, 2000);
   engine.SetBandGain(1, 7);
-  engine.SetBandBandwidth(1, 1);  // the bandwidth the filters already have
+  engine.SetBandBandwidth(1, 1);                                        // the bandwidth the filters already have
   for (int type : {5, 6, 0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 6}) {  // Peak, then PeakA: same bandwidth
     engine.SetBandType(1, static_cast<float>(type));
     const TBandSnapshot band = engine.BandSnapshot(1);
@@ -279,8 +282,8 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
     const bool exact = form == TPathForm::Portable;
     for (int channels : {1, 2}) {
       for (bool single : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << PathFormName(form) << ", " << channels << " channels, "
-                                          << (single ? "32" : "64") << " bits");
+        SCOPED_TRACE(::testing::Message()
+                     << PathFormName(form) << ", " << channels << " channels, " << (single ? "32" : "64") << " bits");
         TQuennetEqualizerEngine engine;
         engine.Open(channels, kRate);
         ApplyProgram(engine, settings);
@@ -322,8 +325,7 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
               } else {
                 double expected = reference.Sample64(c, in[i], seed);
                 scale[c] = std::max(scale[c], std::fabs(expected));
-                ASSERT_NEAR(got[c][i], expected, exact ? 0.0 : 1e-10 * scale[c])
-                    << "channel " << c << " sample " << i;
+                ASSERT_NEAR(got[c][i], expected, exact ? 0.0 : 1e-10 * scale[c]) << "channel " << c << " sample " << i;
                 FollowPeak(outputPeak[c], std::fabs(expected));
                 FollowPeak(inputPeak[c], std::fabs(reference.LastInput()));
               }
@@ -334,7 +336,8 @@ TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
           }
         }
         EXPECT_EQ(engine.InputPeakLevel(), PeakToDecibel(std::max(inputPeak[0], inputPeak[1])));
-        EXPECT_NEAR(engine.OutputPeakLevel(), PeakToDecibel(std::max(outputPeak[0], outputPeak[1])), exact ? 0.0 : 1e-4);
+        EXPECT_NEAR(engine.OutputPeakLevel(), PeakToDecibel(std::max(outputPeak[0], outputPeak[1])),
+                    exact ? 0.0 : 1e-4);
       }
     }
   }
@@ -418,7 +421,6 @@ TEST(EqEngine, ClosedEngineIgnoresProcessingAndKeepsSettingsForReopen) {
   EXPECT_NEAR(engine.InputPeakLevel(), PeakToDecibel(0.5f), 2e-3);  // the peak survives the reopen
   RunMono(engine, data);
 }
-
 
 // Every form within the rounding noise of the per-sample path in double
 // precision: error RMS -140 dB relative to the signal, peak -120 dBFS. A
@@ -531,9 +533,9 @@ TEST(EqEngine, EveryFormStaysWithinRoundingNoiseOfThePerSamplePath) {
         }
         for (int f = 0; f < 3; ++f) {
           if (!BindPathForm(kForms[f])) continue;
-          SCOPED_TRACE(::testing::Message() << PathFormName(kForms[f]) << ", " << c.Rate << " Hz, " << channels
-                                            << " channels, " << (single ? "32" : "64") << " bits, case "
-                                            << (&c - kAccuracyCases));
+          SCOPED_TRACE(::testing::Message()
+                       << PathFormName(kForms[f]) << ", " << c.Rate << " Hz, " << channels << " channels, "
+                       << (single ? "32" : "64") << " bits, case " << (&c - kAccuracyCases));
           TQuennetEqualizerEngine engine;
           engine.Open(channels, c.Rate);
           ApplyProgram(engine, settings);

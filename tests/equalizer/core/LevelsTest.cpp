@@ -146,8 +146,7 @@ TEST(EqPeakLevel, FastLogMatchesDecibels) {
   EXPECT_NEAR(PeakToDecibel(1.0f), 0.0f, 1e-5);
   EXPECT_NEAR(PeakToDecibel(0.5f), -6.0205f, 1e-4);
   EXPECT_NEAR(FastLog2Single(0.5f), -1.0f, 1e-5);
-  for (float p : {1e-6f, 0.001f, 0.3f, 2.0f, 100.0f})
-    EXPECT_NEAR(PeakToDecibel(p), 20.0 * std::log10(p), 0.05) << p;
+  for (float p : {1e-6f, 0.001f, 0.3f, 2.0f, 100.0f}) EXPECT_NEAR(PeakToDecibel(p), 20.0 * std::log10(p), 0.05) << p;
 }
 
 }  // namespace

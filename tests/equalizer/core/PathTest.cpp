@@ -29,9 +29,7 @@ std::vector<TCascadeBand> Bands(int n, bool plainGainLast) {
 }
 
 // A 4th-order low-pass near the resampler's, with some state.
-TLowpass4 Lowpass(double shift) {
-  return {0.01 + shift, 1.6, -0.7, 1.3, -0.45, 1e-3 + shift, -2e-3, 5e-4, shift};
-}
+TLowpass4 Lowpass(double shift) { return {0.01 + shift, 1.6, -0.7, 1.3, -0.45, 1e-3 + shift, -2e-3, 5e-4, shift}; }
 
 // One channel through a form's stages.
 void RunOne(TPathStagesProc stages, const std::vector<double>& v, TLowpass4& up, TLowpass4& down,
@@ -106,9 +104,8 @@ struct TFormTable {
   TPathForm Form;
   const TPathFormStages* Stages;
 };
-const TFormTable kForms[] = {{TPathForm::Portable, &kPathPortableForm},
-                             {TPathForm::Avx2, &PathFormAvx2},
-                             {TPathForm::Avx512, &PathFormAvx512}};
+const TFormTable kForms[] = {
+    {TPathForm::Portable, &kPathPortableForm}, {TPathForm::Avx2, &PathFormAvx2}, {TPathForm::Avx512, &PathFormAvx512}};
 
 TEST(EqPathFused, EqualsTheReference) {
   for (const TFormTable& form : kForms) {
@@ -137,7 +134,8 @@ void CheckStereo(TPathStagesProc loop) {
       TPathRun run{&p, 2, count, {}, nullptr};
       for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < count; ++i)
-          v[c].push_back(static_cast<double>(static_cast<float>(c ? 0.3 * std::cos(2.3 * i) : 0.8 * std::sin(0.37 * i))));
+          v[c].push_back(
+              static_cast<double>(static_cast<float>(c ? 0.3 * std::cos(2.3 * i) : 0.8 * std::sin(0.37 * i))));
         bands[c] = expectedBands[c] = Bands(counts[c], !kSingle && c == 1);
         for (auto& band : bands[c]) band.s1 += 0.01 * c;
         expectedBands[c] = bands[c];
@@ -195,8 +193,9 @@ std::vector<T> EdgeSignal(int count) {
 template <class T>
 std::vector<std::uint64_t> Bits(const std::vector<T>& data) {
   std::vector<std::uint64_t> bits;
-  for (T x : data) bits.push_back(std::is_same_v<T, float> ? std::bit_cast<std::uint32_t>(static_cast<float>(x))
-                                                          : std::bit_cast<std::uint64_t>(static_cast<double>(x)));
+  for (T x : data)
+    bits.push_back(std::is_same_v<T, float> ? std::bit_cast<std::uint32_t>(static_cast<float>(x))
+                                            : std::bit_cast<std::uint64_t>(static_cast<double>(x)));
   return bits;
 }
 
@@ -260,8 +259,9 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
   std::vector<double> nanKept = kept, nanValues = values;
   for (int i = 0; i < 40; ++i) nanKept[i] = nanValues[i] = nan;
   const std::vector<double>* runs[][2] = {{&kept, &values}, {&nanKept, &nanValues}};
-  const float starts[] = {0.0f, 1e-40f, 1e-30f, 0.3f, 1.0f, std::nextafter(1.0f, 2.0f), 1.9999999f, 4.0f,
-                          std::numeric_limits<float>::infinity()};
+  const float starts[] = {0.0f,       1e-40f, 1e-30f,
+                          0.3f,       1.0f,   std::nextafter(1.0f, 2.0f),
+                          1.9999999f, 4.0f,   std::numeric_limits<float>::infinity()};
   for (double gain : {1.0, 0.5011872336272722, 0.0}) {
     const TPathSettings p{1.0, gain, 0.0, 1.0, 0.0, 0.0};
     for (const auto& run : runs) {
@@ -271,9 +271,9 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
         for (int count : {0, 5, 16, 17, 40, 333, 400, 620, kCount}) {
           std::vector<T> expected, got(static_cast<std::size_t>(count));
           for (int i = 0; i < count; ++i)
-            expected.push_back(std::is_same_v<T, float> ? static_cast<T>(static_cast<float>(runKept[i]) *
-                                                                          static_cast<float>(gain))
-                                                        : static_cast<T>(runKept[i] * gain));
+            expected.push_back(std::is_same_v<T, float>
+                                   ? static_cast<T>(static_cast<float>(runKept[i]) * static_cast<float>(gain))
+                                   : static_cast<T>(runKept[i] * gain));
           float expectedPeaks[2] = {start, start / 2}, peaks[2] = {start, start / 2};
           for (int i = 0; i < count; ++i) {
             FollowPeak(expectedPeaks[0], std::fabs(runValues[i]));

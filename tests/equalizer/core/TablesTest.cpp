@@ -82,9 +82,18 @@ TEST(EqTypeDisplay, RoundsTiesToEvenAndFallsBackToBypass) {
   struct Case {
     float value;
     const char* text;
-  } cases[] = {{0, "Bypass"},     {14, "Bypass"},  {15, "Bypass"},   {-1, "Bypass"},
-               {6, "Peak*"},      {2.5f, "Hipass"}, {3.5f, "HiShelf"}, {13, "Allpass"},
-               {13.5f, "Bypass"}, {0.5f, "Bypass"}, {1, "Lopass"},     {11, "Bandp."},
+  } cases[] = {{0, "Bypass"},
+               {14, "Bypass"},
+               {15, "Bypass"},
+               {-1, "Bypass"},
+               {6, "Peak*"},
+               {2.5f, "Hipass"},
+               {3.5f, "HiShelf"},
+               {13, "Allpass"},
+               {13.5f, "Bypass"},
+               {0.5f, "Bypass"},
+               {1, "Lopass"},
+               {11, "Bandp."},
                {std::numeric_limits<float>::quiet_NaN(), "Bypass"},
                {std::numeric_limits<float>::infinity(), "Bypass"}};
   for (const Case& c : cases) EXPECT_EQ(EqTypeDisplay(c.value), c.text) << c.value;
@@ -95,9 +104,8 @@ TEST(EqFrequencyDisplay, SwitchesToKilohertzAtTheRawValue) {
     float value;
     const char* text;
     const char* label;
-  } cases[] = {{999, "999", "Hz"},      {1000, "1", "kHz"},    {12500, "12.5", "kHz"},
-               {20, "20", "Hz"},        {999.96f, "1000", "Hz"}, {1234.6f, "1.235", "kHz"},
-               {20000, "20", "kHz"},    {63.25f, "63.25", "Hz"}};
+  } cases[] = {{999, "999", "Hz"},      {1000, "1", "kHz"},        {12500, "12.5", "kHz"}, {20, "20", "Hz"},
+               {999.96f, "1000", "Hz"}, {1234.6f, "1.235", "kHz"}, {20000, "20", "kHz"},   {63.25f, "63.25", "Hz"}};
   for (const Case& c : cases) {
     EXPECT_EQ(EqFrequencyDisplay(c.value), c.text) << c.value;
     EXPECT_EQ(EqFrequencyLabel(c.value, "Hz"), c.label) << c.value;
@@ -105,8 +113,8 @@ TEST(EqFrequencyDisplay, SwitchesToKilohertzAtTheRawValue) {
 }
 
 TEST(EqFactoryPresets, ProgramsShareAllButTheFrequencies) {
-  const TEqProgramValues expected2 = {0, 1, 63,   2, 0, 3, 1, 400,   2, 0, 6, 1, 1600, 2,
-                                      0, 6, 1, 5000, 2, 0, 6, 1, 12500, 2, 0, 4, 0};
+  const TEqProgramValues expected2 = {0, 1, 63, 2,    0, 3, 1, 400, 2,     0, 6, 1, 1600, 2,
+                                      0, 6, 1,  5000, 2, 0, 6, 1,   12500, 2, 0, 4, 0};
   EXPECT_EQ(EqFactoryPrograms()[1], expected2);
   EXPECT_EQ(EqFactoryPrograms()[0], EqStartValues());
   EXPECT_EQ(EqFactoryPrograms()[2][2], 100.0f);

@@ -146,7 +146,8 @@ class EqEditorX11 : public ::testing::Test {
   // What the screen shows of Window's rectangle.
   std::vector<unsigned long> Pixels(Window window, int x, int y, int w, int h) {
     std::vector<unsigned long> pixels;
-    XImage* image = XGetImage(User, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(User, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (!image) return pixels;
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i) pixels.push_back(XGetPixel(image, i, j));

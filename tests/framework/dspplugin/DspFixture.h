@@ -49,7 +49,9 @@ class DspFixture : public ::testing::Test {
                       float opt = 0.0f) {
     return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
   }
-  void Process(TAudio<float>& in, TAudio<float>& out, int frames) { Effect->Process(Effect, in.Ptr(), out.Ptr(), frames); }
+  void Process(TAudio<float>& in, TAudio<float>& out, int frames) {
+    Effect->Process(Effect, in.Ptr(), out.Ptr(), frames);
+  }
   void Process32(TAudio<float>& in, TAudio<float>& out, int frames) {
     Effect->Process32Replacing(Effect, in.Ptr(), out.Ptr(), frames);
   }

@@ -121,9 +121,7 @@ TVstIntPtr TDspTestModule::VendorSpecific(std::int32_t Index, TVstIntPtr Value, 
       SetBlockModeSize(static_cast<std::int32_t>(Value));
       SetBlockModeOverlap(static_cast<std::int32_t>(Opt));
       return 1;
-    case kCmdHandlers:
-      InstallHandlers(static_cast<std::int32_t>(Value));
-      return 1;
+    case kCmdHandlers: InstallHandlers(static_cast<std::int32_t>(Value)); return 1;
     case kCmdQueueComponent:
       if (Value) {
         RegisterDSPItem(&Component);
@@ -146,8 +144,7 @@ TVstIntPtr TDspTestModule::VendorSpecific(std::int32_t Index, TVstIntPtr Value, 
         return 1;
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -40,10 +40,10 @@ class TDspTestModule : public TVSTModule {
   };
   // Handlers the module installs: doubling (accumulating: adds the double).
   enum : std::int32_t {
-    hsAccumulating = 1,   // TDspVSTModule::OnProcess
-    hs32 = 2,             // TDspVSTModule::OnProcess32Replacing
-    hs64 = 4,             // TDspVSTModule::OnProcess64Replacing
-    hsDirect = 8,         // the three on TCustomVSTModule instead, bypassing the modes
+    hsAccumulating = 1,  // TDspVSTModule::OnProcess
+    hs32 = 2,            // TDspVSTModule::OnProcess32Replacing
+    hs64 = 4,            // TDspVSTModule::OnProcess64Replacing
+    hsDirect = 8,        // the three on TCustomVSTModule instead, bypassing the modes
   };
 
   TDspTestModule();

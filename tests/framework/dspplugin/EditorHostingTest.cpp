@@ -9,7 +9,9 @@ using EditorHosting = DspFixture;
 
 void* Window(std::uintptr_t id) { return reinterpret_cast<void*>(id); }
 
-THeadlessEditorForm* Form(TDspTestModule* module) { return dynamic_cast<THeadlessEditorForm*>(module->GetEditorForm()); }
+THeadlessEditorForm* Form(TDspTestModule* module) {
+  return dynamic_cast<THeadlessEditorForm*>(module->GetEditorForm());
+}
 
 TEST_F(EditorHosting, RectangleBeforeAndAfterOpening) {
   ERect* rect = nullptr;

@@ -130,10 +130,10 @@ TEST_F(Midi, ComponentsSeeEventsFirstAndMayFilterThem) {
 
 TEST_F(Midi, AtMost1023EventsGoOutPerCall) {
   Module->InstallHandlers(0);
-  Module->TCustomVSTModule::SetOnProcessReplacing([this](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray,
-                                                          std::int32_t) {
-    for (int i = 0; i < 1100; ++i) Module->MidiNoteOn(0, i & 0x7F, 1, i);
-  });
+  Module->TCustomVSTModule::SetOnProcessReplacing(
+      [this](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray, std::int32_t) {
+        for (int i = 0; i < 1100; ++i) Module->MidiNoteOn(0, i & 0x7F, 1, i);
+      });
   ProcessOnce();
   ASSERT_EQ(Sent.Midi.size(), 1023u);
   EXPECT_EQ(Sent.Midi.back()[4], 1022);

@@ -52,8 +52,8 @@ TEST_F(PluginBlackBox, EveryModeThroughTheRecord) {
     TProcessingMode Mode;
     bool Component;
     double Factor;
-  } cases[] = {{pmNormal, false, 2}, {pmCopy, false, 1}, {pmMute, false, 0}, {pmDspQueue, false, 1},
-               {pmDspQueue, true, 3}};
+  } cases[] = {
+      {pmNormal, false, 2}, {pmCopy, false, 1}, {pmMute, false, 0}, {pmDspQueue, false, 1}, {pmDspQueue, true, 3}};
   for (auto c : cases) {
     Dispatch(effVendorSpecific, TDspTestModule::kCmdQueueComponent, c.Component);
     Dispatch(effVendorSpecific, TDspTestModule::kCmdProcessingMode, c.Mode);

@@ -31,8 +31,8 @@ TEST_F(ProcessingModes, EachModeRoutesAllThreeEntries) {
   };
   for (const TModeCase& c : cases) {
     Module->SetProcessingMode(pmNormal);
-    Module->InstallHandlers(c.Mode == pmBlockSave ? 0 : TDspTestModule::hsAccumulating | TDspTestModule::hs32 |
-                                                              TDspTestModule::hs64);
+    Module->InstallHandlers(
+        c.Mode == pmBlockSave ? 0 : TDspTestModule::hsAccumulating | TDspTestModule::hs32 | TDspTestModule::hs64);
     if (c.Component) {
       Module->RegisterDSPItem(&Module->Component);
       Module->SetDspDirectProcessItem(&Module->Component);

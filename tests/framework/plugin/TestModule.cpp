@@ -68,18 +68,18 @@ TTestModule::TTestModule() {
 }
 
 void TTestModule::ModuleOpen(TCustomVSTModule*) {
-  SetOnProcessReplacing([this](TKivArrayOfSingleDynArray inputs, TKivArrayOfSingleDynArray outputs,
-                               std::int32_t frames) {
-    std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
-    for (std::int32_t c = 0; c < channels; ++c)
-      for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
-  });
-  SetOnProcessDoubleReplacing([this](TKivArrayOfDoubleDynArray inputs,
-                                     TKivArrayOfDoubleDynArray outputs, std::int32_t frames) {
-    std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
-    for (std::int32_t c = 0; c < channels; ++c)
-      for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
-  });
+  SetOnProcessReplacing(
+      [this](TKivArrayOfSingleDynArray inputs, TKivArrayOfSingleDynArray outputs, std::int32_t frames) {
+        std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
+        for (std::int32_t c = 0; c < channels; ++c)
+          for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
+      });
+  SetOnProcessDoubleReplacing(
+      [this](TKivArrayOfDoubleDynArray inputs, TKivArrayOfDoubleDynArray outputs, std::int32_t frames) {
+        std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
+        for (std::int32_t c = 0; c < channels; ++c)
+          for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
+      });
 }
 
 void TTestModule::GainChange(TCustomVSTModule*, std::int32_t Index, float& Value) {

@@ -2,6 +2,4 @@
 #include "framework/Kiv_VSTPluginEntry.h"
 #include "plugin/TestModule.h"
 
-KIV_VST_PLUGIN_MAIN(AudioMaster) {
-  return kiv::CreateVstPluginEffect<kiv::test::TTestModule>(AudioMaster);
-}
+KIV_VST_PLUGIN_MAIN(AudioMaster) { return kiv::CreateVstPluginEffect<kiv::test::TTestModule>(AudioMaster); }

@@ -14,21 +14,21 @@
 #include "framework/Kiv_VSTPluginEntry.h"
 
 #define FAULT_NONE 0
-#define FAULT_UNSTABLE_ID 1      // the unique ID changes from load to load
-#define FAULT_SHARED_STATE 2     // every instance shares one set of values
-#define FAULT_UNTERMINATED 3     // the effect name has no zero
-#define FAULT_NULL_PTR 4         // parameter names are written to a null Ptr
-#define FAULT_READ_BACK 5        // values read back squared
-#define FAULT_CHUNK 6            // chunks restore all but one value
-#define FAULT_SHORT_BLOCK 7      // blocks stop at the announced block size
-#define FAULT_OVERRUN 8          // one frame written past the block
-#define FAULT_DENORMAL 9         // silence after noise turns denormal
-#define FAULT_LATENCY 10         // a delay it does not report
-#define FAULT_TORN_WRITE 11      // a parameter write passes through NaN
-#define FAULT_ALLOCATES 12       // processing allocates
-#define FAULT_EDITOR_RECT 13     // the open editor has no size
-#define FAULT_HANG 14            // asked for its tail, it never answers
-#define FAULT_UNBRACKETED 15     // its editor automates without a begin-edit
+#define FAULT_UNSTABLE_ID 1   // the unique ID changes from load to load
+#define FAULT_SHARED_STATE 2  // every instance shares one set of values
+#define FAULT_UNTERMINATED 3  // the effect name has no zero
+#define FAULT_NULL_PTR 4      // parameter names are written to a null Ptr
+#define FAULT_READ_BACK 5     // values read back squared
+#define FAULT_CHUNK 6         // chunks restore all but one value
+#define FAULT_SHORT_BLOCK 7   // blocks stop at the announced block size
+#define FAULT_OVERRUN 8       // one frame written past the block
+#define FAULT_DENORMAL 9      // silence after noise turns denormal
+#define FAULT_LATENCY 10      // a delay it does not report
+#define FAULT_TORN_WRITE 11   // a parameter write passes through NaN
+#define FAULT_ALLOCATES 12    // processing allocates
+#define FAULT_EDITOR_RECT 13  // the open editor has no size
+#define FAULT_HANG 14         // asked for its tail, it never answers
+#define FAULT_UNBRACKETED 15  // its editor automates without a begin-edit
 
 #ifndef KIV_VALIDATE_FAULT
 #define KIV_VALIDATE_FAULT FAULT_NONE
@@ -145,7 +145,9 @@ void Process(PVSTEffect effect, T** inputs, T** outputs, int32_t frames, bool ac
 }
 
 void KIV_VSTCALL Process32(PVSTEffect e, float** in, float** out, int32_t n) { Process<float>(e, in, out, n, false); }
-void KIV_VSTCALL Process64(PVSTEffect e, double** in, double** out, int32_t n) { Process<double>(e, in, out, n, false); }
+void KIV_VSTCALL Process64(PVSTEffect e, double** in, double** out, int32_t n) {
+  Process<double>(e, in, out, n, false);
+}
 void KIV_VSTCALL Accumulate(PVSTEffect e, float** in, float** out, int32_t n) { Process<float>(e, in, out, n, true); }
 
 void KIV_VSTCALL SetParameter(PVSTEffect effect, int32_t index, float value) {
@@ -237,8 +239,7 @@ TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect effect, int32_t opcode, int32_t index
       CopyText(ptr, "Validate Fixture", kVstMaxEffectNameLen);
 #endif
       return ptr ? 1 : 0;
-    case effGetVendorString: CopyText(ptr, "Kiv Tests", kVstMaxVendorStrLen);
-      return ptr ? 1 : 0;
+    case effGetVendorString: CopyText(ptr, "Kiv Tests", kVstMaxVendorStrLen); return ptr ? 1 : 0;
     case effGetProductString: CopyText(ptr, "Validate Fixture", kVstMaxProductStrLen); return ptr ? 1 : 0;
     case effGetVendorVersion: return 1;
     case effGetTailSize:
@@ -257,15 +258,16 @@ TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect effect, int32_t opcode, int32_t index
       return 0;
     case effGetParamLabel: CopyText(ptr, index == 0 ? "x" : index == 1 ? "%" : "", kVstMaxParamStrLen); return 0;
     case effGetParamDisplay:
-      if (validIndex) Display(*self, index, ptr);
-      else CopyText(ptr, "", kVstMaxParamStrLen);
+      if (validIndex)
+        Display(*self, index, ptr);
+      else
+        CopyText(ptr, "", kVstMaxParamStrLen);
       return 0;
     case effString2Parameter:
       if (!validIndex || index == 2 || !ptr) return 0;
-      Value(*self, index) = std::fmin(std::fmax(static_cast<float>(std::atof(static_cast<const char*>(ptr)) /
-                                                                   (index == 0 ? 2.0 : 100.0)),
-                                                0.0f),
-                                      1.0f);
+      Value(*self, index) = std::fmin(
+          std::fmax(static_cast<float>(std::atof(static_cast<const char*>(ptr)) / (index == 0 ? 2.0 : 100.0)), 0.0f),
+          1.0f);
       return 1;
     case effCanBeAutomated: return validIndex ? 1 : 0;
     case effGetParameterProperties: return Properties(index, ptr);

@@ -12,7 +12,7 @@
 namespace {
 
 // Larger images are only read, not drawn, to keep each run short.
-constexpr std::int64_t CMaxDrawnPixels = std::int64_t{1} << 22;
+constexpr std::int64_t kMaxDrawnPixels = std::int64_t{1} << 22;
 
 void LoadIntoMap(const std::uint8_t* data, std::size_t size) {
   try {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kiv::TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(data, size);
     const std::int64_t width = png.GetWidth(), height = png.GetHeight();
-    if (width <= 0 || height <= 0 || width * height > CMaxDrawnPixels) return 0;
+    if (width <= 0 || height <= 0 || width * height > kMaxDrawnPixels) return 0;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
     png.DrawToBuffer(pixels.data());
     kiv::TPortableNetworkGraphicPixel32 copy;

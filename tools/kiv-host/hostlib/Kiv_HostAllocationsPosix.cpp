@@ -58,7 +58,9 @@ void* operator new[](std::size_t size, std::align_val_t a) { return NewAligned(s
 // allocate what ours frees.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return TryNew(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return TryNew(size); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return TryNewAligned(size, a); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return TryNewAligned(size, a);
+}
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return TryNewAligned(size, a);
 }

@@ -45,7 +45,7 @@ struct TReplacement {
   void* Function;
 };
 
-const TReplacement CReplacements[] = {
+const TReplacement kReplacements[] = {
     {"malloc", reinterpret_cast<void*>(&CountedMalloc)},
     {"calloc", reinterpret_cast<void*>(&CountedCalloc)},
     {"realloc", reinterpret_cast<void*>(&CountedRealloc)},
@@ -54,7 +54,7 @@ const TReplacement CReplacements[] = {
 };
 
 void* ReplacementFor(const char* name) {
-  for (const TReplacement& r : CReplacements)
+  for (const TReplacement& r : kReplacements)
     if (std::strcmp(r.Name, name) == 0) return r.Function;
   return nullptr;
 }

@@ -49,8 +49,7 @@ const std::string& TArguments::Required(std::size_t index, const char* what) con
 
 void TArguments::ExpectPositional(std::size_t minimum, std::size_t maximum) const {
   if (FPositional.size() < minimum) throw EUsageError("missing arguments");
-  if (FPositional.size() > maximum)
-    throw EUsageError(Format("unexpected argument '%s'", FPositional[maximum].c_str()));
+  if (FPositional.size() > maximum) throw EUsageError(Format("unexpected argument '%s'", FPositional[maximum].c_str()));
 }
 
 bool TArguments::Has(const std::string& name) const { return FValues.count(name) != 0 || Switch(name); }
@@ -68,8 +67,7 @@ std::vector<std::string> TArguments::Values(const std::string& name) const {
   return result;
 }
 
-long long TArguments::Integer(const std::string& name, long long fallback, long long minimum,
-                              long long maximum) const {
+long long TArguments::Integer(const std::string& name, long long fallback, long long minimum, long long maximum) const {
   if (!FValues.count(name)) return fallback;
   const long long value = ParseInteger(Value(name), "--" + name);
   if (value < minimum || value > maximum)
@@ -111,7 +109,8 @@ bool TryParseNumber(const std::string& text, double& value) {
 
 double ParseNumber(const std::string& text, const std::string& what) {
   double value = 0.0;
-  if (!TryParseNumber(text, value)) throw EUsageError(Format("invalid number for %s: '%s'", what.c_str(), text.c_str()));
+  if (!TryParseNumber(text, value))
+    throw EUsageError(Format("invalid number for %s: '%s'", what.c_str(), text.c_str()));
   return value;
 }
 

@@ -62,7 +62,8 @@ TAudioData ReadAudioFile(const std::string& path) {
   data.SampleRate = reader.SampleRate();
   data.SourceFormat = reader.FileFormat();
   data.Resize(reader.Channels(), 0);
-  std::vector<std::vector<double>> chunk(static_cast<std::size_t>(reader.Channels()), std::vector<double>(kChunkFrames));
+  std::vector<std::vector<double>> chunk(static_cast<std::size_t>(reader.Channels()),
+                                         std::vector<double>(kChunkFrames));
   std::vector<double*> pointers;
   for (auto& c : chunk) pointers.push_back(c.data());
   for (auto& c : data.Channels) c.reserve(std::min(reader.Frames(), kReserveLimit));

@@ -43,7 +43,7 @@ class TAudioFileReader {
   int Channels() const { return FChannels; }
   int SampleRate() const { return FSampleRate; }
   std::size_t Frames() const { return FFrames; }  // as the header says
-  int FileFormat() const { return FFormat; }  // libsndfile format
+  int FileFormat() const { return FFormat; }      // libsndfile format
 
   // Reads up to Count frames into Channels() planar buffers; returns the frames
   // read, 0 at the end. A read error, or an end before Frames(), is EAudioFileError.
@@ -87,8 +87,7 @@ class TAudioFileWriter {
 
 // Whole-file helpers on top of the reader and writer.
 TAudioData ReadAudioFile(const std::string& path);
-void WriteAudioFile(const std::string& path, const TAudioData& data,
-                    TSampleEncoding encoding = TSampleEncoding::Same);
+void WriteAudioFile(const std::string& path, const TAudioData& data, TSampleEncoding encoding = TSampleEncoding::Same);
 
 // The frames a WAV or AIFF file's header declares (from the data chunk's
 // length, or the common chunk's count), when it declares them.

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace kiv {
 
 namespace {
@@ -57,12 +56,13 @@ int FittingFormat(const std::string& path, int container, int subtype, int chann
   for (int candidate : {subtype, static_cast<int>(SF_FORMAT_PCM_24), static_cast<int>(SF_FORMAT_PCM_16)}) {
     // Float samples in a WAV file go with the extensible header, which
     // other tools expect for them.
-    const bool extensible = container == SF_FORMAT_WAV && (candidate == SF_FORMAT_FLOAT || candidate == SF_FORMAT_DOUBLE);
+    const bool extensible =
+        container == SF_FORMAT_WAV && (candidate == SF_FORMAT_FLOAT || candidate == SF_FORMAT_DOUBLE);
     info.format = (extensible ? SF_FORMAT_WAVEX : container) | candidate;
     if (sf_format_check(&info)) return info.format;
   }
-  throw EAudioFileError(Format("cannot write '%s': %d channels at %d Hz do not fit the file type", path.c_str(),
-                               channels, sampleRate));
+  throw EAudioFileError(
+      Format("cannot write '%s': %d channels at %d Hz do not fit the file type", path.c_str(), channels, sampleRate));
 }
 
 // mkstemp makes the file private; give it the mode a plain create would.
@@ -132,8 +132,8 @@ std::size_t TAudioFileReader::Read(double* const* channels, std::size_t count) {
   return done;
 }
 
-TAudioFileWriter::TAudioFileWriter(const std::string& path, int channels, int sampleRate,
-                                   TSampleEncoding encoding, int sourceFormat)
+TAudioFileWriter::TAudioFileWriter(const std::string& path, int channels, int sampleRate, TSampleEncoding encoding,
+                                   int sourceFormat)
     : FFile(std::make_unique<TFile>()), FPath(path), FChannels(channels) {
   if (channels <= 0) throw EAudioFileError(Format("cannot write '%s': no channels", path.c_str()));
   const int container = ContainerFor(path);

@@ -24,7 +24,8 @@ int BytesOf(int encoding) {
   switch (encoding) {
     case wePcm16: return 2;
     case wePcm24: return 3;
-    case wePcm32: case weFloat32: return 4;
+    case wePcm32:
+    case weFloat32: return 4;
     case weFloat64: return 8;
     default: return 0;
   }
@@ -121,11 +122,14 @@ std::size_t HeaderBytes(int encoding) { return encoding >= weFloat32 ? 80 : 44; 
 }  // namespace
 
 TAudioFileReader::TAudioFileReader(const std::string& path) : FFile(std::make_unique<TFile>()), FPath(path) {
-  const auto fail = [&path](const char* why) { return EAudioFileError(Format("cannot read '%s': %s", path.c_str(), why)); };
+  const auto fail = [&path](const char* why) {
+    return EAudioFileError(Format("cannot read '%s': %s", path.c_str(), why));
+  };
   FFile->Handle = std::fopen(path.c_str(), "rb");
   if (!FFile->Handle) throw fail(std::strerror(errno));
   unsigned char riff[12];
-  if (std::fread(riff, 1, 12, FFile->Handle) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+  if (std::fread(riff, 1, 12, FFile->Handle) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
     throw fail("not a WAV file");
   bool haveFormat = false;
   for (;;) {
@@ -142,12 +146,18 @@ TAudioFileReader::TAudioFileReader(const std::string& path) : FFile(std::make_un
       FChannels = static_cast<int>(Le(format + 2, 2));
       FSampleRate = static_cast<int>(Le(format + 4, 4));
       const unsigned bits = Le(format + 14, 2);
-      if (tag == 1 && bits == 16) FFile->Encoding = wePcm16;
-      else if (tag == 1 && bits == 24) FFile->Encoding = wePcm24;
-      else if (tag == 1 && bits == 32) FFile->Encoding = wePcm32;
-      else if (tag == 3 && bits == 32) FFile->Encoding = weFloat32;
-      else if (tag == 3 && bits == 64) FFile->Encoding = weFloat64;
-      else throw fail("a sample format other than 16/24/32-bit PCM or 32/64-bit float");
+      if (tag == 1 && bits == 16)
+        FFile->Encoding = wePcm16;
+      else if (tag == 1 && bits == 24)
+        FFile->Encoding = wePcm24;
+      else if (tag == 1 && bits == 32)
+        FFile->Encoding = wePcm32;
+      else if (tag == 3 && bits == 32)
+        FFile->Encoding = weFloat32;
+      else if (tag == 3 && bits == 64)
+        FFile->Encoding = weFloat64;
+      else
+        throw fail("a sample format other than 16/24/32-bit PCM or 32/64-bit float");
       if (FChannels <= 0 || FSampleRate <= 0) throw fail("no channels or no sample rate");
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
@@ -171,23 +181,26 @@ std::size_t TAudioFileReader::Read(double* const* channels, std::size_t count) {
   while (done < count && FDone < FFrames) {
     const std::size_t want = std::min({count - done, kChunkFrames, FFrames - FDone});
     if (const std::size_t got = std::fread(raw.data(), frameBytes, want, FFile->Handle); got != want)
-      throw EAudioFileError(Format("cannot read '%s': the file is truncated (%zu of the %zu frames its header declares)",
-                                   FPath.c_str(), FDone + got, FFrames));
+      throw EAudioFileError(
+          Format("cannot read '%s': the file is truncated (%zu of the %zu frames its header declares)", FPath.c_str(),
+                 FDone + got, FFrames));
     for (std::size_t f = 0; f < want; ++f)
       for (int c = 0; c < FChannels; ++c)
-        channels[c][done + f] = Decode(raw.data() + f * frameBytes + static_cast<std::size_t>(c) * bytes, FFile->Encoding);
+        channels[c][done + f] =
+            Decode(raw.data() + f * frameBytes + static_cast<std::size_t>(c) * bytes, FFile->Encoding);
     done += want;
     FDone += want;
   }
   return done;
 }
 
-TAudioFileWriter::TAudioFileWriter(const std::string& path, int channels, int sampleRate,
-                                   TSampleEncoding encoding, int sourceFormat)
+TAudioFileWriter::TAudioFileWriter(const std::string& path, int channels, int sampleRate, TSampleEncoding encoding,
+                                   int sourceFormat)
     : FFile(std::make_unique<TFile>()), FPath(path), FChannels(channels) {
   if (channels <= 0) throw EAudioFileError(Format("cannot write '%s': no channels", path.c_str()));
   if (!IsWavePath(path))
-    throw EAudioFileError(Format("cannot write '%s': unsupported file type (this build writes .wav only)", path.c_str()));
+    throw EAudioFileError(
+        Format("cannot write '%s': unsupported file type (this build writes .wav only)", path.c_str()));
   switch (encoding) {
     case TSampleEncoding::Pcm16: FFile->Encoding = wePcm16; break;
     case TSampleEncoding::Pcm24: FFile->Encoding = wePcm24; break;
@@ -257,8 +270,8 @@ void TAudioFileWriter::Commit() {
   PutLe(header, dataBytes, 4);
   std::FILE* handle = FFile->Handle;
   FFile->Handle = nullptr;
-  const bool written = std::fseek(handle, 0, SEEK_SET) == 0 &&
-                       std::fwrite(header.data(), 1, header.size(), handle) == header.size();
+  const bool written =
+      std::fseek(handle, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), handle) == header.size();
   if (std::fclose(handle) != 0 || !written)
     throw EAudioFileError(Format("cannot write '%s': closing failed", FPath.c_str()));
   std::remove(FPath.c_str());  // Windows renames onto no existing file

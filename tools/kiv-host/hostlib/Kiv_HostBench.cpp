@@ -71,9 +71,8 @@ void RunRound(TBenchSubject& subject, const TBenchSignal& signal, int block) {
 }  // namespace
 
 int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, TOptionTable{{"vs", "rate", "block", "entry", "program", "set", "vs-set",
-                                                 "seconds", "rounds"},
-                                                {}});
+  const TArguments arguments(
+      words, TOptionTable{{"vs", "rate", "block", "entry", "program", "set", "vs-set", "seconds", "rounds"}, {}});
   arguments.ExpectPositional(1, 1);
   const double rate = arguments.Number("rate", 48000, 1, 1e6);
   const int block = static_cast<int>(arguments.Integer("block", 512, 1, 1 << 20));
@@ -109,10 +108,9 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
 
   const double audioSeconds = static_cast<double>(frames) / rate;
   const auto silentFrames = static_cast<double>(frames - signal.SilenceStart);
-  out << Format("%.2f s of audio at %.0f Hz in blocks of %d, best of %d rounds\n", audioSeconds, rate, block,
-                rounds);
-  out << Format("%-32s %8s %14s %12s %16s  %s\n", "plug-in", "channels", "ns/ch-sample", "RT factor",
-                "silence ns/ch-s", "entry");
+  out << Format("%.2f s of audio at %.0f Hz in blocks of %d, best of %d rounds\n", audioSeconds, rate, block, rounds);
+  out << Format("%-32s %8s %14s %12s %16s  %s\n", "plug-in", "channels", "ns/ch-sample", "RT factor", "silence ns/ch-s",
+                "entry");
   std::vector<double> perSample;
   for (const auto& subject : subjects) {
     const double ns = subject.BestSeconds * 1e9 / (static_cast<double>(frames) * subject.Channels);
@@ -128,8 +126,8 @@ int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out) {
     for (std::size_t r = 0; r < subjects[0].RoundSeconds.size(); ++r)
       ratios.push_back(subjects[0].RoundSeconds[r] / subjects[0].Channels /
                        (subjects[1].RoundSeconds[r] / subjects[1].Channels));
-    out << Format("ratio %s / %s: %.3f (median of the rounds; best against best %.3f)\n",
-                  subjects[0].Name.c_str(), subjects[1].Name.c_str(), Median(ratios), perSample[0] / perSample[1]);
+    out << Format("ratio %s / %s: %.3f (median of the rounds; best against best %.3f)\n", subjects[0].Name.c_str(),
+                  subjects[1].Name.c_str(), Median(ratios), perSample[0] / perSample[1]);
   }
   return kExitOk;
 }

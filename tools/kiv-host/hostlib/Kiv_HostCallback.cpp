@@ -39,8 +39,7 @@ void THostCallback::SetPinCounts(int inputs, int outputs) {
   FOutputs = outputs;
 }
 
-TVstIntPtr THostCallback::Answer(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
-                                 float opt) {
+TVstIntPtr THostCallback::Answer(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
   if (opcode >= 0 && static_cast<std::size_t>(opcode) < FCounts.size()) ++FCounts[opcode];
   std::string text;
   TVstIntPtr answer = 0;
@@ -65,8 +64,8 @@ TVstIntPtr THostCallback::Answer(std::int32_t opcode, std::int32_t index, TVstIn
   return answer;
 }
 
-TVstIntPtr THostCallback::Respond(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
-                                  float opt, std::string& text) {
+TVstIntPtr THostCallback::Respond(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt,
+                                  std::string& text) {
   (void)opt;
   switch (opcode) {
     case amAutomate: return 0;
@@ -99,9 +98,7 @@ TVstIntPtr THostCallback::Respond(std::int32_t opcode, std::int32_t index, TVstI
       CopyTextToBuffer(FSettings.ProductString, static_cast<char*>(ptr), kVstMaxProductStrLen);
       return ptr ? 1 : 0;
     case amGetVendorVersion: return FSettings.VendorVersion;
-    case amCanDo:
-      text = ReadBoundedText(ptr, kHostTextLimit);
-      return FSettings.CanDos.count(text) ? 1 : 0;
+    case amCanDo: text = ReadBoundedText(ptr, kHostTextLimit); return FSettings.CanDos.count(text) ? 1 : 0;
     case amGetLanguage: return kLanguageEnglish;
     case amGetDirectory: return reinterpret_cast<TVstIntPtr>(FDirectory.c_str());
     case amUpdateDisplay: return 1;
@@ -125,9 +122,9 @@ TVstIntPtr THostCallback::TimeInfo(TVstIntPtr filter) {
   FTimeInfo.BarStartPos = std::floor(quarters / 4.0) * 4.0;
   FTimeInfo.TimeSigNumerator = 4;
   FTimeInfo.TimeSigDenominator = 4;
-  FTimeInfo.Flags = static_cast<std::int32_t>(
-      KIV_VST_BIT(vtiTransportPlaying) | KIV_VST_BIT(vtiNanosValid) | KIV_VST_BIT(vtiPpqPosValid) |
-      KIV_VST_BIT(vtiTempoValid) | KIV_VST_BIT(vtiBarsValid) | KIV_VST_BIT(vtiTimeSigValid));
+  FTimeInfo.Flags = static_cast<std::int32_t>(KIV_VST_BIT(vtiTransportPlaying) | KIV_VST_BIT(vtiNanosValid) |
+                                              KIV_VST_BIT(vtiPpqPosValid) | KIV_VST_BIT(vtiTempoValid) |
+                                              KIV_VST_BIT(vtiBarsValid) | KIV_VST_BIT(vtiTimeSigValid));
   return reinterpret_cast<TVstIntPtr>(&FTimeInfo);
 }
 

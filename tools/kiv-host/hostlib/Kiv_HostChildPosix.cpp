@@ -80,7 +80,8 @@ TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double 
   std::string pending;
   char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       outcome.TimedOut = true;
       ::kill(pid, SIGKILL);

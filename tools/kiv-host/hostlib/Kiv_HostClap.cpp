@@ -53,8 +53,16 @@ struct TEventList {
 
 // Our host record: a name, timers, and the plug-in's requests and events.
 struct TClapHostRecord {
-  clap_host Host{CLAP_VERSION_INIT, this, "kiv-host", "Kiv Project", "", "1.0", &Extension,
-                 [](const clap_host*) {}, [](const clap_host*) {}, [](const clap_host*) {}};
+  clap_host Host{CLAP_VERSION_INIT,
+                 this,
+                 "kiv-host",
+                 "Kiv Project",
+                 "",
+                 "1.0",
+                 &Extension,
+                 [](const clap_host*) {},
+                 [](const clap_host*) {},
+                 [](const clap_host*) {}};
   std::vector<clap_id> Timers;
   clap_id NextTimer = 1;
   std::atomic<bool> FlushRequested{false};
@@ -70,26 +78,26 @@ struct TClapHostRecord {
       self.Events.push_back({TClapOutputEvent::TKind::Value, e.param_id, e.value});
     } else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) {
       const auto& e = *reinterpret_cast<const clap_event_param_gesture*>(event);
-      self.Events.push_back(
-          {event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? TClapOutputEvent::TKind::Begin : TClapOutputEvent::TKind::End, e.param_id, 0});
+      self.Events.push_back({event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? TClapOutputEvent::TKind::Begin
+                                                                           : TClapOutputEvent::TKind::End,
+                             e.param_id, 0});
     }
     return true;
   }
   static const void* Extension(const clap_host*, const char* id) {
-    static const clap_host_timer_support timers{
-        [](const clap_host* host, std::uint32_t, clap_id* timer) {
-          auto& self = Of(host);
-          *timer = self.NextTimer++;
-          self.Timers.push_back(*timer);
-          return true;
-        },
-        [](const clap_host* host, clap_id timer) {
-          auto& list = Of(host).Timers;
-          const auto it = std::find(list.begin(), list.end(), timer);
-          if (it == list.end()) return false;
-          list.erase(it);
-          return true;
-        }};
+    static const clap_host_timer_support timers{[](const clap_host* host, std::uint32_t, clap_id* timer) {
+                                                  auto& self = Of(host);
+                                                  *timer = self.NextTimer++;
+                                                  self.Timers.push_back(*timer);
+                                                  return true;
+                                                },
+                                                [](const clap_host* host, clap_id timer) {
+                                                  auto& list = Of(host).Timers;
+                                                  const auto it = std::find(list.begin(), list.end(), timer);
+                                                  if (it == list.end()) return false;
+                                                  list.erase(it);
+                                                  return true;
+                                                }};
     static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
                                          [](const clap_host*, clap_id, clap_param_clear_flags) {},
                                          [](const clap_host* host) { Of(host).FlushRequested = true; }};
@@ -100,9 +108,7 @@ struct TClapHostRecord {
   }
 };
 
-bool IsClapPath(const std::string& path) {
-  return path.size() > 5 && path.compare(path.size() - 5, 5, ".clap") == 0;
-}
+bool IsClapPath(const std::string& path) { return path.size() > 5 && path.compare(path.size() - 5, 5, ".clap") == 0; }
 
 bool TClapParameter::Stepped() const { return (Flags & CLAP_PARAM_IS_STEPPED) != 0; }
 
@@ -128,8 +134,10 @@ std::vector<TClapDescriptor> TClapLibrary::Plugins() const {
   for (std::uint32_t i = 0; i < count; ++i) {
     const clap_plugin_descriptor* d = factory.get_plugin_descriptor(&factory, i);
     if (!d || !d->id) continue;
-    TClapDescriptor descriptor{d->id, d->name ? d->name : "", d->vendor ? d->vendor : "", d->version ? d->version : "", {}};
-    for (const char* const* feature = d->features; feature && *feature; ++feature) descriptor.Features.push_back(*feature);
+    TClapDescriptor descriptor{
+        d->id, d->name ? d->name : "", d->vendor ? d->vendor : "", d->version ? d->version : "", {}};
+    for (const char* const* feature = d->features; feature && *feature; ++feature)
+      descriptor.Features.push_back(*feature);
     result.push_back(std::move(descriptor));
   }
   return result;
@@ -249,7 +257,8 @@ void TClapPlugin::Flush(const std::vector<TClapParameterEvent>& events) {
 
 void TClapPlugin::Activate(double rate, std::uint32_t maxFrames) {
   if (FActive) return;
-  if (!FPlugin->activate(FPlugin, rate, 1, maxFrames)) throw EHostError(Format("plug-in '%s' failed to activate", FId.c_str()));
+  if (!FPlugin->activate(FPlugin, rate, 1, maxFrames))
+    throw EHostError(Format("plug-in '%s' failed to activate", FId.c_str()));
   FActive = true;
   if (!FPlugin->start_processing(FPlugin)) throw EHostError(Format("plug-in '%s' failed to start", FId.c_str()));
 }
@@ -318,15 +327,15 @@ void TClapPlugin::LoadState(const std::vector<std::uint8_t>& bytes) {
     const std::vector<std::uint8_t>& Bytes;
     std::size_t Position = 0;
   } reader{bytes};
-  clap_istream stream{&reader, [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
-                        auto& r = *static_cast<TReader*>(s->ctx);
-                        // Small pieces, as a host reading a file may give them.
-                        const auto count = static_cast<std::size_t>(
-                            std::min<std::uint64_t>({size, r.Bytes.size() - r.Position, 100}));
-                        if (count > 0) std::memcpy(data, r.Bytes.data() + r.Position, count);
-                        r.Position += count;
-                        return static_cast<std::int64_t>(count);
-                      }};
+  clap_istream stream{
+      &reader, [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
+        auto& r = *static_cast<TReader*>(s->ctx);
+        // Small pieces, as a host reading a file may give them.
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>({size, r.Bytes.size() - r.Position, 100}));
+        if (count > 0) std::memcpy(data, r.Bytes.data() + r.Position, count);
+        r.Position += count;
+        return static_cast<std::int64_t>(count);
+      }};
   if (!FState || !FState->load(FPlugin, &stream)) throw EHostError("the plug-in refused the state");
 }
 

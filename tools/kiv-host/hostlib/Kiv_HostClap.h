@@ -124,7 +124,8 @@ class TClapPlugin {
 
  private:
   template <typename T>
-  void Run(const T* const* inputs, T* const* outputs, std::uint32_t frames, const std::vector<TClapParameterEvent>& events);
+  void Run(const T* const* inputs, T* const* outputs, std::uint32_t frames,
+           const std::vector<TClapParameterEvent>& events);
   void Flush(const std::vector<TClapParameterEvent>& events);
 
   std::shared_ptr<TClapLibrary> FLibrary;

@@ -67,12 +67,13 @@ void ApplySetting(TClapPlugin& plugin, const std::string& text) {
     value = found->Min + std::clamp(value, 0.0, 1.0) * (found->Max - found->Min);
   } else if (!number) {
     const std::optional<double> read = plugin.TextValue(found->Id, assignment.Value);
-    if (!read) throw EUsageError(Format("parameter '%s' does not take '%s'", found->Name.c_str(), assignment.Value.c_str()));
+    if (!read)
+      throw EUsageError(Format("parameter '%s' does not take '%s'", found->Name.c_str(), assignment.Value.c_str()));
     value = *read;
   }
   if (value < found->Min || value > found->Max) {
-    std::clog << "kiv-host: warning: " << Format("'%s' clamped to the range %g..%g", text.c_str(), found->Min, found->Max)
-              << std::endl;
+    std::clog << "kiv-host: warning: "
+              << Format("'%s' clamped to the range %g..%g", text.c_str(), found->Min, found->Max) << std::endl;
     value = std::clamp(value, found->Min, found->Max);
   }
   plugin.SetValue(found->Id, value);
@@ -96,7 +97,8 @@ void PrintClapPlugin(TClapPlugin& plugin, const TClapDescriptor& descriptor, std
   const std::vector<TClapParameter> parameters = plugin.Parameters();
   out << Format("parameters:   %zu\n", parameters.size());
   if (!parameters.empty())
-    out << Format("  %4s  %-20s %-12s %-14s %-10s %-10s %s\n", "id", "name", "module", "display", "min", "max", "value");
+    out << Format("  %4s  %-20s %-12s %-14s %-10s %-10s %s\n", "id", "name", "module", "display", "min", "max",
+                  "value");
   for (const TClapParameter& p : parameters) {
     const double value = plugin.Value(p.Id);
     out << Format("  %4u  %-20s %-12s %-14s %-10g %-10g %.6f%s\n", p.Id, p.Name.c_str(), p.Module.c_str(),
@@ -162,7 +164,8 @@ int RunClapProcessCommand(const std::string& path, const TArguments& arguments, 
       plugin->Process(inPointers.data(), outPointers.data(), frames);
     } else {
       for (std::size_t c = 0; c < in32.size(); ++c)
-        std::transform(inPointers[c], inPointers[c] + count, in32[c].begin(), [](double s) { return static_cast<float>(s); });
+        std::transform(inPointers[c], inPointers[c] + count, in32[c].begin(),
+                       [](double s) { return static_cast<float>(s); });
       plugin->Process32(in32Pointers.data(), out32Pointers.data(), frames);
       for (std::size_t c = 0; c < out32.size(); ++c) std::copy_n(out32[c].begin(), count, outBlock[c].begin());
     }

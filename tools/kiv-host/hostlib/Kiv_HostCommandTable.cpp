@@ -28,7 +28,8 @@ constexpr const char* kCommonOptions =
     "                            process: the one whose channels match the input)\n";
 
 constexpr const char* kPluginText =
-    "PLUGIN is a path to a VST 2.x plug-in (a .clap library for info and process), or its file name (with or without .so) looked for in\n"
+    "PLUGIN is a path to a VST 2.x plug-in (a .clap library for info and process), or its file name (with or without "
+    ".so) looked for in\n"
     "$VST_PATH, ~/.vst, /usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "Exit status: 0 success, 1 a run-time failure, 2 a wrong command line.\n";
 
@@ -64,7 +65,8 @@ const std::vector<THostCommand> kCommands = {
      "  --scale F (the host's content scale, sent before the editor's size is asked)\n"
      "  needs a display: without a screen, run it under \"xvfb-run -a\"\n",
      true, [](const TCommandCall& c) { return RunEditCommand(c.Words, c.Out); }},
-    {"validate", "PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...] [--timeout S]",
+    {"validate",
+     "PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...] [--timeout S]",
      "named checks, each in a process of its own; exit 0 when none fails",
      "  checks: loading, dispatcher, parameters, programs, processing, threads, editor, gestures,\n"
      "          allocation\n"

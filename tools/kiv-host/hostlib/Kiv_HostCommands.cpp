@@ -91,7 +91,6 @@ std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, doub
   throw EUsageError(Format("unknown signal '%s'", kind.c_str()));
 }
 
-
 std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double rate, int block,
                                               const TArguments& arguments, const std::string& setOption) {
   THostSettings settings;
@@ -116,7 +115,8 @@ std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double ra
 int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(words, StreamOptions({"clap-id"}));
   arguments.ExpectPositional(1, 1);
-  if (IsClapPath(arguments.Required(0, "PLUGIN"))) return RunClapInfoCommand(arguments.Required(0, "PLUGIN"), arguments, out);
+  if (IsClapPath(arguments.Required(0, "PLUGIN")))
+    return RunClapInfoCommand(arguments.Required(0, "PLUGIN"), arguments, out);
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), arguments.Number("rate", 44100, 1, 1e6),
                                      BlockOption(arguments), arguments);
   PrintPluginInfo(*plugin, out);
@@ -124,10 +124,9 @@ int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out) {
 }
 
 int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(
-      words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out", "format", "automate",
-                            "announce"},
-                           {"poison", "vary"}));
+  const TArguments arguments(words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out",
+                                                   "format", "automate", "announce"},
+                                                  {"poison", "vary"}));
   arguments.ExpectPositional(1, 1);
   const double rate = arguments.Number("rate", 44100, 1, 1e6);
   const int block = BlockOption(arguments);
@@ -140,10 +139,10 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
 
   TAudioData input;
   input.SampleRate = static_cast<int>(std::lround(rate));
-  input.Channels.assign(static_cast<std::size_t>(std::max(plugin->NumInputs(), 1)),
-                        MakeSignal(arguments.Value("signal", "noise"), frames, rate,
-                                   arguments.Number("amplitude", 0.5, 0, 1e6),
-                                   arguments.Number("frequency", 1000, 0.001, rate / 2)));
+  input.Channels.assign(
+      static_cast<std::size_t>(std::max(plugin->NumInputs(), 1)),
+      MakeSignal(arguments.Value("signal", "noise"), frames, rate, arguments.Number("amplitude", 0.5, 0, 1e6),
+                 arguments.Number("frequency", 1000, 0.001, rate / 2)));
   if (plugin->NumInputs() == 0) input.Channels.clear();
   TStreamOptions options;
   options.Entry = entry;
@@ -187,7 +186,8 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   std::error_code sameError;
   if (std::filesystem::equivalent(inputPath, outputPath, sameError))
     throw EUsageError(Format("OUT '%s' is the input file; give the output another name", outputPath.c_str()));
-  if (IsClapPath(arguments.Required(0, "PLUGIN"))) return RunClapProcessCommand(arguments.Required(0, "PLUGIN"), arguments, out);
+  if (IsClapPath(arguments.Required(0, "PLUGIN")))
+    return RunClapProcessCommand(arguments.Required(0, "PLUGIN"), arguments, out);
   const TSampleEncoding encoding =
       arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
   const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
@@ -209,7 +209,8 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
 
   const auto frames = static_cast<std::size_t>(block);
   std::vector<std::vector<double>> fileBlock(static_cast<std::size_t>(reader.Channels()), std::vector<double>(frames));
-  std::vector<std::vector<double>> outBlock(static_cast<std::size_t>(plugin->NumOutputs()), std::vector<double>(frames));
+  std::vector<std::vector<double>> outBlock(static_cast<std::size_t>(plugin->NumOutputs()),
+                                            std::vector<double>(frames));
   std::vector<double*> filePointers, outPointers;
   std::vector<const double*> inPointers;
   for (auto& c : fileBlock) filePointers.push_back(c.data());

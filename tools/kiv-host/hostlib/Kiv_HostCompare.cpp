@@ -52,8 +52,8 @@ int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out) 
   const TAudioData a = ReadAudioFile(arguments.Required(0, "A"));
   const TAudioData b = ReadAudioFile(arguments.Required(1, "B"));
   if (a.ChannelCount() != b.ChannelCount() || a.FrameCount() != b.FrameCount() || a.SampleRate != b.SampleRate) {
-    out << Format("compare: the files differ in shape (%d/%d channels, %zu/%zu frames, %d/%d Hz)\n",
-                  a.ChannelCount(), b.ChannelCount(), a.FrameCount(), b.FrameCount(), a.SampleRate, b.SampleRate);
+    out << Format("compare: the files differ in shape (%d/%d channels, %zu/%zu frames, %d/%d Hz)\n", a.ChannelCount(),
+                  b.ChannelCount(), a.FrameCount(), b.FrameCount(), a.SampleRate, b.SampleRate);
     return kExitFailure;
   }
   std::size_t differing = 0;

@@ -70,8 +70,8 @@ bool IsEqualizerName(const std::string& name) { return name.rfind("Sorvel Lite",
 bool IsEqualizer(TPlugin& plugin) { return IsEqualizerName(plugin.EffectName()); }
 
 // Runs one setting on a fresh instance, so no filter state carries over.
-TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_t noiseFrames, int program,
-                    bool custom, const std::filesystem::path& folder) {
+TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_t noiseFrames, int program, bool custom,
+                    const std::filesystem::path& folder) {
   THostSettings settings;
   settings.SampleRate = kDemoRate;
   auto plugin = TPlugin::Load(path, settings);
@@ -103,7 +103,8 @@ TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_
   const std::vector<double>& out = output.Channels.at(0);
   run.Peak = PeakAbs(out);
   run.Finite = AllFinite(out);
-  const std::vector<double> inNoise(input.Channels[0].begin(), input.Channels[0].begin() + static_cast<long>(noiseFrames));
+  const std::vector<double> inNoise(input.Channels[0].begin(),
+                                    input.Channels[0].begin() + static_cast<long>(noiseFrames));
   const std::vector<double> outNoise(out.begin(), out.begin() + static_cast<long>(noiseFrames));
   run.GainDb = MeasureGainDb(inNoise, outNoise, kDemoRate, OctaveFrequencies(kDemoRate));
   return run;

@@ -48,7 +48,8 @@ std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& 
   } else {
     const auto frames = static_cast<std::size_t>(rate * 10);
     channels.push_back(MakeSignal(arguments.Value("signal", "sine"), frames, rate,
-                                  arguments.Number("amplitude", 0.5, 0, 1e3), arguments.Number("frequency", 440, 0, 1e6)));
+                                  arguments.Number("amplitude", 0.5, 0, 1e3),
+                                  arguments.Number("frequency", 440, 0, 1e6)));
   }
   if (channels.empty() || channels[0].empty()) throw EHostError("the input holds no audio");
   return channels;
@@ -57,9 +58,12 @@ std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& 
 // Streams Input through the processor in real time until stopped.
 class TRealTimeAudio {
  public:
-  TRealTimeAudio(TBlockProcessor& processor, const TPlugin& plugin, std::vector<std::vector<double>> input,
-                 double rate, int block)
-      : FProcessor(processor), FInput(std::move(input)), FRate(rate), FBlock(block),
+  TRealTimeAudio(TBlockProcessor& processor, const TPlugin& plugin, std::vector<std::vector<double>> input, double rate,
+                 int block)
+      : FProcessor(processor),
+        FInput(std::move(input)),
+        FRate(rate),
+        FBlock(block),
         FMap(MatchChannels(static_cast<int>(FInput.size()), plugin.NumInputs())) {
     const auto frames = static_cast<std::size_t>(block);
     FIn.assign(static_cast<std::size_t>(plugin.NumInputs()), std::vector<double>(frames));
@@ -82,7 +86,8 @@ class TRealTimeAudio {
     while (!FStop) {
       for (std::size_t c = 0; c < FIn.size(); ++c) {
         const std::vector<double>& source = FInput[static_cast<std::size_t>(FMap[c])];
-        for (int i = 0; i < FBlock; ++i) FIn[c][static_cast<std::size_t>(i)] = source[(position + static_cast<std::size_t>(i)) % length];
+        for (int i = 0; i < FBlock; ++i)
+          FIn[c][static_cast<std::size_t>(i)] = source[(position + static_cast<std::size_t>(i)) % length];
       }
       position = (position + static_cast<std::size_t>(FBlock)) % length;
       FProcessor.Process(FInPointers.data(), FOutPointers.data(), FBlock);
@@ -107,7 +112,8 @@ class TRealTimeAudio {
 
 int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   const TArguments arguments(
-      words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after", "scale"}, {}));
+      words,
+      StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after", "scale"}, {}));
   arguments.ExpectPositional(1, 1);
   if (arguments.Has("input") && arguments.Has("signal")) throw EUsageError("give --input or --signal, not both");
   double rate = arguments.Number("rate", 44100, 1, 1e6);
@@ -127,8 +133,9 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   plugin->Host().SetRecording(false);
   plugin->Host().SetObserver([&](const THostCallRecord& call) {
     if (call.Opcode != amAutomate && call.Opcode != amBeginEdit && call.Opcode != amEndEdit) return;
-    const std::string name =
-        call.Index >= 0 && static_cast<std::size_t>(call.Index) < names.size() ? names[static_cast<std::size_t>(call.Index)] : "?";
+    const std::string name = call.Index >= 0 && static_cast<std::size_t>(call.Index) < names.size()
+                                 ? names[static_cast<std::size_t>(call.Index)]
+                                 : "?";
     std::lock_guard<std::mutex> guard(printing);
     if (call.Opcode == amAutomate)
       out << "automate " << call.Index << " " << name << " " << call.Opt << std::endl;

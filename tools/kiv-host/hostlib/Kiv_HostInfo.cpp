@@ -9,18 +9,16 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kFlagNames[] = {"HasEditor",      "HasClip",       "HasVu",          "CanMono",
-                                      "CanReplacing",   "ProgramChunks", "Unused1",        "Unused2",
-                                      "IsSynth",        "NoSoundInStop", "ExtIsAsync",     "ExtHasBuffer",
-                                      "CanDoubleReplacing"};
+constexpr const char* kFlagNames[] = {
+    "HasEditor", "HasClip", "HasVu",         "CanMono",    "CanReplacing", "ProgramChunks",     "Unused1",
+    "Unused2",   "IsSynth", "NoSoundInStop", "ExtIsAsync", "ExtHasBuffer", "CanDoubleReplacing"};
 
-constexpr const char* kCategoryNames[] = {"unknown",     "effect",   "synth",       "analysis",
-                                          "mastering",   "spacializer", "room effect", "surround effect",
-                                          "restoration", "offline process", "shell", "generator"};
+constexpr const char* kCategoryNames[] = {"unknown",     "effect",          "synth",       "analysis",
+                                          "mastering",   "spacializer",     "room effect", "surround effect",
+                                          "restoration", "offline process", "shell",       "generator"};
 
 std::string CategoryName(TVstIntPtr category) {
-  if (category >= 0 && static_cast<std::size_t>(category) < std::size(kCategoryNames))
-    return kCategoryNames[category];
+  if (category >= 0 && static_cast<std::size_t>(category) < std::size(kCategoryNames)) return kCategoryNames[category];
   return "other";
 }
 
@@ -40,10 +38,21 @@ std::string Entries(const TVSTEffect& effect) {
 std::string Line(const char* format, auto... values) { return Format(format, values...); }
 
 // Capability texts a host commonly asks a plug-in about.
-constexpr const char* kCanDoQueries[] = {"sendVstEvents",  "sendVstMidiEvent", "receiveVstEvents",
-                                         "receiveVstMidiEvent", "receiveVstTimeInfo", "offline",
-                                         "plugAsChannelInsert", "plugAsSend", "mixDryWet", "noRealTime",
-                                         "1in1out", "1in2out", "2in1out", "2in2out", "bypass",
+constexpr const char* kCanDoQueries[] = {"sendVstEvents",
+                                         "sendVstMidiEvent",
+                                         "receiveVstEvents",
+                                         "receiveVstMidiEvent",
+                                         "receiveVstTimeInfo",
+                                         "offline",
+                                         "plugAsChannelInsert",
+                                         "plugAsSend",
+                                         "mixDryWet",
+                                         "noRealTime",
+                                         "1in1out",
+                                         "1in2out",
+                                         "2in1out",
+                                         "2in2out",
+                                         "bypass",
                                          "hasCockosExtensions"};
 
 void PrintCapabilities(TPlugin& plugin, std::ostream& out) {
@@ -56,8 +65,7 @@ void PrintCapabilities(TPlugin& plugin, std::ostream& out) {
     list += list.empty() ? "" : " ";
     list += text;
   }
-  out << "can do:       " << (yes.empty() ? "-" : yes) << '\n'
-      << "cannot do:    " << (no.empty() ? "-" : no) << '\n';
+  out << "can do:       " << (yes.empty() ? "-" : yes) << '\n' << "cannot do:    " << (no.empty() ? "-" : no) << '\n';
 }
 
 void PrintPins(TPlugin& plugin, std::ostream& out, bool inputs) {
@@ -113,8 +121,8 @@ void PrintPluginInfo(TPlugin& plugin, std::ostream& out) {
     const std::string group = ParameterCategory(plugin, i);
     const std::string display = plugin.ParameterDisplay(i);
     const std::string label = plugin.ParameterLabel(i);
-    out << Line("  %4d  %-20s %-12s %-12s %-8s %.6f\n", i, name.c_str(), group.c_str(), display.c_str(),
-                label.c_str(), static_cast<double>(plugin.GetParameter(i)));
+    out << Line("  %4d  %-20s %-12s %-12s %-8s %.6f\n", i, name.c_str(), group.c_str(), display.c_str(), label.c_str(),
+                static_cast<double>(plugin.GetParameter(i)));
   }
 
   out << Line("programs:     %d\n", effect.numPrograms);

@@ -52,7 +52,9 @@ constexpr const char* kOwnKind = "32-bit";
 TPluginLibrary::TPluginLibrary(const std::string& path) : FPath(path) {
   const unsigned machine = MachineOf(path);
   if (machine != 0 && machine != kOwnMachine) {
-    const char* kind = machine == IMAGE_FILE_MACHINE_I386 ? "a 32-bit" : machine == IMAGE_FILE_MACHINE_AMD64 ? "a 64-bit" : "another machine's";
+    const char* kind = machine == IMAGE_FILE_MACHINE_I386    ? "a 32-bit"
+                       : machine == IMAGE_FILE_MACHINE_AMD64 ? "a 64-bit"
+                                                             : "another machine's";
     throw EHostError(Format("cannot load '%s': it is %s DLL, and this is a %s host", path.c_str(), kind, kOwnKind));
   }
   // No "cannot find a DLL" boxes: the error comes back here.

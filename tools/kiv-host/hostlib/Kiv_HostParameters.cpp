@@ -59,8 +59,7 @@ TParameterAssignment ParseParameterAssignment(const std::string& text) {
   } else {
     assignment.Name = target;
   }
-  if (assignment.Name.empty())
-    throw EUsageError(Format("parameter setting '%s' names no parameter", text.c_str()));
+  if (assignment.Name.empty()) throw EUsageError(Format("parameter setting '%s' names no parameter", text.c_str()));
   return assignment;
 }
 
@@ -224,13 +223,14 @@ std::string ApplyParameterAssignment(TPlugin& plugin, const TParameterAssignment
                        properties.MaxInteger > properties.MinInteger;
   if (stepped) {
     value = Clamped(value, properties.MinInteger, properties.MaxInteger, assignment, "", warning);
-    plugin.SetParameter(index, static_cast<float>((value - properties.MinInteger) /
-                                                  (properties.MaxInteger - properties.MinInteger)));
+    plugin.SetParameter(
+        index, static_cast<float>((value - properties.MinInteger) / (properties.MaxInteger - properties.MinInteger)));
     return warning;
   }
   if (!plugin.StringToParameter(index, PluginNumberText(value))) {
     // The plug-in reads no text for it: the value is normalised.
-    plugin.SetParameter(index, static_cast<float>(Clamped(value, 0.0, 1.0, assignment, " (normalised: the plug-in reads no text for it)", warning)));
+    plugin.SetParameter(index, static_cast<float>(Clamped(value, 0.0, 1.0, assignment,
+                                                          " (normalised: the plug-in reads no text for it)", warning)));
     return warning;
   }
   // Read back: the display must show the value (to half its last digit),

@@ -24,10 +24,10 @@ std::vector<std::uint8_t> LoadPngPicture(const std::string& path, int& width, in
     height = png.GetHeight();
     // The header's size is checked against the codec's limits before
     // anything is allocated for the pixels.
-    if (width <= 0 || height <= 0 || width > CPngMaxDimension || height > CPngMaxDimension ||
-        static_cast<std::int64_t>(width) * height > CPngMaxPixelCount)
-      throw EHostError(Format("the picture's size (%d x %d) exceeds the PNG codec's limit (%lld pixels)", width,
-                              height, static_cast<long long>(CPngMaxPixelCount)));
+    if (width <= 0 || height <= 0 || width > kPngMaxDimension || height > kPngMaxDimension ||
+        static_cast<std::int64_t>(width) * height > kPngMaxPixelCount)
+      throw EHostError(Format("the picture's size (%d x %d) exceeds the PNG codec's limit (%lld pixels)", width, height,
+                              static_cast<long long>(kPngMaxPixelCount)));
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
     png.DrawToBuffer(bgra.data());
     return bgra;

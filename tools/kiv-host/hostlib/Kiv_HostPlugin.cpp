@@ -18,8 +18,8 @@ std::shared_mutex gRegistryLock;
 std::map<const TVSTEffect*, THostCallback*> gRegistry;
 thread_local THostCallback* gLoadingHost = nullptr;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect effect, std::int32_t opcode, std::int32_t index,
-                                    TVstIntPtr value, void* ptr, float opt) {
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect effect, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
+                                    void* ptr, float opt) {
   THostCallback* host = nullptr;
   {
     std::shared_lock<std::shared_mutex> guard(gRegistryLock);
@@ -82,17 +82,16 @@ std::unique_ptr<TPlugin> TPlugin::Load(const std::string& path, THostSettings se
   if (!effect) throw EHostError(Format("'%s': the plug-in entry returned no effect", path.c_str()));
   if (effect->Magic != kEffectMagic)
     throw EHostError(Format("'%s': the effect record has a wrong magic number", path.c_str()));
-  if (!effect->Dispatcher)
-    throw EHostError(Format("'%s': the effect record has no dispatcher", path.c_str()));
+  if (!effect->Dispatcher) throw EHostError(Format("'%s': the effect record has no dispatcher", path.c_str()));
   // Checked before anything trusts the counts; such a record is not closed
   // (its dispatcher is as doubtful as its counts) and is left to the library.
   const auto absurd = [](std::int32_t count, std::int32_t limit) { return count < 0 || count > limit; };
   if (absurd(effect->numInputs, kMaxPluginChannels) || absurd(effect->numOutputs, kMaxPluginChannels) ||
       absurd(effect->numParams, kMaxPluginParameters) || absurd(effect->numPrograms, kMaxPluginPrograms))
-    throw EHostError(Format("'%s': the effect record has impossible counts (%d in, %d out, %d parameters, "
-                            "%d programs)",
-                            path.c_str(), effect->numInputs, effect->numOutputs, effect->numParams,
-                            effect->numPrograms));
+    throw EHostError(
+        Format("'%s': the effect record has impossible counts (%d in, %d out, %d parameters, "
+               "%d programs)",
+               path.c_str(), effect->numInputs, effect->numOutputs, effect->numParams, effect->numPrograms));
 
   std::unique_ptr<TPlugin> plugin(new TPlugin(std::move(library), std::move(host)));
   plugin->FEffect = effect;
@@ -123,8 +122,7 @@ std::string TPlugin::UniqueIdText() const {
   return text;
 }
 
-TVstIntPtr TPlugin::Dispatch(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
-                             float opt) {
+TVstIntPtr TPlugin::Dispatch(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
   Check();
   try {
     return FEffect->Dispatcher(FEffect, opcode, index, value, ptr, opt);
@@ -163,9 +161,7 @@ std::string TPlugin::VendorString() { return QueryText(effGetVendorString).Text;
 std::string TPlugin::ProductString() { return QueryText(effGetProductString).Text; }
 std::string TPlugin::ParameterName(std::int32_t index) { return QueryText(effGetParamName, index).Text; }
 std::string TPlugin::ParameterLabel(std::int32_t index) { return QueryText(effGetParamLabel, index).Text; }
-std::string TPlugin::ParameterDisplay(std::int32_t index) {
-  return QueryText(effGetParamDisplay, index).Text;
-}
+std::string TPlugin::ParameterDisplay(std::int32_t index) { return QueryText(effGetParamDisplay, index).Text; }
 
 std::string TPlugin::ProgramName(std::int32_t index) {
   TTextAnswer indexed = QueryText(effGetProgramNameIndexed, index);

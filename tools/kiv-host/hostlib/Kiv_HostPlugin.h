@@ -91,8 +91,8 @@ class TPlugin {
   bool HasFlag(TEffFlag flag) const { return (FEffect->EffectFlags & KIV_VST_BIT(flag)) != 0; }
   std::string UniqueIdText() const;  // four characters, unprintable ones as '.'
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0,
-                      void* ptr = nullptr, float opt = 0.0f);
+  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
   // A text opcode answered into a fresh zero-filled buffer of kPluginTextBuffer bytes.
   TTextAnswer QueryText(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0);
 

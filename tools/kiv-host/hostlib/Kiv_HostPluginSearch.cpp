@@ -49,7 +49,8 @@ void ForEachFolder(const std::vector<fs::path>& folders, Visit visit) {
 }
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -95,8 +96,9 @@ std::vector<std::string> ClosestNames(const std::vector<fs::path>& folders, cons
     }
     return false;
   });
-  std::sort(candidates.begin(), candidates.end(),
-            [](const TCandidate& a, const TCandidate& b) { return a.Score != b.Score ? a.Score < b.Score : a.Name < b.Name; });
+  std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+    return a.Score != b.Score ? a.Score < b.Score : a.Name < b.Name;
+  });
   std::vector<std::string> names;
   for (const TCandidate& c : candidates)
     if (names.size() < kClosestShown && std::find(names.begin(), names.end(), c.Name) == names.end())

@@ -44,8 +44,7 @@ namespace {
 // stays empty when the hex is not whole bytes, for the caller to refuse.
 TMidiMessage ParseTimedBytes(const std::string& text, const char* kind, std::vector<std::uint8_t>& bytes) {
   const auto colon = text.find(':');
-  if (colon == std::string::npos)
-    throw EUsageError(Format("%s event '%s' is not FRAME:BYTES", kind, text.c_str()));
+  if (colon == std::string::npos) throw EUsageError(Format("%s event '%s' is not FRAME:BYTES", kind, text.c_str()));
   TMidiMessage message;
   message.Frame = ParseInteger(text.substr(0, colon), "an event's frame");
   if (message.Frame < 0) throw EUsageError(Format("%s event '%s' has a negative frame", kind, text.c_str()));
@@ -86,12 +85,11 @@ std::vector<int> MatchChannels(int fileChannels, int pluginInputs) {
     return map;
   }
   if (fileChannels == 1 && pluginInputs > 1) return std::vector<int>(static_cast<std::size_t>(pluginInputs), 0);
-  throw EHostError(Format("unsupported channel count: the audio has %d channel(s), the plug-in takes %d",
-                          fileChannels, pluginInputs));
+  throw EHostError(Format("unsupported channel count: the audio has %d channel(s), the plug-in takes %d", fileChannels,
+                          pluginInputs));
 }
 
-TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize,
-                                 int announced)
+TBlockProcessor::TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize, int announced)
     : FPlugin(plugin),
       FEntry(entry == TProcessEntry::Auto ? PreferredProcessEntry(plugin) : entry),
       FBlockSize(blockSize) {
@@ -156,8 +154,7 @@ void TBlockProcessor::SetMidi(std::vector<TMidiMessage> messages) {
 
 void TBlockProcessor::SendMidi(int frames) {
   int count = 0;
-  while (FNextMidi < FMidi.size() && FMidi[FNextMidi].Frame < FPosition + frames &&
-         count < kVstEventsCapacity) {
+  while (FNextMidi < FMidi.size() && FMidi[FNextMidi].Frame < FPosition + frames && count < kVstEventsCapacity) {
     TMidiMessage& message = FMidi[FNextMidi++];
     const auto slot = static_cast<std::size_t>(count);
     const auto delta = static_cast<std::int32_t>(message.Frame - FPosition);
@@ -225,8 +222,7 @@ void TBlockProcessor::CallEntry(int frames) {
       FPlugin.Process64((FInPlace ? FInPlace64Ptr : FIn64Ptr).data(), FOut64Ptr.data(), frames);
       break;
   }
-  if (FTiming)
-    FPluginSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (FTiming) FPluginSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 namespace {
@@ -262,8 +258,7 @@ class TAutomation {
 
 TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamOptions& options) {
   const std::vector<int> map = MatchChannels(input.ChannelCount(), plugin.NumInputs());
-  TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize,
-                            options.AnnouncedBlockSize);
+  TBlockProcessor processor(plugin, options.Entry, input.SampleRate, options.BlockSize, options.AnnouncedBlockSize);
   processor.SetMidi(options.Midi);
   processor.SetInPlace(options.InPlace);
   processor.SetPoison(options.Poison);

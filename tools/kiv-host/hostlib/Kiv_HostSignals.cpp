@@ -18,8 +18,8 @@ std::vector<double> GenerateNoise(std::size_t frames, double amplitude, std::uin
   return out;
 }
 
-std::vector<double> GenerateLogSweep(std::size_t frames, double sampleRate, double startHz,
-                                     double endHz, double amplitude) {
+std::vector<double> GenerateLogSweep(std::size_t frames, double sampleRate, double startHz, double endHz,
+                                     double amplitude) {
   std::vector<double> out(frames);
   if (frames == 0) return out;
   const double duration = static_cast<double>(frames) / sampleRate;

@@ -11,8 +11,8 @@ namespace kiv {
 std::vector<double> GenerateNoise(std::size_t frames, double amplitude, std::uint32_t seed = 1);
 
 // Exponential sine sweep from StartHz to EndHz over Frames samples.
-std::vector<double> GenerateLogSweep(std::size_t frames, double sampleRate, double startHz,
-                                     double endHz, double amplitude);
+std::vector<double> GenerateLogSweep(std::size_t frames, double sampleRate, double startHz, double endHz,
+                                     double amplitude);
 
 std::vector<double> GenerateSine(std::size_t frames, double sampleRate, double hz, double amplitude);
 

@@ -87,13 +87,15 @@ std::unique_ptr<TPlugin> TCheckContext::OpenAs(const std::string& vendor, const 
 const std::vector<TCheck>& ValidatorChecks(bool Clap) {
   // The README's table says what each one runs (docs/clap.md for CLAP's).
   static const std::vector<TCheck> checks = {
-      {"loading", CheckLoading},       {"dispatcher", CheckDispatcher}, {"parameters", CheckParameters},
-      {"programs", CheckPrograms},     {"processing", CheckProcessing}, {"threads", CheckThreads},
-      {"editor", CheckEditor},         {"gestures", CheckGestures},     {"allocation", CheckAllocation},
+      {"loading", CheckLoading},   {"dispatcher", CheckDispatcher}, {"parameters", CheckParameters},
+      {"programs", CheckPrograms}, {"processing", CheckProcessing}, {"threads", CheckThreads},
+      {"editor", CheckEditor},     {"gestures", CheckGestures},     {"allocation", CheckAllocation},
   };
   static const std::vector<TCheck> clapChecks = {
-      {"loading", CheckClapLoading},       {"parameters", CheckClapParameters},
-      {"processing", CheckClapProcessing}, {"state", CheckClapState},
+      {"loading", CheckClapLoading},
+      {"parameters", CheckClapParameters},
+      {"processing", CheckClapProcessing},
+      {"state", CheckClapState},
   };
   return Clap ? clapChecks : checks;
 }
@@ -158,7 +160,8 @@ std::string TextFault(const TGuardedText& answer, std::size_t limit) {
     return Format("expected at most %zu bytes written, saw %zu (the text is '%s')", limit, answer.Written,
                   answer.Text.c_str());
   for (unsigned char c : answer.Text)
-    if (c < 32 || c == 127) return Format("expected printable characters, saw byte 0x%02X in '%s'", c, answer.Text.c_str());
+    if (c < 32 || c == 127)
+      return Format("expected printable characters, saw byte 0x%02X in '%s'", c, answer.Text.c_str());
   return {};
 }
 
@@ -216,11 +219,15 @@ TCheckResult Judge(const std::string& name, TChildOutcome outcome, double second
   result.Name = name;
   result.Seconds = seconds;
   result.Lines = std::move(outcome.Lines);
-  if (const std::string trouble = outcome.Trouble(); !trouble.empty()) result.Lines.push_back({TReportKind::Fail, trouble});
+  if (const std::string trouble = outcome.Trouble(); !trouble.empty())
+    result.Lines.push_back({TReportKind::Fail, trouble});
   const auto has = [&result](TReportKind kind) {
-    return std::any_of(result.Lines.begin(), result.Lines.end(), [kind](const TReportLine& l) { return l.Kind == kind; });
+    return std::any_of(result.Lines.begin(), result.Lines.end(),
+                       [kind](const TReportLine& l) { return l.Kind == kind; });
   };
-  result.Status = has(TReportKind::Fail) ? TCheckStatus::Fail : has(TReportKind::Skip) ? TCheckStatus::Skip : TCheckStatus::Pass;
+  result.Status = has(TReportKind::Fail)   ? TCheckStatus::Fail
+                  : has(TReportKind::Skip) ? TCheckStatus::Skip
+                                           : TCheckStatus::Pass;
   return result;
 }
 
@@ -275,10 +282,16 @@ void WriteJson(const std::string& path, const TValidateOptions& options, const s
   for (std::size_t i = 0; i < results.size(); ++i) {
     const TCheckResult& r = results[i];
     file << (i ? ",\n" : "\n") << "    {\"name\": " << JsonText(r.Name) << ", \"result\": \""
-         << (r.Status == TCheckStatus::Pass ? "pass" : r.Status == TCheckStatus::Fail ? "fail" : "skip")
+         << (r.Status == TCheckStatus::Pass   ? "pass"
+             : r.Status == TCheckStatus::Fail ? "fail"
+                                              : "skip")
          << "\", \"seconds\": " << Format("%.3f", r.Seconds);
     for (const TReportKind kind : {TReportKind::Fail, TReportKind::Skip, TReportKind::Note}) {
-      file << ", \"" << (kind == TReportKind::Fail ? "failures" : kind == TReportKind::Skip ? "skips" : "notes") << "\": [";
+      file << ", \""
+           << (kind == TReportKind::Fail   ? "failures"
+               : kind == TReportKind::Skip ? "skips"
+                                           : "notes")
+           << "\": [";
       bool first = true;
       for (const TReportLine& line : r.Lines) {
         if (line.Kind != kind) continue;
@@ -322,9 +335,8 @@ TChildOutcome Probe(const TValidateOptions& options) {
         plugin->Open();
         report.Step("reading the names");
         report.Note(Format("'%s' by '%s', unique ID '%s': %d in, %d out, %d parameters, %d programs, flags %s",
-                           plugin->EffectName().c_str(), plugin->VendorString().c_str(),
-                           plugin->UniqueIdText().c_str(), plugin->NumInputs(), plugin->NumOutputs(),
-                           plugin->NumParams(), plugin->NumPrograms(),
+                           plugin->EffectName().c_str(), plugin->VendorString().c_str(), plugin->UniqueIdText().c_str(),
+                           plugin->NumInputs(), plugin->NumOutputs(), plugin->NumParams(), plugin->NumPrograms(),
                            EffectFlagNames(plugin->Effect().EffectFlags).c_str()));
       },
       options.TimeoutSeconds);
@@ -351,8 +363,9 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
   std::vector<TCheckResult> results;
   const auto start = std::chrono::steady_clock::now();
   const TChildOutcome probe = Probe(options);
-  const bool loads = probe.Trouble().empty() &&
-                     std::none_of(probe.Lines.begin(), probe.Lines.end(), [](const TReportLine& l) { return l.Kind == TReportKind::Fail; });
+  const bool loads =
+      probe.Trouble().empty() && std::none_of(probe.Lines.begin(), probe.Lines.end(),
+                                              [](const TReportLine& l) { return l.Kind == TReportKind::Fail; });
   for (const TReportLine& line : probe.Lines)
     if (line.Kind == TReportKind::Note) out << line.Text << '\n';
   out << '\n';

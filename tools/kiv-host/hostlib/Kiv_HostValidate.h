@@ -116,7 +116,7 @@ struct TReportLine {
 struct TChildOutcome {
   bool Exited = false;  // by itself, with ExitCode
   int ExitCode = 0;
-  int Signal = 0;       // the signal that killed it, 0 when none
+  int Signal = 0;  // the signal that killed it, 0 when none
   bool TimedOut = false;
   std::vector<TReportLine> Lines;
   std::string LastStep;  // the last Step line
@@ -144,7 +144,7 @@ std::size_t TextLimit(std::int32_t opcode, int strictness);
 // A text written by the plug-in into a guarded buffer.
 struct TGuardedText {
   TVstIntPtr Result = 0;
-  std::string Text;     // up to the zero, or all the plug-in wrote
+  std::string Text;         // up to the zero, or all the plug-in wrote
   bool Terminated = false;  // a zero within the limit
   std::size_t Written = 0;  // bytes changed from the start
 };

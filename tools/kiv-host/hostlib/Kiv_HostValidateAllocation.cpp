@@ -64,9 +64,10 @@ void CheckEntry(TCheckContext& context, TPlugin& plugin, TProcessEntry entry, TT
     Count(blocks, allocations, Format("a block of %d frames", frames));
   }
   if (blocks.Allocations > 0)
-    report.Fail(Format("%s: expected no heap allocation in processing calls once the largest block was seen, saw %ld "
-                       "in %ld calls (the first in %s)",
-                       name, blocks.Allocations, blocks.Calls, blocks.First.c_str()));
+    report.Fail(
+        Format("%s: expected no heap allocation in processing calls once the largest block was seen, saw %ld "
+               "in %ld calls (the first in %s)",
+               name, blocks.Allocations, blocks.Calls, blocks.First.c_str()));
 }
 
 }  // namespace
@@ -82,9 +83,10 @@ void CheckAllocation(TCheckContext& context) {
     CheckEntry(context, *plugin, TProcessEntry::Replacing64, writes);
   if (effect.Process) CheckEntry(context, *plugin, TProcessEntry::Accumulating, writes);
   if (writes.Allocations > 0)
-    report.Fail(Format("expected no heap allocation in parameter writes between blocks, saw %ld in %ld writes (the "
-                       "first when %s)",
-                       writes.Allocations, writes.Calls, writes.First.c_str()));
+    report.Fail(
+        Format("expected no heap allocation in parameter writes between blocks, saw %ld in %ld writes (the "
+               "first when %s)",
+               writes.Allocations, writes.Calls, writes.First.c_str()));
 }
 
 }  // namespace kiv

@@ -123,8 +123,10 @@ void CheckClapProcessing(TCheckContext& context) {
       std::vector<TClapParameterEvent> events;
       const int count = parameters.empty() ? 0 : context.UniformInt(0, 6);
       for (int e = 0; e < count; ++e) {
-        const TClapParameter& p = parameters[static_cast<std::size_t>(context.UniformInt(0, static_cast<int>(parameters.size()) - 1))];
-        events.push_back({static_cast<std::uint32_t>(context.UniformInt(0, static_cast<int>(frames) - 1)), p.Id, SomeValue(context, p)});
+        const TClapParameter& p =
+            parameters[static_cast<std::size_t>(context.UniformInt(0, static_cast<int>(parameters.size()) - 1))];
+        events.push_back({static_cast<std::uint32_t>(context.UniformInt(0, static_cast<int>(frames) - 1)), p.Id,
+                          SomeValue(context, p)});
       }
       const bool doubles = block % 2 == 0;
       if (doubles)

@@ -23,11 +23,11 @@ std::string OpcodeName(std::int32_t opcode) {
 
 // How an opcode uses Ptr.
 enum class TPtrUse {
-  None,        // ignores it
-  TextOut,     // writes a zero-terminated text
-  TextIn,      // reads a zero-terminated text
-  RecordOut,   // writes a record of RecordBytes (or a pointer to one)
-  RecordIn,    // reads a record
+  None,       // ignores it
+  TextOut,    // writes a zero-terminated text
+  TextIn,     // reads a zero-terminated text
+  RecordOut,  // writes a record of RecordBytes (or a pointer to one)
+  RecordIn,   // reads a record
 };
 
 struct TOpcodeUse {
@@ -124,7 +124,8 @@ void RunProbe(TPlugin& plugin, std::int32_t opcode, const TProbe& probe, int str
   if (use.Ptr == TPtrUse::TextIn) std::memcpy(buffer.data(), "kiv-host", 9);
   plugin.Dispatch(opcode, probe.Index, probe.Value, buffer.data(), probe.Opt);
   if (use.Ptr != TPtrUse::RecordOut) return;
-  const auto overrun = std::find_if(buffer.begin() + use.RecordBytes, buffer.end(), [](unsigned char b) { return b != kGuard; });
+  const auto overrun =
+      std::find_if(buffer.begin() + use.RecordBytes, buffer.end(), [](unsigned char b) { return b != kGuard; });
   if (overrun != buffer.end())
     report.Fail(Format("%s: expected at most the %zu bytes of the record written, saw byte %zu changed", where.c_str(),
                        use.RecordBytes, static_cast<std::size_t>(overrun - buffer.begin())));
@@ -186,7 +187,8 @@ void CheckDispatcher(TCheckContext& context) {
         [&](TCheckReport& probeReport) {
           probeReport.Step("loading and opening");
           auto plugin = context.Open();
-          for (const TProbe& probe : ProbesFor(*plugin, opcode)) RunProbe(*plugin, opcode, probe, strictness, probeReport);
+          for (const TProbe& probe : ProbesFor(*plugin, opcode))
+            RunProbe(*plugin, opcode, probe, strictness, probeReport);
           if (opcode == effCanDo) CheckOwnConfiguration(*plugin, probeReport);
           probeReport.Step("closing after the calls");
         },

@@ -172,10 +172,10 @@ void RunPose(TCheckContext& context, const TPose& pose) {
   }
   int gestures = 0;
   if (const std::string fault = GestureFault(seen, pose.EditsInProcess, gestures); !fault.empty())
-    return report.Fail(Format("%s: expected every begin-edit to end, none nested and no automation outside a "
-                              "gesture%s; saw %s (%zu calls)",
-                              pose.Name, pose.EditsInProcess ? ", all from inside process calls" : "", fault.c_str(),
-                              seen.size()));
+    return report.Fail(
+        Format("%s: expected every begin-edit to end, none nested and no automation outside a "
+               "gesture%s; saw %s (%zu calls)",
+               pose.Name, pose.EditsInProcess ? ", all from inside process calls" : "", fault.c_str(), seen.size()));
   if (gestures == 0)
     report.Note(Format("%s: the editor sent no begin-edit for %d pointer gestures", pose.Name, count));
   else

@@ -25,10 +25,10 @@ std::string Difference(const TRecordImage& first, const TRecordImage& now) {
   const struct {
     const char* Name;
     std::int32_t TRecordImage::*Field;
-  } fields[] = {{"magic", &TRecordImage::Magic},         {"numInputs", &TRecordImage::Inputs},
-                {"numOutputs", &TRecordImage::Outputs},  {"numParams", &TRecordImage::Params},
+  } fields[] = {{"magic", &TRecordImage::Magic},          {"numInputs", &TRecordImage::Inputs},
+                {"numOutputs", &TRecordImage::Outputs},   {"numParams", &TRecordImage::Params},
                 {"numPrograms", &TRecordImage::Programs}, {"flags", &TRecordImage::Flags},
-                {"unique ID", &TRecordImage::UniqueID},  {"version", &TRecordImage::Version}};
+                {"unique ID", &TRecordImage::UniqueID},   {"version", &TRecordImage::Version}};
   for (const auto& field : fields)
     if (first.*field.Field != now.*field.Field)
       return Format("expected %s 0x%08X as first read, saw 0x%08X", field.Name,
@@ -74,8 +74,8 @@ void CheckInstances(TCheckContext& context, int count) {
   for (int i = 0; i < count; ++i)
     for (const auto& channel : ProcessNoise(*instances[i], 2, 512, 7 + i))
       if (!AllFinite(channel))
-        return report.Fail(Format("%d instances at once: expected finite output of instance %d, saw NaN or infinity",
-                                  count, i + 1));
+        return report.Fail(
+            Format("%d instances at once: expected finite output of instance %d, saw NaN or infinity", count, i + 1));
 
   if (instances[0]->NumParams() == 0) return;
   report.Step(Format("%d instances at once: parameter 0 of the first instance", count));
@@ -86,9 +86,10 @@ void CheckInstances(TCheckContext& context, int count) {
   for (int i = 1; i < count; ++i) {
     const float now = instances[i]->GetParameter(0);
     if (now != before[i])
-      return report.Fail(Format("%d instances at once: expected parameter 0 of instance %d to stay %g when the first "
-                                "instance's was set to %g, saw %g",
-                                count, i + 1, before[i], other, now));
+      return report.Fail(
+          Format("%d instances at once: expected parameter 0 of instance %d to stay %g when the first "
+                 "instance's was set to %g, saw %g",
+                 count, i + 1, before[i], other, now));
   }
 }
 

@@ -54,11 +54,15 @@ void CheckProperties(TPlugin& plugin, int index, TParameterFacts& facts, TCheckR
   facts.HasProperties = plugin.ParameterProperties(index, facts.Properties);
   if (!facts.HasProperties) return;
   const TVstParameterPropertiesRecord& p = facts.Properties;
-  const auto fail = [&](const std::string& what) { report.Fail(Format("parameter %d properties: %s", index, what.c_str())); };
+  const auto fail = [&](const std::string& what) {
+    report.Fail(Format("parameter %d properties: %s", index, what.c_str()));
+  };
   if (Flag(p, ppfParameterUsesIntegerMinMax) && p.MaxInteger <= p.MinInteger)
-    fail(Format("expected an integer range with its maximum above its minimum, saw %d to %d", p.MinInteger, p.MaxInteger));
+    fail(Format("expected an integer range with its maximum above its minimum, saw %d to %d", p.MinInteger,
+                p.MaxInteger));
   if (Flag(p, ppfParameterUsesIntStep) && (p.StepInteger <= 0 || p.LargeStepInteger < p.StepInteger))
-    fail(Format("expected integer steps above 0 (large not below small), saw %d and %d", p.StepInteger, p.LargeStepInteger));
+    fail(Format("expected integer steps above 0 (large not below small), saw %d and %d", p.StepInteger,
+                p.LargeStepInteger));
   if (Flag(p, ppfParameterUsesFloatStep) &&
       !(std::isfinite(p.StepFloat) && p.StepFloat > 0 && std::isfinite(p.SmallStepFloat) && p.SmallStepFloat > 0 &&
         std::isfinite(p.LargeStepFloat) && p.LargeStepFloat > 0))
@@ -79,9 +83,10 @@ void CheckCategoryCounts(const std::vector<TParameterFacts>& facts, int strictne
     if (!f.HasProperties || !Flag(f.Properties, ppfParameterSupportsDisplayCategory)) continue;
     const int seen = counts[f.Properties.Category], claimed = f.Properties.NumParametersInCategory;
     if (seen > claimed || (strictness >= 8 && seen != claimed)) {
-      report.Fail(Format("parameter %zu properties: expected category %d to hold the %d parameters it says, saw %d "
-                         "parameters naming it",
-                         i, f.Properties.Category, claimed, seen));
+      report.Fail(
+          Format("parameter %zu properties: expected category %d to hold the %d parameters it says, saw %d "
+                 "parameters naming it",
+                 i, f.Properties.Category, claimed, seen));
       return;  // one line per plug-in tells enough
     }
   }
@@ -115,9 +120,10 @@ void Sweep(TPlugin& plugin, int index, int strictness, TParameterFacts& facts, T
     std::set<std::string> steps;
     for (int k = 0; k <= span; ++k) steps.insert(show(static_cast<double>(k) / span));
     if (2 * static_cast<int>(steps.size()) <= span + 1)
-      report.Fail(Format("parameter %d: expected most of the %d steps of its integer range %d to %d to show displays "
-                         "of their own, saw %zu different displays",
-                         index, span + 1, p.MinInteger, p.MaxInteger, steps.size()));
+      report.Fail(
+          Format("parameter %d: expected most of the %d steps of its integer range %d to %d to show displays "
+                 "of their own, saw %zu different displays",
+                 index, span + 1, p.MinInteger, p.MaxInteger, steps.size()));
   }
   if (isSwitch)
     facts.Step = 1.0;
@@ -134,8 +140,8 @@ void CheckReadBack(TCheckContext& context, TPlugin& plugin, int index, const TPa
     plugin.SetParameter(index, static_cast<float>(value));
     const double seen = plugin.GetParameter(index);
     if (!(seen >= 0.0 && seen <= 1.0) || std::fabs(seen - value) > facts.Step + 1e-6) {
-      context.Report().Fail(Format("parameter %d: expected %g to read back within %g, saw %g", index, value,
-                                   facts.Step, seen));
+      context.Report().Fail(
+          Format("parameter %d: expected %g to read back within %g, saw %g", index, value, facts.Step, seen));
       return;
     }
   }
@@ -160,9 +166,10 @@ void CheckTextToValue(TCheckContext& context, TPlugin& plugin, int index) {
       if (back == text || label.empty()) break;
     }
     if (back != text) {
-      context.Report().Fail(Format("parameter %d: expected effString2Parameter of its display '%s' (label '%s') to "
-                                   "show '%s' again, saw '%s'",
-                                   index, text.c_str(), label.c_str(), text.c_str(), back.c_str()));
+      context.Report().Fail(
+          Format("parameter %d: expected effString2Parameter of its display '%s' (label '%s') to "
+                 "show '%s' again, saw '%s'",
+                 index, text.c_str(), label.c_str(), text.c_str(), back.c_str()));
       return;
     }
   }

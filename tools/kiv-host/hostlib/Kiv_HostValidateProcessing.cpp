@@ -24,18 +24,24 @@ constexpr std::size_t kGuardFrames = 64;
 
 // Quiet NaNs with payloads of our own: one marks samples the plug-in must
 // write, the other the guards around them.
-template <typename T> T Marker(bool guard);
-template <> float Marker<float>(bool guard) { return std::bit_cast<float>(guard ? 0x7FC0BEEFu : 0x7FC0DEADu); }
-template <> double Marker<double>(bool guard) {
+template <typename T>
+T Marker(bool guard);
+template <>
+float Marker<float>(bool guard) {
+  return std::bit_cast<float>(guard ? 0x7FC0BEEFu : 0x7FC0DEADu);
+}
+template <>
+double Marker<double>(bool guard) {
   return std::bit_cast<double>(guard ? 0x7FF800000000BEEFull : 0x7FF800000000DEADull);
 }
 // ", beyond the 4096 announced" for a block longer than announced, else "".
 std::string Beyond(std::size_t frames) {
   return frames > static_cast<std::size_t>(kAnnouncedBlock) ? Format(", beyond the %d announced", kAnnouncedBlock)
-                                                             : std::string();
+                                                            : std::string();
 }
 
-template <typename T> bool IsMarker(T sample, bool guard) {
+template <typename T>
+bool IsMarker(T sample, bool guard) {
   const T marker = Marker<T>(guard);
   return std::memcmp(&sample, &marker, sizeof(T)) == 0;
 }
@@ -134,8 +140,10 @@ class TGuardedStream {
         const bool inside = i >= kGuardFrames && i < kGuardFrames + n;
         const long frame = static_cast<long>(i) - static_cast<long>(kGuardFrames);
         if (!inside && !IsMarker(channel[i], true))
-          return Fault(Format("%s: expected nothing written outside the %zu frames, saw frame %ld of output %zu "
-                              "written", where.c_str(), n, frame, c));
+          return Fault(
+              Format("%s: expected nothing written outside the %zu frames, saw frame %ld of output %zu "
+                     "written",
+                     where.c_str(), n, frame, c));
         if (inside && IsMarker(channel[i], false))
           return Fault(Format("%s: expected every frame written, saw frame %ld of output %zu left as it was",
                               where.c_str(), frame, c));
@@ -160,7 +168,8 @@ class TGuardedStream {
 };
 
 template <typename T>
-void RunStream(TCheckContext& context, TPlugin& plugin, const TEntry& entry, double rate, const std::vector<int>& sizes) {
+void RunStream(TCheckContext& context, TPlugin& plugin, const TEntry& entry, double rate,
+               const std::vector<int>& sizes) {
   TGuardedStream<T> stream(plugin, entry, rate, context.Report());
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     context.Report().Step(Format("%s at %g Hz, block %zu of %d frames%s", Describe(entry).c_str(), rate, i, sizes[i],
@@ -256,10 +265,10 @@ void CheckDenormals(TCheckContext& context) {
   const auto worst = std::max_element(decaying.begin(), decaying.end());
   constexpr double kSlowDown = 4.0, kMargin = 50e-6;
   if (*worst > kSlowDown * baseline + kMargin)
-    context.Report().Fail(Format("silence after noise: expected it to cost no more than plain silence or noise (%.3f "
-                                 "ms per %d frames), saw %.3f ms %.1f s after the noise (denormal numbers?)",
-                                 baseline * 1e3, kChunk, *worst * 1e3,
-                                 static_cast<double>((worst - decaying.begin()) + 1) * kChunk / 44100.0));
+    context.Report().Fail(Format(
+        "silence after noise: expected it to cost no more than plain silence or noise (%.3f "
+        "ms per %d frames), saw %.3f ms %.1f s after the noise (denormal numbers?)",
+        baseline * 1e3, kChunk, *worst * 1e3, static_cast<double>((worst - decaying.begin()) + 1) * kChunk / 44100.0));
 }
 
 // An impulse through a plug-in that is linear at rest peaks where its
@@ -282,19 +291,20 @@ void CheckLatency(TCheckContext& context) {
   if (!(peak > 1e-3 * kSmall)) return context.Report().Note("an impulse gives no output: the latency is not measured");
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::fabs(b[i] - 2 * a[i]) > 1e-2 * peak)
-      return context.Report().Note("not linear at rest (twice the impulse gives not twice the output): the latency "
-                                   "is not measured");
-  const auto at = static_cast<int>(std::max_element(b.begin(), b.end(), [](double x, double y) {
-                                     return std::fabs(x) < std::fabs(y);
-                                   }) - b.begin());
+      return context.Report().Note(
+          "not linear at rest (twice the impulse gives not twice the output): the latency "
+          "is not measured");
+  const auto at = static_cast<int>(
+      std::max_element(b.begin(), b.end(), [](double x, double y) { return std::fabs(x) < std::fabs(y); }) - b.begin());
   for (int i = 0; i < static_cast<int>(b.size()); ++i)
     if (std::abs(i - at) > 2 && std::fabs(b[i]) > 0.5 * peak)
       return context.Report().Note("the impulse response has no single peak: the latency is not measured");
   constexpr int kLatencyTolerance = 2;
   if (std::abs(at - reported) > kLatencyTolerance)
-    context.Report().Fail(Format("expected the impulse response to peak at the reported initial delay of %d frames, "
-                                 "saw its peak at frame %d",
-                                 reported, at));
+    context.Report().Fail(
+        Format("expected the impulse response to peak at the reported initial delay of %d frames, "
+               "saw its peak at frame %d",
+               reported, at));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void CheckSwitching(TCheckContext& context, TPlugin& plugin) {
   std::string name = "Validated 1";
   plugin.Dispatch(effSetProgramName, 0, 0, name.data());
   const TGuardedText renamed = QueryGuardedText(plugin, effGetProgramName, 0, 0, limit);
-  if (renamed.Text != name) report.Note(Format("renaming a program is ignored (the name stays '%s')", renamed.Text.c_str()));
+  if (renamed.Text != name)
+    report.Note(Format("renaming a program is ignored (the name stays '%s')", renamed.Text.c_str()));
 }
 
 std::vector<float> Values(TPlugin& plugin) {
@@ -61,8 +62,8 @@ std::vector<char> SaveChunk(TPlugin& plugin, int kind, TCheckReport& report) {
   void* data = nullptr;
   const TVstIntPtr bytes = plugin.Dispatch(effGetChunk, kind, 0, &data);
   if (bytes <= 0 || bytes > kMaxChunkBytes || !data) {
-    report.Fail(Format("%s chunk: expected data and a size up to 64 MB, saw %lld bytes at %p", kind ? "program" : "bank",
-                       static_cast<long long>(bytes), data));
+    report.Fail(Format("%s chunk: expected data and a size up to 64 MB, saw %lld bytes at %p",
+                       kind ? "program" : "bank", static_cast<long long>(bytes), data));
     return {};
   }
   std::vector<char> chunk(static_cast<std::size_t>(bytes));
@@ -84,9 +85,10 @@ std::string OutputDifference(TCheckContext& context, const TOutput& a, const TOu
       const double difference = std::fabs(a[c][i] - b[c][i]);
       largest = std::max(largest, difference);
       if (!(difference <= tolerance) || std::isnan(a[c][i]) != std::isnan(b[c][i]))
-        return Format("expected the same output %s for the same input, saw %.9g instead of %.9g at frame %zu of "
-                      "channel %zu",
-                      tolerance == 0.0 ? "bit for bit" : "to -120 dB", b[c][i], a[c][i], i, c);
+        return Format(
+            "expected the same output %s for the same input, saw %.9g instead of %.9g at frame %zu of "
+            "channel %zu",
+            tolerance == 0.0 ? "bit for bit" : "to -120 dB", b[c][i], a[c][i], i, c);
     }
   return {};
 }
@@ -123,15 +125,16 @@ void CheckRestore(TCheckContext& context, TPlugin& original, int kind, bool comp
     const auto index = static_cast<std::int32_t>(i);
     const std::string was = original.ParameterDisplay(index), is = copy->ParameterDisplay(index);
     if (was != is)
-      return report.Fail(Format("%s: expected parameter %zu restored as %g ('%s'), saw %g ('%s')", what, i,
-                                expected[i], was.c_str(), seen[i], is.c_str()));
+      return report.Fail(Format("%s: expected parameter %zu restored as %g ('%s'), saw %g ('%s')", what, i, expected[i],
+                                was.c_str(), seen[i], is.c_str()));
   }
 
   if (!compareOutput) return;
   report.Step(Format("processing after restoring the %s", what));
   if (reference.empty()) reference = ProcessNoise(original, 16, 512, context.Options().Seed);
   double largest = 0.0;
-  const std::string difference = OutputDifference(context, reference, ProcessNoise(*copy, 16, 512, context.Options().Seed), largest);
+  const std::string difference =
+      OutputDifference(context, reference, ProcessNoise(*copy, 16, 512, context.Options().Seed), largest);
   if (!difference.empty()) return report.Fail(Format("%s: %s", what, difference.c_str()));
   if (largest > 0.0)
     report.Note(Format("%s: the output differs from the original's by at most %.3g (%.0f dB)", what, largest,
@@ -149,7 +152,8 @@ bool Repeatable(TCheckContext& context, TPlugin& original) {
   }
   double largest = 0.0;
   const TOutput a = ProcessNoise(*first, 16, 512, context.Options().Seed);
-  const std::string difference = OutputDifference(context, a, ProcessNoise(*second, 16, 512, context.Options().Seed), largest);
+  const std::string difference =
+      OutputDifference(context, a, ProcessNoise(*second, 16, 512, context.Options().Seed), largest);
   if (difference.empty()) return true;
   context.Report().Note("two fresh instances given the same settings: " + difference +
                         "; the output after restoring is not compared");

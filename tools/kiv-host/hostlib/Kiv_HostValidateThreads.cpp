@@ -66,15 +66,16 @@ void CheckThreads(TCheckContext& context) {
     std::this_thread::yield();  // a host's audio thread waits between blocks; the writer gets its turn
     for (std::size_t c = 0; c < outs.size() && fault.empty(); ++c)
       if (!AllFinite(outs[c]))
-        fault = Format("expected finite output while another thread changes the settings, saw NaN or infinity in "
-                       "block %ld of output %zu (after %ld parameter writes and %ld program switches)",
-                       blocks, c, writes.load(), switches.load());
+        fault = Format(
+            "expected finite output while another thread changes the settings, saw NaN or infinity in "
+            "block %ld of output %zu (after %ld parameter writes and %ld program switches)",
+            blocks, c, writes.load(), switches.load());
   }
   stop = true;
   control.join();
   if (!fault.empty()) return report.Fail(fault);
-  report.Note(Format("%ld blocks processed during %ld parameter writes and %ld program switches", blocks,
-                     writes.load(), switches.load()));
+  report.Note(Format("%ld blocks processed during %ld parameter writes and %ld program switches", blocks, writes.load(),
+                     switches.load()));
 }
 
 }  // namespace kiv

@@ -70,8 +70,8 @@ void SaveWindowPicture(HWND Window, const std::string& Path) {
 class TWin32Window final : public THostWindow {
  public:
   TWin32Window(int width, int height, const std::string& title) {
-    FWindow = CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, width,
-                              height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    FWindow = CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, width, height,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!FWindow) throw EHostError("cannot create the host window");
     ShowWindow(FWindow, SW_SHOWNOACTIVATE);
     Pump();

@@ -48,9 +48,12 @@ std::uint8_t VirtualKey(KeySym sym) {
     case XK_Delete: return 22;
     case XK_Help: return 23;
     case XK_KP_Enter: return 19;
-    case XK_Shift_L: case XK_Shift_R: return 54;
-    case XK_Control_L: case XK_Control_R: return 55;
-    case XK_Alt_L: case XK_Alt_R: return 56;
+    case XK_Shift_L:
+    case XK_Shift_R: return 54;
+    case XK_Control_L:
+    case XK_Control_R: return 55;
+    case XK_Alt_L:
+    case XK_Alt_R: return 56;
     default: break;
   }
   if (sym >= XK_F1 && sym <= XK_F12) return static_cast<std::uint8_t>(40 + (sym - XK_F1));
@@ -112,9 +115,9 @@ TX11HostWindow::TX11HostWindow(int Width, int Height, const std::string& Title)
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(d, screen);
   attributes.event_mask = KeyPressMask | KeyReleaseMask | StructureNotifyMask | ExposureMask;
-  FState->Handle = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(Width),
-                                 static_cast<unsigned>(Height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWBackPixel | CWEventMask, &attributes);
+  FState->Handle =
+      XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(Width), static_cast<unsigned>(Height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   if (!FState->Handle) throw EX11HostError("cannot create the host window");
   XStoreName(d, FState->Handle, Title.c_str());
   FState->DeleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
@@ -199,9 +202,7 @@ bool TX11HostWindow::ProcessEvents(const std::function<void(const THostKey&)>& O
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == FState->DeleteWindow) return false;
         break;
-      case DestroyNotify:
-        FState->Closed = true;
-        return false;
+      case DestroyNotify: FState->Closed = true; return false;
       default: break;
     }
   }
@@ -219,9 +220,8 @@ std::unique_ptr<TGuiPixelMapMemory> TX11HostWindow::Capture() {
   for (int y = 0; y < FHeight; ++y)
     for (int x = 0; x < FWidth; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      *map->PixelPointer(x, y) = TPixel32::FromARGB(255, Channel(pixel, image->red_mask),
-                                                    Channel(pixel, image->green_mask),
-                                                    Channel(pixel, image->blue_mask));
+      *map->PixelPointer(x, y) = TPixel32::FromARGB(
+          255, Channel(pixel, image->red_mask), Channel(pixel, image->green_mask), Channel(pixel, image->blue_mask));
     }
   XDestroyImage(image);
   return map;

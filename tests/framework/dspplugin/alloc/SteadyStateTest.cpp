@@ -40,7 +40,7 @@ TEST_P(SteadyState, ProcessingAllocatesNothing) {
     Dispatch(effProcessEvents, 0, 0, &events);
     Process64(in64, out64, frames);
   };
-  round(512);  // the largest block: scratch areas grow here
+  round(512);                                                            // the largest block: scratch areas grow here
   Module->InstallHandlers(TDspTestModule::hs32 | TDspTestModule::hs64);  // accumulating fallback too
   round(512);
   Host.Calls.reserve(Host.Calls.size() + 100);  // the test host's own records

@@ -53,7 +53,8 @@ void SendEvents(PVSTEffect effect, TInput& in) {
     // Only the SysEx fields can lie about memory; keep them within the dump.
     e.DumpBytes = in.Int(-2, 64);
     e.SysExDump = in.Byte() & 1 ? dump.data() : nullptr;
-    if (e.EventType == etSysEx && e.SysExDump == nullptr && e.DumpBytes > 0) e.DumpBytes = in.Byte() & 1 ? 0 : e.DumpBytes;
+    if (e.EventType == etSysEx && e.SysExDump == nullptr && e.DumpBytes > 0)
+      e.DumpBytes = in.Byte() & 1 ? 0 : e.DumpBytes;
     list->Events[i] = in.Byte() % 8 ? reinterpret_cast<TVstEvent*>(&e) : nullptr;
   }
   list->NumEvents = in.Byte() % 4 ? count : in.Int(-3, 3000);
@@ -87,30 +88,20 @@ void Step(PVSTEffect effect, TDspTestModule& module, TInput& in) {
     return effect->Dispatcher(effect, opcode, index, value, ptr, opt);
   };
   switch (in.Byte() % 10) {
-    case 0:
-      dispatch(effVendorSpecific, TDspTestModule::kCmdProcessingMode, in.Int(-1, 5), nullptr, 0.0f);
-      break;
+    case 0: dispatch(effVendorSpecific, TDspTestModule::kCmdProcessingMode, in.Int(-1, 5), nullptr, 0.0f); break;
     case 1:
       dispatch(effVendorSpecific, TDspTestModule::kCmdBlockMode, in.Int(-2, 2048), nullptr,
                static_cast<float>(in.Int(-2, 2048)));
       break;
-    case 2:
-      dispatch(effVendorSpecific, TDspTestModule::kCmdHandlers, in.Int(0, 15), nullptr, 0.0f);
-      break;
-    case 3:
-      dispatch(effVendorSpecific, TDspTestModule::kCmdQueueComponent, in.Byte() & 1, nullptr, 0.0f);
-      break;
+    case 2: dispatch(effVendorSpecific, TDspTestModule::kCmdHandlers, in.Int(0, 15), nullptr, 0.0f); break;
+    case 3: dispatch(effVendorSpecific, TDspTestModule::kCmdQueueComponent, in.Byte() & 1, nullptr, 0.0f); break;
     case 4:
       module.SetNumInputs(in.Int(0, 4));
       module.SetNumOutputs(in.Int(0, 4));
       break;
-    case 5:
-      SendEvents(effect, in);
-      break;
+    case 5: SendEvents(effect, in); break;
     case 6:
-    case 7:
-      ProcessBlock(effect, in);
-      break;
+    case 7: ProcessBlock(effect, in); break;
     case 8: {
       static const std::int32_t editor[] = {effEditOpen, effEditClose, effEditIdle, effEditKeyDown, effEditKeyUp};
       std::int32_t opcode = editor[in.Byte() % 5];
