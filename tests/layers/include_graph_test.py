@@ -2,17 +2,17 @@
 """scripts/include-graph.py on small trees: what passes and each fault it reports."""
 
 import contextlib
-import importlib.util
 import io
 import os
+import runpy
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.environ.get("KIV_INCLUDE_GRAPH", os.path.join(HERE, "..", "..", "scripts", "include-graph.py"))
-spec = importlib.util.spec_from_file_location("include_graph", SCRIPT)
-include_graph = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(include_graph)
+# The script's functions, loaded from its path (its name has a dash).
+include_graph = types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="include_graph"))
 
 # (case, {file: included files}, faults expected in the report; none: passes)
 CASES = [
