@@ -137,18 +137,17 @@ new_session() {
   ardour7-new_session -s 48000 -m "$3" "$1" "$2" >/dev/null 2>&1 && [ -e "$1/$2.ardour" ]
 }
 
-# ardour_export_fault LOG: Ardour stopped in its own export teardown (Ardour
-# 7.3 frees an export's channels twice, now and then) with no frame of the
-# plug-in on the crashing thread's stack.
-ardour_export_fault() {
-  local stack
-  stack=$(sed -n '/=== Ardour stopped: the crashing thread ===/,/=== all threads ===/p' "$1")
-  echo "$stack" | grep -q -e 'ExportGraphBuilder' -e 'ExportHandler::finish_timespan' &&
-    ! echo "$stack" | grep -q -i -e 'sorvel' -e 'quennet' -e 'kiv'
+# ardours_own_fault LOG: Ardour stopped with no frame of the plug-in on the
+# crashing thread's stack. Ardour 7.3's headless tool does so now and then on
+# its own (a double free in its export teardown, a race on port connections
+# in its auto-connect thread).
+ardours_own_fault() {
+  ! sed -n '/=== Ardour stopped: the crashing thread ===/,/=== all threads ===/p' "$1" |
+    grep -q -i -e 'sorvel' -e 'quennet' -e 'kiv'
 }
 
 # headless_lua LOG SCRIPT ARGS...: Ardour's Lua session tool under gdb; a run
-# that Ardour's own export fault ends is tried again, twice at most.
+# that a fault of Ardour's own ends is tried again, twice at most.
 headless_lua() {
   local log=$1 attempt
   shift
@@ -160,8 +159,8 @@ headless_lua() {
       --args /bin/bash /usr/bin/ardour7-lua "$@" >"$log" 2>&1 </dev/null
     grep -v -e '^\[New Thread' -e '^\[Thread' "$log" | grep -e 'session ready' -e 'exported' -e 'rror' -e 'ssert' | head -n 20
     if grep -q "received signal SIG" "$log"; then
-      if [ "$attempt" -lt 3 ] && ardour_export_fault "$log"; then
-        echo "NOTE: Ardour's own export teardown crashed (no plug-in frame on its stack); trying again"
+      if [ "$attempt" -lt 3 ] && ardours_own_fault "$log"; then
+        echo "NOTE: Ardour crashed with no plug-in frame on the crashing thread's stack; trying again"
         cp "$log" "$log.$attempt"
         continue
       fi
@@ -173,22 +172,33 @@ headless_lua() {
   done
 }
 
+# export_and_process LABEL FILE CHANNELS DIR ID VALUES...: a session rendering
+# the plug-in ID (with VALUES; KIV_PLUGIN_TYPE picks its format) through
+# Ardour's export, split into DIR/in.wav and DIR/ardour.wav, and the same input
+# through the VST 2.x build FILE in kiv-host into DIR/kiv.wav.
+export_and_process() {
+  local label=$1 file=$2 channels=$3 dir=$4 id=$5
+  shift 5
+  new_session "$dir" render $((2 * channels)) || { fail "$label: a new session for the render"; return 1; }
+  mkdir -p "$dir/out"
+  if ! headless_lua "$dir/lua.log" "$here/ardour/render.lua" "$dir" render "$id" "$channels" 2 "$dir/out" "$preset" "$@"; then
+    fail "$label: Ardour renders the session"
+    return 1
+  fi
+  local export
+  export=$(ls "$dir"/out/*.wav 2>/dev/null | head -n 1)
+  [ -n "$export" ] || { fail "$label: Ardour wrote no export"; return 1; }
+  python3 "$here/ardour/wav.py" split "$export" "$channels" "$dir/in.wav" "$dir/ardour.wav" ||
+    { fail "$label: the export's channels"; return 1; }
+  "$kiv_host" process "$work/vst/$file.so" "$dir/in.wav" "$dir/kiv.wav" --rate 48000 "${set_options[@]}" >/dev/null ||
+    { fail "$label: kiv-host process"; return 1; }
+}
+
 # render PLUGIN-NAME FILE CHANNELS: Ardour's export against kiv-host process.
 render() {
   local name=$1 file=$2 channels=$3 dir=$work/render-$2
   echo "== $name: headless render =="
-  new_session "$dir" render $((2 * channels)) || { fail "$name: a new session for the render"; return; }
-  mkdir -p "$dir/out"
-  if ! headless_lua "$dir/lua.log" "$here/ardour/render.lua" "$dir" render "$name" "$channels" 2 "$dir/out" "$preset" "${settings[@]}"; then
-    fail "$name: Ardour renders the session"
-    return
-  fi
-  local export
-  export=$(ls "$dir"/out/*.wav 2>/dev/null | head -n 1)
-  [ -n "$export" ] || { fail "$name: Ardour wrote no export"; return; }
-  python3 "$here/ardour/wav.py" split "$export" "$channels" "$dir/in.wav" "$dir/ardour.wav" || { fail "$name: the export's channels"; return; }
-  "$kiv_host" process "$work/vst/$file.so" "$dir/in.wav" "$dir/kiv.wav" --rate 48000 "${set_options[@]}" >/dev/null \
-    || { fail "$name: kiv-host process"; return; }
+  export_and_process "$name" "$file" "$channels" "$dir" "$name" "${settings[@]}" || return
   # The plug-in in Ardour has processed noise before the exported range starts,
   # so the first 0.1 s (its filters' memory) are left out.
   check "$name: Ardour's render equals kiv-host's within -100 dB" \
@@ -216,21 +226,9 @@ EOF
 render_lv2() {
   local name=$1 file=$2 channels=$3 uri=$4 dir=$work/render-lv2-$2
   echo "== $name (LV2): headless render =="
-  new_session "$dir" render $((2 * channels)) || { fail "$name (LV2): a new session for the render"; return; }
-  mkdir -p "$dir/out"
   local values
   mapfile -t values < <(lv2_settings)
-  if ! KIV_PLUGIN_TYPE=LV2 headless_lua "$dir/lua.log" "$here/ardour/render.lua" "$dir" render "$uri" "$channels" 2 \
-      "$dir/out" "$preset" "${values[@]}"; then
-    fail "$name (LV2): Ardour renders the session"
-    return
-  fi
-  local export
-  export=$(ls "$dir"/out/*.wav 2>/dev/null | head -n 1)
-  [ -n "$export" ] || { fail "$name (LV2): Ardour wrote no export"; return; }
-  python3 "$here/ardour/wav.py" split "$export" "$channels" "$dir/in.wav" "$dir/ardour.wav" || { fail "$name (LV2): the export's channels"; return; }
-  "$kiv_host" process "$work/vst/$file.so" "$dir/in.wav" "$dir/kiv.wav" --rate 48000 "${set_options[@]}" >/dev/null \
-    || { fail "$name (LV2): kiv-host process"; return; }
+  KIV_PLUGIN_TYPE=LV2 export_and_process "$name (LV2)" "$file" "$channels" "$dir" "$uri" "${values[@]}" || return
   check "$name (LV2): Ardour's render equals the VST 2.x build's within -100 dB" \
     python3 "$here/ardour/wav.py" compare "$dir/ardour.wav" "$dir/kiv.wav" --skip 0.1 --limit -100
 }
