@@ -146,12 +146,15 @@ ardours_own_fault() {
     grep -q -i -e 'sorvel' -e 'quennet' -e 'kiv'
 }
 
-# headless_lua LOG SCRIPT ARGS...: Ardour's Lua session tool under gdb; a run
-# that a fault of Ardour's own ends is tried again, twice at most.
-headless_lua() {
-  local log=$1 attempt
-  shift
+# headless_session DIR NAME MASTER-CHANNELS LOG SCRIPT ARGS...: a new session
+# DIR/NAME made by Ardour's Lua session tool running SCRIPT under gdb. A run
+# that a fault of Ardour's own ends is made again from a new session, twice
+# at most.
+headless_session() {
+  local dir=$1 session=$2 master=$3 log=$4 attempt
+  shift 4
   for attempt in 1 2 3; do
+    new_session "$dir" "$session" "$master" || { echo "ardour7-new_session failed"; return 1; }
     timeout 120 gdb -batch -nx -ex 'set pagination off' -ex 'set print thread-events off' \
       -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass' \
       -ex run -ex 'echo \n=== Ardour stopped: the crashing thread ===\n' -ex bt \
@@ -179,14 +182,16 @@ headless_lua() {
 export_and_process() {
   local label=$1 file=$2 channels=$3 dir=$4 id=$5
   shift 5
-  new_session "$dir" render $((2 * channels)) || { fail "$label: a new session for the render"; return 1; }
-  mkdir -p "$dir/out"
-  if ! headless_lua "$dir/lua.log" "$here/ardour/render.lua" "$dir" render "$id" "$channels" 2 "$dir/out" "$preset" "$@"; then
+  local out=$dir.out
+  rm -rf "$out"
+  mkdir -p "$out"
+  if ! headless_session "$dir" render $((2 * channels)) "$dir.lua.log" "$here/ardour/render.lua" "$dir" render "$id" \
+      "$channels" 2 "$out" "$preset" "$@"; then
     fail "$label: Ardour renders the session"
     return 1
   fi
   local export
-  export=$(ls "$dir"/out/*.wav 2>/dev/null | head -n 1)
+  export=$(ls "$out"/*.wav 2>/dev/null | head -n 1)
   [ -n "$export" ] || { fail "$label: Ardour wrote no export"; return 1; }
   python3 "$here/ardour/wav.py" split "$export" "$channels" "$dir/in.wav" "$dir/ardour.wav" ||
     { fail "$label: the export's channels"; return 1; }
@@ -340,8 +345,7 @@ gui() {
   local name=$1 file=$2 channels=$3 dir=$work/gui-$2
   local session=$dir/gui.ardour
   echo "== $name: GUI =="
-  new_session "$dir" gui 2 || { fail "$name: a new session for the GUI"; return; }
-  headless_lua "$dir/lua.log" "$here/ardour/session.lua" "$dir" gui "$name" "$channels" "${settings[@]}" \
+  headless_session "$dir" gui 2 "$dir.lua.log" "$here/ardour/session.lua" "$dir" gui "$name" "$channels" "${settings[@]}" \
     || { fail "$name: a session with the plug-in"; return; }
   # The GUI's dummy engine calls itself "None (Dummy)"; the same name spares a question.
   sed -i 's/<EngineHints backend="Dummy"/<EngineHints backend="None (Dummy)"/' "$session"
