@@ -344,11 +344,23 @@ bool PassesUnchanged(const TCascadeBand& band) {
 
 }  // namespace
 
+void TQuennetEqualizerEngine::ClearChannels() {
+  for (const std::unique_ptr<TChannel>& channel : FChannels) {
+    // Every design, not only those in use: a later type switch must find none ringing.
+    for (auto& designs : channel->Designs)
+      for (const std::unique_ptr<TCustomBiquadIIRFilter>& design : designs) design->ResetStates();
+    channel->Upsampler->ResetStates();
+    channel->Downsampler->ResetStates();
+    channel->Peaks[0] = channel->Peaks[1] = 0.0f;
+  }
+}
+
 template <class T>
 void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs, int channels, int frames) {
   if (!inputs || !outputs || frames <= 0) return;
   TLock lock(FCriticalSection);
   if (channels > static_cast<int>(FChannels.size())) return;
+  if (FClearPending.exchange(false, std::memory_order_acquire)) ClearChannels();
   std::uint32_t seed = LoadFastRandomSeed();
   // Both channels in one loop, unless one channel's output shares memory
   // with the other's input (then the order of the channels shows).

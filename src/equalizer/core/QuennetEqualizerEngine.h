@@ -101,6 +101,11 @@ class TQuennetEqualizerEngine {
   void Process32(const float* const* inputs, float* const* outputs, int channels, int frames);
   void Process64(const double* const* inputs, double* const* outputs, int channels, int frames);
 
+  // [thread-safe] Forgets the signal so far: every filter's history and the
+  // meter's peaks are cleared at the start of the next block. Takes no lock
+  // and allocates nothing, so a host's reset may call it on the audio thread.
+  void ClearHistory() { FClearPending.store(true, std::memory_order_release); }
+
   // [thread-safe] Meter levels in dB of the larger channel peak, read without the lock.
   float InputPeakLevel() const;
   float OutputPeakLevel() const;
@@ -155,6 +160,7 @@ class TQuennetEqualizerEngine {
   float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
   void ApplyBandFrequency(int band) KIV_REQUIRES(FCriticalSection);
   void CheckBand(int band) const;
+  void ClearChannels() KIV_REQUIRES(FCriticalSection);
   TBandSnapshot TakeSnapshot(int band) const KIV_REQUIRES(FCriticalSection);
 
   mutable TRecursiveMutex FCriticalSection;
@@ -167,6 +173,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate KIV_GUARDED_BY(FCriticalSection) = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
+  std::atomic<bool> FClearPending{false};
   // Per channel input values and kept outputs, then the vector loop's scratch.
   std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);
 };
