@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/Kiv_Exception.h"
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "equalizer/core/QuennetEqualizerDisplays.h"
@@ -13,27 +14,6 @@
 
 namespace kiv {
 namespace {
-
-// The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); a host's content scale comes later and wins.
-double InitialEditorScale() {
-  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
-  if (const std::optional<int> system = EnvironmentScale()) return *system;
-  try {
-    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
-  } catch (...) {
-    // No window system: the editor cannot open anyway.
-  }
-  return 1.0;
-}
-
-// The largest scale the editor draws at that is not above Factor (1 for NaN).
-int EditorScaleFor(double Factor) {
-  int scale = 1;
-  for (int candidate : kQuennetEqualizerScales)
-    if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
-  return scale;
-}
 
 using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);

@@ -84,6 +84,9 @@ class TWindowSystem {
   virtual TRect GetScreenRect() const = 0;  // to keep menus on screen
   // The desktop's content scale (X11: Xft.dpi / 96 from the resource database); 1 when it says none.
   virtual double GetContentScale() const { return 1.0; }
+  // A descriptor that turns readable when events arrive (X11: the display
+  // connection), for hosts that watch descriptors; -1 when there is none.
+  virtual int EventDescriptor() const { return -1; }
 };
 
 // Which window system a new form uses: the installed factory, else the

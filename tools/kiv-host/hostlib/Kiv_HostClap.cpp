@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <clap/entry.h>
@@ -12,11 +15,27 @@
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
 #include <clap/plugin-factory.h>
+
+#include "clap/ClapPosixFdSupport.h"
+#include "kiv-host/hostlib/Kiv_HostDescriptors.h"
 
 namespace kiv {
 
 namespace {
+
+// Set while this thread runs a process call: the host's audio thread.
+thread_local bool tProcessing = false;
+
+// A call the format makes on the audio thread (process, start and stop):
+// this thread is the audio thread while it runs.
+struct TAudioCall {
+  TAudioCall() { tProcessing = true; }
+  ~TAudioCall() { tProcessing = false; }
+  TAudioCall(const TAudioCall&) = delete;
+  TAudioCall& operator=(const TAudioCall&) = delete;
+};
 
 const clap_plugin_factory& FactoryOf(const TClapLibrary& library) {
   return *static_cast<const clap_plugin_factory*>(library.Factory());
@@ -51,8 +70,16 @@ struct TEventList {
 
 }  // namespace
 
-// Our host record: a name, timers, and the plug-in's requests and events.
+// Our host record: a name, timers, watched descriptors, thread checks, and
+// the plug-in's requests and events.
 struct TClapHostRecord {
+  using TClock = std::chrono::steady_clock;
+  struct TTimer {
+    clap_id Id;
+    TClock::duration Period;
+    TClock::time_point Next;
+  };
+
   clap_host Host{CLAP_VERSION_INIT,
                  this,
                  "kiv-host",
@@ -63,13 +90,26 @@ struct TClapHostRecord {
                  [](const clap_host*) {},
                  [](const clap_host*) {},
                  [](const clap_host*) {}};
-  std::vector<clap_id> Timers;
+  TClapHostOffer Offer;
+  std::thread::id MainThread = std::this_thread::get_id();
+  std::vector<TTimer> Timers;
   clap_id NextTimer = 1;
+  std::vector<TWatchedDescriptor> Fds;
   std::atomic<bool> FlushRequested{false};
+  std::atomic<int> WrongThread{0};
+  std::mutex Resizing;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> Resize;
   std::vector<TClapOutputEvent> Events;
   clap_output_events Output{this, &Push};
 
   static TClapHostRecord& Of(const clap_host* host) { return *static_cast<TClapHostRecord*>(host->host_data); }
+  // Counts a main-thread request made elsewhere; false then.
+  static bool OnMain(const clap_host* host) {
+    auto& self = Of(host);
+    if (std::this_thread::get_id() == self.MainThread) return true;
+    ++self.WrongThread;
+    return false;
+  }
   static bool Push(const clap_output_events* list, const clap_event_header* event) {
     auto& self = *static_cast<TClapHostRecord*>(list->ctx);
     if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
@@ -84,26 +124,73 @@ struct TClapHostRecord {
     }
     return true;
   }
-  static const void* Extension(const clap_host*, const char* id) {
-    static const clap_host_timer_support timers{[](const clap_host* host, std::uint32_t, clap_id* timer) {
-                                                  auto& self = Of(host);
-                                                  *timer = self.NextTimer++;
-                                                  self.Timers.push_back(*timer);
-                                                  return true;
-                                                },
-                                                [](const clap_host* host, clap_id timer) {
-                                                  auto& list = Of(host).Timers;
-                                                  const auto it = std::find(list.begin(), list.end(), timer);
-                                                  if (it == list.end()) return false;
-                                                  list.erase(it);
-                                                  return true;
-                                                }};
-    static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
-                                         [](const clap_host*, clap_id, clap_param_clear_flags) {},
+  static const void* Extension(const clap_host* host, const char* id) {
+    static const clap_host_timer_support timers{
+        [](const clap_host* host, std::uint32_t period, clap_id* timer) {
+          if (!OnMain(host) || !timer) return false;
+          auto& self = Of(host);
+          *timer = self.NextTimer++;
+          const auto every = std::chrono::milliseconds(std::max<std::uint32_t>(period, 1));
+          self.Timers.push_back({*timer, every, TClock::now() + every});
+          return true;
+        },
+        [](const clap_host* host, clap_id timer) {
+          if (!OnMain(host)) return false;
+          auto& list = Of(host).Timers;
+          const auto it = std::find_if(list.begin(), list.end(), [timer](const TTimer& t) { return t.Id == timer; });
+          if (it == list.end()) return false;
+          list.erase(it);
+          return true;
+        }};
+    static const TClapHostPosixFdSupport fds{
+        [](const clap_host* host, int fd, TClapPosixFdFlags flags) {
+          if (!OnMain(host) || fd < 0) return false;
+          auto& list = Of(host).Fds;
+          if (std::any_of(list.begin(), list.end(), [fd](const TWatchedDescriptor& d) { return d.Fd == fd; }))
+            return false;
+          list.push_back({fd, flags, 0});
+          return true;
+        },
+        [](const clap_host* host, int fd, TClapPosixFdFlags flags) {
+          if (!OnMain(host)) return false;
+          for (TWatchedDescriptor& d : Of(host).Fds)
+            if (d.Fd == fd) {
+              d.Wanted = flags;
+              return true;
+            }
+          return false;
+        },
+        [](const clap_host* host, int fd) {
+          if (!OnMain(host)) return false;
+          auto& list = Of(host).Fds;
+          const auto it =
+              std::find_if(list.begin(), list.end(), [fd](const TWatchedDescriptor& d) { return d.Fd == fd; });
+          if (it == list.end()) return false;
+          list.erase(it);
+          return true;
+        }};
+    static const clap_host_thread_check threads{
+        [](const clap_host* host) { return std::this_thread::get_id() == Of(host).MainThread; },
+        [](const clap_host*) { return tProcessing; }};
+    static const clap_host_params params{[](const clap_host* host, clap_param_rescan_flags) { OnMain(host); },
+                                         [](const clap_host* host, clap_id, clap_param_clear_flags) { OnMain(host); },
                                          [](const clap_host* host) { Of(host).FlushRequested = true; }};
+    static const clap_host_gui gui{[](const clap_host* host) { OnMain(host); },
+                                   [](const clap_host* host, std::uint32_t width, std::uint32_t height) {
+                                     auto& self = Of(host);
+                                     std::lock_guard<std::mutex> guard(self.Resizing);
+                                     self.Resize = std::make_pair(width, height);
+                                     return true;
+                                   },
+                                   [](const clap_host*) { return false; }, [](const clap_host*) { return false; },
+                                   [](const clap_host* host, bool) { OnMain(host); }};
     if (!id) return nullptr;
-    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
+    const TClapHostOffer& offer = Of(host).Offer;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return offer.Timers ? &timers : nullptr;
+    if (std::strcmp(id, kClapExtPosixFdSupport) == 0) return offer.Fds ? &fds : nullptr;
+    if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return offer.ThreadCheck ? &threads : nullptr;
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &gui;
     return nullptr;
   }
 };
@@ -143,8 +230,9 @@ std::vector<TClapDescriptor> TClapLibrary::Plugins() const {
   return result;
 }
 
-TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::string& id)
+TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::string& id, const TClapHostOffer& offer)
     : FLibrary(std::move(library)), FId(id), FHost(std::make_unique<TClapHostRecord>()) {
+  FHost->Offer = offer;
   const clap_plugin_factory& factory = FactoryOf(*FLibrary);
   FPlugin = factory.create_plugin(&factory, &FHost->Host, id.c_str());
   if (!FPlugin) throw EHostError(Format("'%s' has no plug-in '%s'", FLibrary->Path().c_str(), id.c_str()));
@@ -158,22 +246,48 @@ TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::strin
   FLatency = static_cast<const clap_plugin_latency*>(FPlugin->get_extension(FPlugin, CLAP_EXT_LATENCY));
   FGui = static_cast<const clap_plugin_gui*>(FPlugin->get_extension(FPlugin, CLAP_EXT_GUI));
   FTimer = static_cast<const clap_plugin_timer_support*>(FPlugin->get_extension(FPlugin, CLAP_EXT_TIMER_SUPPORT));
+  FFds = static_cast<const TClapPluginPosixFdSupport*>(FPlugin->get_extension(FPlugin, kClapExtPosixFdSupport));
+  for (bool input : {false, true}) {
+    clap_audio_port_info info{};
+    if (FPorts && FPorts->count(FPlugin, input) > 0 && FPorts->get(FPlugin, 0, input, &info))
+      FChannels[input ? 1 : 0] = static_cast<int>(info.channel_count);
+  }
 }
 
-void TClapPlugin::OpenEditor(std::uintptr_t window) {
+namespace {
+
+const char* EditorApi() {
 #if defined(_WIN32)
-  const char* api = CLAP_WINDOW_API_WIN32;
+  return CLAP_WINDOW_API_WIN32;
 #else
-  const char* api = CLAP_WINDOW_API_X11;
+  return CLAP_WINDOW_API_X11;
 #endif
-  if (!FGui || !FGui->is_api_supported(FPlugin, api, false)) throw EHostError("the plug-in has no embedded editor");
-  if (!FGui->create(FPlugin, api, false)) throw EHostError("the plug-in could not create its editor");
+}
+
+}  // namespace
+
+void TClapPlugin::CreateEditor() {
+  if (FEditor) return;
+  if (!FGui || !FGui->is_api_supported(FPlugin, EditorApi(), false))
+    throw EHostError("the plug-in has no embedded editor");
+  if (!FGui->create(FPlugin, EditorApi(), false)) throw EHostError("the plug-in could not create its editor");
   FEditor = true;
+}
+
+bool TClapPlugin::SetEditorScale(double scale) { return FEditor && FGui->set_scale(FPlugin, scale); }
+
+void TClapPlugin::EmbedEditor(std::uintptr_t window) {
+  if (!FEditor) throw EHostError("no editor to embed");
   clap_window parent{};
-  parent.api = api;
+  parent.api = EditorApi();
   parent.uptr = window;
   if (!FGui->set_parent(FPlugin, &parent)) throw EHostError("the editor refused the window");
   if (!FGui->show(FPlugin)) throw EHostError("the editor could not be shown");
+}
+
+void TClapPlugin::OpenEditor(std::uintptr_t window) {
+  CreateEditor();
+  EmbedEditor(window);
 }
 
 void TClapPlugin::CloseEditor() {
@@ -186,11 +300,32 @@ bool TClapPlugin::EditorSize(std::uint32_t& width, std::uint32_t& height) const 
   return FEditor && FGui->get_size(FPlugin, &width, &height);
 }
 
-void TClapPlugin::RunTimers() {
-  if (!FTimer) return;
-  const std::vector<clap_id> timers = FHost->Timers;
-  for (clap_id timer : timers) FTimer->on_timer(FPlugin, timer);
+void TClapPlugin::RunTimers(bool due) {
+  const auto now = TClapHostRecord::TClock::now();
+  // A copy: a timer's call may register or remove timers.
+  const std::vector<TClapHostRecord::TTimer> timers = FHost->Timers;
+  for (const TClapHostRecord::TTimer& timer : timers) {
+    if (due && timer.Next > now) continue;
+    for (TClapHostRecord::TTimer& t : FHost->Timers)
+      if (t.Id == timer.Id) t.Next = now + t.Period;
+    if (FTimer) FTimer->on_timer(FPlugin, timer.Id);
+  }
+  if (FHost->Fds.empty() || !FFds) return;
+  std::vector<TWatchedDescriptor> fds = FHost->Fds;
+  ReadyDescriptors(fds);
+  for (const TWatchedDescriptor& d : fds)
+    if (const std::uint32_t ready = d.Ready & (d.Wanted | kClapPosixFdError)) FFds->on_fd(FPlugin, d.Fd, ready);
 }
+
+std::size_t TClapPlugin::TimerCount() const { return FHost->Timers.size(); }
+std::size_t TClapPlugin::WatchedFdCount() const { return FHost->Fds.size(); }
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> TClapPlugin::TakeResizeRequest() {
+  std::lock_guard<std::mutex> guard(FHost->Resizing);
+  return std::exchange(FHost->Resize, std::nullopt);
+}
+
+int TClapPlugin::WrongThreadRequests() const { return FHost->WrongThread.load(); }
 
 bool TClapPlugin::TakeFlushRequest() { return FHost->FlushRequested.exchange(false); }
 
@@ -202,11 +337,7 @@ TClapPlugin::~TClapPlugin() {
   FPlugin->destroy(FPlugin);
 }
 
-int TClapPlugin::Channels(bool input) const {
-  clap_audio_port_info info{};
-  if (!FPorts || FPorts->count(FPlugin, input) == 0 || !FPorts->get(FPlugin, 0, input, &info)) return 0;
-  return static_cast<int>(info.channel_count);
-}
+int TClapPlugin::Channels(bool input) const { return FChannels[input ? 1 : 0]; }
 
 std::uint32_t TClapPlugin::Latency() const { return FLatency ? FLatency->get(FPlugin) : 0; }
 
@@ -260,14 +391,23 @@ void TClapPlugin::Activate(double rate, std::uint32_t maxFrames) {
   if (!FPlugin->activate(FPlugin, rate, 1, maxFrames))
     throw EHostError(Format("plug-in '%s' failed to activate", FId.c_str()));
   FActive = true;
+  const TAudioCall audio;
   if (!FPlugin->start_processing(FPlugin)) throw EHostError(Format("plug-in '%s' failed to start", FId.c_str()));
 }
 
 void TClapPlugin::Deactivate() {
   if (!FActive) return;
-  FPlugin->stop_processing(FPlugin);
+  {
+    const TAudioCall audio;
+    FPlugin->stop_processing(FPlugin);
+  }
   FPlugin->deactivate(FPlugin);
   FActive = false;
+}
+
+void TClapPlugin::Reset() {
+  const TAudioCall audio;
+  FPlugin->reset(FPlugin);
 }
 
 template <typename T>
@@ -297,7 +437,12 @@ void TClapPlugin::Run(const T* const* inputs, T* const* outputs, std::uint32_t f
   process.audio_outputs_count = 1;
   process.in_events = &list.Record;
   process.out_events = &FHost->Output;
-  if (FPlugin->process(FPlugin, &process) == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
+  clap_process_status status = CLAP_PROCESS_ERROR;
+  {
+    const TAudioCall audio;
+    status = FPlugin->process(FPlugin, &process);
+  }
+  if (status == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
 }
 
 void TClapPlugin::Process(const double* const* inputs, double* const* outputs, std::uint32_t frames,

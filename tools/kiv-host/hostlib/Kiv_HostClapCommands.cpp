@@ -35,13 +35,6 @@ std::string ChooseId(const TClapLibrary& library, const TArguments& arguments, i
   return plugins.front().Id;
 }
 
-// Options that have no meaning for a CLAP plug-in are refused, not ignored.
-void RefuseVstOptions(const TArguments& arguments) {
-  for (const char* name : {"program", "midi", "sysex", "host-vendor", "host-product"})
-    if (arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
-  if (arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
-}
-
 // One --set: "[MODULE/]NAME=VALUE" in the parameter's units (a stepped one
 // also by its texts), or "INDEX=VALUE" normalised over the range.
 void ApplySetting(TClapPlugin& plugin, const std::string& text) {
@@ -79,13 +72,6 @@ void ApplySetting(TClapPlugin& plugin, const std::string& text) {
   plugin.SetValue(found->Id, value);
 }
 
-std::unique_ptr<TClapPlugin> LoadConfiguredClap(const std::string& path, const TArguments& arguments, int channels) {
-  const std::string id = ChooseId(TClapLibrary(path), arguments, channels);
-  auto plugin = std::make_unique<TClapPlugin>(std::make_shared<TClapLibrary>(path), id);
-  for (const std::string& text : arguments.Values("set")) ApplySetting(*plugin, text);
-  return plugin;
-}
-
 void PrintClapPlugin(TClapPlugin& plugin, const TClapDescriptor& descriptor, std::ostream& out) {
   out << "plug-in:      " << descriptor.Id << '\n'
       << "name:         " << descriptor.Name << '\n'
@@ -107,6 +93,20 @@ void PrintClapPlugin(TClapPlugin& plugin, const TClapDescriptor& descriptor, std
 }
 
 }  // namespace
+
+void RefuseVstOptions(const TArguments& arguments) {
+  for (const char* name : {"program", "midi", "sysex", "host-vendor", "host-product"})
+    if (arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
+  if (arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
+}
+
+std::unique_ptr<TClapPlugin> LoadConfiguredClap(const std::string& path, const TArguments& arguments, int channels,
+                                                const TClapHostOffer& offer) {
+  const std::string id = ChooseId(TClapLibrary(path), arguments, channels);
+  auto plugin = std::make_unique<TClapPlugin>(std::make_shared<TClapLibrary>(path), id, offer);
+  for (const std::string& text : arguments.Values("set")) ApplySetting(*plugin, text);
+  return plugin;
+}
 
 int RunClapInfoCommand(const std::string& path, const TArguments& arguments, std::ostream& out) {
   RefuseVstOptions(arguments);
@@ -136,7 +136,7 @@ int RunClapProcessCommand(const std::string& path, const TArguments& arguments, 
 
   TAudioFileReader reader(inputPath);
   auto tail = static_cast<std::size_t>(arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
-  auto plugin = LoadConfiguredClap(path, arguments, reader.Channels());
+  auto plugin = LoadConfiguredClap(path, arguments, reader.Channels(), {});
   const int inputs = plugin->Channels(true), outputs = plugin->Channels(false);
   if (outputs <= 0) throw EHostError("the plug-in has no outputs");
   const std::vector<int> map = MatchChannels(reader.Channels(), inputs);
