@@ -417,7 +417,12 @@ bool TSorvelLiteClap::GuiGetSize(const clap_plugin* Plugin, std::uint32_t* Width
 }
 
 bool TSorvelLiteClap::GuiCanResize(const clap_plugin*) { return false; }
-bool TSorvelLiteClap::GuiResizeHints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+// Hints that say the size is fixed (hosts that ask before embedding, Qtractor among them).
+bool TSorvelLiteClap::GuiResizeHints(const clap_plugin*, clap_gui_resize_hints* Hints) {
+  if (!Hints) return false;
+  *Hints = {};
+  return true;
+}
 
 bool TSorvelLiteClap::GuiAdjustSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height) {
   return GuiGetSize(Plugin, Width, Height);
