@@ -71,7 +71,8 @@ const std::vector<THostCommand> kCommands = {
      "named checks, each in a process of its own; exit 0 when none fails",
      "  checks: loading, dispatcher, parameters, programs, processing, threads, editor, gestures,\n"
      "          allocation\n"
-     "  a .clap library: loading, parameters, processing, state (over every plug-in of its factory)\n"
+     "  a .clap library: loading, parameters, processing, state, threads (over every plug-in of its\n"
+     "  factory)\n"
      "  the editor check needs a display: without a screen, run it under \"xvfb-run -a\"\n",
      false, [](const TCommandCall& c) { return RunValidateCommand(c.Words, c.Out); }},
 };

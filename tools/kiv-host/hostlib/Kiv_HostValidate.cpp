@@ -96,6 +96,7 @@ const std::vector<TCheck>& ValidatorChecks(bool Clap) {
       {"parameters", CheckClapParameters},
       {"processing", CheckClapProcessing},
       {"state", CheckClapState},
+      {"threads", CheckClapThreads},
   };
   return Clap ? clapChecks : checks;
 }

@@ -105,6 +105,7 @@ void CheckClapLoading(TCheckContext& context);
 void CheckClapParameters(TCheckContext& context);
 void CheckClapProcessing(TCheckContext& context);
 void CheckClapState(TCheckContext& context);
+void CheckClapThreads(TCheckContext& context);
 
 // A line a child sent; its kind travels as the line's first byte.
 struct TReportLine {
