@@ -92,11 +92,8 @@ const std::vector<TCheck>& ValidatorChecks(bool Clap) {
       {"editor", CheckEditor},     {"gestures", CheckGestures},     {"allocation", CheckAllocation},
   };
   static const std::vector<TCheck> clapChecks = {
-      {"loading", CheckClapLoading},
-      {"parameters", CheckClapParameters},
-      {"processing", CheckClapProcessing},
-      {"state", CheckClapState},
-      {"threads", CheckClapThreads},
+      {"loading", CheckClapLoading}, {"parameters", CheckClapParameters}, {"processing", CheckClapProcessing},
+      {"state", CheckClapState},     {"threads", CheckClapThreads},
   };
   return Clap ? clapChecks : checks;
 }
