@@ -124,7 +124,6 @@ void TSorvelLiteClapEditor::Embed() {
 
 bool TSorvelLiteClapEditor::SetScale(double Factor) {
   const int scale = EditorScaleFor(Factor);
-  FHostScaled = true;
   if (scale != FScale) MakeForm(scale);
   return scale == Factor;
 }
@@ -172,10 +171,12 @@ void TSorvelLiteClapEditor::Idle() {
   FForm->Idle();
   if (const int chosen = std::exchange(FChosenScale, 0); chosen && chosen != FScale) {
     WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
-    // A host's factor wins: the user's choice is remembered for the next editor.
-    if (!FHostScaled) {
+    // The window must follow: a host that cannot resize it keeps the size it has
+    // (the choice then applies to the next editor).
+    if (FHostGui && FHostGui->request_resize) {
+      const int old = FScale;
       MakeForm(chosen);
-      if (FHostGui && FHostGui->request_resize) FHostGui->request_resize(FHost, Width(), Height());
+      if (!FHostGui->request_resize(FHost, Width(), Height())) MakeForm(old);
     }
   }
   WatchDisplay();

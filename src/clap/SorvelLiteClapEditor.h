@@ -9,7 +9,8 @@
 //
 // The form draws at 1x, 2x or 3x: the host's factor (set_scale), else the
 // user's remembered size, else the system's. The user's choice in the size
-// menu makes the form anew at that scale and asks the host to follow.
+// menu makes the form anew at that scale where the host follows it
+// (request_resize), as the VST 2.x build does.
 //
 // Threads: the host's main thread only.
 
@@ -66,8 +67,7 @@ class TSorvelLiteClapEditor {
   int FDisplayFd = -1;  // the display connection as registered
   std::unique_ptr<TFmQuennetEqualizer> FForm;
   int FScale = 1;
-  int FChosenScale = 0;      // the user's choice, applied at the next idle
-  bool FHostScaled = false;  // the host's factor came: it wins over the user's
+  int FChosenScale = 0;  // the user's choice, applied at the next idle
   std::uintptr_t FParent = 0;
   bool FVisible = false;
 };

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "XvfbServer.h"
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
@@ -28,7 +30,8 @@ std::string PrivateDisplay() {
   const std::string name = test::TXvfbServer::Shared();
   if (name.empty()) return name;
   ::setenv("DISPLAY", name.c_str(), 1);
-  const std::string config = ::testing::TempDir() + "clap-editor-config";
+  // One folder a process: the size menu's test writes a choice there.
+  const std::string config = ::testing::TempDir() + "clap-editor-config-" + std::to_string(::getpid());
   std::filesystem::create_directories(config);
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ::unsetenv("GDK_SCALE");
@@ -167,6 +170,68 @@ TEST(ClapEditorX11, SizeFollowsTheHostsScale) {
   plugin.RunTimers();
   EXPECT_EQ(childSize(), std::pair(854, 357));
   XCloseDisplay(user);
+}
+
+// The size menu's 200% makes the form anew at twice the size and asks the
+// host to follow; the choice is remembered for the next editor.
+TEST(ClapEditorX11, SizeMenuAsksTheHostToFollow) {
+  const std::string name = PrivateDisplay();
+  if (name.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/sorvel-lite/editor.conf";
+  std::filesystem::remove(settings);
+  TX11HostWindow window(854, 357, "Sorvel Lite Stereo");
+  TClapPlugin plugin(std::make_shared<TClapLibrary>(KIV_CLAP_LIBRARY), kStereo);
+  plugin.OpenEditor(window.Handle());
+  const auto idle = [&](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      window.ProcessEvents([](const THostKey&) {});
+      plugin.RunTimers();
+      std::this_thread::sleep_for(10ms);
+    }
+  };
+  idle(10);
+  const std::string pointer = window.OpenPointer();
+  if (!pointer.empty()) GTEST_SKIP() << pointer;
+  const auto click = [&](int x, int y, int button) {
+    window.MovePointer(x, y);
+    idle(3);
+    window.PointerButton(button, true);
+    idle(2);
+    window.PointerButton(button, false);
+    idle(10);
+  };
+  click(700, 20, 3);  // the logo
+  Display* user = XOpenDisplay(name.c_str());
+  ASSERT_NE(user, nullptr);
+  Window root = 0, parent = 0, *children = nullptr, menu = 0;
+  unsigned count = 0;
+  XQueryTree(user, DefaultRootWindow(user), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(user, children[i], &a);
+    if (a.override_redirect && a.map_state == XIsViewable) menu = children[i];
+  }
+  if (children) XFree(children);
+  ASSERT_NE(menu, 0u) << "no size menu";
+  XWindowAttributes menuSize{};
+  XGetWindowAttributes(user, menu, &menuSize);
+  int mx = 0, my = 0;
+  Window child = 0;
+  XTranslateCoordinates(user, menu, static_cast<Window>(window.Handle()), 0, 0, &mx, &my, &child);
+  XCloseDisplay(user);
+  click(mx + 20, my + menuSize.height / 2, 1);  // the second of three items
+  const auto request = plugin.TakeResizeRequest();
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(*request, std::pair(1708u, 714u));
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(plugin.EditorSize(width, height));
+  EXPECT_EQ(std::pair(width, height), std::pair(1708u, 714u));
+  plugin.CloseEditor();
+  plugin.CreateEditor();
+  ASSERT_TRUE(plugin.EditorSize(width, height));
+  EXPECT_EQ(width, 1708u);
+  plugin.CloseEditor();
+  std::filesystem::remove(settings);
 }
 
 // kiv-host edit shows the CLAP editor as the VST 2.x build's, pixel for pixel.
