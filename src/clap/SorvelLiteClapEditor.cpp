@@ -105,13 +105,20 @@ void TSorvelLiteClapEditor::MakeForm(int Scale) {
   // The old form's gestures end before the new one starts; its connection goes with it.
   if (FDisplayFd >= 0) FFds->unregister_fd(FHost, std::exchange(FDisplayFd, -1));
   FForm.reset();
-  FScale = Scale;
-  FForm = std::make_unique<TFmQuennetEqualizer>(FController, Scale);
+  try {
+    FForm = std::make_unique<TFmQuennetEqualizer>(FController, Scale);
+    FScale = Scale;
+  } catch (...) {
+    // The size it had, which was made once; when even that fails the error goes to the host's call.
+    if (Scale == FScale) throw;
+    FForm = std::make_unique<TFmQuennetEqualizer>(FController, FScale);
+  }
   FForm->OnScaleChosen = [this](int Chosen) { FChosenScale = Chosen; };
   if (FParent) Embed();
 }
 
 void TSorvelLiteClapEditor::Embed() {
+  if (!FForm) return;
   FForm->SetParentWindow(static_cast<TPlatformWindow>(FParent));
   FForm->SetBorderStyle(TFormBorderStyle::bsNone);
   FForm->SetBounds(0, 0, FForm->GetWidth(), FForm->GetHeight());
@@ -152,6 +159,7 @@ bool TSorvelLiteClapEditor::SetParent(const clap_window& Window) {
 bool TSorvelLiteClapEditor::Show(bool Visible) {
   if (!FParent) return false;
   FVisible = Visible;
+  if (!FForm) return false;
   FForm->SetVisible(Visible);
   if (Visible) FForm->Invalidate();
   WatchDisplay();
@@ -168,6 +176,7 @@ void TSorvelLiteClapEditor::Descriptor(int Fd, TClapPosixFdFlags) {
 }
 
 void TSorvelLiteClapEditor::Idle() {
+  if (!FForm) return;
   FForm->Idle();
   if (const int chosen = std::exchange(FChosenScale, 0); chosen && chosen != FScale) {
     WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
@@ -183,7 +192,7 @@ void TSorvelLiteClapEditor::Idle() {
 }
 
 void TSorvelLiteClapEditor::WatchDisplay() {
-  if (!FFds) return;
+  if (!FFds || !FForm) return;
   const TWindowSystem* windows = FForm->WindowSystem();
   const int fd = windows ? windows->EventDescriptor() : -1;
   if (fd == FDisplayFd) return;

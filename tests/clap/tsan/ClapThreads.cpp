@@ -5,6 +5,7 @@
 // reads values and texts, saves the state and loads it back (values set on
 // the main thread while the audio runs). The host answers thread checks, so
 // the plug-in's own checks run too. Any data race fails the run.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
