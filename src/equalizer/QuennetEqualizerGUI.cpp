@@ -105,9 +105,9 @@ TFmQuennetEqualizer::~TFmQuennetEqualizer() {
 }
 
 void TFmQuennetEqualizer::FindComponents() {
-  auto find = [this](const std::string& name, auto*& field) {
-    field = dynamic_cast<std::remove_reference_t<decltype(field)>>(FindComponent(name));
-    if (!field) throw Exception("Component \"" + name + "\" missing");
+  auto find = [this](const std::string& Name, auto*& Field) {
+    Field = dynamic_cast<std::remove_reference_t<decltype(Field)>>(FindComponent(Name));
+    if (!Field) throw Exception("Component \"" + Name + "\" missing");
   };
   for (int band = 1; band <= kEqBandCount; ++band) {
     const std::string b = std::to_string(band);
@@ -128,12 +128,12 @@ void TFmQuennetEqualizer::FindComponents() {
   find("Timer", FTimer);
   find("GuiStitchedPNGList", FGuiStitchedPNGList);
   // Every dial's presses and releases bracket its drags.
-  auto bind = [this](TGuiStitchedDial* dial) {
-    dial->OnMouseDown = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) {
-      DialMouseDown(s, b, m, x, y);
+  auto bind = [this](TGuiStitchedDial* Dial) {
+    Dial->OnMouseDown = [this](TComponent* S, TMouseButton B, TShiftState M, int X, int Y) {
+      DialMouseDown(S, B, M, X, Y);
     };
-    dial->OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) {
-      DialMouseUp(s, b, m, x, y);
+    Dial->OnMouseUp = [this](TComponent* S, TMouseButton B, TShiftState M, int X, int Y) {
+      DialMouseUp(S, B, M, X, Y);
     };
   };
   for (int band = 0; band < kEqBandCount; ++band) {
@@ -157,10 +157,10 @@ void TFmQuennetEqualizer::CreateSizeMenu() {
     item->SetRadioItem(true);
     item->SetTag(scale);
     item->SetChecked(scale == FScale);
-    item->OnClick = [this](TComponent* s) { MiSizeClick(s); };
+    item->OnClick = [this](TComponent* S) { MiSizeClick(S); };
     FPopupSize->GetItems()->Add(item);
   }
-  OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) { FormMouseUp(s, b, m, x, y); };
+  OnMouseUp = [this](TComponent* S, TMouseButton B, TShiftState M, int X, int Y) { FormMouseUp(S, B, M, X, Y); };
 }
 
 void TFmQuennetEqualizer::FormMouseUp(TComponent*, TMouseButton Button, TShiftState, int, int) {
@@ -177,8 +177,8 @@ void TFmQuennetEqualizer::MiSizeClick(TComponent* Sender) {
 void TFmQuennetEqualizer::ApplyScale() {
   if (FScale == 1) return;
   // Controls with the form's font follow it.
-  auto scaleFont = [this](TControl& control) {
-    if (!control.GetParentFont()) control.GetFont().SetHeight(Scaled(control.GetFont().Height()));
+  auto scaleFont = [this](TControl& Control) {
+    if (!Control.GetParentFont()) Control.GetFont().SetHeight(Scaled(Control.GetFont().Height()));
   };
   for (int i = 0; i < ComponentCount(); ++i) {
     auto* control = dynamic_cast<TControl*>(Components(i));
@@ -205,9 +205,9 @@ void TFmQuennetEqualizer::CreateValueEntry() {
   font.SetHeight(-11);  // the 1x size: ApplyScale scales it with the stored controls
   font.SetColor(static_cast<TColor>(0x3D3D3D));
   FValueEntry->SetFont(font);
-  FValueEntry->OnCommit = [this](TComponent* s) { ValueEntryCommit(s); };
-  FValueEntry->OnCancel = [this](TComponent* s) { ValueEntryCancel(s); };
-  auto bind = [this](TGuiStitchedDial* dial) { dial->OnDblClick = [this](TComponent* s) { DialDblClick(s); }; };
+  FValueEntry->OnCommit = [this](TComponent* S) { ValueEntryCommit(S); };
+  FValueEntry->OnCancel = [this](TComponent* S) { ValueEntryCancel(S); };
+  auto bind = [this](TGuiStitchedDial* Dial) { Dial->OnDblClick = [this](TComponent* S) { DialDblClick(S); }; };
   for (int band = 0; band < kEqBandCount; ++band) {
     bind(FDialFreq[band]);
     bind(FDialBW[band]);

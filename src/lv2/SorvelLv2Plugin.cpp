@@ -72,7 +72,7 @@ void TSorvelLv2Instance::Run(std::uint32_t Frames) {
   }
   if (FLatency) *FLatency = static_cast<float>(TQuennetEqualizerPlugin::kLatency);
   // A silent meter reads far below the range (and NaN never leaves it).
-  auto level = [](float decibel) { return std::clamp(decibel, kLv2LevelMin, kLv2LevelMax); };
+  auto level = [](float Decibel) { return std::clamp(Decibel, kLv2LevelMin, kLv2LevelMax); };
   if (FInputLevel) *FInputLevel = level(FPlugin.InputPeakLevel());
   if (FOutputLevel) *FOutputLevel = level(FPlugin.OutputPeakLevel());
 }

@@ -38,13 +38,13 @@ constexpr std::uint32_t kLv2LatencyPort = kEqParameterCount;
 constexpr std::uint32_t kLv2InputLevelPort = kLv2LatencyPort + 1;
 constexpr std::uint32_t kLv2OutputLevelPort = kLv2LatencyPort + 2;
 constexpr std::uint32_t kLv2FirstAudioPort = kLv2LatencyPort + 3;
-constexpr std::uint32_t Lv2AudioInputPort(int channel) {
-  return kLv2FirstAudioPort + static_cast<std::uint32_t>(channel);
+constexpr std::uint32_t Lv2AudioInputPort(int Channel) {
+  return kLv2FirstAudioPort + static_cast<std::uint32_t>(Channel);
 }
-constexpr std::uint32_t Lv2AudioOutputPort(int channels, int channel) {
-  return kLv2FirstAudioPort + static_cast<std::uint32_t>(channels + channel);
+constexpr std::uint32_t Lv2AudioOutputPort(int Channels, int Channel) {
+  return kLv2FirstAudioPort + static_cast<std::uint32_t>(Channels + Channel);
 }
-constexpr std::uint32_t Lv2PortCount(int channels) { return Lv2AudioOutputPort(channels, channels); }
+constexpr std::uint32_t Lv2PortCount(int Channels) { return Lv2AudioOutputPort(Channels, Channels); }
 
 // The meters' range in dB; the ports report the levels kept inside it.
 constexpr float kLv2LevelMin = -144.0f;

@@ -152,7 +152,7 @@ std::string Lv2PluginTurtle(const TLv2Variant& Variant) {
   text += "    pg:mainInput " + input + " ;\n    pg:mainOutput " + output + " ;\n";
   text += "    lv2:port ";
   std::string ports;
-  auto add = [&](const std::string& port) { ports += (ports.empty() ? "" : " , ") + port; };
+  auto add = [&](const std::string& Port) { ports += (ports.empty() ? "" : " , ") + Port; };
   for (int index = 0; index < kEqParameterCount; ++index) add(ParameterPort(Variant, index));
   add(OutputControlPort(kLv2LatencyPort, "latency", "Latency",
                         "    lv2:designation lv2:latency ;\n    lv2:portProperty lv2:reportsLatency, lv2:integer ;\n"

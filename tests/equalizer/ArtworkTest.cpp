@@ -18,26 +18,26 @@ struct TDecoded {
   int Width = 0, Height = 0;
   std::uint8_t ColorType = 0, BitDepth = 0;
   std::vector<std::uint8_t> Bgra;
-  const std::uint8_t* Pixel(int x, int y) const { return &Bgra[(static_cast<std::size_t>(y) * Width + x) * 4]; }
-  int Luma(int x, int y) const {
-    const std::uint8_t* p = Pixel(x, y);
+  const std::uint8_t* Pixel(int X, int Y) const { return &Bgra[(static_cast<std::size_t>(Y) * Width + X) * 4]; }
+  int Luma(int X, int Y) const {
+    const std::uint8_t* p = Pixel(X, Y);
     return (p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000;
   }
 };
 
-TDecoded Decode(TResourceBytes png) {
+TDecoded Decode(TResourceBytes Png) {
   TPortableNetworkGraphicPixel32 image;
-  EXPECT_EQ(image.LoadFromMemory(png.data(), png.size()), png.size());
+  EXPECT_EQ(image.LoadFromMemory(Png.data(), Png.size()), Png.size());
   TDecoded d{image.GetWidth(), image.GetHeight(), image.GetColorType(), image.GetBitDepth(), {}};
   d.Bgra.resize(static_cast<std::size_t>(d.Width) * d.Height * 4);
   image.DrawToBuffer(d.Bgra.data());
   return d;
 }
 
-TDecoded DecodeResource(std::string_view name) {
+TDecoded DecodeResource(std::string_view Name) {
   RegisterQuennetEqualizerArtwork();
-  auto bytes = FindResource(kQuennetEqualizerResourceType, std::string(name));
-  EXPECT_TRUE(bytes.has_value()) << name;
+  auto bytes = FindResource(kQuennetEqualizerResourceType, std::string(Name));
+  EXPECT_TRUE(bytes.has_value()) << Name;
   return bytes ? Decode(*bytes) : TDecoded{};
 }
 
@@ -90,11 +90,11 @@ TEST(Artwork, StripsHaveTheImageListsFramesInOrder) {
 }
 
 // Pixels in the accent blue (the lit state) inside a part of a frame.
-int LitPixels(const TDecoded& strip, int frameWidth, int frame, int top, int bottom) {
+int LitPixels(const TDecoded& Strip, int FrameWidth, int Frame, int Top, int Bottom) {
   int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = frame * frameWidth; x < (frame + 1) * frameWidth; ++x) {
-      const std::uint8_t* p = strip.Pixel(x, y);
+  for (int y = Top; y < Bottom; ++y)
+    for (int x = Frame * FrameWidth; x < (Frame + 1) * FrameWidth; ++x) {
+      const std::uint8_t* p = Strip.Pixel(x, y);
       count += p[0] > 150 && p[0] > p[2] + 90;
     }
   return count;
@@ -116,13 +116,13 @@ TEST(Artwork, LitStatesAreTheRightFrames) {
 
 // The brightest pixel of a dial frame's ring (the pointer's white line lies
 // inside the knob): where the pointer is, frame by frame.
-double PointerAngle(const TDecoded& strip, int frame) {
+double PointerAngle(const TDecoded& Strip, int Frame) {
   double best = -1, angle = 0;
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 40; ++x) {
       const double dx = x + 0.5 - 20, dy = y + 0.5 - 20, r = std::hypot(dx, dy);
       if (r < 7 || r > 11) continue;
-      const std::uint8_t* p = strip.Pixel(frame * 40 + x, y);
+      const std::uint8_t* p = Strip.Pixel(Frame * 40 + x, y);
       const double v = p[3] * (p[0] + p[1] + p[2]);
       if (v > best) best = v, angle = std::atan2(dx, -dy) * 180 / M_PI;
     }
@@ -140,8 +140,8 @@ TEST(Artwork, DialPointerSweeps270DegreesAndArcsStartWhereTheyShould) {
   }
   // The lit arc at the top of the ring: present on a gain dial turned right,
   // absent at its centre; on a frequency dial lit once past the middle.
-  auto blueAtTop = [](const TDecoded& strip, int frame) {
-    const std::uint8_t* p = strip.Pixel(frame * 40 + 23, 3);
+  auto blueAtTop = [](const TDecoded& Strip, int Frame) {
+    const std::uint8_t* p = Strip.Pixel(Frame * 40 + 23, 3);
     return p[3] > 128 && p[0] > p[2] + 100;
   };
   EXPECT_TRUE(blueAtTop(relative, 63));
@@ -188,7 +188,7 @@ TEST(Artwork, ReflectionFadesOutBeforeItsEdgesAndStaysOnTheScreen) {
 
 TEST(Artwork, NeedleCentreIsItsSixthColumn) {
   const TDecoded needle = DecodeResource("Needle");
-  auto lit = [&](int x) { return needle.Luma(x, 10) * needle.Pixel(x, 10)[3]; };
+  auto lit = [&](int X) { return needle.Luma(X, 10) * needle.Pixel(X, 10)[3]; };
   int brightest = 0;
   for (int x = 1; x < 10; ++x)
     if (lit(x) > lit(brightest)) brightest = x;
@@ -198,19 +198,19 @@ TEST(Artwork, NeedleCentreIsItsSixthColumn) {
 }
 
 // Premultiplied channel C (0..3, B G R A) of a pixel, as the pictures are blended.
-double Premultiplied(const TDecoded& d, int x, int y, int c) {
-  const std::uint8_t* p = d.Pixel(x, y);
-  const double a = d.ColorType == kRgba ? p[3] : 255.0;
-  return c == 3 ? a : p[c] * a / 255.0;
+double Premultiplied(const TDecoded& D, int X, int Y, int C) {
+  const std::uint8_t* p = D.Pixel(X, Y);
+  const double a = D.ColorType == kRgba ? p[3] : 255.0;
+  return C == 3 ? a : p[C] * a / 255.0;
 }
 
 // The mean of the steepest hundredth of the luma steps between neighbours in
 // rows Top..Bottom: how sharp the edges are in the picture's own pixels (an
 // interpolating upscale halves it).
-double SteepestSteps(const TDecoded& d, int top, int bottom) {
+double SteepestSteps(const TDecoded& D, int Top, int Bottom) {
   std::vector<int> steps;
-  for (int y = top; y < bottom; ++y)
-    for (int x = 0; x + 1 < d.Width; ++x) steps.push_back(std::abs(d.Luma(x + 1, y) - d.Luma(x, y)));
+  for (int y = Top; y < Bottom; ++y)
+    for (int x = 0; x + 1 < D.Width; ++x) steps.push_back(std::abs(D.Luma(x + 1, y) - D.Luma(x, y)));
   std::sort(steps.rbegin(), steps.rend());
   const std::size_t n = std::max<std::size_t>(1, steps.size() / 100);
   double sum = 0;
@@ -220,11 +220,11 @@ double SteepestSteps(const TDecoded& d, int top, int bottom) {
 
 // The share of the aligned 2 x 2 blocks in rows Top..Bottom whose pixels
 // differ (a pixel-repeating upscale has none).
-double MixedBlocks(const TDecoded& d, int top, int bottom) {
+double MixedBlocks(const TDecoded& D, int Top, int Bottom) {
   long mixed = 0, count = 0;
-  for (int y = top; y + 1 < bottom; y += 2)
-    for (int x = 0; x + 1 < d.Width; x += 2, ++count) {
-      const int l[] = {d.Luma(x, y), d.Luma(x + 1, y), d.Luma(x, y + 1), d.Luma(x + 1, y + 1)};
+  for (int y = Top; y + 1 < Bottom; y += 2)
+    for (int x = 0; x + 1 < D.Width; x += 2, ++count) {
+      const int l[] = {D.Luma(x, y), D.Luma(x + 1, y), D.Luma(x, y + 1), D.Luma(x + 1, y + 1)};
       mixed += *std::max_element(l, l + 4) - *std::min_element(l, l + 4) > 16;
     }
   return count ? static_cast<double>(mixed) / static_cast<double>(count) : 0;

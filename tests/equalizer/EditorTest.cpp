@@ -48,17 +48,17 @@ std::vector<std::pair<int, int>>* gSizeWindow = nullptr;
 // The host's vendor text; empty answers nothing.
 const char* gVendor = "";
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
-                                    float opt) {
-  if (opcode == amAutomate && gAutomation) gAutomation->push_back({index, opt});
-  if (opcode == amSizeWindow && gSizeWindow) gSizeWindow->emplace_back(index, static_cast<int>(value));
-  if (gGestures && (opcode == amAutomate || opcode == amBeginEdit || opcode == amEndEdit))
-    gGestures->push_back((opcode == amAutomate ? "A" : opcode == amBeginEdit ? "B" : "E") + std::to_string(index));
-  if (opcode == amGetVendorString && *gVendor && ptr) {
-    std::strcpy(static_cast<char*>(ptr), gVendor);
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                    float Opt) {
+  if (Opcode == amAutomate && gAutomation) gAutomation->push_back({Index, Opt});
+  if (Opcode == amSizeWindow && gSizeWindow) gSizeWindow->emplace_back(Index, static_cast<int>(Value));
+  if (gGestures && (Opcode == amAutomate || Opcode == amBeginEdit || Opcode == amEndEdit))
+    gGestures->push_back((Opcode == amAutomate ? "A" : Opcode == amBeginEdit ? "B" : "E") + std::to_string(Index));
+  if (Opcode == amGetVendorString && *gVendor && Ptr) {
+    std::strcpy(static_cast<char*>(Ptr), gVendor);
     return 1;
   }
-  return opcode == amVersion ? 2400 : 0;
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 class EqEditor : public ::testing::Test {
@@ -89,9 +89,9 @@ class EqEditor : public ::testing::Test {
     std::filesystem::remove_all(Settings);
   }
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
   }
   void OpenEditor() {
     ASSERT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 1);
@@ -100,52 +100,52 @@ class EqEditor : public ::testing::Test {
     Idle();
   }
   void Idle() { Dispatch(effEditIdle); }
-  void Set(int index, float value) { Module->SetParameterAutomated(index, value); }
-  float Get(int index) const { return Module->GetParameter(index); }
+  void Set(int Index, float Value) { Module->SetParameterAutomated(Index, Value); }
+  float Get(int Index) const { return Module->GetParameter(Index); }
 
   // The pointer at form coordinates; each step ends with an idle call.
-  void MoveTo(int x, int y) {
-    Screen.MovePointer(kHostLeft + x, kHostTop + y);
+  void MoveTo(int X, int Y) {
+    Screen.MovePointer(kHostLeft + X, kHostTop + Y);
     Idle();
   }
-  void Press(int button, TShiftState modifiers = 0) {
-    Screen.SetModifiers(modifiers);
-    Screen.PressButton(button);
+  void Press(int Button, TShiftState Modifiers = 0) {
+    Screen.SetModifiers(Modifiers);
+    Screen.PressButton(Button);
     Idle();
   }
-  void Release(int button) {
-    Screen.ReleaseButton(button);
+  void Release(int Button) {
+    Screen.ReleaseButton(Button);
     Screen.SetModifiers(0);
     Idle();
   }
-  void ClickOn(const TControl& control, int button = 1, TShiftState modifiers = 0) {
-    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
-    Press(button, modifiers);
-    Release(button);
+  void ClickOn(const TControl& Control, int Button = 1, TShiftState Modifiers = 0) {
+    MoveTo(Control.GetLeft() + Control.GetWidth() / 2, Control.GetTop() + Control.GetHeight() / 2);
+    Press(Button, Modifiers);
+    Release(Button);
   }
-  void DoubleClickOn(const TControl& control) {
-    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
+  void DoubleClickOn(const TControl& Control) {
+    MoveTo(Control.GetLeft() + Control.GetWidth() / 2, Control.GetTop() + Control.GetHeight() / 2);
     Press(1);
     Release(1);
     Screen.PressButton(1, true);
     Idle();
     Release(1);
   }
-  void Key(std::uint16_t key, char32_t character = 0) {
-    Screen.KeyDown(key, character);
-    Screen.KeyUp(key);
+  void Key(std::uint16_t Key, char32_t Character = 0) {
+    Screen.KeyDown(Key, Character);
+    Screen.KeyUp(Key);
     Idle();
   }
-  void Type(const std::string& text) {
-    for (char c : text) {
+  void Type(const std::string& Text) {
+    for (char c : Text) {
       const auto u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
       Key(std::isalnum(u) ? u : 0xBE, static_cast<char32_t>(c));  // punctuation: any key of its own
     }
   }
-  TMenuItem* MenuItem(const char* caption) {
+  TMenuItem* MenuItem(const char* Caption) {
     TMenuItem* items = Form->PopupFilter()->GetItems();
     for (int i = 0; i < items->Count(); ++i)
-      if (items->GetItem(i)->GetCaption() == caption) return items->GetItem(i);
+      if (items->GetItem(i)->GetCaption() == Caption) return items->GetItem(i);
     return nullptr;
   }
   std::vector<std::string> CheckedItems() {
@@ -194,14 +194,14 @@ class EqEditorGestures : public EqEditor, public ::testing::WithParamInterface<b
 };
 
 // "B4 A4 ... E4": one gesture on Index with at least one value.
-::testing::AssertionResult OneGesture(const std::vector<std::string>& seen, int index) {
-  const std::string i = std::to_string(index);
+::testing::AssertionResult OneGesture(const std::vector<std::string>& Seen, int Index) {
+  const std::string i = std::to_string(Index);
   std::string text;
-  for (const std::string& s : seen) text += s + " ";
-  if (seen.size() < 3 || seen.front() != "B" + i || seen.back() != "E" + i)
-    return ::testing::AssertionFailure() << "expected one gesture on " << index << ", saw " << text;
-  for (std::size_t k = 1; k + 1 < seen.size(); ++k)
-    if (seen[k] != "A" + i) return ::testing::AssertionFailure() << "saw " << text;
+  for (const std::string& s : Seen) text += s + " ";
+  if (Seen.size() < 3 || Seen.front() != "B" + i || Seen.back() != "E" + i)
+    return ::testing::AssertionFailure() << "expected one gesture on " << Index << ", saw " << text;
+  for (std::size_t k = 1; k + 1 < Seen.size(); ++k)
+    if (Seen[k] != "A" + i) return ::testing::AssertionFailure() << "saw " << text;
   return ::testing::AssertionSuccess();
 }
 

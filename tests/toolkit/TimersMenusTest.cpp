@@ -22,8 +22,8 @@ TEST_F(Timers, FireFromEventProcessingAtMostOncePerRound) {
   auto* timer = new TTimer(&form);
   timer->SetInterval(30);
   int fired = 0;
-  timer->OnTimer = [&](TComponent* sender) {
-    EXPECT_EQ(sender, timer);
+  timer->OnTimer = [&](TComponent* Sender) {
+    EXPECT_EQ(Sender, timer);
     ++fired;
   };
   now += 29;
@@ -86,8 +86,8 @@ class Menus : public ::testing::Test {
       item->SetName(std::string("Mi") + std::to_string(menu->GetItems()->Count()));
       item->SetCaption(caption);
       item->SetRadioItem(true);
-      item->OnClick = [this, item](TComponent* sender) {
-        EXPECT_EQ(sender, item);
+      item->OnClick = [this, item](TComponent* Sender) {
+        EXPECT_EQ(Sender, item);
         EXPECT_FALSE(menu->IsShowing());  // runs after the menu closed
         clicked.push_back(item->GetCaption());
       };
@@ -158,8 +158,8 @@ TEST_F(Menus, TheKeyboardMovesOverSelectableItemsAndChooses) {
   Item(1)->SetEnabled(false);
   menu->Popup(10, 10);
   form.ProcessMessages();
-  auto key = [&](std::uint16_t k) {
-    desk.Screen.KeyDown(k);
+  auto key = [&](std::uint16_t K) {
+    desk.Screen.KeyDown(K);
     form.ProcessMessages();
   };
   // The keys reach the menu through the form's window (it has the focus).
@@ -287,7 +287,7 @@ TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
   EXPECT_EQ(menu->GetPopupPoint(), (TPoint{110, 60}));
   menu->CloseMenu();
   // Handled context popups and AutoPopup off show nothing.
-  inner->OnContextPopup = [](TComponent*, TPoint, bool& handled) { handled = true; };
+  inner->OnContextPopup = [](TComponent*, TPoint, bool& Handled) { Handled = true; };
   desk.Screen.PressButton(3);
   desk.Screen.ReleaseButton(3);
   form.ProcessMessages();

@@ -20,7 +20,7 @@ extern const std::size_t kPngFiles3xCount;
 
 namespace {
 
-TResourceBytes EmbeddedPng(std::string_view fileName, int scale = 1) {
+TResourceBytes EmbeddedPng(std::string_view FileName, int Scale = 1) {
   struct TTable {
     const TEmbeddedFile* Files;
     std::size_t Count;
@@ -28,20 +28,20 @@ TResourceBytes EmbeddedPng(std::string_view fileName, int scale = 1) {
   const TTable tables[] = {{artwork_data::kPngFiles, artwork_data::kPngFilesCount},
                            {artwork_data::kPngFiles2x, artwork_data::kPngFiles2xCount},
                            {artwork_data::kPngFiles3x, artwork_data::kPngFiles3xCount}};
-  if (scale >= 1 && scale <= 3)
-    for (std::size_t i = 0; i < tables[scale - 1].Count; ++i)
-      if (fileName == tables[scale - 1].Files[i].Name) return tables[scale - 1].Files[i].Bytes;
+  if (Scale >= 1 && Scale <= 3)
+    for (std::size_t i = 0; i < tables[Scale - 1].Count; ++i)
+      if (FileName == tables[Scale - 1].Files[i].Name) return tables[Scale - 1].Files[i].Bytes;
   // The build embeds every file named here; a miss is a build fault.
-  throw std::logic_error("the artwork " + std::string(fileName) + " is not embedded at " + std::to_string(scale) + "x");
+  throw std::logic_error("the artwork " + std::string(FileName) + " is not embedded at " + std::to_string(Scale) + "x");
 }
 
-std::array<TQuennetEqualizerStrip, 5> Strips(int scale) {
+std::array<TQuennetEqualizerStrip, 5> Strips(int Scale) {
   return {{
-      {"DialRelative", 64, EmbeddedPng("DialRelative", scale)},
-      {"DialAbsolute", 64, EmbeddedPng("DialAbsolute", scale)},
-      {"Switch", 2, EmbeddedPng("Switch", scale)},
-      {"Large Button", 2, EmbeddedPng("LargeButton", scale)},
-      {"Button", 2, EmbeddedPng("Button", scale)},
+      {"DialRelative", 64, EmbeddedPng("DialRelative", Scale)},
+      {"DialAbsolute", 64, EmbeddedPng("DialAbsolute", Scale)},
+      {"Switch", 2, EmbeddedPng("Switch", Scale)},
+      {"Large Button", 2, EmbeddedPng("LargeButton", Scale)},
+      {"Button", 2, EmbeddedPng("Button", Scale)},
   }};
 }
 
