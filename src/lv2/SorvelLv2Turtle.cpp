@@ -112,13 +112,15 @@ std::string Lv2PresetUri(const TLv2Variant& Variant, int Program) {
   return std::string(Variant.Uri) + "#program" + std::to_string(Program + 1);
 }
 
-std::string Lv2ManifestTurtle(std::string_view Binary, std::string_view UiBinary) {
+std::string_view Lv2UiClass(TLv2UiKind Kind) { return Kind == TLv2UiKind::Windows ? "ui:WindowsUI" : "ui:X11UI"; }
+
+std::string Lv2ManifestTurtle(std::string_view Binary, std::string_view UiBinary, TLv2UiKind UiKind) {
   std::string text(kPrefixes);
   for (const TLv2Variant* variant : kLv2Variants) {
     text += Iri(variant->Uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Iri(Binary) + " ;\n    rdfs:seeAlso " +
             Iri(Lv2PluginFileName(*variant)) + " .\n\n";
-    text += Iri(variant->UiUri) + "\n    a ui:X11UI ;\n    ui:binary " + Iri(UiBinary) + " ;\n    rdfs:seeAlso " +
-            Iri(kLv2UiFileName) + " .\n\n";
+    text += Iri(variant->UiUri) + "\n    a " + std::string(Lv2UiClass(UiKind)) + " ;\n    ui:binary " + Iri(UiBinary) +
+            " ;\n    rdfs:seeAlso " + Iri(kLv2UiFileName) + " .\n\n";
     for (int program = 0; program < kEqProgramCount; ++program)
       text += Iri(Lv2PresetUri(*variant, program)) + "\n    a pset:Preset ;\n    lv2:appliesTo " + Iri(variant->Uri) +
               " ;\n    rdfs:seeAlso " + Iri(Lv2PresetsFileName(*variant)) + " .\n\n";
@@ -183,13 +185,14 @@ std::string Lv2PluginTurtle(const TLv2Variant& Variant) {
   return text + ports + " .\n";
 }
 
-std::string Lv2UiTurtle() {
+std::string Lv2UiTurtle(TLv2UiKind UiKind) {
   std::string text(kPrefixes);
   for (const TLv2Variant* variant : kLv2Variants) {
     // Without a parent window or idle calls the editor cannot run; the rest
     // it does without (no resize: the host sizes it from the window; no
     // touch: gestures are bare writes; no options: 1x at 44.1 kHz).
-    text += Iri(variant->UiUri) + "\n    a ui:X11UI ;\n    lv2:requiredFeature ui:idleInterface, ui:parent ;\n" +
+    text += Iri(variant->UiUri) + "\n    a " + std::string(Lv2UiClass(UiKind)) +
+            " ;\n    lv2:requiredFeature ui:idleInterface, ui:parent ;\n" +
             "    lv2:optionalFeature ui:resize, ui:touch, ui:noUserResize, urid:map, opts:options ;\n" +
             "    opts:supportedOption ui:scaleFactor, param:sampleRate ;\n" +
             "    lv2:extensionData ui:idleInterface ;\n    ui:portNotification ";
