@@ -208,7 +208,7 @@ std::unique_ptr<TSurface> PaintDialStrip(TDialArc arc) {
       PaintDialFrame(cr, -kSweepDegrees / 2 + kSweepDegrees * k / (kDialFrames - 1), arc, *cap);
     }
     TCanvas cr(*strip);
-    cairo_set_source_surface(cr, frame.Get(), k * kDialSize, 0);
+    cairo_set_source_surface(cr, frame.Get(), k * frame.CoveredWidth(), 0);
     cairo_paint(cr);
   }
   return strip;
@@ -222,8 +222,9 @@ std::unique_ptr<TSurface> PaintTwoFrames(const TRect& control, const std::functi
   TCanvas cr(*strip);
   for (int frame = 0; frame < 2; ++frame) {
     cairo_save(cr);
-    cairo_translate(cr, frame * control.Width, 0);
-    FillWell(cr, 0, 0, control.Width, control.Height);
+    // Each frame on its own whole pixels, the well over all of them.
+    cairo_translate(cr, frame * Snapped(control.Width), 0);
+    FillWell(cr, 0, 0, Snapped(control.Width), Snapped(control.Height));
     paint(cr, frame == 1);
     cairo_restore(cr);
   }
@@ -278,14 +279,15 @@ std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& fonts) {
 std::unique_ptr<TSurface> PaintNeedle() {
   auto needle = std::make_unique<TSurface>(kNeedleSize.Width, kNeedleSize.Height);
   TCanvas cr(*needle);
-  const double x = kNeedleCentre + 0.5;
-  // A soft glow around a bright orange core of three columns.
+  // A soft glow around a bright orange core of three columns, on whole
+  // pixels: the centre one on the pixels of the centre column.
+  const double l = LineWidth(), x = LineCentre(kNeedleCentre);
   SoftShadow(cr, kNeedleSize.Width, kNeedleSize.Height, 0, 0, 1.8, Rgb(255, 120, 20, 0.75), [&](cairo_t* m) {
-    cairo_rectangle(m, x - 1.5, 2, 3, 16);
+    cairo_rectangle(m, x - 1.5 * l, 2, 3 * l, 16);
     cairo_fill(m);
   });
-  RoundedRectangle(cr, x - 1.5, 1.5, 3, 17, 1.5);
-  cairo_pattern_t* core = cairo_pattern_create_linear(x - 1.5, 0, x + 1.5, 0);
+  RoundedRectangle(cr, x - 1.5 * l, 1.5, 3 * l, 17, 1.5 * l);
+  cairo_pattern_t* core = cairo_pattern_create_linear(x - 1.5 * l, 0, x + 1.5 * l, 0);
   cairo_pattern_add_color_stop_rgb(core, 0, 1.0, 0.45, 0.10);
   cairo_pattern_add_color_stop_rgb(core, 0.5, 1.0, 0.86, 0.62);
   cairo_pattern_add_color_stop_rgb(core, 1, 0.92, 0.35, 0.05);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "rendering/Kiv_GuiScaling.h"
+
 namespace kiv::artwork {
 
 namespace {
@@ -17,7 +19,10 @@ double gScale = 1.0;
 
 void SetScale(double scale) { gScale = scale; }
 double Scale() { return gScale; }
-int ScaledLength(int length) { return static_cast<int>(std::lround(length * gScale)); }
+int ScaledLength(double length) { return ScaledPixels(length, gScale); }
+double Snapped(double position) { return ScaledLength(position) / gScale; }
+double LineWidth() { return ScaledLength(1) / gScale; }
+double LineCentre(double unit) { return (ScaledLength(unit) + ScaledLength(1) * 0.5) / gScale; }
 
 TSurface::TSurface(int width, int height, int frames)
     : FWidth(width),
@@ -26,9 +31,8 @@ TSurface::TSurface(int width, int height, int frames)
       FPixelHeight(ScaledLength(height)) {
   FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FPixelWidth, FPixelHeight);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot create a surface");
-  if (FPixelWidth != FWidth || FPixelHeight != FHeight)
-    cairo_surface_set_device_scale(FSurface, static_cast<double>(FPixelWidth) / FWidth,
-                                   static_cast<double>(FPixelHeight) / FHeight);
+  // One scale both ways: a layout unit is as wide as the editor's.
+  if (gScale != 1.0) cairo_surface_set_device_scale(FSurface, gScale, gScale);
 }
 
 TSurface::~TSurface() { cairo_surface_destroy(FSurface); }
@@ -152,13 +156,13 @@ void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const s
   if (align == TAlign::Centre) x -= width * 0.5;
   if (align == TAlign::Right) x -= width;
   // Whole pixels keep small captions crisp.
-  x = std::round(x);
-  y = std::round(y);
+  x = Snapped(std::round(x));
+  y = Snapped(std::round(y));
   cairo_save(cr);
   SelectFont(cr, fonts, style);
   if (style.Engraved) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.55 * style.Colour.A);
-    ShowText(cr, style, text, x, y + 1);
+    ShowText(cr, style, text, x, y + Snapped(1));
   }
   SetColour(cr, style.Colour);
   ShowText(cr, style, text, x, y);
@@ -214,9 +218,7 @@ void SoftShadow(cairo_t* cr, int width, int height, double offsetX, double offse
   height = ScaledLength(layoutHeight);
   radius *= scale;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  if (width != layoutWidth || height != layoutHeight)
-    cairo_surface_set_device_scale(mask, static_cast<double>(width) / layoutWidth,
-                                   static_cast<double>(height) / layoutHeight);
+  if (scale != 1.0) cairo_surface_set_device_scale(mask, scale, scale);
   cairo_t* mc = cairo_create(mask);
   cairo_translate(mc, offsetX, offsetY);
   cairo_set_source_rgba(mc, 0, 0, 0, 1);

@@ -27,13 +27,14 @@ struct TPictures {
   std::unique_ptr<TSurface> DialRelative, DialAbsolute, MeterSwitch, EnableSwitch, InvertButton;
 };
 
-// Blends frame `frame` of a horizontal strip at x, y.
+// Blends frame `frame` of a horizontal strip at x, y, on the pixels the
+// editor gives it.
 void PlaceFrame(cairo_t* cr, const TSurface& strip, int frames, int frame, int x, int y) {
-  const int w = strip.Width() / frames;
+  const double w = strip.CoveredWidth() / frames, left = Snapped(x), top = Snapped(y);
   cairo_save(cr);
-  cairo_rectangle(cr, x, y, w, strip.Height());
+  cairo_rectangle(cr, left, top, w, strip.CoveredHeight());
   cairo_clip(cr);
-  cairo_set_source_surface(cr, strip.Get(), x - frame * w, y);
+  cairo_set_source_surface(cr, strip.Get(), left - frame * w, top);
   cairo_paint(cr);
   cairo_restore(cr);
 }
@@ -78,7 +79,7 @@ void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fi
   TCanvas cr(preview);
   cairo_set_source_surface(cr, p.Background->Get(), 0, 0);
   cairo_paint(cr);
-  cairo_set_source_surface(cr, p.Reflection->Get(), kReflectionLeft, kReflectionTop);
+  cairo_set_source_surface(cr, p.Reflection->Get(), Snapped(kReflectionLeft), Snapped(kReflectionTop));
   cairo_paint(cr);
   // A varied state: some bands on, dials here and there, one button held.
   const int frequencyFrames[] = {10, 24, 31, 44, 57};
@@ -96,12 +97,13 @@ void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fi
   PlaceFrame(cr, *p.DialRelative, kDialFrames, 40, kInputDial.Left, kInputDial.Top);
   PlaceFrame(cr, *p.DialRelative, kDialFrames, 26, kOutputDial.Left, kOutputDial.Top);
   PlaceFrame(cr, *p.MeterSwitch, 2, 1, kMeterSwitch.Left, kMeterSwitch.Top);
-  cairo_set_source_surface(cr, p.Needle->Get(), kMeterBox.Left + NeedleLeft(-6.0), kMeterBox.Top + kNeedleTop);
+  cairo_set_source_surface(cr, p.Needle->Get(), Snapped(kMeterBox.Left) + Snapped(NeedleLeft(-6.0)),
+                           Snapped(kMeterBox.Top) + Snapped(kNeedleTop));
   cairo_paint(cr);
   cairo_save(cr);
   cairo_rectangle(cr, kMeterBox.Left, kMeterBox.Top, kMeterBox.Width, kMeterBox.Height);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, p.Glass->Get(), kMeterBox.Left, kMeterBox.Top + kGlassTop);
+  cairo_set_source_surface(cr, p.Glass->Get(), Snapped(kMeterBox.Left), Snapped(kMeterBox.Top) + Snapped(kGlassTop));
   cairo_paint(cr);
   cairo_restore(cr);
   PaintRuntimeParts(cr, fonts);
