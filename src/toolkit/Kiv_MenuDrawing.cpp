@@ -80,7 +80,8 @@ void DrawMenu(TGuiCustomPixelMap& Picture, const std::vector<TMenuItem*>& Items,
     const TMenuItem* item = Items[i];
     const TRect& r = ItemRects[i];
     if (item->IsLine()) {
-      const int y = (r.Top + r.Bottom) / 2 - line;
+      // Measured from the top, so each scale's lines lie where the 1x ones do.
+      const int y = r.Top + px(kLineHeight / 2 - 1);
       horizontal(r.Left + line, r.Right - line, y, SysPixel(kColorBtnShadow));
       horizontal(r.Left + line, r.Right - line, y + line, SysPixel(kColorBtnHighlight));
       continue;
