@@ -279,15 +279,19 @@ std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& fonts) {
 std::unique_ptr<TSurface> PaintNeedle() {
   auto needle = std::make_unique<TSurface>(kNeedleSize.Width, kNeedleSize.Height);
   TCanvas cr(*needle);
-  // A soft glow around a bright orange core of three columns, on whole
-  // pixels: the centre one on the pixels of the centre column.
-  const double l = LineWidth(), x = LineCentre(kNeedleCentre);
+  // A soft glow around a bright orange core three columns wide, on whole
+  // pixels around the pixels of the centre column: as many as come nearest
+  // to three columns with the centre's evenness.
+  const double x = LineCentre(kNeedleCentre);
+  int pixels = ScaledLength(3);
+  if ((pixels - ScaledLength(1)) % 2 != 0) pixels += pixels < 3 * Scale() ? 1 : -1;
+  const double half = 0.5 * pixels / Scale();
   SoftShadow(cr, kNeedleSize.Width, kNeedleSize.Height, 0, 0, 1.8, Rgb(255, 120, 20, 0.75), [&](cairo_t* m) {
-    cairo_rectangle(m, x - 1.5 * l, 2, 3 * l, 16);
+    cairo_rectangle(m, x - half, 2, 2 * half, 16);
     cairo_fill(m);
   });
-  RoundedRectangle(cr, x - 1.5 * l, 1.5, 3 * l, 17, 1.5 * l);
-  cairo_pattern_t* core = cairo_pattern_create_linear(x - 1.5 * l, 0, x + 1.5 * l, 0);
+  RoundedRectangle(cr, x - half, 1.5, 2 * half, 17, half);
+  cairo_pattern_t* core = cairo_pattern_create_linear(x - half, 0, x + half, 0);
   cairo_pattern_add_color_stop_rgb(core, 0, 1.0, 0.45, 0.10);
   cairo_pattern_add_color_stop_rgb(core, 0.5, 1.0, 0.86, 0.62);
   cairo_pattern_add_color_stop_rgb(core, 1, 0.92, 0.35, 0.05);
