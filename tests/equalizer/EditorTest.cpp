@@ -733,6 +733,51 @@ TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
   EXPECT_EQ(rect->Right, 854);
 }
 
+// A desk whose resource database says Xft.dpi.
+class TDpiWindowSystem : public THeadlessWindowSystem {
+ public:
+  TDpiWindowSystem(THeadlessScreen& Screen, double Factor) : THeadlessWindowSystem(Screen), FFactor(Factor) {}
+  double GetContentScale() const override { return FFactor; }
+
+ private:
+  double FFactor;
+};
+
+TEST_F(EqEditor, WithoutTheHostsFactorTheUsersThenTheSystemsNearestScale) {
+  const struct {
+    const char* File;  // the remembered size, nullptr for none
+    const char* GdkScale;
+    double Desktop;  // Xft.dpi / 96
+    int Width, Height;
+  } cases[] = {{nullptr, nullptr, 1.0, 854, 357},         {nullptr, nullptr, 1.25, 1068, 446},
+               {nullptr, nullptr, 144 / 96.0, 1281, 536}, {nullptr, nullptr, 1.4, 1281, 536},
+               {nullptr, "2", 1.25, 1708, 714},           {nullptr, "4", 1.0, 2562, 1071},
+               {"scale=175\n", "2", 1.25, 1495, 625},     {"scale=260\n", nullptr, 1.0, 2135, 893}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    Dispatch(effClose);
+    std::filesystem::remove_all(Settings);
+    if (c.File) {
+      std::filesystem::create_directories(Settings + "/sorvel-lite");
+      std::ofstream(Settings + "/sorvel-lite/editor.conf") << c.File;
+    }
+    if (c.GdkScale)
+      ::setenv("GDK_SCALE", c.GdkScale, 1);
+    else
+      ::unsetenv("GDK_SCALE");
+    SetWindowSystemFactory([this, &c] { return std::make_unique<TDpiWindowSystem>(Screen, c.Desktop); });
+    Effect = CreateSorvelLiteEffect(HostCallback, 1);
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
+    Dispatch(effOpen);
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->Right, c.Width);
+    EXPECT_EQ(rect->Bottom, c.Height);
+  }
+  ::unsetenv("GDK_SCALE");
+  SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
+}
+
 TEST(EqEditorSettings, ScaleFileAndSystemScale) {
   const std::string dir = ::testing::TempDir() + "sorvel-settings-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);
