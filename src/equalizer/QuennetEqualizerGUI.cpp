@@ -199,7 +199,10 @@ void TFmQuennetEqualizer::ApplyScale() {
     if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * scale);
   }
   TGuiEQGraphSeriesCollection& series = FGuiEQGraph->GetFilterSeries();
-  for (int i = 0; i < series.Count(); ++i) series.Items(i)->SetLineWidth(Scaled(series.Items(i)->GetLineWidth()));
+  // Each half of a curve's width rounded on its own: an even width, so a flat
+  // curve on the graph's middle row keeps crisp edges at every scale.
+  for (int i = 0; i < series.Count(); ++i)
+    series.Items(i)->SetLineWidth(2 * ScaledPixels(series.Items(i)->GetLineWidth() / 2.0, FScale));
   FGuiEQGraph->SetBorderRadius(Scaled(FGuiEQGraph->GetBorderRadius()));
   SetClientSize(Scaled(kWidth), Scaled(kHeight));
   GetFont().SetHeight(ScaledFontHeight(GetFont().Height()));
