@@ -80,12 +80,12 @@ int MeterNeedleX(float Level) {
   return static_cast<int>(RoundEven((level + 25) * 5.44L)) + 12;
 }
 
-// The form has no module owner: it reaches the plug-in only through its controller.
 bool TFmQuennetEqualizer::SupportedScale(double Scale) {
   return std::find(kQuennetEqualizerScales.begin(), kQuennetEqualizerScales.end(), Scale) !=
          kQuennetEqualizerScales.end();
 }
 
+// The form has no module owner: it reaches the plug-in only through its controller.
 TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, double Scale)
     : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1.0) {
   try {
