@@ -185,7 +185,7 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   if (!FHostScaled) FEditorScale = NearestQuennetEqualizerScale(InitialEditorScale());
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
-    form->OnScaleChosen = [this](double scale) { FChosenScale = scale; };
+    form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));

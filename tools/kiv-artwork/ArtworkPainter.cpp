@@ -19,10 +19,10 @@ double gScale = 1.0;
 
 void SetScale(double scale) { gScale = scale; }
 double Scale() { return gScale; }
-int ScaledLength(double length) { return ScaledPixels(length, gScale); }
-double Snapped(double position) { return ScaledLength(position) / gScale; }
+int ScaledLength(double Length) { return ScaledPixels(Length, gScale); }
+double Snapped(double Position) { return ScaledLength(Position) / gScale; }
 double LineWidth() { return ScaledLength(1) / gScale; }
-double LineCentre(double unit) { return (ScaledLength(unit) + ScaledLength(1) * 0.5) / gScale; }
+double LineCentre(double Unit) { return (ScaledLength(Unit) + ScaledLength(1) * 0.5) / gScale; }
 
 TSurface::TSurface(int width, int height, int frames)
     : FWidth(width),

@@ -30,15 +30,15 @@ inline constexpr TColour kAccent = Rgb(5, 165, 250);
 void SetScale(double scale);
 double Scale();
 // Pixels of Length layout units at the scale.
-int ScaledLength(double length);
+int ScaledLength(double Length);
 // The layout position of the pixel edge nearest to Position: crisp edges
 // and text at fractional scales too (at whole scales whole units stay put).
-double Snapped(double position);
+double Snapped(double Position);
 // A line of whole pixels: its width (the pixels of one unit), and the
 // centre of such a line over the pixels that layout column or row Unit
 // (a whole number) covers.
 double LineWidth();
-double LineCentre(double unit);
+double LineCentre(double Unit);
 
 // An ARGB32 image surface; pixels are premultiplied, as cairo keeps them.
 // Width and Height are in layout units; the pixels are ScaledLength of them

@@ -16,8 +16,8 @@ constexpr int kDividerX = 488;
 // The centre of the meter's mark for a level: on the pixels the needle's
 // centre column takes, the needle placed as the editor places it (the meter
 // box, the needle in it and its centre column each rounded on their own).
-double MeterMarkCentre(double levelDb) {
-  const int column = ScaledLength(kMeterBox.Left) + ScaledLength(NeedleLeft(levelDb)) + ScaledLength(kNeedleCentre);
+double MeterMarkCentre(double LevelDb) {
+  const int column = ScaledLength(kMeterBox.Left) + ScaledLength(NeedleLeft(LevelDb)) + ScaledLength(kNeedleCentre);
   return (column + 0.5 * ScaledLength(1)) / Scale();
 }
 
