@@ -336,7 +336,9 @@ std::unique_ptr<TSurface> PaintReflection() {
   // diagonal band that fades out before every other edge.
   constexpr int glassTop = 50 - kReflectionTop;
   const double w = kReflectionSize.Width, h = kReflectionSize.Height;
-  for (int y = ScaledLength(glassTop); y < reflection->PixelHeight(); ++y) {
+  // The first row on the glass once the editor has placed the picture at its pixels.
+  const int firstRow = ScaledLength(kReflectionTop + glassTop) - ScaledLength(kReflectionTop);
+  for (int y = firstRow; y < reflection->PixelHeight(); ++y) {
     for (int x = 0; x < reflection->PixelWidth(); ++x) {
       const double u = reflection->LayoutX(x) / w, v = (reflection->LayoutY(y) - glassTop) / (h - glassTop);
       // Distance across the band (running from the top right down to the left).
