@@ -152,22 +152,30 @@ TEST(Artwork, DialPointerSweeps270DegreesAndArcsStartWhereTheyShould) {
   EXPECT_FALSE(blueAtTop(absolute, 20));
 }
 
-TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
-  const TDecoded bg = DecodeResource("Background");
-  // The 0 dB line of the graph (523, 58, 260 x 120): row 118 stands out
-  // from the rows beside it across the graph's width.
-  int brighter = 0;
-  for (int x = 530; x < 780; ++x)
-    brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
-  EXPECT_GT(brighter, 240);
+TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeterAtEveryScale) {
+  for (const double scale : kQuennetEqualizerScales) {
+    SCOPED_TRACE(scale);
+    auto px = [scale](double Length) { return ScaledPixels(Length, scale); };
+    const int line = px(1);
+    const TDecoded bg = Decode(QuennetEqualizerPng("Background", scale));
+    // The 0 dB line of the graph (523, 58, 260 x 120): the pixels of 1x row
+    // 118 stand out from the rows beside them across the graph's width.
+    const int row = px(118);
+    int brighter = 0;
+    for (int x = px(530); x < px(780); ++x)
+      brighter += bg.Luma(x, row) > bg.Luma(x, row - line - 1) + 8 && bg.Luma(x, row) > bg.Luma(x, row + 2 * line) + 8;
+    EXPECT_GT(brighter, px(240));
 
-  // The meter's major marks lie where the needle's centre stands for
-  // -25, -20, ..., 0 dB: 570 + round((L + 25) * 5.44) + 12 + 5.
-  const int markRow = 219 + 26 - 6;
-  for (int level = -25; level <= 0; level += 5) {
-    const int x = 570 + static_cast<int>(std::nearbyint((level + 25) * 5.44)) + 17;
-    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - 2, markRow) + 40) << level;
-    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x + 2, markRow) + 40) << level;
+    // The meter's major marks lie where the needle's centre stands for
+    // -25, -20, ..., 0 dB: the meter box at 570, the needle at
+    // round((L + 25) * 5.44) + 12 in it, its centre 5 further, each placed
+    // on its own pixels.
+    const int markRow = px(219 + 26 - 6);
+    for (int level = -25; level <= 0; level += 5) {
+      const int x = px(570) + px(std::nearbyint((level + 25) * 5.44) + 12) + px(5);
+      EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - line - 1, markRow) + 40) << level;
+      EXPECT_GT(bg.Luma(x + line - 1, markRow), bg.Luma(x + 2 * line, markRow) + 40) << level;
+    }
   }
 }
 
