@@ -2,7 +2,7 @@
 // and strips, building and showing the form, its first paint), a meter tick
 // (the paint box's redraw and the paint), and a band change from the host
 // (dial, value label and the graph's 1032 curve evaluations, painted); each
-// at 1x and at the host's content scales 2 and 3 (the argument).
+// at 1x and at the host's content scales 1.5 to 3 (the argument, in percent).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,9 +24,10 @@ TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_
 class TEditorBench {
  public:
   explicit TEditorBench(const benchmark::State& State) {
-    const auto scale = static_cast<int>(State.range(0));
+    const double scale = static_cast<double>(State.range(0)) / 100;
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
-    Parent = Screen.CreateHostWindow(0, 0, 854 * scale, 357 * scale);
+    Parent = Screen.CreateHostWindow(0, 0, TFmQuennetEqualizer::ScaledWidth(scale),
+                                     TFmQuennetEqualizer::ScaledHeight(scale));
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     Dispatch(effOpen);
     Effect->Dispatcher(Effect, effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
@@ -62,7 +63,7 @@ void BM_EditorOpen(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_EditorOpen)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_EditorMeterTick(benchmark::State& State) {
   TEditorBench bench(State);
@@ -73,7 +74,7 @@ void BM_EditorMeterTick(benchmark::State& State) {
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorMeterTick)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorMeterTick)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorBandChange(benchmark::State& State) {
   TEditorBench bench(State);
@@ -86,6 +87,6 @@ void BM_EditorBandChange(benchmark::State& State) {
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorBandChange)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorBandChange)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

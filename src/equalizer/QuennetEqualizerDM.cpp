@@ -2,6 +2,7 @@
 
 #include "equalizer/QuennetEqualizerGUI.h"
 
+#include <cmath>
 #include <utility>
 
 #include "common/Kiv_Exception.h"
@@ -15,7 +16,8 @@ namespace kiv {
 namespace {
 
 // The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); a host's content scale comes later and wins.
+// desktop's (Xft.dpi); a host's content scale comes later and wins. Any of
+// them is drawn at the nearest scale the editor has.
 double InitialEditorScale() {
   if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
   if (const std::optional<int> system = EnvironmentScale()) return *system;
@@ -25,14 +27,6 @@ double InitialEditorScale() {
     // No window system: the editor cannot open anyway.
   }
   return 1.0;
-}
-
-// The largest scale the editor draws at that is not above Factor (1 for NaN).
-int EditorScaleFor(double Factor) {
-  int scale = 1;
-  for (int candidate : kQuennetEqualizerScales)
-    if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
-  return scale;
 }
 
 using TModule = TQuennetEqualizerDataModule;
@@ -138,23 +132,23 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
                                                                 void*, float Opt) {
   if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
   FHostScaled = true;
-  ChangeEditorScale(EditorScaleFor(Opt));
+  ChangeEditorScale(NearestQuennetEqualizerScale(Opt));
   return 1;
 }
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
-  if (const int chosen = std::exchange(FChosenScale, 0)) {
-    WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
+  if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
+    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
     ChangeEditorScale(chosen);
   }
   return answer;
 }
 
-void TQuennetEqualizerDataModule::ChangeEditorScale(int Scale) {
+void TQuennetEqualizerDataModule::ChangeEditorScale(double Scale) {
   if (Scale == FEditorScale) return;
   FEditorScale = Scale;
-  const int width = TFmQuennetEqualizer::kWidth * Scale, height = TFmQuennetEqualizer::kHeight * Scale;
+  const int width = TFmQuennetEqualizer::ScaledWidth(Scale), height = TFmQuennetEqualizer::ScaledHeight(Scale);
   SetEditorSize(width, height);
   // While open: the form anew at the new size in the same window, and the host asked to follow.
   if (auto* form = dynamic_cast<TFmQuennetEqualizer*>(GetEditorForm())) {
@@ -188,13 +182,13 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) FEditorScale = EditorScaleFor(InitialEditorScale());
+  if (!FHostScaled) FEditorScale = NearestQuennetEqualizerScale(InitialEditorScale());
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
-    form->OnScaleChosen = [this](int Scale) { FChosenScale = Scale; };
+    form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
     return form;
   });
-  SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);
+  SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));
   LoadFactoryPresets();
   LoadPresetResources();
 }

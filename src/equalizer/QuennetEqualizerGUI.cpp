@@ -37,7 +37,7 @@ int Rounded(float Value) { return static_cast<int>(std::nearbyint(Value)); }
 // The band (1..5) a band control belongs to.
 int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
 
-void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, int Scale) {
+void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, double Scale) {
   if (Scale == 1) {
     TResourceStream resource(kQuennetEqualizerResourceType, std::string(Name));
     TBytesStream stream(resource.Bytes());
@@ -80,9 +80,14 @@ int MeterNeedleX(float Level) {
   return static_cast<int>(RoundEven((level + 25) * 5.44L)) + 12;
 }
 
+bool TFmQuennetEqualizer::SupportedScale(double Scale) {
+  return std::find(kQuennetEqualizerScales.begin(), kQuennetEqualizerScales.end(), Scale) !=
+         kQuennetEqualizerScales.end();
+}
+
 // The form has no module owner: it reaches the plug-in only through its controller.
-TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale)
-    : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1) {
+TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, double Scale)
+    : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1.0) {
   try {
     LoadQuennetEqualizerForm(*this);
     FindComponents();
@@ -150,12 +155,12 @@ void TFmQuennetEqualizer::FindComponents() {
 void TFmQuennetEqualizer::CreateSizeMenu() {
   FPopupSize = new TPopupMenu(this);
   FPopupSize->SetAutoPopup(false);
-  for (int scale = 1; scale <= 4; ++scale) {
-    if (!SupportedScale(scale)) continue;
+  for (double scale : kQuennetEqualizerScales) {
+    const int percent = static_cast<int>(std::lround(scale * 100));
     auto* item = new TMenuItem(this);
-    item->SetCaption("Size: " + std::to_string(scale * 100) + "%");
+    item->SetCaption("Size: " + std::to_string(percent) + "%");
     item->SetRadioItem(true);
-    item->SetTag(scale);
+    item->SetTag(percent);
     item->SetChecked(scale == FScale);
     item->OnClick = [this](TComponent* S) { MiSizeClick(S); };
     FPopupSize->GetItems()->Add(item);
@@ -170,15 +175,18 @@ void TFmQuennetEqualizer::FormMouseUp(TComponent*, TMouseButton Button, TShiftSt
 }
 
 void TFmQuennetEqualizer::MiSizeClick(TComponent* Sender) {
-  const int scale = static_cast<int>(Sender->GetTag());
+  const double scale = static_cast<double>(Sender->GetTag()) / 100;
   if (scale != FScale && OnScaleChosen) OnScaleChosen(scale);
 }
 
 void TFmQuennetEqualizer::ApplyScale() {
+  // The menus draw at the form's scale, 1x too.
+  FPopupFilter->SetScale(FScale);
+  FPopupSize->SetScale(FScale);
   if (FScale == 1) return;
   // Controls with the form's font follow it.
   auto scaleFont = [this](TControl& Control) {
-    if (!Control.GetParentFont()) Control.GetFont().SetHeight(Scaled(Control.GetFont().Height()));
+    if (!Control.GetParentFont()) Control.GetFont().SetHeight(ScaledFontHeight(Control.GetFont().Height()));
   };
   for (int i = 0; i < ComponentCount(); ++i) {
     auto* control = dynamic_cast<TControl*>(Components(i));
@@ -186,14 +194,18 @@ void TFmQuennetEqualizer::ApplyScale() {
     control->SetBounds(Scaled(control->GetLeft()), Scaled(control->GetTop()), Scaled(control->GetWidth()),
                        Scaled(control->GetHeight()));
     scaleFont(*control);
-    if (auto* label = dynamic_cast<TGuiLabel*>(control)) label->GetShadow().SetBlur(label->GetShadow().Blur() * FScale);
-    if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * FScale);
+    const auto scale = static_cast<float>(FScale);
+    if (auto* label = dynamic_cast<TGuiLabel*>(control)) label->GetShadow().SetBlur(label->GetShadow().Blur() * scale);
+    if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * scale);
   }
   TGuiEQGraphSeriesCollection& series = FGuiEQGraph->GetFilterSeries();
-  for (int i = 0; i < series.Count(); ++i) series.Items(i)->SetLineWidth(Scaled(series.Items(i)->GetLineWidth()));
+  // Each half of a curve's width rounded on its own: an even width, so a flat
+  // curve on the graph's middle row keeps crisp edges at every scale.
+  for (int i = 0; i < series.Count(); ++i)
+    series.Items(i)->SetLineWidth(2 * ScaledPixels(series.Items(i)->GetLineWidth() / 2.0, FScale));
   FGuiEQGraph->SetBorderRadius(Scaled(FGuiEQGraph->GetBorderRadius()));
   SetClientSize(Scaled(kWidth), Scaled(kHeight));
-  GetFont().SetHeight(Scaled(GetFont().Height()));
+  GetFont().SetHeight(ScaledFontHeight(GetFont().Height()));
 }
 
 void TFmQuennetEqualizer::CreateValueEntry() {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "png/Kiv_GuiPng.h"
+#include "rendering/Kiv_GuiScaling.h"
 
 namespace kiv {
 namespace {
@@ -150,22 +152,30 @@ TEST(Artwork, DialPointerSweeps270DegreesAndArcsStartWhereTheyShould) {
   EXPECT_FALSE(blueAtTop(absolute, 20));
 }
 
-TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
-  const TDecoded bg = DecodeResource("Background");
-  // The 0 dB line of the graph (523, 58, 260 x 120): row 118 stands out
-  // from the rows beside it across the graph's width.
-  int brighter = 0;
-  for (int x = 530; x < 780; ++x)
-    brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
-  EXPECT_GT(brighter, 240);
+TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeterAtEveryScale) {
+  for (const double scale : kQuennetEqualizerScales) {
+    SCOPED_TRACE(scale);
+    auto px = [scale](double Length) { return ScaledPixels(Length, scale); };
+    const int line = px(1);
+    const TDecoded bg = Decode(QuennetEqualizerPng("Background", scale));
+    // The 0 dB line of the graph (523, 58, 260 x 120): the pixels of 1x row
+    // 118 stand out from the rows beside them across the graph's width.
+    const int row = px(118);
+    int brighter = 0;
+    for (int x = px(530); x < px(780); ++x)
+      brighter += bg.Luma(x, row) > bg.Luma(x, row - line - 1) + 8 && bg.Luma(x, row) > bg.Luma(x, row + 2 * line) + 8;
+    EXPECT_GT(brighter, px(240));
 
-  // The meter's major marks lie where the needle's centre stands for
-  // -25, -20, ..., 0 dB: 570 + round((L + 25) * 5.44) + 12 + 5.
-  const int markRow = 219 + 26 - 6;
-  for (int level = -25; level <= 0; level += 5) {
-    const int x = 570 + static_cast<int>(std::nearbyint((level + 25) * 5.44)) + 17;
-    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - 2, markRow) + 40) << level;
-    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x + 2, markRow) + 40) << level;
+    // The meter's major marks lie where the needle's centre stands for
+    // -25, -20, ..., 0 dB: the meter box at 570, the needle at
+    // round((L + 25) * 5.44) + 12 in it, its centre 5 further, each placed
+    // on its own pixels.
+    const int markRow = px(219 + 26 - 6);
+    for (int level = -25; level <= 0; level += 5) {
+      const int x = px(570) + px(std::nearbyint((level + 25) * 5.44) + 12) + px(5);
+      EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - line - 1, markRow) + 40) << level;
+      EXPECT_GT(bg.Luma(x + line - 1, markRow), bg.Luma(x + 2 * line, markRow) + 40) << level;
+    }
   }
 }
 
@@ -186,15 +196,20 @@ TEST(Artwork, ReflectionFadesOutBeforeItsEdgesAndStaysOnTheScreen) {
   EXPECT_GT(maxInside, 20);
 }
 
-TEST(Artwork, NeedleCentreIsItsSixthColumn) {
-  const TDecoded needle = DecodeResource("Needle");
-  auto lit = [&](int X) { return needle.Luma(X, 10) * needle.Pixel(X, 10)[3]; };
-  int brightest = 0;
-  for (int x = 1; x < 10; ++x)
-    if (lit(x) > lit(brightest)) brightest = x;
-  EXPECT_EQ(brightest, 5);
-  // Transparent outside its glow.
-  EXPECT_EQ(needle.Pixel(0, 0)[3], 0);
+TEST(Artwork, NeedleCentreIsItsSixthColumnAtEveryScale) {
+  for (const double scale : kQuennetEqualizerScales) {
+    const TDecoded needle = Decode(QuennetEqualizerPng("Needle", scale));
+    const int row = needle.Height / 2;
+    auto lit = [&](int X) { return needle.Luma(X, row) * needle.Pixel(X, row)[3]; };
+    int brightest = 0;
+    for (int x = 1; x < needle.Width; ++x)
+      if (lit(x) > lit(brightest)) brightest = x;
+    // On the pixels of the sixth 1x column, as the meter's marks are drawn.
+    EXPECT_GE(brightest, ScaledPixels(5, scale)) << scale;
+    EXPECT_LT(brightest, ScaledPixels(5, scale) + ScaledPixels(1, scale)) << scale;
+    // Transparent outside its glow.
+    EXPECT_EQ(needle.Pixel(0, 0)[3], 0) << scale;
+  }
 }
 
 // Premultiplied channel C (0..3, B G R A) of a pixel, as the pictures are blended.
@@ -230,43 +245,73 @@ double MixedBlocks(const TDecoded& D, int Top, int Bottom) {
   return count ? static_cast<double>(mixed) / static_cast<double>(count) : 0;
 }
 
-TEST(Artwork, TwiceTheScaleIsTheSameLayoutDrawnFiner) {
-  const char* names[] = {"Background",   "Reflection", "Glass",       "Needle", "DialRelative",
-                         "DialAbsolute", "Switch",     "LargeButton", "Button"};
-  for (const char* name : names) {
-    const TDecoded one = Decode(QuennetEqualizerPng(name, 1)), two = Decode(QuennetEqualizerPng(name, 2));
-    ASSERT_EQ(two.Width, 2 * one.Width) << name;
-    ASSERT_EQ(two.Height, 2 * one.Height) << name;
-    EXPECT_EQ(two.ColorType, one.ColorType) << name;
-    // A 2:1 box-downscale of 2x is the 1x picture, but for the finer edges.
-    double difference = 0;
-    for (int y = 0; y < one.Height; ++y)
-      for (int x = 0; x < one.Width; ++x)
-        for (int c = 0; c < 4; ++c) {
-          const double box = (Premultiplied(two, 2 * x, 2 * y, c) + Premultiplied(two, 2 * x + 1, 2 * y, c) +
-                              Premultiplied(two, 2 * x, 2 * y + 1, c) + Premultiplied(two, 2 * x + 1, 2 * y + 1, c)) /
-                             4;
-          difference += std::abs(box - Premultiplied(one, x, y, c));
+// The mean absolute difference per premultiplied channel between B and A
+// box-resampled to B's size (A's pixels weighed by how much of each lies in
+// a pixel of B).
+double ResampledDifference(const TDecoded& A, const TDecoded& B) {
+  const double sx = static_cast<double>(A.Width) / B.Width, sy = static_cast<double>(A.Height) / B.Height;
+  auto weight = [](int U, int I, double S) {
+    return std::max(0.0, std::min(U + 1.0, (I + 1) * S) - std::max(U * 1.0, I * S));
+  };
+  double difference = 0;
+  for (int y = 0; y < B.Height; ++y) {
+    const int v0 = static_cast<int>(y * sy), v1 = std::min(A.Height, static_cast<int>(std::ceil((y + 1) * sy)));
+    for (int x = 0; x < B.Width; ++x) {
+      const int u0 = static_cast<int>(x * sx), u1 = std::min(A.Width, static_cast<int>(std::ceil((x + 1) * sx)));
+      double box[4] = {}, n = 0;
+      for (int v = v0; v < v1; ++v)
+        for (int u = u0; u < u1; ++u) {
+          const double w = weight(u, x, sx) * weight(v, y, sy);
+          for (int c = 0; c < 4; ++c) box[c] += w * Premultiplied(A, u, v, c);
+          n += w;
         }
-    EXPECT_LT(difference / (4.0 * one.Width * one.Height), 3.0) << name;
+      for (int c = 0; c < 4; ++c) difference += std::abs(box[c] / n - Premultiplied(B, x, y, c));
+    }
   }
-  // Not an upscale: the band captions' and the dials' edges are as sharp in
-  // 2x pixels as in 1x ones, and detail lies within 2 x 2 blocks.
-  struct TBand {
+  return difference / (4.0 * B.Width * B.Height);
+}
+
+TEST(Artwork, EveryScaleIsTheSameLayoutDrawnFiner) {
+  const struct {
     const char* Name;
-    int Top, Bottom;  // 1x rows
-  } bands[] = {{"Background", 20, 36}, {"DialAbsolute", 0, 40}, {"DialRelative", 0, 40}};
-  for (const TBand& b : bands) {
-    const TDecoded one = Decode(QuennetEqualizerPng(b.Name, 1)), two = Decode(QuennetEqualizerPng(b.Name, 2));
-    const double ratio = SteepestSteps(two, 2 * b.Top, 2 * b.Bottom) / SteepestSteps(one, b.Top, b.Bottom);
-    const double mixed = MixedBlocks(two, 2 * b.Top, 2 * b.Bottom);
-    EXPECT_GT(ratio, 0.8) << b.Name << " " << b.Top;
-    EXPECT_GT(mixed, 0.02) << b.Name << " " << b.Top;
+    int Frames;
+  } pictures[] = {{"Background", 1},    {"Reflection", 1}, {"Glass", 1},       {"Needle", 1}, {"DialRelative", 64},
+                  {"DialAbsolute", 64}, {"Switch", 2},     {"LargeButton", 2}, {"Button", 2}};
+  for (const double scale : kQuennetEqualizerScales) {
+    if (scale == 1.0) continue;
+    SCOPED_TRACE(scale);
+    for (const auto& p : pictures) {
+      const TDecoded one = Decode(QuennetEqualizerPng(p.Name, 1)), more = Decode(QuennetEqualizerPng(p.Name, scale));
+      // Each frame has the pixels the editor gives its control.
+      ASSERT_EQ(more.Width, p.Frames * ScaledPixels(one.Width / p.Frames, scale)) << p.Name;
+      ASSERT_EQ(more.Height, ScaledPixels(one.Height, scale)) << p.Name;
+      EXPECT_EQ(more.ColorType, one.ColorType) << p.Name;
+      // Box-resampled to 1x it is the 1x picture, but for the finer edges and
+      // the lines that keep to whole pixels (the needle's core does so in a
+      // picture of 10 columns: its centre is checked below instead).
+      if (std::string_view(p.Name) != "Needle") {
+        EXPECT_LT(ResampledDifference(more, one), 6.5) << p.Name;
+      }
+    }
+    // Not an upscale: the band captions' and the dials' edges are as sharp
+    // in its pixels as in 1x ones (an interpolating upscale softens them).
+    struct TBand {
+      const char* Name;
+      int Top, Bottom;  // 1x rows
+    } bands[] = {{"Background", 20, 36}, {"DialAbsolute", 0, 40}, {"DialRelative", 0, 40}};
+    for (const TBand& b : bands) {
+      const TDecoded one = Decode(QuennetEqualizerPng(b.Name, 1)), more = Decode(QuennetEqualizerPng(b.Name, scale));
+      const double ratio = SteepestSteps(more, ScaledPixels(b.Top, scale), ScaledPixels(b.Bottom, scale)) /
+                           SteepestSteps(one, b.Top, b.Bottom);
+      EXPECT_GT(ratio, 0.8) << b.Name;
+      // And no pixel-repeating one: detail lies within 2 x 2 blocks at 2x and above.
+      if (scale >= 2) {
+        EXPECT_GT(MixedBlocks(more, ScaledPixels(b.Top, scale), ScaledPixels(b.Bottom, scale)), 0.02) << b.Name;
+      }
+    }
   }
-  const TDecoded three = Decode(QuennetEqualizerPng("Background", 3));
-  EXPECT_EQ(three.Width, 3 * 854);
-  EXPECT_EQ(three.Height, 3 * 357);
   EXPECT_THROW(QuennetEqualizerPng("Background", 4), std::logic_error);
+  EXPECT_THROW(QuennetEqualizerStrips(1.1), std::logic_error);
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ std::unique_ptr<TSurface> PaintDialStrip(TDialArc Arc) {
       PaintDialFrame(cr, -kSweepDegrees / 2 + kSweepDegrees * k / (kDialFrames - 1), Arc, *cap);
     }
     TCanvas cr(*strip);
-    cairo_set_source_surface(cr, frame.Get(), k * kDialSize, 0);
+    cairo_set_source_surface(cr, frame.Get(), k * frame.CoveredWidth(), 0);
     cairo_paint(cr);
   }
   return strip;
@@ -222,8 +222,9 @@ std::unique_ptr<TSurface> PaintTwoFrames(const TRect& Control, const std::functi
   TCanvas cr(*strip);
   for (int frame = 0; frame < 2; ++frame) {
     cairo_save(cr);
-    cairo_translate(cr, frame * Control.Width, 0);
-    FillWell(cr, 0, 0, Control.Width, Control.Height);
+    // Each frame on its own whole pixels, the well over all of them.
+    cairo_translate(cr, frame * Snapped(Control.Width), 0);
+    FillWell(cr, 0, 0, Snapped(Control.Width), Snapped(Control.Height));
     Paint(cr, frame == 1);
     cairo_restore(cr);
   }
@@ -278,14 +279,19 @@ std::unique_ptr<TSurface> PaintInvertButtonStrip(const TFonts& Fonts) {
 std::unique_ptr<TSurface> PaintNeedle() {
   auto needle = std::make_unique<TSurface>(kNeedleSize.Width, kNeedleSize.Height);
   TCanvas cr(*needle);
-  const double x = kNeedleCentre + 0.5;
-  // A soft glow around a bright orange core of three columns.
+  // A soft glow around a bright orange core three columns wide, on whole
+  // pixels around the pixels of the centre column: as many as come nearest
+  // to three columns with the centre's evenness.
+  const double x = LineCentre(kNeedleCentre);
+  int pixels = ScaledLength(3);
+  if ((pixels - ScaledLength(1)) % 2 != 0) pixels += pixels < 3 * Scale() ? 1 : -1;
+  const double half = 0.5 * pixels / Scale();
   SoftShadow(cr, kNeedleSize.Width, kNeedleSize.Height, 0, 0, 1.8, Rgb(255, 120, 20, 0.75), [&](cairo_t* M) {
-    cairo_rectangle(M, x - 1.5, 2, 3, 16);
+    cairo_rectangle(M, x - half, 2, 2 * half, 16);
     cairo_fill(M);
   });
-  RoundedRectangle(cr, x - 1.5, 1.5, 3, 17, 1.5);
-  cairo_pattern_t* core = cairo_pattern_create_linear(x - 1.5, 0, x + 1.5, 0);
+  RoundedRectangle(cr, x - half, 1.5, 2 * half, 17, half);
+  cairo_pattern_t* core = cairo_pattern_create_linear(x - half, 0, x + half, 0);
   cairo_pattern_add_color_stop_rgb(core, 0, 1.0, 0.45, 0.10);
   cairo_pattern_add_color_stop_rgb(core, 0.5, 1.0, 0.86, 0.62);
   cairo_pattern_add_color_stop_rgb(core, 1, 0.92, 0.35, 0.05);
@@ -330,7 +336,9 @@ std::unique_ptr<TSurface> PaintReflection() {
   // diagonal band that fades out before every other edge.
   constexpr int glassTop = 50 - kReflectionTop;
   const double w = kReflectionSize.Width, h = kReflectionSize.Height;
-  for (int y = ScaledLength(glassTop); y < reflection->PixelHeight(); ++y) {
+  // The first row on the glass once the editor has placed the picture at its pixels.
+  const int firstRow = ScaledLength(kReflectionTop + glassTop) - ScaledLength(kReflectionTop);
+  for (int y = firstRow; y < reflection->PixelHeight(); ++y) {
     for (int x = 0; x < reflection->PixelWidth(); ++x) {
       const double u = reflection->LayoutX(x) / w, v = (reflection->LayoutY(y) - glassTop) / (h - glassTop);
       // Distance across the band (running from the top right down to the left).

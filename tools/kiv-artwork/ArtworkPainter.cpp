@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "rendering/Kiv_GuiScaling.h"
+
 namespace kiv::artwork {
 
 namespace {
@@ -17,7 +19,10 @@ double gScale = 1.0;
 
 void SetScale(double Scale) { gScale = Scale; }
 double Scale() { return gScale; }
-int ScaledLength(int Length) { return static_cast<int>(std::lround(Length * gScale)); }
+int ScaledLength(double Length) { return ScaledPixels(Length, gScale); }
+double Snapped(double Position) { return ScaledLength(Position) / gScale; }
+double LineWidth() { return ScaledLength(1) / gScale; }
+double LineCentre(double Unit) { return (ScaledLength(Unit) + ScaledLength(1) * 0.5) / gScale; }
 
 TSurface::TSurface(int Width, int Height, int Frames)
     : FWidth(Width),
@@ -26,9 +31,8 @@ TSurface::TSurface(int Width, int Height, int Frames)
       FPixelHeight(ScaledLength(Height)) {
   FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FPixelWidth, FPixelHeight);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot create a surface");
-  if (FPixelWidth != FWidth || FPixelHeight != FHeight)
-    cairo_surface_set_device_scale(FSurface, static_cast<double>(FPixelWidth) / FWidth,
-                                   static_cast<double>(FPixelHeight) / FHeight);
+  // One scale both ways: a layout unit is as wide as the editor's.
+  if (gScale != 1.0) cairo_surface_set_device_scale(FSurface, gScale, gScale);
 }
 
 TSurface::~TSurface() { cairo_surface_destroy(FSurface); }
@@ -152,13 +156,13 @@ void DrawText(cairo_t* Cr, const TFonts& Fonts, const TTextStyle& Style, const s
   if (Align == TAlign::Centre) X -= width * 0.5;
   if (Align == TAlign::Right) X -= width;
   // Whole pixels keep small captions crisp.
-  X = std::round(X);
-  Y = std::round(Y);
+  X = Snapped(std::round(X));
+  Y = Snapped(std::round(Y));
   cairo_save(Cr);
   SelectFont(Cr, Fonts, Style);
   if (Style.Engraved) {
     cairo_set_source_rgba(Cr, 1, 1, 1, 0.55 * Style.Colour.A);
-    ShowText(Cr, Style, Text, X, Y + 1);
+    ShowText(Cr, Style, Text, X, Y + Snapped(1));
   }
   SetColour(Cr, Style.Colour);
   ShowText(Cr, Style, Text, X, Y);
@@ -214,9 +218,7 @@ void SoftShadow(cairo_t* Cr, int Width, int Height, double OffsetX, double Offse
   Height = ScaledLength(layoutHeight);
   Radius *= scale;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height);
-  if (Width != layoutWidth || Height != layoutHeight)
-    cairo_surface_set_device_scale(mask, static_cast<double>(Width) / layoutWidth,
-                                   static_cast<double>(Height) / layoutHeight);
+  if (scale != 1.0) cairo_surface_set_device_scale(mask, scale, scale);
   cairo_t* mc = cairo_create(mask);
   cairo_translate(mc, OffsetX, OffsetY);
   cairo_set_source_rgba(mc, 0, 0, 0, 1);

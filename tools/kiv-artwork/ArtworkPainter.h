@@ -25,11 +25,20 @@ inline constexpr TColour kAccent = Rgb(5, 165, 250);
 
 // The scale the pictures are drawn at, 1 unless set (before any drawing):
 // every size and position stays in the units of the 1x layout, and a
-// surface holds Scale() times as many pixels each way.
+// surface holds Scale() times as many pixels each way, rounded as the
+// editor places its controls (ScaledPixels).
 void SetScale(double Scale);
 double Scale();
 // Pixels of Length layout units at the scale.
-int ScaledLength(int Length);
+int ScaledLength(double Length);
+// The layout position of the pixel edge nearest to Position: crisp edges
+// and text at fractional scales too (at whole scales whole units stay put).
+double Snapped(double Position);
+// A line of whole pixels: its width (the pixels of one unit), and the
+// centre of such a line over the pixels that layout column or row Unit
+// (a whole number) covers.
+double LineWidth();
+double LineCentre(double Unit);
 
 // An ARGB32 image surface; pixels are premultiplied, as cairo keeps them.
 // Width and Height are in layout units; the pixels are ScaledLength of them
@@ -53,8 +62,12 @@ class TSurface {
   const std::uint8_t* Pixel(int X, int Y) const;
   std::uint8_t* MutablePixel(int X, int Y);
   // The layout position of pixel (x, y)'s centre.
-  double LayoutX(int X) const { return (X + 0.5) * FWidth / FPixelWidth; }
-  double LayoutY(int Y) const { return (Y + 0.5) * FHeight / FPixelHeight; }
+  double LayoutX(int X) const { return (X + 0.5) / Scale(); }
+  double LayoutY(int Y) const { return (Y + 0.5) / Scale(); }
+  // The layout size of the whole pixels (a little more or less than Width()
+  // and Height() at fractional scales).
+  double CoveredWidth() const { return FPixelWidth / Scale(); }
+  double CoveredHeight() const { return FPixelHeight / Scale(); }
 
  private:
   cairo_surface_t* FSurface;

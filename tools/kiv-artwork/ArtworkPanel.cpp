@@ -13,20 +13,30 @@ constexpr TColour kScaleText = Rgb(92, 95, 100);
 constexpr TColour kScreenText = Rgb(112, 128, 146);
 constexpr int kDividerX = 488;
 
+// The centre of the meter's mark for a level: on the pixels the needle's
+// centre column takes, the needle placed as the editor places it (the meter
+// box, the needle in it and its centre column each rounded on their own).
+double MeterMarkCentre(double LevelDb) {
+  const int column = ScaledLength(kMeterBox.Left) + ScaledLength(NeedleLeft(LevelDb)) + ScaledLength(kNeedleCentre);
+  return (column + 0.5 * ScaledLength(1)) / Scale();
+}
+
 // The panel's outline: a dark edge, a lit top and left, a shaded bottom and right.
 void PaintPanelEdges(cairo_t* Cr) {
-  cairo_set_line_width(Cr, 1.0);
-  cairo_rectangle(Cr, 0.5, 0.5, kFormWidth - 1, kFormHeight - 1);
+  // On the picture's whole pixels, which end a little off 854 x 357 at fractional scales.
+  const double l = LineWidth(), w = Snapped(kFormWidth), h = Snapped(kFormHeight);
+  cairo_set_line_width(Cr, l);
+  cairo_rectangle(Cr, 0.5 * l, 0.5 * l, w - l, h - l);
   cairo_set_source_rgba(Cr, 0, 0, 0, 0.6);
   cairo_stroke(Cr);
-  cairo_move_to(Cr, 1.5, kFormHeight - 1.5);
-  cairo_line_to(Cr, 1.5, 1.5);
-  cairo_line_to(Cr, kFormWidth - 1.5, 1.5);
+  cairo_move_to(Cr, 1.5 * l, h - 1.5 * l);
+  cairo_line_to(Cr, 1.5 * l, 1.5 * l);
+  cairo_line_to(Cr, w - 1.5 * l, 1.5 * l);
   cairo_set_source_rgba(Cr, 1, 1, 1, 0.8);
   cairo_stroke(Cr);
-  cairo_move_to(Cr, kFormWidth - 1.5, 1.5);
-  cairo_line_to(Cr, kFormWidth - 1.5, kFormHeight - 1.5);
-  cairo_line_to(Cr, 1.5, kFormHeight - 1.5);
+  cairo_move_to(Cr, w - 1.5 * l, 1.5 * l);
+  cairo_line_to(Cr, w - 1.5 * l, h - 1.5 * l);
+  cairo_line_to(Cr, 1.5 * l, h - 1.5 * l);
   cairo_set_source_rgba(Cr, 0, 0, 0, 0.22);
   cairo_stroke(Cr);
 }
@@ -60,31 +70,50 @@ void PaintScrew(cairo_t* Cr, double Cx, double Cy) {
 // An engraved line: a dark groove with its lit far wall beside it.
 void PaintGroove(cairo_t* Cr, double X0, double Y0, double X1, double Y1) {
   const bool vertical = X0 == X1;
-  cairo_set_line_width(Cr, 1.0);
-  cairo_move_to(Cr, X0 + 0.5, Y0 + 0.5);
-  cairo_line_to(Cr, X1 + 0.5, Y1 + 0.5);
+  // Both lines on whole pixels: the groove on the pixels of its 1x column
+  // (or row), the wall on the next.
+  const double across = vertical ? X0 : Y0;
+  const double groove = LineCentre(across), wall = groove + LineWidth();
+  cairo_set_line_width(Cr, LineWidth());
+  if (vertical) {
+    cairo_move_to(Cr, groove, Y0 + 0.5);
+    cairo_line_to(Cr, groove, Y1 + 0.5);
+  } else {
+    cairo_move_to(Cr, X0 + 0.5, groove);
+    cairo_line_to(Cr, X1 + 0.5, groove);
+  }
   cairo_set_source_rgba(Cr, 0, 0, 0, 0.20);
   cairo_stroke(Cr);
-  cairo_move_to(Cr, X0 + (vertical ? 1.5 : 0.5), Y0 + (vertical ? 0.5 : 1.5));
-  cairo_line_to(Cr, X1 + (vertical ? 1.5 : 0.5), Y1 + (vertical ? 0.5 : 1.5));
+  if (vertical) {
+    cairo_move_to(Cr, wall, Y0 + 0.5);
+    cairo_line_to(Cr, wall, Y1 + 0.5);
+  } else {
+    cairo_move_to(Cr, X0 + 0.5, wall);
+    cairo_line_to(Cr, X1 + 0.5, wall);
+  }
   cairo_set_source_rgba(Cr, 1, 1, 1, 0.75);
   cairo_stroke(Cr);
 }
 
 // A hole for an opaque control, exactly its rectangle, with a chamfer around.
 void PaintWell(cairo_t* Cr, const TRect& R) {
-  cairo_set_line_width(Cr, 1.0);
-  cairo_move_to(Cr, R.Left - 0.5, R.Bottom() + 0.5);
-  cairo_line_to(Cr, R.Left - 0.5, R.Top - 0.5);
-  cairo_line_to(Cr, R.Right() + 0.5, R.Top - 0.5);
+  // The pixels the editor gives the control at the scale, so its opaque
+  // frames cover the hole to the pixel, and the chamfer's lines beside them.
+  const double left = Snapped(R.Left), top = Snapped(R.Top);
+  const double right = left + Snapped(R.Width), bottom = top + Snapped(R.Height);
+  const double half = 0.5 * LineWidth();
+  cairo_set_line_width(Cr, LineWidth());
+  cairo_move_to(Cr, left - half, bottom + half);
+  cairo_line_to(Cr, left - half, top - half);
+  cairo_line_to(Cr, right + half, top - half);
   cairo_set_source_rgba(Cr, 0, 0, 0, 0.30);
   cairo_stroke(Cr);
-  cairo_move_to(Cr, R.Right() + 0.5, R.Top - 0.5);
-  cairo_line_to(Cr, R.Right() + 0.5, R.Bottom() + 0.5);
-  cairo_line_to(Cr, R.Left - 0.5, R.Bottom() + 0.5);
+  cairo_move_to(Cr, right + half, top - half);
+  cairo_line_to(Cr, right + half, bottom + half);
+  cairo_line_to(Cr, left - half, bottom + half);
   cairo_set_source_rgba(Cr, 1, 1, 1, 0.85);
   cairo_stroke(Cr);
-  cairo_rectangle(Cr, R.Left, R.Top, R.Width, R.Height);
+  cairo_rectangle(Cr, left, top, right - left, bottom - top);
   SetColour(Cr, kWellColour);
   cairo_fill(Cr);
 }
@@ -193,13 +222,13 @@ void PaintScreen(cairo_t* Cr, const TFonts& Fonts) {
   const TRect g = kGraph;
   PaintWindow(Cr, 513, 50, 320, 142, 5);
 
-  cairo_set_line_width(Cr, 1.0);
+  cairo_set_line_width(Cr, LineWidth());
   // Frequency lines: every 10, 100, 1000 Hz step, decades brighter.
   for (double decade = 10; decade <= 10000; decade *= 10) {
     for (int k = 1; k <= 9; ++k) {
       const double f = k * decade;
       if (f <= 20 || f >= 20000) continue;
-      const double x = std::floor(GraphColumnOfFrequency(f)) + 0.5;
+      const double x = LineCentre(std::floor(GraphColumnOfFrequency(f)));
       cairo_move_to(Cr, x, g.Top);
       cairo_line_to(Cr, x, g.Bottom());
       cairo_set_source_rgba(Cr, 0.45, 0.55, 0.68, k == 1 ? 0.30 : 0.12);
@@ -208,7 +237,7 @@ void PaintScreen(cairo_t* Cr, const TFonts& Fonts) {
   }
   // Level lines every 6 dB, the 0 dB line brightest.
   for (int db = -12; db <= 12; db += 6) {
-    const double y = std::floor(GraphRowOfLevel(db)) + 0.5;
+    const double y = LineCentre(std::floor(GraphRowOfLevel(db)));
     cairo_move_to(Cr, g.Left, y);
     cairo_line_to(Cr, g.Right(), y);
     cairo_set_source_rgba(Cr, 0.45, 0.55, 0.68, db == 0 ? 0.55 : 0.18);
@@ -221,7 +250,7 @@ void PaintScreen(cairo_t* Cr, const TFonts& Fonts) {
     const char* Text;
   } labels[] = {{20, "20 Hz"}, {100, "100"}, {1000, "1k"}, {10000, "10k"}};
   for (const TFrequencyLabel& l : labels) {
-    const double x = std::floor(GraphColumnOfFrequency(l.Hz)) + 0.5;
+    const double x = LineCentre(std::floor(GraphColumnOfFrequency(l.Hz)));
     const TAlign align = l.Hz == 20 ? TAlign::Left : l.Hz == 20000 ? TAlign::Right : TAlign::Centre;
     DrawText(Cr, Fonts, {TFontStyle::Regular, 7.0, kScreenText, 0, false}, l.Text,
              align == TAlign::Left    ? g.Left + 1
@@ -235,10 +264,10 @@ void PaintMeter(cairo_t* Cr, const TFonts& Fonts) {
   const TRect m = kMeterBox;
   PaintWindow(Cr, m.Left, m.Top, m.Width, m.Height, 3);
   PaintWell(Cr, kMeterSwitch);
-  cairo_set_line_width(Cr, 1.0);
+  cairo_set_line_width(Cr, LineWidth());
   for (int db = -25; db <= 0; ++db) {
     const bool major = db % 5 == 0;
-    const double x = MeterMarkColumn(db) + 0.5;
+    const double x = MeterMarkCentre(db);
     const double length = major ? 7 : 3.5;
     cairo_move_to(Cr, x, m.Bottom() - 3);
     cairo_line_to(Cr, x, m.Bottom() - 3 - length);
@@ -254,13 +283,13 @@ void PaintMeter(cairo_t* Cr, const TFonts& Fonts) {
     }
   }
   // The scale's base line, red over the last five decibels.
-  const double y = m.Bottom() - 2.5;
-  cairo_move_to(Cr, MeterMarkColumn(-25), y);
-  cairo_line_to(Cr, MeterMarkColumn(-5) + 1, y);
+  const double y = LineCentre(m.Bottom() - 3), half = 0.5 * LineWidth();
+  cairo_move_to(Cr, MeterMarkCentre(-25) - half, y);
+  cairo_line_to(Cr, MeterMarkCentre(-5) + half, y);
   cairo_set_source_rgba(Cr, 0.78, 0.84, 0.92, 0.5);
   cairo_stroke(Cr);
-  cairo_move_to(Cr, MeterMarkColumn(-5) + 1, y);
-  cairo_line_to(Cr, MeterMarkColumn(0) + 1, y);
+  cairo_move_to(Cr, MeterMarkCentre(-5) + half, y);
+  cairo_line_to(Cr, MeterMarkCentre(0) + half, y);
   cairo_set_source_rgba(Cr, 1.0, 0.42, 0.25, 0.9);
   cairo_stroke(Cr);
   DrawText(Cr, Fonts, {TFontStyle::Regular, 7.0, kScaleText, 0, true}, "dB", MeterMarkColumn(0) + 14.5, m.Top - 6,

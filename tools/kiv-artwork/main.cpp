@@ -27,13 +27,14 @@ struct TPictures {
   std::unique_ptr<TSurface> DialRelative, DialAbsolute, MeterSwitch, EnableSwitch, InvertButton;
 };
 
-// Blends frame `frame` of a horizontal strip at x, y.
+// Blends frame `frame` of a horizontal strip at x, y, on the pixels the
+// editor gives it.
 void PlaceFrame(cairo_t* Cr, const TSurface& Strip, int Frames, int Frame, int X, int Y) {
-  const int w = Strip.Width() / Frames;
+  const double w = Strip.CoveredWidth() / Frames, left = Snapped(X), top = Snapped(Y);
   cairo_save(Cr);
-  cairo_rectangle(Cr, X, Y, w, Strip.Height());
+  cairo_rectangle(Cr, left, top, w, Strip.CoveredHeight());
   cairo_clip(Cr);
-  cairo_set_source_surface(Cr, Strip.Get(), X - Frame * w, Y);
+  cairo_set_source_surface(Cr, Strip.Get(), left - Frame * w, top);
   cairo_paint(Cr);
   cairo_restore(Cr);
 }
@@ -78,7 +79,7 @@ void WritePreview(const TPictures& P, const TFonts& Fonts, const std::string& Fi
   TCanvas cr(preview);
   cairo_set_source_surface(cr, P.Background->Get(), 0, 0);
   cairo_paint(cr);
-  cairo_set_source_surface(cr, P.Reflection->Get(), kReflectionLeft, kReflectionTop);
+  cairo_set_source_surface(cr, P.Reflection->Get(), Snapped(kReflectionLeft), Snapped(kReflectionTop));
   cairo_paint(cr);
   // A varied state: some bands on, dials here and there, one button held.
   const int frequencyFrames[] = {10, 24, 31, 44, 57};
@@ -96,12 +97,13 @@ void WritePreview(const TPictures& P, const TFonts& Fonts, const std::string& Fi
   PlaceFrame(cr, *P.DialRelative, kDialFrames, 40, kInputDial.Left, kInputDial.Top);
   PlaceFrame(cr, *P.DialRelative, kDialFrames, 26, kOutputDial.Left, kOutputDial.Top);
   PlaceFrame(cr, *P.MeterSwitch, 2, 1, kMeterSwitch.Left, kMeterSwitch.Top);
-  cairo_set_source_surface(cr, P.Needle->Get(), kMeterBox.Left + NeedleLeft(-6.0), kMeterBox.Top + kNeedleTop);
+  cairo_set_source_surface(cr, P.Needle->Get(), Snapped(kMeterBox.Left) + Snapped(NeedleLeft(-6.0)),
+                           Snapped(kMeterBox.Top) + Snapped(kNeedleTop));
   cairo_paint(cr);
   cairo_save(cr);
   cairo_rectangle(cr, kMeterBox.Left, kMeterBox.Top, kMeterBox.Width, kMeterBox.Height);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, P.Glass->Get(), kMeterBox.Left, kMeterBox.Top + kGlassTop);
+  cairo_set_source_surface(cr, P.Glass->Get(), Snapped(kMeterBox.Left), Snapped(kMeterBox.Top) + Snapped(kGlassTop));
   cairo_paint(cr);
   cairo_restore(cr);
   PaintRuntimeParts(cr, Fonts);

@@ -310,7 +310,7 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   XWindowAttributes menuSize{};
   XGetWindowAttributes(User, menu, &menuSize);
   XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
-  Move(mx + 20, my + menuSize.height / 2);  // the second of three items
+  Move(mx + 20, my + menuSize.height * 9 / 14);  // the fifth of seven items
   Click(1);
   bool doubled = false;
   for (int i = 0; i < 60 && !doubled; ++i, std::this_thread::sleep_for(50ms))
