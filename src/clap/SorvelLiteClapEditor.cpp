@@ -1,5 +1,6 @@
 #include "clap/SorvelLiteClapEditor.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -101,7 +102,7 @@ TSorvelLiteClapEditor::~TSorvelLiteClapEditor() {
   FForm.reset();
 }
 
-void TSorvelLiteClapEditor::MakeForm(int Scale) {
+void TSorvelLiteClapEditor::MakeForm(double Scale) {
   // The old form's gestures end before the new one starts; its connection goes with it.
   if (FDisplayFd >= 0) FFds->unregister_fd(FHost, std::exchange(FDisplayFd, -1));
   FForm.reset();
@@ -113,7 +114,7 @@ void TSorvelLiteClapEditor::MakeForm(int Scale) {
     if (Scale == FScale) throw;
     FForm = std::make_unique<TFmQuennetEqualizer>(FController, FScale);
   }
-  FForm->OnScaleChosen = [this](int Chosen) { FChosenScale = Chosen; };
+  FForm->OnScaleChosen = [this](double Chosen) { FChosenScale = Chosen; };
   if (FParent) Embed();
 }
 
@@ -130,17 +131,17 @@ void TSorvelLiteClapEditor::Embed() {
 }
 
 bool TSorvelLiteClapEditor::SetScale(double Factor) {
-  const int scale = EditorScaleFor(Factor);
+  const double scale = EditorScaleFor(Factor);
   if (scale != FScale) MakeForm(scale);
   return scale == Factor;
 }
 
 std::uint32_t TSorvelLiteClapEditor::Width() const {
-  return static_cast<std::uint32_t>(TFmQuennetEqualizer::kWidth * FScale);
+  return static_cast<std::uint32_t>(TFmQuennetEqualizer::ScaledWidth(FScale));
 }
 
 std::uint32_t TSorvelLiteClapEditor::Height() const {
-  return static_cast<std::uint32_t>(TFmQuennetEqualizer::kHeight * FScale);
+  return static_cast<std::uint32_t>(TFmQuennetEqualizer::ScaledHeight(FScale));
 }
 
 bool TSorvelLiteClapEditor::SetParent(const clap_window& Window) {
@@ -178,12 +179,12 @@ void TSorvelLiteClapEditor::Descriptor(int Fd, TClapPosixFdFlags) {
 void TSorvelLiteClapEditor::Idle() {
   if (!FForm) return;
   FForm->Idle();
-  if (const int chosen = std::exchange(FChosenScale, 0); chosen && chosen != FScale) {
-    WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
+  if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0 && chosen != FScale) {
+    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
     // The window must follow: a host that cannot resize it keeps the size it has
     // (the choice then applies to the next editor).
     if (FHostGui && FHostGui->request_resize) {
-      const int old = FScale;
+      const double old = FScale;
       MakeForm(chosen);
       if (!FHostGui->request_resize(FHost, Width(), Height())) MakeForm(old);
     }

@@ -7,8 +7,9 @@
 // descriptor for the form's own timers. A host that offers neither gets no
 // editor.
 //
-// The form draws at 1x, 2x or 3x: the host's factor (set_scale), else the
-// user's remembered size, else the system's. The user's choice in the size
+// The form draws at one of the editor's scales (1x to 3x), the nearest to
+// the host's factor (set_scale), else to the user's remembered size, else to
+// the system's. The user's choice in the size
 // menu makes the form anew at that scale where the host follows it
 // (request_resize), as the VST 2.x build does.
 //
@@ -38,10 +39,10 @@ class TSorvelLiteClapEditor {
   TSorvelLiteClapEditor(const TSorvelLiteClapEditor&) = delete;
   TSorvelLiteClapEditor& operator=(const TSorvelLiteClapEditor&) = delete;
 
-  // The host's factor: the form at the largest scale not above it (anew when
+  // The host's factor: the form at the nearest scale it draws at (anew when
   // that changes). True when it draws at Factor exactly.
   bool SetScale(double Factor);
-  int Scale() const { return FScale; }
+  double Scale() const { return FScale; }
   std::uint32_t Width() const;
   std::uint32_t Height() const;
   bool SetParent(const clap_window& Window);
@@ -51,7 +52,7 @@ class TSorvelLiteClapEditor {
   void Descriptor(int Fd, TClapPosixFdFlags Flags);
 
  private:
-  void MakeForm(int Scale);
+  void MakeForm(double Scale);
   void Embed();
   void Idle();
   // The display connection watched as the form's window system has it now.
@@ -66,8 +67,8 @@ class TSorvelLiteClapEditor {
   int FTickFd = -1;     // the timer descriptor, for hosts without timers
   int FDisplayFd = -1;  // the display connection as registered
   std::unique_ptr<TFmQuennetEqualizer> FForm;
-  int FScale = 1;
-  int FChosenScale = 0;  // the user's choice, applied at the next idle
+  double FScale = 1.0;
+  double FChosenScale = 0.0;  // the user's choice, applied at the next idle
   std::uintptr_t FParent = 0;
   bool FVisible = false;
 };

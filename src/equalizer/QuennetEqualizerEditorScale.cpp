@@ -1,10 +1,11 @@
 #include "equalizer/QuennetEqualizerEditorScale.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
 #include "equalizer/QuennetEqualizerEditorSettings.h"
-#include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "toolkit/Kiv_WindowSystem.h"
 
@@ -21,11 +22,14 @@ double InitialEditorScale() {
   return 1.0;
 }
 
-int EditorScaleFor(double Factor) {
-  int scale = 1;
-  for (int candidate : kQuennetEqualizerScales)
-    if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
-  return scale;
+double EditorScaleFor(double Factor) {
+  double best = 1.0;
+  if (!(Factor > 0)) return best;
+  Factor = std::min(Factor, kQuennetEqualizerScales.back());
+  // Ties go to the smaller scale: an editor a little small rather than too large for the screen.
+  for (double scale : kQuennetEqualizerScales)
+    if (std::abs(scale - Factor) < std::abs(best - Factor) - 1e-9) best = scale;
+  return best;
 }
 
 }  // namespace kiv

@@ -8,10 +8,12 @@
 namespace kiv {
 
 // The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); 1 when none says.
+// desktop's (Xft.dpi); 1 when none says. Any of them is drawn at
+// EditorScaleFor's scale.
 double InitialEditorScale();
 
-// The largest scale the editor draws at that is not above Factor (1 for NaN).
-int EditorScaleFor(double Factor);
+// The offered scale (kQuennetEqualizerScales) nearest to Factor, the smaller
+// of two as near: 1 for NaN or a factor not above 0, 3 for anything above 3.
+double EditorScaleFor(double Factor);
 
 }  // namespace kiv

@@ -125,7 +125,7 @@ bool Run() {
         events.Events.push_back(e);
       }
       std::sort(events.Events.begin(), events.Events.end(),
-                [](const auto& a, const auto& b) { return a.header.time < b.header.time; });
+                [](const auto& A, const auto& B) { return A.header.time < B.header.time; });
       clap_process process{};
       process.steady_time = -1;
       process.frames_count = kFrames;

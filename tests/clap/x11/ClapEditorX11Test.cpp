@@ -59,8 +59,8 @@ TEST_P(ClapEditorIdle, EmbedsIdlesAndSendsGesturesAsEvents) {
   ASSERT_TRUE(plugin.EditorSize(width, height));
   EXPECT_EQ(width, 854u);
   EXPECT_EQ(height, 357u);
-  const auto idle = [&](int rounds) {
-    for (int i = 0; i < rounds; ++i) {
+  const auto idle = [&](int Rounds) {
+    for (int i = 0; i < Rounds; ++i) {
       window.ProcessEvents([](const THostKey&) {});
       plugin.RunTimers();
       std::this_thread::sleep_for(10ms);
@@ -131,9 +131,9 @@ TEST(ClapEditorX11, RefusedWithoutTimersOrDescriptors) {
   EXPECT_THROW(plugin.CreateEditor(), EHostError);
 }
 
-// set_scale picks the largest scale the editor draws at not above the
-// factor (true only when it draws at it exactly), get_size follows, and the
-// form embeds at that size; the same editor scales again once embedded.
+// set_scale picks the nearest scale the editor draws at, the smaller of two
+// as near (true only when it draws at the factor exactly), get_size follows,
+// and the form embeds at that size; the same editor scales again once embedded.
 TEST(ClapEditorX11, SizeFollowsTheHostsScale) {
   const std::string name = PrivateDisplay();
   if (name.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
@@ -144,9 +144,10 @@ TEST(ClapEditorX11, SizeFollowsTheHostsScale) {
     bool Exact;
     std::uint32_t Width, Height;
   };
-  for (const TCase& c : {TCase{1.0, true, 854, 357}, TCase{2.0, true, 1708, 714}, TCase{1.5, false, 854, 357},
-                         TCase{3.0, true, 2562, 1071}, TCase{8.0, false, 2562, 1071}, TCase{0.5, false, 854, 357},
-                         TCase{2.0, true, 1708, 714}}) {
+  for (const TCase& c : {TCase{1.0, true, 854, 357}, TCase{1.25, true, 1068, 446}, TCase{1.5, true, 1281, 536},
+                         TCase{1.75, true, 1495, 625}, TCase{2.5, true, 2135, 893}, TCase{3.0, true, 2562, 1071},
+                         TCase{1.125, false, 854, 357}, TCase{1.4, false, 1281, 536}, TCase{2.2, false, 1708, 714},
+                         TCase{8.0, false, 2562, 1071}, TCase{0.5, false, 854, 357}, TCase{2.0, true, 1708, 714}}) {
     SCOPED_TRACE(c.Factor);
     EXPECT_EQ(plugin.SetEditorScale(c.Factor), c.Exact);
     std::uint32_t width = 0, height = 0;
@@ -182,8 +183,8 @@ TEST(ClapEditorX11, SizeMenuAsksTheHostToFollow) {
   TX11HostWindow window(854, 357, "Sorvel Lite Stereo");
   TClapPlugin plugin(std::make_shared<TClapLibrary>(KIV_CLAP_LIBRARY), kStereo);
   plugin.OpenEditor(window.Handle());
-  const auto idle = [&](int rounds) {
-    for (int i = 0; i < rounds; ++i) {
+  const auto idle = [&](int Rounds) {
+    for (int i = 0; i < Rounds; ++i) {
       window.ProcessEvents([](const THostKey&) {});
       plugin.RunTimers();
       std::this_thread::sleep_for(10ms);
@@ -192,12 +193,12 @@ TEST(ClapEditorX11, SizeMenuAsksTheHostToFollow) {
   idle(10);
   const std::string pointer = window.OpenPointer();
   if (!pointer.empty()) GTEST_SKIP() << pointer;
-  const auto click = [&](int x, int y, int button) {
-    window.MovePointer(x, y);
+  const auto click = [&](int X, int Y, int Button) {
+    window.MovePointer(X, Y);
     idle(3);
-    window.PointerButton(button, true);
+    window.PointerButton(Button, true);
     idle(2);
-    window.PointerButton(button, false);
+    window.PointerButton(Button, false);
     idle(10);
   };
   click(700, 20, 3);  // the logo
@@ -219,7 +220,7 @@ TEST(ClapEditorX11, SizeMenuAsksTheHostToFollow) {
   Window child = 0;
   XTranslateCoordinates(user, menu, static_cast<Window>(window.Handle()), 0, 0, &mx, &my, &child);
   XCloseDisplay(user);
-  click(mx + 20, my + menuSize.height / 2, 1);  // the second of three items
+  click(mx + 20, my + menuSize.height * 9 / 14, 1);  // 200%, the fifth of seven items
   const auto request = plugin.TakeResizeRequest();
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(*request, std::pair(1708u, 714u));

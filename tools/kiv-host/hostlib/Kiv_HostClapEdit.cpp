@@ -29,19 +29,19 @@ using TClock = std::chrono::steady_clock;
 // Often enough for the editor's 33 ms timer and its display connection.
 constexpr auto kIdleInterval = std::chrono::milliseconds(10);
 
-TClapHostOffer IdleOffer(const std::string& idle) {
+TClapHostOffer IdleOffer(const std::string& Idle) {
   TClapHostOffer offer;
-  if (idle == "timers") return offer;
+  if (Idle == "timers") return offer;
   offer.Fds = true;
-  if (idle == "fds")
+  if (Idle == "fds")
     offer.Timers = false;
-  else if (idle != "both")
-    throw EUsageError(Format("--clap-idle takes timers, fds or both, not '%s'", idle.c_str()));
+  else if (Idle != "both")
+    throw EUsageError(Format("--clap-idle takes timers, fds or both, not '%s'", Idle.c_str()));
   return offer;
 }
 
-const char* EventName(TClapOutputEvent::TKind kind) {
-  switch (kind) {
+const char* EventName(TClapOutputEvent::TKind Kind) {
+  switch (Kind) {
     case TClapOutputEvent::TKind::Begin: return "begin gesture";
     case TClapOutputEvent::TKind::End: return "end gesture";
     default: return "value";
@@ -50,52 +50,52 @@ const char* EventName(TClapOutputEvent::TKind kind) {
 
 }  // namespace
 
-int RunClapEditCommand(const std::string& path, const TArguments& arguments, std::ostream& out) {
-  RefuseVstOptions(arguments);
-  const std::string entry = arguments.Value("entry", "auto");
+int RunClapEditCommand(const std::string& Path, const TArguments& Arguments, std::ostream& Out) {
+  RefuseVstOptions(Arguments);
+  const std::string entry = Arguments.Value("entry", "auto");
   if (entry != "auto" && entry != "64")
     throw EUsageError(Format("edit runs a CLAP plug-in in 64 bits, not '%s'", entry.c_str()));
-  double rate = arguments.Number("rate", 44100, 1, 1e6);
-  std::vector<std::vector<double>> input = LoadEditInput(arguments, rate);
-  const int block = BlockOption(arguments, 256);
-  const double seconds = arguments.Number("seconds", 0, 0, 1e6);
-  const bool screenshot = arguments.Has("screenshot");
-  const auto after = std::chrono::milliseconds(arguments.Integer("after", 500, 0, 3600000));
+  double rate = Arguments.Number("rate", 44100, 1, 1e6);
+  std::vector<std::vector<double>> input = LoadEditInput(Arguments, rate);
+  const int block = BlockOption(Arguments, 256);
+  const double seconds = Arguments.Number("seconds", 0, 0, 1e6);
+  const bool screenshot = Arguments.Has("screenshot");
+  const auto after = std::chrono::milliseconds(Arguments.Integer("after", 500, 0, 3600000));
 
-  auto plugin = LoadConfiguredClap(path, arguments, static_cast<int>(input.size()),
-                                   IdleOffer(arguments.Value("clap-idle", "timers")));
+  auto plugin = LoadConfiguredClap(Path, Arguments, static_cast<int>(input.size()),
+                                   IdleOffer(Arguments.Value("clap-idle", "timers")));
   std::vector<std::string> names;
   for (const TClapParameter& p : plugin->Parameters()) names.push_back(p.Module + "/" + p.Name);
   plugin->Activate(rate, static_cast<std::uint32_t>(block));
 
   std::mutex printing;
   plugin->CreateEditor();
-  if (arguments.Has("scale") && !plugin->SetEditorScale(arguments.Number("scale", 1, 0.5, 8))) {
+  if (Arguments.Has("scale") && !plugin->SetEditorScale(Arguments.Number("scale", 1, 0.5, 8))) {
     std::lock_guard<std::mutex> guard(printing);
-    out << "the editor ignored the scale" << std::endl;
+    Out << "the editor ignored the scale" << std::endl;
   }
   std::uint32_t width = 640, height = 480;
   plugin->EditorSize(width, height);
   std::unique_ptr<THostWindow> window = OpenHostWindow(static_cast<int>(width), static_cast<int>(height), plugin->Id());
   plugin->EmbedEditor(window->Handle());
-  out << "editor open: " << width << " x " << height << std::endl;
+  Out << "editor open: " << width << " x " << height << std::endl;
 
   const double cpuStart = ProcessCpuSeconds();
   const auto start = TClock::now();
   double pluginSeconds = 0;
   {
     TRealTimeAudio audio(
-        [&](const double* const* in, double* const* outputs, int frames) {
+        [&](const double* const* In, double* const* Outputs, int Frames) {
           const auto begin = TClock::now();
-          plugin->Process(in, outputs, static_cast<std::uint32_t>(frames));
+          plugin->Process(In, Outputs, static_cast<std::uint32_t>(Frames));
           pluginSeconds += std::chrono::duration<double>(TClock::now() - begin).count();
           const std::vector<TClapOutputEvent> events = plugin->TakeOutputEvents();
           if (events.empty()) return;
           std::lock_guard<std::mutex> guard(printing);
           for (const TClapOutputEvent& e : events) {
-            out << EventName(e.Kind) << " " << e.Id << " " << (e.Id < names.size() ? names[e.Id] : "?");
-            if (e.Kind == TClapOutputEvent::TKind::Value) out << " " << e.Value;
-            out << std::endl;
+            Out << EventName(e.Kind) << " " << e.Id << " " << (e.Id < names.size() ? names[e.Id] : "?");
+            if (e.Kind == TClapOutputEvent::TKind::Value) Out << " " << e.Value;
+            Out << std::endl;
           }
         },
         plugin->Channels(true), plugin->Channels(false), std::move(input), rate, block);
@@ -105,11 +105,11 @@ int RunClapEditCommand(const std::string& path, const TArguments& arguments, std
       if (const auto size = plugin->TakeResizeRequest()) {
         window->Resize(static_cast<int>(size->first), static_cast<int>(size->second));
         std::lock_guard<std::mutex> guard(printing);
-        out << "editor resized: " << size->first << " x " << size->second << std::endl;
+        Out << "editor resized: " << size->first << " x " << size->second << std::endl;
       }
       const auto elapsed = TClock::now() - start;
       if (screenshot && elapsed >= after) {
-        window->SaveScreenshot(arguments.Value("screenshot"));
+        window->SaveScreenshot(Arguments.Value("screenshot"));
         break;
       }
       if (seconds > 0 && elapsed >= std::chrono::duration<double>(seconds)) break;
@@ -120,10 +120,10 @@ int RunClapEditCommand(const std::string& path, const TArguments& arguments, std
   const double wall = std::chrono::duration<double>(TClock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuStart;
   plugin->CloseEditor();
-  out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
+  Out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
       << 100.0 * pluginSeconds / wall << " %" << std::endl;
   if (const int wrong = plugin->WrongThreadRequests())
-    out << "warning: " << wrong << " main-thread requests came from another thread" << std::endl;
+    Out << "warning: " << wrong << " main-thread requests came from another thread" << std::endl;
   return kExitOk;
 }
 

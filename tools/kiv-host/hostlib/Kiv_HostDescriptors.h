@@ -15,6 +15,6 @@ struct TWatchedDescriptor {
 };
 
 // Sets each one's Ready; a descriptor that is not open reads as an error.
-void ReadyDescriptors(std::vector<TWatchedDescriptor>& descriptors);
+void ReadyDescriptors(std::vector<TWatchedDescriptor>& Descriptors);
 
 }  // namespace kiv

@@ -31,14 +31,14 @@ constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
 }  // namespace
 
-int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot",
+int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
+  const TArguments arguments(Words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot",
                                                    "after", "scale", "clap-id", "clap-idle"},
                                                   {}));
   arguments.ExpectPositional(1, 1);
   if (arguments.Has("input") && arguments.Has("signal")) throw EUsageError("give --input or --signal, not both");
   if (IsClapPath(arguments.Required(0, "PLUGIN")))
-    return RunClapEditCommand(arguments.Required(0, "PLUGIN"), arguments, out);
+    return RunClapEditCommand(arguments.Required(0, "PLUGIN"), arguments, Out);
   double rate = arguments.Number("rate", 44100, 1, 1e6);
   std::vector<std::vector<double>> input = LoadEditInput(arguments, rate);
   const int block = BlockOption(arguments, 256);
@@ -54,16 +54,16 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   // The plug-in's messages to the host, as they come (the audio thread may send some too).
   std::mutex printing;
   plugin->Host().SetRecording(false);
-  plugin->Host().SetObserver([&](const THostCallRecord& call) {
-    if (call.Opcode != amAutomate && call.Opcode != amBeginEdit && call.Opcode != amEndEdit) return;
-    const std::string name = call.Index >= 0 && static_cast<std::size_t>(call.Index) < names.size()
-                                 ? names[static_cast<std::size_t>(call.Index)]
+  plugin->Host().SetObserver([&](const THostCallRecord& Call) {
+    if (Call.Opcode != amAutomate && Call.Opcode != amBeginEdit && Call.Opcode != amEndEdit) return;
+    const std::string name = Call.Index >= 0 && static_cast<std::size_t>(Call.Index) < names.size()
+                                 ? names[static_cast<std::size_t>(Call.Index)]
                                  : "?";
     std::lock_guard<std::mutex> guard(printing);
-    if (call.Opcode == amAutomate)
-      out << "automate " << call.Index << " " << name << " " << call.Opt << std::endl;
+    if (Call.Opcode == amAutomate)
+      Out << "automate " << Call.Index << " " << name << " " << Call.Opt << std::endl;
     else
-      out << (call.Opcode == amBeginEdit ? "begin edit " : "end edit ") << call.Index << " " << name << std::endl;
+      Out << (Call.Opcode == amBeginEdit ? "begin edit " : "end edit ") << Call.Index << " " << name << std::endl;
   });
 
   TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
@@ -80,7 +80,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   if (EditorSize(*plugin, width, height)) window->Resize(width, height);
   {
     std::lock_guard<std::mutex> guard(printing);
-    out << "editor open: " << width << " x " << height << std::endl;
+    Out << "editor open: " << width << " x " << height << std::endl;
   }
 
   const double cpuStart = ProcessCpuSeconds();
@@ -88,7 +88,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   processor.SetTiming(true);
   {
     TRealTimeAudio audio(
-        [&processor](const double* const* in, double* const* out, int frames) { processor.Process(in, out, frames); },
+        [&processor](const double* const* In, double* const* Out, int Frames) { processor.Process(In, Out, Frames); },
         plugin->NumInputs(), plugin->NumOutputs(), std::move(input), rate, block);
     auto next = start;
     while (window->ProcessEvents(plugin.get())) {
@@ -107,7 +107,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   const double cpu = ProcessCpuSeconds() - cpuStart;
   plugin->Dispatch(effEditClose);
   std::lock_guard<std::mutex> guard(printing);
-  out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
+  Out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
       << 100.0 * processor.PluginSeconds() / wall << " %" << std::endl;
   return kExitOk;
 }

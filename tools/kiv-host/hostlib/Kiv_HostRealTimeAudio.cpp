@@ -9,11 +9,11 @@
 
 namespace kiv {
 
-std::vector<std::vector<double>> LoadEditInput(const TArguments& arguments, double& rate) {
+std::vector<std::vector<double>> LoadEditInput(const TArguments& Arguments, double& Rate) {
   std::vector<std::vector<double>> channels;
-  if (arguments.Has("input")) {
-    TAudioFileReader reader(arguments.Value("input"));
-    rate = reader.SampleRate();
+  if (Arguments.Has("input")) {
+    TAudioFileReader reader(Arguments.Value("input"));
+    Rate = reader.SampleRate();
     channels.assign(static_cast<std::size_t>(reader.Channels()), std::vector<double>(reader.Frames()));
     std::vector<double*> pointers;
     for (auto& c : channels) pointers.push_back(c.data());
@@ -27,25 +27,25 @@ std::vector<std::vector<double>> LoadEditInput(const TArguments& arguments, doub
     }
     for (auto& c : channels) c.resize(done);
   } else {
-    const auto frames = static_cast<std::size_t>(rate * 10);
-    channels.push_back(MakeSignal(arguments.Value("signal", "sine"), frames, rate,
-                                  arguments.Number("amplitude", 0.5, 0, 1e3),
-                                  arguments.Number("frequency", 440, 0, 1e6)));
+    const auto frames = static_cast<std::size_t>(Rate * 10);
+    channels.push_back(MakeSignal(Arguments.Value("signal", "sine"), frames, Rate,
+                                  Arguments.Number("amplitude", 0.5, 0, 1e3),
+                                  Arguments.Number("frequency", 440, 0, 1e6)));
   }
   if (channels.empty() || channels[0].empty()) throw EHostError("the input holds no audio");
   return channels;
 }
 
-TRealTimeAudio::TRealTimeAudio(TProcess process, int inputs, int outputs, std::vector<std::vector<double>> input,
-                               double rate, int block)
-    : FProcess(std::move(process)),
-      FInput(std::move(input)),
-      FRate(rate),
-      FBlock(block),
-      FMap(MatchChannels(static_cast<int>(FInput.size()), inputs)) {
-  const auto frames = static_cast<std::size_t>(block);
-  FIn.assign(static_cast<std::size_t>(inputs), std::vector<double>(frames));
-  FOut.assign(static_cast<std::size_t>(std::max(outputs, 1)), std::vector<double>(frames));
+TRealTimeAudio::TRealTimeAudio(TProcess Process, int Inputs, int Outputs, std::vector<std::vector<double>> Input,
+                               double Rate, int Block)
+    : FProcess(std::move(Process)),
+      FInput(std::move(Input)),
+      FRate(Rate),
+      FBlock(Block),
+      FMap(MatchChannels(static_cast<int>(FInput.size()), Inputs)) {
+  const auto frames = static_cast<std::size_t>(Block);
+  FIn.assign(static_cast<std::size_t>(Inputs), std::vector<double>(frames));
+  FOut.assign(static_cast<std::size_t>(std::max(Outputs, 1)), std::vector<double>(frames));
   for (auto& c : FIn) FInPointers.push_back(c.data());
   for (auto& c : FOut) FOutPointers.push_back(c.data());
   FThread = std::thread([this] { Run(); });

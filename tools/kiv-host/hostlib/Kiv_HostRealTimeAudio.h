@@ -15,15 +15,15 @@ namespace kiv {
 
 // --input FILE (its rate into Rate) or --signal KIND (--amplitude,
 // --frequency; ten seconds at Rate), one vector per channel.
-std::vector<std::vector<double>> LoadEditInput(const TArguments& arguments, double& rate);
+std::vector<std::vector<double>> LoadEditInput(const TArguments& Arguments, double& Rate);
 
 class TRealTimeAudio {
  public:
   using TProcess = std::function<void(const double* const* Inputs, double* const* Outputs, int Frames)>;
 
   // Starts streaming Input (its channels matched to Inputs) until destroyed.
-  TRealTimeAudio(TProcess process, int inputs, int outputs, std::vector<std::vector<double>> input, double rate,
-                 int block);
+  TRealTimeAudio(TProcess Process, int Inputs, int Outputs, std::vector<std::vector<double>> Input, double Rate,
+                 int Block);
   ~TRealTimeAudio();
   TRealTimeAudio(const TRealTimeAudio&) = delete;
   TRealTimeAudio& operator=(const TRealTimeAudio&) = delete;
