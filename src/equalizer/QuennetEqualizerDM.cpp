@@ -14,10 +14,9 @@
 namespace kiv {
 namespace {
 
-// The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); a host's content scale comes later and wins.
-double InitialEditorScale() {
-  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
+// The system's scale: GDK_SCALE, else the desktop's (Xft.dpi; Windows: the
+// DPI); the user's remembered size and a host's content scale win over it.
+double SystemEditorScale() {
   if (const std::optional<int> system = EnvironmentScale()) return *system;
   try {
     if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
@@ -144,9 +143,13 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
+  const int window = std::exchange(FWindowScale, 0);
   if (const int chosen = std::exchange(FChosenScale, 0)) {
+    FUserScaled = true;
     WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
     ChangeEditorScale(chosen);
+  } else if (window && !FHostScaled && !FUserScaled) {
+    ChangeEditorScale(window);
   }
   return answer;
 }
@@ -188,10 +191,15 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) FEditorScale = EditorScaleFor(InitialEditorScale());
+  if (!FHostScaled) {
+    const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath());
+    FUserScaled = remembered.has_value();
+    FEditorScale = EditorScaleFor(remembered ? *remembered / 100.0 : SystemEditorScale());
+  }
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
     form->OnScaleChosen = [this](int scale) { FChosenScale = scale; };
+    form->OnContentScale = [this](TComponent*, double factor) { FWindowScale = EditorScaleFor(factor); };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);

@@ -412,6 +412,7 @@ void TCustomForm::UpdateWindow() {
     if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
     FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
     if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    if (FWindow && FWindow->ContentScale() > 0 && OnContentScale) OnContentScale(this, FWindow->ContentScale());
   });
   InvalidateRect(GetClientRect());
 }
@@ -514,6 +515,9 @@ void TCustomForm::HandleWindowEvent(const TWindowEvent& Event) {
       }
       case TWindowEventKind::FocusOut: FInput->FocusLost(); break;
       case TWindowEventKind::Destroyed: FWindowGone = true; break;
+      case TWindowEventKind::ScaleChanged:
+        if (Event.Scale > 0 && OnContentScale) OnContentScale(this, Event.Scale);
+        break;
       default: break;
     }
   });
