@@ -49,6 +49,13 @@ trap cleanup EXIT
 # one's server is shutting down can fail to start ("ShellExecuteEx failed").
 wineserver -p
 wineboot -i >/dev/null 2>&1 || { echo "== wineboot FAILED =="; exit 1; }
+# The system's DPI (Wine's LogPixels), 96 unless a step sets another: a
+# stage that stopped half-way may have left 192.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "setting Wine's DPI to $1"
+}
+set_dpi 96
 
 work=build/wine-stage
 rm -rf "$work"
@@ -181,13 +188,32 @@ for arch in x86_64 i686; do
 done
 
 # Careless hosts: null and destroyed parents, closing from a timer, unloading
-# with the editor open.
-for arch in x86_64 i686; do
-  echo "== Windows $arch: the editor against careless hosts =="
-  wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
-    > "$work/editor-test-$arch.txt" 2>&1 || fail "the $arch editor test"
-  tr -d '\r' < "$work/editor-test-$arch.txt" | grep -E "FAILED|passed"
+# with the editor open; and the editor's size from the system's DPI, which
+# Wine takes from LogPixels (192: twice 96), at opening and on a DPI change.
+# kiv-host opens it at 2x there without --scale.
+for dpi in 96 192; do
+  set_dpi $dpi
+  scale=$((dpi / 96))
+  for arch in x86_64 i686; do
+    echo "== Windows $arch at $dpi dpi: the editor against careless hosts, at ${scale}x =="
+    wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+      "$scale" > "$work/editor-test-$arch-$dpi.txt" 2>&1 || fail "the $arch editor test at $dpi dpi"
+    tr -d '\r' < "$work/editor-test-$arch-$dpi.txt" | grep -E "FAILED|passed"
+  done
 done
+for arch in x86_64 i686; do
+  echo "== Windows $arch at 192 dpi: edit SorvelLite.dll --screenshot =="
+  shot="$work/editor-$arch-192dpi.png"
+  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+      --signal silence --screenshot "$shot" > "$work/edit-$arch-192dpi.txt" 2>&1; then
+    "$host" compare "$work/editor-linux-2x.png" "$shot" --tolerance 0.01 ||
+      fail "the $arch editor at 192 dpi is not the 2x picture"
+  else
+    tr -d '\r' < "$work/edit-$arch-192dpi.txt"
+    fail "the $arch editor did not open under Wine at 192 dpi"
+  fi
+done
+set_dpi 96
 
 echo "== Windows: the 64-bit host refuses the 32-bit DLL =="
 refusal=$(wine build/windows-x86_64/tools/kiv-host/kiv-host.exe info build/windows-i686/src/equalizer/SorvelLite.dll 2>&1 | tr -d '\r')

@@ -411,8 +411,9 @@ class TCustomForm : public TWinControl, public TWindowEventSink {
   TNotifyEvent OnPaint;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
-  // The native window's own content scale: once it is made (where the window
-  // system knows one) and whenever it changes (a move to another monitor).
+  // The native window's own content scale: once it is made, where it
+  // differs from the window system's (GetContentScale), and whenever it
+  // changes (a move to another monitor).
   TContentScaleEvent OnContentScale;
 
   // For timers and menus (found through their owners).

@@ -412,7 +412,9 @@ void TCustomForm::UpdateWindow() {
     if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
     FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
     if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
-    if (FWindow && FWindow->ContentScale() > 0 && OnContentScale) OnContentScale(this, FWindow->ContentScale());
+    // Told only where it differs from the system's, which the form was made for.
+    const double scale = FWindow ? FWindow->ContentScale() : 0.0;
+    if (scale > 0 && scale != FWindowSystem->GetContentScale() && OnContentScale) OnContentScale(this, scale);
   });
   InvalidateRect(GetClientRect());
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/Kiv_Win32Dpi.h"
 
+#include <initializer_list>
+
 namespace kiv {
 
 namespace {

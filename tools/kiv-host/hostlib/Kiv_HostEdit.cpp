@@ -3,7 +3,8 @@
 // 20 ms from the same thread), with audio running through the plug-in in real
 // time (a file or a generated signal, looped) so that meters move; the
 // automation and begin/end edits the plug-in sends are printed as they come,
-// and at the end its CPU share. The same on every platform.
+// and at the end its CPU share; the window follows the editor's size requests
+// (audioMasterSizeWindow). The same on every platform.
 //
 // Threads: the window, every editor opcode and the idle calls run on this
 // thread; the audio runs on a second one, paced to the clock.
@@ -130,8 +131,13 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
 
   // The plug-in's messages to the host, as they come (the audio thread may send some too).
   std::mutex printing;
+  std::atomic<THostWindow*> sizing{nullptr};  // the window, once open, follows the editor's size requests
   plugin->Host().SetRecording(false);
   plugin->Host().SetObserver([&](const THostCallRecord& call) {
+    if (call.Opcode == amSizeWindow) {
+      if (THostWindow* window = sizing.load()) window->RequestResize(call.Index, static_cast<int>(call.Value));
+      return;
+    }
     if (call.Opcode != amAutomate && call.Opcode != amBeginEdit && call.Opcode != amEndEdit) return;
     const std::string name = call.Index >= 0 && static_cast<std::size_t>(call.Index) < names.size()
                                  ? names[static_cast<std::size_t>(call.Index)]
@@ -159,6 +165,11 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
     std::lock_guard<std::mutex> guard(printing);
     out << "editor open: " << width << " x " << height << std::endl;
   }
+  window->OnResized = [&](int Width, int Height) {
+    std::lock_guard<std::mutex> guard(printing);
+    out << "editor resized: " << Width << " x " << Height << std::endl;
+  };
+  sizing = window.get();
 
   const double cpuStart = ProcessCpuSeconds();
   const auto start = TClock::now();
@@ -180,6 +191,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   }
   const double wall = std::chrono::duration<double>(TClock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuStart;
+  sizing = nullptr;
   plugin->Dispatch(effEditClose);
   std::lock_guard<std::mutex> guard(printing);
   out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "

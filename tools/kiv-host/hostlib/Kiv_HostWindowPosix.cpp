@@ -26,6 +26,7 @@ class TX11Window final : public THostWindow {
   }
   bool ProcessEvents(TPlugin* keysTo) override {
     gErrorsSeen = FWindow.ErrorCount();
+    ApplyResizeRequest();
     return FWindow.ProcessEvents([keysTo](const THostKey& key) {
       if (keysTo)
         keysTo->Dispatch(key.Down ? effEditKeyDown : effEditKeyUp, key.Character, key.Virtual, nullptr, key.Modifiers);
