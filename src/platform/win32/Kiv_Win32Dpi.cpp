@@ -64,7 +64,8 @@ DPI_AWARENESS_CONTEXT EditorAwareness() {
   if (!calls.ThreadContext || !calls.SetThreadContext || !calls.AwarenessOf) return nullptr;
   if (calls.AwarenessOf(calls.ThreadContext()) != DPI_AWARENESS_UNAWARE) return nullptr;
   // Version 2 (Windows 10 1703) also scales the non-client parts; the first version otherwise.
-  for (DPI_AWARENESS_CONTEXT wanted : {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE})
+  for (DPI_AWARENESS_CONTEXT wanted :
+       {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE})
     if (DPI_AWARENESS_CONTEXT previous = calls.SetThreadContext(wanted)) {
       calls.SetThreadContext(previous);
       return wanted;

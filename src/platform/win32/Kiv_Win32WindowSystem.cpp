@@ -199,9 +199,7 @@ class TWin32Window final : public TNativeWindow {
     if (FHandle && !FPopup) SetFocus(FHandle);
   }
 
-  double ContentScale() const override {
-    return FHandle ? static_cast<double>(WindowDpi(FHandle)) / kDefaultDpi : 0.0;
-  }
+  double ContentScale() const override { return FHandle ? static_cast<double>(WindowDpi(FHandle)) / kDefaultDpi : 0.0; }
 
   // Hands the queued events to the sink; a sink may destroy this window.
   bool Deliver() {

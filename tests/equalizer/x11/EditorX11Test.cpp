@@ -210,6 +210,8 @@ struct THostRun {
   const char* Name;
 };
 
+void PrintTo(const THostRun& Run, std::ostream* Out) { *Out << Run.Name; }
+
 class EqEditorX11Routes : public EqEditorX11, public ::testing::WithParamInterface<THostRun> {};
 
 // The normalised value of Value (in the parameter's units) at Index.
