@@ -199,7 +199,7 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
     form->OnScaleChosen = [this](int scale) { FChosenScale = scale; };
-    form->OnContentScale = [this](TComponent*, double factor) { FWindowScale = EditorScaleFor(factor); };
+    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = EditorScaleFor(Factor); };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);

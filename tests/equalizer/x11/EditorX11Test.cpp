@@ -240,7 +240,7 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   Window child;
   XTranslateCoordinates(User, top, DefaultRootWindow(User), 0, 0, &left, &topY, &child);
   // The pointer at the editor's 1x coordinates.
-  const auto at = [&](int x, int y) { Move(left + s * x, topY + s * y); };
+  const auto at = [&](int X, int Y) { Move(left + s * X, topY + s * Y); };
 
   // Drag band 2's gain dial up.
   host.Mark();
@@ -302,13 +302,13 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   EXPECT_TRUE(host.WaitFor("end edit 20 ")) << host.Text();
   // A double-click on a dial opens the value entry; typed and entered, one
   // gesture: band 1's bandwidth, then its frequency in kHz.
-  const auto enter = [&](int x, int y, std::initializer_list<KeySym> keys) {
-    at(x, y);
+  const auto enter = [&](int X, int Y, std::initializer_list<KeySym> Keys) {
+    at(X, Y);
     std::this_thread::sleep_for(600ms);  // no double click with the previous press
     host.Mark();
     Click(1);
     Click(1);
-    for (KeySym k : keys) {
+    for (KeySym k : Keys) {
       Key(k, true);
       Key(k, false);
     }
