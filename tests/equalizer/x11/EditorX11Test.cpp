@@ -236,6 +236,13 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   Window top = 0;
   for (int i = 0; i < 50 && !top; ++i, std::this_thread::sleep_for(50ms)) top = TopLevel(width, height);
   ASSERT_NE(top, 0u);
+  bool sized = false;  // the editor's window fills the host's
+  for (int i = 0; i < 50 && !sized; ++i, std::this_thread::sleep_for(50ms))
+    for (Window w : Children(top)) {
+      XWindowAttributes a{};
+      sized = sized || (XGetWindowAttributes(User, w, &a) && a.width == width && a.height == height);
+    }
+  EXPECT_TRUE(sized) << "the editor's window at " << width << " x " << height;
   int left = 0, topY = 0;
   Window child;
   XTranslateCoordinates(User, top, DefaultRootWindow(User), 0, 0, &left, &topY, &child);
