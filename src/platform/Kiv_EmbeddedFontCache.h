@@ -15,12 +15,12 @@ namespace kiv::platform {
 
 constexpr int kBoldWeight = 600;  // and above: the bold face
 
-// TFont: the service's font class. Not locked: the service holds its own lock around Find.
-template <typename TFont>
+// TServiceFont: the service's font class. Not locked: the service holds its own lock around Find.
+template <typename TServiceFont>
 class TEmbeddedFontCache {
  public:
   // The living font of the same face and glyph settings, else Make(Face) (a
-  // std::shared_ptr<TFont>), kept for the next ask.
+  // std::shared_ptr<TServiceFont>), kept for the next ask.
   template <typename TMake>
   TGuiTextFontHandle Find(const TGuiFontDescription& Description, TMake&& Make) {
     const TEmbeddedFace& face = FindEmbeddedFace(Description.FaceName, Description.Weight >= kBoldWeight);
@@ -33,14 +33,14 @@ class TEmbeddedFontCache {
     if (auto found = FFonts.find(key); found != FFonts.end())
       if (auto font = found->second.lock()) return font;
     std::erase_if(FFonts, [](const auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<const TFont> font = Make(face);
+    std::shared_ptr<const TServiceFont> font = Make(face);
     FFonts[key] = font;
     return font;
   }
 
  private:
   using TKey = std::tuple<const TEmbeddedFace*, int, bool, bool, bool, bool>;
-  std::map<TKey, std::weak_ptr<const TFont>> FFonts;
+  std::map<TKey, std::weak_ptr<const TServiceFont>> FFonts;
 };
 
 // Installs the service Create makes as the process's text service (made at
