@@ -5,7 +5,7 @@
 // at opening, and when its window's DPI changes. Built by
 // scripts/build-windows.sh, run under Wine by scripts/test-windows.sh:
 // kiv_windows_editor_test PLUGIN.dll SCALE, where SCALE is the one the
-// system's DPI gives (Wine's LogPixels / 96).
+// system's DPI gives (Wine's LogPixels / 96); and an unaware host's at 1x.
 #include <windows.h>
 
 #include <cstdio>
@@ -233,6 +233,26 @@ int main(int Count, char** Arguments) {
     DestroyWindow(parent);
     Unload(plugin);
   }
+
+  // A DPI-unaware host: Windows holds the editor's window to its parent's
+  // awareness (as Wine does), so it sees 96 dpi and opens at 1x, which
+  // Windows stretches along with the host.
+  const DPI_AWARENESS_CONTEXT aware = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+  plugin = Load(path);
+  if (aware && plugin.Effect) {
+    effect = plugin.Effect;
+    parent = MakeParent();
+    dispatch(effEditOpen, parent);
+    Pump(5, effect);
+    const HWND editor = EditorWindow(parent);
+    Expect(ClientSizeIs(editor, 854, 357) &&
+               GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(editor)) == DPI_AWARENESS_UNAWARE,
+           "an unaware host's editor: unaware, at 1x");
+    dispatch(effEditClose);
+    DestroyWindow(parent);
+  }
+  Unload(plugin);
+  if (aware) SetThreadDpiAwarenessContext(aware);
   std::printf("%d passed, %d failed\n", gPassed, gFailed);
   return gFailed == 0 ? 0 : 1;
 }
