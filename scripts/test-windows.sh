@@ -61,6 +61,21 @@ work=build/wine-stage
 rm -rf "$work"
 mkdir -p "$work"
 
+# same_info ARCH NAME WINDOWS-PLUGIN LINUX-PLUGIN: the Windows host's listing
+# of the plug-in equals the Linux build's, but for the first line (the path).
+same_info() {
+  local out="$work/info-$1-$2"
+  echo "== Windows $1: info $2 =="
+  if wine "build/windows-$1/tools/kiv-host/kiv-host.exe" info "$3" > "$out.txt" 2>&1; then
+    tr -d '\r' < "$out.txt" | sed 1d > "$out.cmp"
+    "$host" info "$4" | sed 1d > "$out-linux.cmp"
+    diff -q "$out-linux.cmp" "$out.cmp" >/dev/null || fail "info of $1 $2 differs from the Linux build's"
+  else
+    cat "$out.txt"
+    fail "info $1 $2"
+  fi
+}
+
 # Test signals: noise through the Linux plug-ins' default program, float WAV.
 "$host" run "$linux/src/equalizer/sorvel_lite.so" --signal noise --seconds 2 --out "$work/in-mono.wav" >/dev/null
 "$host" run "$linux/src/equalizer/sorvel_lite_stereo.so" --signal noise --seconds 2 --out "$work/in-stereo.wav" >/dev/null
@@ -81,16 +96,7 @@ for arch in x86_64 i686; do
       SorvelLite) so=sorvel_lite; input="$work/in-mono.wav" ;;
       *) so=sorvel_lite_stereo; input="$work/in-stereo.wav" ;;
     esac
-    echo "== Windows $arch: info $plugin.dll =="
-    if wine "$whost" info "$dll" > "$work/info-$arch-$plugin.txt" 2>&1; then
-      tr -d '\r' < "$work/info-$arch-$plugin.txt" | sed 1d > "$work/info-$arch-$plugin.cmp"
-      "$host" info "$linux/src/equalizer/$so.so" | sed 1d > "$work/info-linux-$plugin.cmp"
-      diff -q "$work/info-linux-$plugin.cmp" "$work/info-$arch-$plugin.cmp" >/dev/null ||
-        fail "info of $arch $plugin.dll differs from the Linux build's"
-    else
-      cat "$work/info-$arch-$plugin.txt"
-      fail "info $arch $plugin.dll"
-    fi
+    same_info "$arch" "$plugin.dll" "$dll" "$linux/src/equalizer/$so.so"
     echo "== Windows $arch: validate $plugin.dll =="
     if wine "$whost" validate "$dll" --strictness 5 > "$work/validate-$arch-$plugin.txt" 2>&1; then
       tr -d '\r' < "$work/validate-$arch-$plugin.txt" | grep -E "^validate:"
@@ -136,16 +142,7 @@ for arch in x86_64 i686; do
   win="build/windows-$arch"
   whost="$win/tools/kiv-host/kiv-host.exe"
   clap="$win/src/clap/sorvel-lite.clap"
-  echo "== Windows $arch: info sorvel-lite.clap =="
-  if wine "$whost" info "$clap" > "$work/info-$arch-clap.txt" 2>&1; then
-    tr -d '\r' < "$work/info-$arch-clap.txt" | sed 1d > "$work/info-$arch-clap.cmp"
-    "$host" info "$linux/src/clap/sorvel-lite.clap" | sed 1d > "$work/info-linux-clap.cmp"
-    diff -q "$work/info-linux-clap.cmp" "$work/info-$arch-clap.cmp" >/dev/null ||
-      fail "info of $arch sorvel-lite.clap differs from the Linux build's"
-  else
-    cat "$work/info-$arch-clap.txt"
-    fail "info $arch sorvel-lite.clap"
-  fi
+  same_info "$arch" sorvel-lite.clap "$clap" "$linux/src/clap/sorvel-lite.clap"
   for input in "$work/in-mono.wav" "$work/in-stereo.wav"; do
     for entry in 32 64; do
       setting=(--set "Band 2/Gain=6" --set "Band 3/Type=Notch" --set 26=0.35)
