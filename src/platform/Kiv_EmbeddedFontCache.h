@@ -32,7 +32,7 @@ class TEmbeddedFontCache {
                    Description.Quality == TGuiFontQuality::NonAntialiased};
     if (auto found = FFonts.find(key); found != FFonts.end())
       if (auto font = found->second.lock()) return font;
-    std::erase_if(FFonts, [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(FFonts, [](const auto& Entry) { return Entry.second.expired(); });
     std::shared_ptr<const TServiceFont> font = Make(face);
     FFonts[key] = font;
     return font;

@@ -2,6 +2,7 @@
 // applied in its next event processing, out-of-range sizes ignored.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -47,6 +48,9 @@ TEST(HostWindow, FollowsSizeRequestsFromAnyThread) {
   }).join();
   EXPECT_EQ(size(), (std::pair{854, 357})) << "not before the window's own thread takes it";
   window->ProcessEvents();
+  // The window's own connection asked; the server may answer ours first.
+  for (int i = 0; i < 100 && size() != std::pair{1708, 714}; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(size(), (std::pair{1708, 714}));
   EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{1708, 714}}));
   window->ProcessEvents();

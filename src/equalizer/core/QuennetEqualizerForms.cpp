@@ -10,13 +10,13 @@
 
 namespace kiv {
 
-void PathWavefrontSingle(const TPathRun& run) { PathWavefront<float>(run); }
-void PathWavefrontDouble(const TPathRun& run) { PathWavefront<double>(run); }
+void PathWavefrontSingle(const TPathRun& Run) { PathWavefront<float>(Run); }
+void PathWavefrontDouble(const TPathRun& Run) { PathWavefront<double>(Run); }
 
 namespace {
 
-TProcessorFeatures FormFeatures(TPathForm form) {
-  switch (form) {
+TProcessorFeatures FormFeatures(TPathForm Form) {
+  switch (Form) {
     case TPathForm::Avx2: return {pfAVX2, pfFMA};
     case TPathForm::Avx512: return {pfAVX2, pfFMA, pfAVX512F};
     case TPathForm::Portable: break;
@@ -45,9 +45,9 @@ struct TPathBindings {
 
   // One routine of every form's table.
   template <typename TFunc>
-  void Bind(TFunc* variable, TFunc TPathFormStages::*stage) {
-    auto* binding = new TFunctionBinding(variable, kPathPortableForm.*stage);
-    for (const auto& [form, table] : kForms) binding->Add(table->*stage, FormFeatures(form));
+  void Bind(TFunc* Variable, TFunc TPathFormStages::*Stage) {
+    auto* binding = new TFunctionBinding(Variable, kPathPortableForm.*Stage);
+    for (const auto& [form, table] : kForms) binding->Add(table->*Stage, FormFeatures(form));
     List.AddBinding(binding);
   }
 };
@@ -69,10 +69,10 @@ TPathStagesProc PathStagesDouble = kPathPortableForm.StagesDouble;
 TPathOutputSingleProc PathOutputPeaksSingle = kPathPortableForm.OutputSingle;
 TPathOutputDoubleProc PathOutputPeaksDouble = kPathPortableForm.OutputDouble;
 
-bool PathFormAvailable(TPathForm form) { return FormFeatures(form).IsSubsetOf(ProcessorFeatures()); }
+bool PathFormAvailable(TPathForm Form) { return FormFeatures(Form).IsSubsetOf(ProcessorFeatures()); }
 
-const char* PathFormName(TPathForm form) {
-  switch (form) {
+const char* PathFormName(TPathForm Form) {
+  switch (Form) {
     case TPathForm::Avx2: return "AVX2";
     case TPathForm::Avx512: return "AVX-512";
     case TPathForm::Portable: break;
@@ -80,10 +80,10 @@ const char* PathFormName(TPathForm form) {
   return "portable";
 }
 
-bool BindPathForm(TPathForm form) {
+bool BindPathForm(TPathForm Form) {
   (void)GBound;
-  if (!PathFormAvailable(form)) return false;
-  Bindings().List.Rebind(FormFeatures(form));
+  if (!PathFormAvailable(Form)) return false;
+  Bindings().List.Rebind(FormFeatures(Form));
   return true;
 }
 

@@ -202,7 +202,7 @@ void THeadlessScreen::SetWindowScale(double Scale) {
 }
 
 void THeadlessScreen::DestroyHostWindow(std::uintptr_t Handle) {
-  FHosts.erase(std::remove_if(FHosts.begin(), FHosts.end(), [&](const THostWindow& h) { return h.Handle == Handle; }),
+  FHosts.erase(std::remove_if(FHosts.begin(), FHosts.end(), [&](const THostWindow& H) { return H.Handle == Handle; }),
                FHosts.end());
   for (THeadlessWindow* window : FWindows) {
     if (window->FParent != Handle || window->FDestroyed) continue;
