@@ -125,9 +125,13 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
+  const double window = std::exchange(FWindowScale, 0.0);
   if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
+    FUserScaled = true;
     WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
     ChangeEditorScale(chosen);
+  } else if (window > 0 && !FHostScaled && !FUserScaled) {
+    ChangeEditorScale(window);
   }
   return answer;
 }
@@ -169,10 +173,15 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) FEditorScale = EditorScaleFor(InitialEditorScale());
+  if (!FHostScaled) {
+    const std::optional<double> remembered = RememberedEditorScale();
+    FUserScaled = remembered.has_value();
+    FEditorScale = EditorScaleFor(remembered ? *remembered : SystemEditorScale());
+  }
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
     form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
+    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = EditorScaleFor(Factor); };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));

@@ -11,8 +11,12 @@
 
 namespace kiv {
 
-double InitialEditorScale() {
-  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
+std::optional<double> RememberedEditorScale() {
+  if (const std::optional<int> percent = ReadEditorScalePercent(EditorSettingsPath())) return *percent / 100.0;
+  return std::nullopt;
+}
+
+double SystemEditorScale() {
   if (const std::optional<int> system = EnvironmentScale()) return *system;
   try {
     if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
@@ -20,6 +24,11 @@ double InitialEditorScale() {
     // No window system: the editor cannot open anyway.
   }
   return 1.0;
+}
+
+double InitialEditorScale() {
+  if (const std::optional<double> remembered = RememberedEditorScale()) return *remembered;
+  return SystemEditorScale();
 }
 
 double EditorScaleFor(double Factor) {

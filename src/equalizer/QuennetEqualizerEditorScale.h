@@ -5,10 +5,18 @@
 //
 // Editor's thread only (the settings file, the window system).
 
+#include <optional>
+
 namespace kiv {
 
-// The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); 1 when none says. Any of them is drawn at
+// The size the user chose in the editor's menu and the settings file keeps.
+std::optional<double> RememberedEditorScale();
+
+// The system's scale: GDK_SCALE, else the desktop's (Xft.dpi; Windows: the
+// DPI); 1 when none says.
+double SystemEditorScale();
+
+// The user's remembered size, else the system's. Any of them is drawn at
 // EditorScaleFor's scale.
 double InitialEditorScale();
 
