@@ -3,8 +3,8 @@
 namespace kiv {
 
 // Windows plug-ins are idled by timers alone.
-void ReadyDescriptors(std::vector<TWatchedDescriptor>& descriptors) {
-  for (TWatchedDescriptor& d : descriptors) d.Ready = 0;
+void ReadyDescriptors(std::vector<TWatchedDescriptor>& Descriptors) {
+  for (TWatchedDescriptor& d : Descriptors) d.Ready = 0;
 }
 
 }  // namespace kiv
