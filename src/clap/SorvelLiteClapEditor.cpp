@@ -1,6 +1,5 @@
 #include "clap/SorvelLiteClapEditor.h"
 
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -180,7 +179,7 @@ void TSorvelLiteClapEditor::Idle() {
   if (!FForm) return;
   FForm->Idle();
   if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0 && chosen != FScale) {
-    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
+    RememberEditorScale(chosen);
     // The window must follow: a host that cannot resize it keeps the size it has
     // (the choice then applies to the next editor).
     if (FHostGui && FHostGui->request_resize) {

@@ -128,7 +128,7 @@ TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVs
   const double window = std::exchange(FWindowScale, 0.0);
   if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
     FUserScaled = true;
-    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
+    RememberEditorScale(chosen);
     ChangeEditorScale(chosen);
   } else if (window > 0 && !FHostScaled && !FUserScaled) {
     ChangeEditorScale(window);

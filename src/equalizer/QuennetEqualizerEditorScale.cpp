@@ -2,29 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
-#include "toolkit/Kiv_WindowSystem.h"
 
 namespace kiv {
-
-std::optional<double> RememberedEditorScale() {
-  if (const std::optional<int> percent = ReadEditorScalePercent(EditorSettingsPath())) return *percent / 100.0;
-  return std::nullopt;
-}
-
-double SystemEditorScale() {
-  if (const std::optional<int> system = EnvironmentScale()) return *system;
-  try {
-    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
-  } catch (...) {
-    // No window system: the editor cannot open anyway.
-  }
-  return 1.0;
-}
 
 double InitialEditorScale() {
   if (const std::optional<double> remembered = RememberedEditorScale()) return *remembered;
