@@ -40,11 +40,16 @@ inline double CascadeStep(TCascadeBand& band, double x) {
 }
 
 // Copies a filter's coefficients and state out, and the state back in.
-inline TCascadeBand LoadCascadeBand(const TCustomBiquadIIRFilter& filter, bool plainGain) {
+// Field by field into Band: a copy of a whole returned struct would wait on
+// its parts' stores.
+inline void LoadCascadeBand(const TCustomBiquadIIRFilter& filter, bool plainGain, TCascadeBand& band) {
   const auto& b = filter.Nominator();
   const auto& a = filter.Denominator();
   const auto& s = filter.State();
-  return {b[0], b[1], b[2], a[1], a[2], s[0], s[1], plainGain, filter.GetGainFactor()};
+  band.b0 = b[0], band.b1 = b[1], band.b2 = b[2], band.a1 = a[1], band.a2 = a[2];
+  band.s0 = s[0], band.s1 = s[1];
+  band.PlainGain = plainGain;
+  band.GainFactor = filter.GetGainFactor();
 }
 
 inline void StoreCascadeBand(const TCascadeBand& band, TCustomBiquadIIRFilter& filter) {

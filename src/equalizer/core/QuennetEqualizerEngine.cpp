@@ -27,6 +27,33 @@ struct TQuennetEqualizerEngine::TChannel {
   float Peaks[2] = {0.0f, 0.0f};
 };
 
+// The copies of one or two channels' filters a run works on, and the vector
+// loop's lanes. Between blocks they hold the filters' states; ReleaseRun
+// gives them back.
+struct TQuennetEqualizerEngine::TRunSlot {
+  struct TLoaded {
+    TLowpass4 Up, Down;
+    TCascadeBand Bands[kEqBandCount];
+    TCustomBiquadIIRFilter* Owners[kEqBandCount];
+    int Active = 0;
+  };
+  TLoaded Loaded[2];
+  TChannel* Sources[2] = {nullptr, nullptr};
+  int Channels = 0;  // 0: nothing loaded
+  bool Single = false;
+  TPathLanes Lanes;
+
+  TPathChannelRun ChannelRun(int k, const double* values, double* kept) {
+    TLoaded& l = Loaded[k];
+    return {values, kept, &l.Up, &l.Down, l.Bands, l.Active};
+  }
+  // Forgets the copies (their filters are gone).
+  void Drop() {
+    Channels = 0;
+    Lanes.Key = 0;
+  }
+};
+
 namespace {
 
 // ln(10)/20: 10^(dB/20) = exp(dB * this).
@@ -79,7 +106,8 @@ TBandSnapshot::TResponse DesignResponse(TEqBandType type) {
 
 }  // namespace
 
-TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(4 * kChunk + PathScratchSize(2, kChunk), 0.0) {}
+TQuennetEqualizerEngine::TQuennetEqualizerEngine()
+    : FScratch(4 * kChunk + PathScratchSize(2, kChunk), 0.0), FRuns(std::make_unique<TRunSlot[]>(2)) {}
 
 TQuennetEqualizerEngine::~TQuennetEqualizerEngine() = default;
 
@@ -134,6 +162,7 @@ void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
   FSampleRate = rate;
   for (TBandSettings& band : FBands) band = TBandSettings{};
   FChannels.swap(built);
+  for (int k = 0; k < 2; ++k) FRuns[k].Drop();
   // Peaks keep what a previous open left (the arrays keep their contents).
   for (std::size_t c = 0; c < FChannels.size(); ++c)
     for (int k = 0; k < 2; ++k) FChannels[c]->Peaks[k] = FPeaks[c][k].load(std::memory_order_relaxed);
@@ -144,6 +173,7 @@ void TQuennetEqualizerEngine::Close() {
   {
     TLock lock(FCriticalSection);
     released.swap(FChannels);
+    for (int k = 0; k < 2; ++k) FRuns[k].Drop();
   }
 }
 
@@ -151,6 +181,7 @@ void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
   if (!(std::fabs(sampleRate) > 0.0) || !std::isfinite(sampleRate)) return;
   double rate = std::fabs(sampleRate);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FSampleRate = rate;
   for (auto& channel : FChannels) {
     channel->Resampler->SetSampleRate(rate);
@@ -180,6 +211,7 @@ float TQuennetEqualizerEngine::SetOutputGain(float decibel) { return SetIOGain(k
 void TQuennetEqualizerEngine::SetBandEnabled(int band, bool enabled) {
   CheckBand(band);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FEnabled[static_cast<std::size_t>(band)] = enabled;
 }
 
@@ -188,6 +220,7 @@ float TQuennetEqualizerEngine::SetBandFrequency(int band, float hertz) {
   const TEqParameterRow& row = BandRow(band, TEqParameterKind::Frequency);
   float applied = Bound(hertz, row.Min, row.Max);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FBands[static_cast<std::size_t>(band)].Frequency = static_cast<double>(applied) * 0.5;
   ApplyBandFrequency(band);
   return applied;
@@ -218,6 +251,7 @@ float TQuennetEqualizerEngine::SetBandValue(int band, TEqParameterKind kind, flo
   const TEqParameterRow& row = BandRow(band, kind);
   float applied = Bound(value, row.Min, row.Max);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(band)]->*setter)(applied);
   return applied;
 }
@@ -235,6 +269,7 @@ void TQuennetEqualizerEngine::SetBandType(int band, float value) {
   TEqBandType type = EqBandTypeOf(value);
   auto slot = static_cast<std::size_t>(band);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FBands[slot].Type = type;
   for (auto& channel : FChannels) {
     TCustomBiquadIIRFilter*& filter = channel->Filters[slot];
@@ -355,12 +390,14 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
   if (channels == 2 && inputs[0] && outputs[0] && inputs[1] && outputs[1] && !Overlap(outputs[0], inputs[1], frames) &&
       !Overlap(outputs[1], inputs[0], frames)) {
     TChannel* pair[2] = {FChannels[0].get(), FChannels[1].get()};
-    ProcessChannels(pair, inputs, outputs, frames, 2, seed);
+    ReleaseRun(FRuns[1]);
+    ProcessChannels(FRuns[0], pair, inputs, outputs, frames, 2, seed);
   } else {
+    if (FRuns[0].Channels == 2) ReleaseRun(FRuns[0]);
     for (int c = 0; c < channels; ++c) {
       if (!inputs[c] || !outputs[c]) continue;
       TChannel* channel = FChannels[static_cast<std::size_t>(c)].get();
-      ProcessChannels(&channel, inputs + c, outputs + c, frames, 1, seed);
+      ProcessChannels(FRuns[c], &channel, inputs + c, outputs + c, frames, 1, seed);
     }
   }
   for (std::size_t c = 0; c < FChannels.size(); ++c)
@@ -372,17 +409,55 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
   StoreFastRandomSeed(seed);
 }
 
+void TQuennetEqualizerEngine::ReleaseRun(TRunSlot& slot) {
+  if (slot.Channels == 0) return;
+  TPathRun run{};
+  run.Channels = slot.Channels;
+  for (int k = 0; k < slot.Channels; ++k) run.Channel[k] = slot.ChannelRun(k, nullptr, nullptr);
+  PathReleaseLanes(run, slot.Lanes);
+  for (int k = 0; k < slot.Channels; ++k) {
+    const TRunSlot::TLoaded& l = slot.Loaded[k];
+    for (int b = 0; b < l.Active; ++b) StoreCascadeBand(l.Bands[b], *l.Owners[b]);
+    StoreLowpass(l.Up, *slot.Sources[k]->Upsampler);
+    StoreLowpass(l.Down, *slot.Sources[k]->Downsampler);
+  }
+  slot.Channels = 0;
+}
+
+void TQuennetEqualizerEngine::ReleaseRuns() {
+  for (int k = 0; k < 2; ++k) ReleaseRun(FRuns[k]);
+}
+
 template <class T>
-void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T* const* inputs, T* const* outputs,
-                                              int count, int c, std::uint32_t& seed) {
+void TQuennetEqualizerEngine::ProcessChannels(TRunSlot& slot, TChannel* const* channels, const T* const* inputs,
+                                              T* const* outputs, int count, int c, std::uint32_t& seed) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings settings{FGains[0], FGains[1], FNoiseAmplitude, FWSCoeffs[0], FWSCoeffs[1], FWSCoeffs[2]};
-  struct TLoaded {
-    TLowpass4 Up, Down;
-    TCascadeBand Bands[kEqBandCount];
-    TCustomBiquadIIRFilter* Owners[kEqBandCount];
-    int Active = 0;
-  } loaded[2];
+  // The filters' copies stay loaded from the last block unless a setting
+  // changed since (the setters release them) or the run is another one.
+  if (slot.Channels != c || slot.Single != kSingle || slot.Sources[0] != channels[0] ||
+      (c == 2 && slot.Sources[1] != channels[1])) {
+    ReleaseRun(slot);
+    for (int k = 0; k < c; ++k) {
+      TChannel& channel = *channels[k];
+      TRunSlot::TLoaded& l = slot.Loaded[k];
+      l.Up = LoadLowpass(*channel.Upsampler);
+      l.Down = LoadLowpass(*channel.Downsampler);
+      l.Active = 0;
+      // A disabled band is skipped; its filter keeps its state.
+      for (int band = 0; band < kEqBandCount; ++band) {
+        if (!FEnabled[static_cast<std::size_t>(band)]) continue;
+        TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
+        TCascadeBand& loadedBand = l.Bands[l.Active];
+        LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class(), loadedBand);
+        if (PassesUnchanged(loadedBand)) continue;
+        l.Owners[l.Active++] = &filter;
+      }
+      slot.Sources[k] = channels[k];
+    }
+    slot.Channels = c;
+    slot.Single = kSingle;
+  }
   // Runs of kChunk samples. Input is read before the output of the same
   // samples is written, so buffers may be shared. Channel k's noise is the
   // generator's sequence from k Count steps on, as when the channels run one
@@ -390,24 +465,8 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
   std::uint32_t seeds[2] = {seed, c == 2 ? FastRandomAdvance(seed, static_cast<std::uint32_t>(count)) : seed};
   double* values = FScratch.data();
   double* kept = values + 2 * kChunk;
-  TPathRun run{&settings, c, 0, {}, values + 4 * kChunk};
-  for (int k = 0; k < c; ++k) {
-    TChannel& channel = *channels[k];
-    TLoaded& l = loaded[k];
-    l.Up = LoadLowpass(*channel.Upsampler);
-    l.Down = LoadLowpass(*channel.Downsampler);
-    // A disabled band is skipped; its filter keeps its state.
-    for (int band = 0; band < kEqBandCount; ++band) {
-      if (!FEnabled[static_cast<std::size_t>(band)]) continue;
-      TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
-      const TCascadeBand loadedBand =
-          LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
-      if (PassesUnchanged(loadedBand)) continue;
-      l.Owners[l.Active] = &filter;
-      l.Bands[l.Active++] = loadedBand;
-    }
-    run.Channel[k] = {values + k * kChunk, kept + k * kChunk, &l.Up, &l.Down, l.Bands, l.Active};
-  }
+  TPathRun run{&settings, c, 0, {}, values + 4 * kChunk, &slot.Lanes};
+  for (int k = 0; k < c; ++k) run.Channel[k] = slot.ChannelRun(k, values + k * kChunk, kept + k * kChunk);
   for (int done = 0; done < count; done += kChunk) {
     const int n = std::min(kChunk, count - done);
     for (int k = 0; k < c; ++k) {
@@ -431,12 +490,6 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* channels, const T
     }
   }
   seed = seeds[c - 1];
-  for (int k = 0; k < c; ++k) {
-    TLoaded& l = loaded[k];
-    for (int b = 0; b < l.Active; ++b) StoreCascadeBand(l.Bands[b], *l.Owners[b]);
-    StoreLowpass(l.Up, *channels[k]->Upsampler);
-    StoreLowpass(l.Down, *channels[k]->Downsampler);
-  }
 }
 
 }  // namespace kiv

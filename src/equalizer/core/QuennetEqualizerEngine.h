@@ -138,6 +138,7 @@ class TQuennetEqualizerEngine {
 
  private:
   struct TChannel;
+  struct TRunSlot;
   struct TBandSettings {
     double Frequency = 1000.0;  // filter units (half the parameter value), before the rate limit
     TEqBandType Type = TEqBandType::Gain;
@@ -149,8 +150,12 @@ class TQuennetEqualizerEngine {
   void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
   // One channel, or two in one loop (C = 2).
   template <class T>
-  void ProcessChannels(TChannel* const* channels, const T* const* inputs, T* const* outputs, int count, int c,
-                       std::uint32_t& seed) KIV_REQUIRES(FCriticalSection);
+  void ProcessChannels(TRunSlot& slot, TChannel* const* channels, const T* const* inputs, T* const* outputs, int count,
+                       int c, std::uint32_t& seed) KIV_REQUIRES(FCriticalSection);
+  // The filters' copies a slot holds back into the filters; before anything
+  // changes or reads the filters.
+  void ReleaseRun(TRunSlot& slot) KIV_REQUIRES(FCriticalSection);
+  void ReleaseRuns() KIV_REQUIRES(FCriticalSection);
   float SetIOGain(int index, std::size_t slot, float decibel);
   float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
   void ApplyBandFrequency(int band) KIV_REQUIRES(FCriticalSection);
@@ -169,6 +174,11 @@ class TQuennetEqualizerEngine {
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
   // Per channel input values and kept outputs, then the vector loop's scratch.
   std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);
+  // The filters as the last run left them, one slot for both channels
+  // together or for channel 0, one for channel 1 alone: copies kept from
+  // block to block while no setting changes (the filters' own states are
+  // behind them then).
+  std::unique_ptr<TRunSlot[]> FRuns KIV_GUARDED_BY(FCriticalSection);
 };
 
 }  // namespace kiv

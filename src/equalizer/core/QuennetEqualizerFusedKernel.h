@@ -68,14 +68,12 @@ struct TFusedKernel {
   }
   static M Range(int v, int lo, int hi) { return TTraits::Range(W * v, lo, hi); }
 
-  // The filters' coefficients and states per lane, and the blend of the
-  // lanes that only apply a gain (a plain-gain design, or a band only the
-  // other channel has, which passes its input on).
-  struct TLanes {
-    alignas(64) double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
-    alignas(64) double s0[kLanes], s1[kLanes], gain[kLanes], downGain[kLanes];
-    bool gainLanes[kLanes];
-  };
+  // The filters' coefficients and states per lane (TPathLanes), and the
+  // blend of the lanes that only apply a gain (a plain-gain design, or a band
+  // only the other channel has, which passes its input on). Key: this
+  // layout's.
+  static_assert(kLanes <= TPathLanes::kLanes);
+  static constexpr int kKey = 1 + C + 4 * N + (HasGain ? 64 : 0);
   // The same in vectors, for the steps: the coefficients, and the states
   // apart (a smaller aggregate, which the compiler keeps in registers).
   struct TCoefficients {
@@ -148,8 +146,11 @@ struct TFusedKernel {
   }
 
   // Every filter's coefficients and starting state into its lanes.
-  // Lanes starts cleared.
-  KIV_PATH_INLINE static void LoadLanes(const TPathRun& run, TLanes& lanes, TCoefficients& f, TStates& states) {
+  static void FillLanes(const TPathRun& run, TPathLanes& lanes) {
+    lanes = TPathLanes{};
+    lanes.Key = kKey;
+    lanes.Channels = C;
+    lanes.Bands = N;
     auto section = [&](int lane, double c0, double c1, double state0, double state1) {
       lanes.b0[lane] = 1.0;
       lanes.b1[lane] = 2.0;
@@ -189,6 +190,10 @@ struct TFusedKernel {
         }
       }
     }
+  }
+
+  // The lanes into vectors.
+  KIV_PATH_INLINE static void LoadLanes(const TPathLanes& lanes, TCoefficients& f, TStates& states) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       states.S0[v] = TTraits::Load(lanes.s0 + W * v);
@@ -270,7 +275,7 @@ struct TFusedKernel {
   }
 
   // Filter f's lanes take their states when its first sub-sample arrives...
-  KIV_PATH_INLINE static void Start(int filter, const TLanes& lanes, TStates& s) {
+  KIV_PATH_INLINE static void Start(int filter, const TPathLanes& lanes, TStates& s) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       const M m = Range(v, C * filter, C * filter + C);
@@ -280,7 +285,7 @@ struct TFusedKernel {
   }
 
   // ... and give them back after its last.
-  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TLanes& lanes) {
+  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TPathLanes& lanes) {
     alignas(64) double states[kLanes];
     for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S0[v]);
     for (int c = 0; c < C; ++c) lanes.s0[C * filter + c] = states[C * filter + c];
@@ -288,20 +293,11 @@ struct TFusedKernel {
     for (int c = 0; c < C; ++c) lanes.s1[C * filter + c] = states[C * filter + c];
   }
 
-  // The states back into the run's filters, and the even sub-samples kept.
-  static void Keep(const TPathRun& run, const TLanes& lanes, const double* exit, int total) {
+  // The even sub-samples kept.
+  static void Keep(const TPathRun& run, const double* exit, int total) {
     const int count = run.Count;  // a local: the stores to Kept might otherwise reach it
     for (int c = 0; c < C; ++c) {
       const TPathChannelRun& ch = run.Channel[c];
-      TLowpass4& up = *ch.Up;
-      TLowpass4& down = *ch.Down;
-      up.s2 = lanes.s0[c], up.s3 = lanes.s1[c], up.s0 = lanes.s0[C + c], up.s1 = lanes.s1[C + c];
-      down.s2 = lanes.s0[C * kDown + c], down.s3 = lanes.s1[C * kDown + c];
-      down.s0 = lanes.s0[C * (kDown + 1) + c], down.s1 = lanes.s1[C * (kDown + 1) + c];
-      for (int k = 0; k < ch.BandCount && k < N; ++k) {
-        ch.Bands[k].s0 = lanes.s0[C * (kBand + k) + c];
-        ch.Bands[k].s1 = lanes.s1[C * (kBand + k) + c];
-      }
       const double* out = exit + c * total + kDepth;
       double* kept = ch.Kept;
       int i = 0;
@@ -324,10 +320,16 @@ struct TFusedKernel {
     double* exit = pre + C * (total + W);
     Entries(run, guard, total, pre);
 
-    TLanes lanes{};
+    // The lanes the last run left where the filters stayed as they were.
+    TPathLanes local;
+    TPathLanes& lanes = run.Lanes ? *run.Lanes : local;
+    if (lanes.Key != kKey) {
+      PathReleaseLanes(run, lanes);
+      FillLanes(run, lanes);
+    }
     TCoefficients f;
     TStates states;
-    LoadLanes(run, lanes, f, states);
+    LoadLanes(lanes, f, states);
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
     const D lowpassGuard = TTraits::Splat(kLowpassGuard), downGain = f.DG[kDownVector];
     D downOffset = (TTraits::Splat(guard) + lowpassGuard) * downGain;
@@ -361,7 +363,8 @@ struct TFusedKernel {
       if (ending < F && j == end) Retire(ending++, states, lanes);
       if (ending == F) break;
     }
-    Keep(run, lanes, exit, total);
+    Keep(run, exit, total);
+    if (!run.Lanes) PathReleaseLanes(run, lanes);
   }
 };
 

@@ -198,13 +198,50 @@ struct TPathChannelRun {
   int BandCount;
 };
 
+// The vector loop's filters in lanes (filter f of channel c in lane C f + c:
+// the up-sampler's two sections, the saturation, the bands, the
+// down-sampler's two sections), kept from run to run while the filters'
+// settings stay: a run then starts from it without loading, and leaves its
+// states in it rather than in the run's filters. Key: the layout it holds
+// (0: none; the states are the run's filters').
+struct TPathLanes {
+  static constexpr int kLanes = 32;
+  alignas(64) double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
+  alignas(64) double s0[kLanes], s1[kLanes], gain[kLanes], downGain[kLanes];
+  bool gainLanes[kLanes];
+  int Key = 0;
+  int Channels = 0, Bands = 0;
+};
+
 struct TPathRun {
   const TPathSettings* Settings;
   int Channels;
   int Count;
   TPathChannelRun Channel[2];
   double* Scratch;  // PathScratchSize(Channels, Count) doubles
+  // Where the loop keeps its filters between runs; none: loaded every run.
+  TPathLanes* Lanes = nullptr;
 };
+
+// Gives the states Lanes holds back to the run's filters (the same ones
+// they were loaded from) and empties it.
+inline void PathReleaseLanes(const TPathRun& run, TPathLanes& lanes) {
+  if (lanes.Key == 0) return;
+  const int c = lanes.Channels, down = 3 + lanes.Bands;
+  for (int k = 0; k < c; ++k) {
+    const TPathChannelRun& ch = run.Channel[k];
+    TLowpass4& up = *ch.Up;
+    TLowpass4& dn = *ch.Down;
+    up.s2 = lanes.s0[k], up.s3 = lanes.s1[k], up.s0 = lanes.s0[c + k], up.s1 = lanes.s1[c + k];
+    dn.s2 = lanes.s0[c * down + k], dn.s3 = lanes.s1[c * down + k];
+    dn.s0 = lanes.s0[c * (down + 1) + k], dn.s1 = lanes.s1[c * (down + 1) + k];
+    for (int b = 0; b < ch.BandCount && b < lanes.Bands; ++b) {
+      ch.Bands[b].s0 = lanes.s0[c * (3 + b) + k];
+      ch.Bands[b].s1 = lanes.s1[c * (3 + b) + k];
+    }
+  }
+  lanes.Key = 0;
+}
 
 // The vector loops' entries and exits: two per sub-sample, and the pipeline's
 // fill and drain.
