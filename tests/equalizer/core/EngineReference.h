@@ -90,6 +90,20 @@ class TEngineReference {
     for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetFrequency(hertz * 0.5);
   }
 
+  void SetBandEnabled(int band, bool enabled) { FEnabled[static_cast<std::size_t>(band)] = enabled; }
+
+  // As the engine: the new design takes the settings and starts from rest.
+  void SetBandType(int band, TEqBandType type) {
+    for (TChannel& channel : FChannels) {
+      auto& filter = channel.Filters[static_cast<std::size_t>(band)];
+      auto design = MakeDesign(type);
+      design->Assign(*filter);
+      design->RecalculateCoefficients();
+      design->ResetStates();
+      filter = std::move(design);
+    }
+  }
+
   // The design the Type parameter selects.
   static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType type) {
     switch (type) {
