@@ -284,13 +284,15 @@ struct TFusedKernel {
     }
   }
 
-  // ... and give them back after its last.
-  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TPathLanes& lanes) {
-    alignas(64) double states[kLanes];
-    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S0[v]);
-    for (int c = 0; c < C; ++c) lanes.s0[C * filter + c] = states[C * filter + c];
-    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, s.S1[v]);
-    for (int c = 0; c < C; ++c) lanes.s1[C * filter + c] = states[C * filter + c];
+  // ... and keep them (in Retired, all given back at the end) after its last.
+  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TStates& retired) {
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      if (!Touches(v, C * filter, C * filter + C)) continue;
+      const M m = Range(v, C * filter, C * filter + C);
+      retired.S0[v] = TTraits::Select(m, s.S0[v], retired.S0[v]);
+      retired.S1[v] = TTraits::Select(m, s.S1[v], retired.S1[v]);
+    }
   }
 
   // The even sub-samples kept.
@@ -330,6 +332,7 @@ struct TFusedKernel {
     TCoefficients f;
     TStates states;
     LoadLanes(lanes, f, states);
+    TStates retired = states;
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
     const D lowpassGuard = TTraits::Splat(kLowpassGuard), downGain = f.DG[kDownVector];
     D downOffset = (TTraits::Splat(guard) + lowpassGuard) * downGain;
@@ -360,8 +363,13 @@ struct TFusedKernel {
         std::swap(downOffset, nextOffset);
       }
       if (starting < F && j == start) Start(starting++, lanes, states);
-      if (ending < F && j == end) Retire(ending++, states, lanes);
+      if (ending < F && j == end) Retire(ending++, states, retired);
       if (ending == F) break;
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      TTraits::Store(lanes.s0 + W * v, retired.S0[v]);
+      TTraits::Store(lanes.s1 + W * v, retired.S1[v]);
     }
     Keep(run, exit, total);
     if (!run.Lanes) PathReleaseLanes(run, lanes);
