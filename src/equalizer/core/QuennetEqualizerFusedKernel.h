@@ -67,6 +67,16 @@ struct TFusedKernel {
     return true;
   }
   static M Range(int v, int lo, int hi) { return TTraits::Range(W * v, lo, hi); }
+  // The same as bits, for a blend whose lanes are known when compiling (no
+  // mask register held through the loop).
+  static constexpr unsigned Bits(int v, int lo, int hi) {
+    unsigned bits = 0;
+    for (int k = 0; k < W; ++k) bits |= W * v + k >= lo && W * v + k < hi ? 1u << k : 0u;
+    return bits;
+  }
+  // The vector of the saturation's C lanes.
+  static constexpr int kSatVector = C * kSat / W;
+  static_assert((C * kSat + C - 1) / W == kSatVector);
 
   // The filters' coefficients and states per lane (TPathLanes), and the
   // blend of the lanes that only apply a gain (a plain-gain design, or a band
@@ -218,7 +228,7 @@ struct TFusedKernel {
   // the sub-sample its first section filters (j - kSkew kDown: even ones
   // take +guard, odd ones -guard), so its input is one fused step.
   KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, THandOver& h, const TStepInput& in,
-                                   D downOffset, double (*ring)[kRow]) {
+                                   const D (&downOffsets)[2], double (*ring)[kRow]) {
     D x[V];
     if constexpr (kInRegisters) {
       const D* from = h.Y[kSkew - 1];
@@ -230,9 +240,11 @@ struct TFusedKernel {
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
     }
-    x[0] = TTraits::Select(Range(0, 0, C), TTraits::Load(in.Pre + C * j), x[0]);
-    x[kDownVector] = TTraits::Select(Range(kDownVector, C * kDown, C * kDown + C),
-                                     TTraits::MulAdd(x[kDownVector], f.DG[kDownVector], downOffset), x[kDownVector]);
+    x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(in.Pre + C * j), x[0]);
+    // The offsets stay in memory, read as an operand.
+    const D& downOffset = downOffsets[(j + kSkew * kDown) & 1];
+    x[kDownVector] = TTraits::template Blend<Bits(kDownVector, C * kDown, C * kDown + C)>(
+        TTraits::MulAdd(x[kDownVector], f.DG[kDownVector], downOffset), x[kDownVector]);
     D y[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
@@ -250,11 +262,10 @@ struct TFusedKernel {
         s.S1[v] = n1;
       }
     }
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
-      if (Touches(v, C * kSat, C * kSat + C))
-        y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C),
-                               TTraits::MulAdd(TTraits::MulAdd(in.SatC3, x[v], in.SatC2), x[v], in.SatC1) * x[v], y[v]);
+    {
+      const D u = x[kSatVector];
+      y[kSatVector] = TTraits::template Blend<Bits(kSatVector, C * kSat, C * kSat + C)>(
+          TTraits::MulAdd(TTraits::MulAdd(in.SatC3, u, in.SatC2), u, in.SatC1) * u, y[kSatVector]);
     }
     if constexpr (kInRegisters) {
 #pragma GCC unroll 8
@@ -335,9 +346,9 @@ struct TFusedKernel {
     TStates retired = states;
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
     const D lowpassGuard = TTraits::Splat(kLowpassGuard), downGain = f.DG[kDownVector];
-    D downOffset = (TTraits::Splat(guard) + lowpassGuard) * downGain;
-    D nextOffset = (TTraits::Splat(-guard) + lowpassGuard) * downGain;
-    if (kSkew * kDown % 2 != 0) std::swap(downOffset, nextOffset);
+    // Per parity of the sub-sample the down-sampler filters.
+    const D downOffsets[2] = {(TTraits::Splat(guard) + lowpassGuard) * downGain,
+                              (TTraits::Splat(-guard) + lowpassGuard) * downGain};
     THandOver handOver;
     if constexpr (kInRegisters)
       for (auto& row : handOver.Y)
@@ -359,8 +370,7 @@ struct TFusedKernel {
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
       for (; j < stop; ++j) {
-        Step(j, f, states, handOver, in, downOffset, ring);
-        std::swap(downOffset, nextOffset);
+        Step(j, f, states, handOver, in, downOffsets, ring);
       }
       if (starting < F && j == start) Start(starting++, lanes, states);
       if (ending < F && j == end) Retire(ending++, states, retired);

@@ -52,6 +52,11 @@ struct TAvx2Lanes {
     return {_mm256_castsi256_pd(_mm256_set_epi64x(in(3), in(2), in(1), in(0)))};
   }
   static D Select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m.v); }
+  // A where bit k of Bits is set, else B.
+  template <unsigned Bits>
+  static D Blend(D a, D b) {
+    return _mm256_blend_pd(b, a, Bits);
+  }
   static D MulAdd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
   static D NegMulAdd(D a, D b, D c) { return _mm256_fnmadd_pd(a, b, c); }
   static M Less(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_LT_OQ)}; }

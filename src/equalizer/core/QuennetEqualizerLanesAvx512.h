@@ -36,6 +36,10 @@ struct TAvx512Lanes {
     return {static_cast<__mmask8>(bits)};
   }
   static D Select(M m, D a, D b) { return _mm512_mask_blend_pd(m.v, b, a); }
+  template <unsigned Bits>
+  static D Blend(D a, D b) {
+    return _mm512_mask_blend_pd(static_cast<__mmask8>(Bits), b, a);
+  }
   static D MulAdd(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
   static D NegMulAdd(D a, D b, D c) { return _mm512_fnmadd_pd(a, b, c); }
   static M Less(D a, D b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)}; }
