@@ -116,13 +116,16 @@ struct TFusedKernel {
     const int count = run.Count;
     D gain[C];
     const double* values[C];
-    alignas(64) double odds[W];  // lane k: channel k % C's
+    D odds[C];
     for (int c = 0; c < C; ++c) {
       gain[c] = TTraits::Splat(run.Channel[c].Up->Gain);
       values[c] = run.Channel[c].Values;
+      odds[c] = TTraits::Splat((-guard + kLowpassGuard) * run.Channel[c].Up->Gain);
     }
-    for (int k = 0; k < W; ++k) odds[k] = (-guard + kLowpassGuard) * run.Channel[k % C].Up->Gain;
-    const D odd = TTraits::Load(odds);
+    // Lane k: channel k % C's (built in registers: a vector loaded from
+    // scalar stores would wait for them).
+    D odd = odds[0];
+    if constexpr (C == 2) odd = TTraits::template ZipLow<1>(odds[0], odds[1]);
     const D two = TTraits::Splat(2.0), upGuard = TTraits::Splat(guard), lowpassGuard = TTraits::Splat(kLowpassGuard);
     int i = 0;
     for (; i + W <= count; i += W) {
