@@ -10,6 +10,24 @@
 
 namespace kiv {
 
+void PathReleaseLanes(const TPathRun& run, TPathLanes& lanes) {
+  if (lanes.Key == 0) return;
+  const int c = lanes.Channels, down = 3 + lanes.Bands;
+  for (int k = 0; k < c; ++k) {
+    const TPathChannelRun& ch = run.Channel[k];
+    TLowpass4& up = *ch.Up;
+    TLowpass4& dn = *ch.Down;
+    up.s2 = lanes.s0[k], up.s3 = lanes.s1[k], up.s0 = lanes.s0[c + k], up.s1 = lanes.s1[c + k];
+    dn.s2 = lanes.s0[c * down + k], dn.s3 = lanes.s1[c * down + k];
+    dn.s0 = lanes.s0[c * (down + 1) + k], dn.s1 = lanes.s1[c * (down + 1) + k];
+    for (int b = 0; b < ch.BandCount && b < lanes.Bands; ++b) {
+      ch.Bands[b].s0 = lanes.s0[c * (3 + b) + k];
+      ch.Bands[b].s1 = lanes.s1[c * (3 + b) + k];
+    }
+  }
+  lanes.Key = 0;
+}
+
 void PathWavefrontSingle(const TPathRun& run) { PathWavefront<float>(run); }
 void PathWavefrontDouble(const TPathRun& run) { PathWavefront<double>(run); }
 

@@ -224,24 +224,9 @@ struct TPathRun {
 };
 
 // Gives the states Lanes holds back to the run's filters (the same ones
-// they were loaded from) and empties it.
-inline void PathReleaseLanes(const TPathRun& run, TPathLanes& lanes) {
-  if (lanes.Key == 0) return;
-  const int c = lanes.Channels, down = 3 + lanes.Bands;
-  for (int k = 0; k < c; ++k) {
-    const TPathChannelRun& ch = run.Channel[k];
-    TLowpass4& up = *ch.Up;
-    TLowpass4& dn = *ch.Down;
-    up.s2 = lanes.s0[k], up.s3 = lanes.s1[k], up.s0 = lanes.s0[c + k], up.s1 = lanes.s1[c + k];
-    dn.s2 = lanes.s0[c * down + k], dn.s3 = lanes.s1[c * down + k];
-    dn.s0 = lanes.s0[c * (down + 1) + k], dn.s1 = lanes.s1[c * (down + 1) + k];
-    for (int b = 0; b < ch.BandCount && b < lanes.Bands; ++b) {
-      ch.Bands[b].s0 = lanes.s0[c * (3 + b) + k];
-      ch.Bands[b].s1 = lanes.s1[c * (3 + b) + k];
-    }
-  }
-  lanes.Key = 0;
-}
+// they were loaded from) and empties it. Out of line: inlined, it would
+// change how the wavefront's loop is compiled.
+void PathReleaseLanes(const TPathRun& run, TPathLanes& lanes);
 
 // The vector loops' entries and exits: two per sub-sample, and the pipeline's
 // fill and drain.

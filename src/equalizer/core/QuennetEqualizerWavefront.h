@@ -198,7 +198,7 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
 // The wavefront of each channel's N = 0 to 5 enabled bands.
 template <class T>
 KIV_PATH_INLINE inline void PathWavefront(const TPathRun& run) {
-  if (run.Lanes) PathReleaseLanes(run, *run.Lanes);
+  if (run.Lanes && run.Lanes->Key) PathReleaseLanes(run, *run.Lanes);
   for (int c = 0; c < run.Channels; ++c) {
     const TPathChannelRun& ch = run.Channel[c];
     auto bands = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) KIV_PATH_INLINE {
