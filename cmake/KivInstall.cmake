@@ -20,7 +20,7 @@ endif()
 
 set(KIV_LV2_DIR lib/lv2 CACHE STRING "Install folder of the LV2 bundle, relative to the prefix")
 if(TARGET sorvel_lite_lv2)
-  install(TARGETS sorvel_lite_lv2 LIBRARY DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
+  install(TARGETS sorvel_lite_lv2 sorvel_lite_lv2_ui LIBRARY DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
   install(FILES ${KIV_LV2_TURTLE} DESTINATION ${KIV_LV2_DIR}/sorvel-lite.lv2)
 endif()
 

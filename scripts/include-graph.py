@@ -35,7 +35,7 @@ LAYERS = [
     ["platform/x11", "platform/win32"],
     ["controls", "framework", "equalizer/artwork"],
     ["equalizer"],
-    ["equalizer/plugin", "clap"],
+    ["equalizer/plugin", "clap", "lv2ui"],
     ["tools/kiv-artwork", "tools/kiv-host", "tools/kiv-image"],
 ]
 

@@ -2,6 +2,7 @@
 # The Windows stage: cross-builds both architectures (scripts/build-windows.sh),
 # installs Wine and runs the Windows kiv-host under it, on a virtual display:
 # info, validate and process on each DLL of the host's own architecture,
+# the LV2 bundle's plug-in and UI DLLs loaded as a host does,
 # the processed output compared with the Linux build's (within -120 dB: the
 # plug-in's clock-seeded noise floor keeps any two runs from agreeing to the
 # last bit), and a 32-bit DLL refused by the 64-bit host. Installs what it needs; uses build/release for the
@@ -187,6 +188,15 @@ for arch in x86_64 i686; do
   wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
     > "$work/editor-test-$arch.txt" 2>&1 || fail "the $arch editor test"
   tr -d '\r' < "$work/editor-test-$arch.txt" | grep -E "FAILED|passed"
+done
+
+# The LV2 bundle: the plug-in's DLL runs a block, the UI's DLL opens in a
+# host window, follows a port event and writes a drag bracketed by touch.
+for arch in x86_64 i686; do
+  echo "== Windows $arch: the LV2 bundle =="
+  wine "build/windows-$arch/tests/windows/kiv_windows_lv2_test.exe" "build/windows-$arch/lv2/sorvel-lite.lv2" \
+    > "$work/lv2-test-$arch.txt" 2>&1 || fail "the $arch LV2 bundle test"
+  tr -d '\r' < "$work/lv2-test-$arch.txt" | grep -E "FAILED|passed"
 done
 
 echo "== Windows: the 64-bit host refuses the 32-bit DLL =="

@@ -36,7 +36,7 @@ float Bell(TComponent*, float Frequency) {
   return 9.0f / (1.0f + octaves * octaves);
 }
 
-void Redraw(benchmark::State& state, bool Editor) {
+void Redraw(benchmark::State& State, bool Editor) {
   TPictureForm form;
   auto* graph = new TGuiEQGraph(&form);
   graph->SetParent(&form);
@@ -57,15 +57,15 @@ void Redraw(benchmark::State& state, bool Editor) {
   curve->OnGetFilterGain = Bell;
   form.Show();
   form.ProcessMessages();
-  for (auto _ : state) {
+  for (auto _ : State) {
     graph->ChartChanged();
     form.ProcessMessages();
   }
   benchmark::DoNotOptimize(form.GetPicture().DataPointer());
 }
 
-void BM_EQGraphRedrawTransparent4x(benchmark::State& state) { Redraw(state, true); }
-void BM_EQGraphRedrawGridAndLabels4x(benchmark::State& state) { Redraw(state, false); }
+void BM_EQGraphRedrawTransparent4x(benchmark::State& State) { Redraw(State, true); }
+void BM_EQGraphRedrawGridAndLabels4x(benchmark::State& State) { Redraw(State, false); }
 
 BENCHMARK(BM_EQGraphRedrawTransparent4x)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EQGraphRedrawGridAndLabels4x)->Unit(benchmark::kMicrosecond);

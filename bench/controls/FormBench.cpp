@@ -34,19 +34,19 @@ struct TBusyForm {
   TGuiPixelMapMemory background;
 };
 
-void BM_IdleCall(benchmark::State& state) {
+void BM_IdleCall(benchmark::State& State) {
   TBusyForm busy;
-  for (auto _ : state) busy.form.ProcessMessages();
+  for (auto _ : State) busy.form.ProcessMessages();
 }
 BENCHMARK(BM_IdleCall);
 
-void BM_WholeFormRepaint(benchmark::State& state) {
+void BM_WholeFormRepaint(benchmark::State& State) {
   TBusyForm busy;
-  for (auto _ : state) {
+  for (auto _ : State) {
     busy.form.Invalidate();
     busy.form.PaintNow();
   }
-  state.SetItemsProcessed(state.iterations() * 854 * 357);
+  State.SetItemsProcessed(State.iterations() * 854 * 357);
 }
 BENCHMARK(BM_WholeFormRepaint);
 

@@ -33,18 +33,18 @@ struct TEditor {
   TGuiPixelMapMemory background;
 };
 
-void RunCaptions(benchmark::State& state, TEditor& editor, TGuiLabel& label) {
+void RunCaptions(benchmark::State& State, TEditor& Editor, TGuiLabel& Label) {
   const std::string captions[] = {"1 kHz", "1.01 kHz"};
-  editor.form.PaintNow();
+  Editor.form.PaintNow();
   int i = 0;
-  for (auto _ : state) {
-    label.SetCaption(captions[i ^= 1]);
-    editor.form.PaintNow();
+  for (auto _ : State) {
+    Label.SetCaption(captions[i ^= 1]);
+    Editor.form.PaintNow();
   }
-  benchmark::DoNotOptimize(editor.form.GetPicture().DataPointer());
+  benchmark::DoNotOptimize(Editor.form.GetPicture().DataPointer());
 }
 
-void BM_ValueLabelCaption(benchmark::State& state) {
+void BM_ValueLabelCaption(benchmark::State& State) {
   TEditor editor;
   TGuiLabel* label = editor.AddLabel(88, 107, 61, 12);
   label->GetFont().SetHeight(-9);
@@ -55,11 +55,11 @@ void BM_ValueLabelCaption(benchmark::State& state) {
   label->GetShadow().SetOffset(TPoint{0, 0});
   label->GetShadow().SetSaturation(2);
   label->GetShadow().SetVisible(true);
-  RunCaptions(state, editor, *label);
+  RunCaptions(State, editor, *label);
 }
 BENCHMARK(BM_ValueLabelCaption);
 
-void BM_TypeLabelCaption(benchmark::State& state) {
+void BM_TypeLabelCaption(benchmark::State& State) {
   TEditor editor;
   TGuiLabel* label = editor.AddLabel(90, 320, 56, 14);
   label->GetFont().SetHeight(-11);
@@ -68,17 +68,17 @@ void BM_TypeLabelCaption(benchmark::State& state) {
   label->GetShadow().SetOffset(TPoint{0, 0});
   label->GetShadow().SetVisible(true);
   label->SetTransparent(true);
-  RunCaptions(state, editor, *label);
+  RunCaptions(State, editor, *label);
 }
 BENCHMARK(BM_TypeLabelCaption);
 
 // The form's share: the value label shown again without a change.
-void BM_ValueLabelRepaint(benchmark::State& state) {
+void BM_ValueLabelRepaint(benchmark::State& State) {
   TEditor editor;
   TGuiLabel* label = editor.AddLabel(88, 107, 61, 12);
   label->SetCaption("1 kHz");
   editor.form.PaintNow();
-  for (auto _ : state) {
+  for (auto _ : State) {
     label->Invalidate();
     editor.form.PaintNow();
   }

@@ -26,7 +26,7 @@ void PaintKnobStrip(TGuiCustomPixelMap& Strip) {
       }
 }
 
-void BM_DialGlyphChange(benchmark::State& state) {
+void BM_DialGlyphChange(benchmark::State& State) {
   THeadlessScreen screen;
   SetWindowSystemFactory([&] { return std::make_unique<THeadlessWindowSystem>(screen); });
   {
@@ -50,16 +50,16 @@ void BM_DialGlyphChange(benchmark::State& state) {
     form.ProcessMessages();
     THeadlessWindow* window = screen.Window(form.WindowHandle());
     float value = 0;
-    for (auto _ : state) {
+    for (auto _ : State) {
       value = value == 0 ? 6 : 0;  // glyphs 32 and 44
       dial->SetValue(value);
       form.ProcessMessages();
     }
     if (window) {
       benchmark::DoNotOptimize(window->Pixel(118, 80));
-      state.counters["presents"] = window->PresentCount();
+      State.counters["presents"] = window->PresentCount();
     } else {
-      state.SkipWithError("the form has no window");
+      State.SkipWithError("the form has no window");
     }
   }
   SetWindowSystemFactory(nullptr);

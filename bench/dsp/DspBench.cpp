@@ -34,28 +34,28 @@ std::vector<float> SignalSingle() {
 }
 
 // y = y*a + x: one multiply-add on the loop-carried path per sample.
-void BM_LatencyBound_MulAdd(benchmark::State& state) {
+void BM_LatencyBound_MulAdd(benchmark::State& State) {
   auto data = Signal();
   double y = 0.0;
   const double a = 0.999;
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (int i = 0; i < kBlock; ++i) y = y * a + data[i];
     benchmark::DoNotOptimize(y);
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_LatencyBound_MulAdd);
 
 // y = (x + y*a) + x2: one multiply and two additions per sample on the path.
-void BM_LatencyBound_MulAddAdd(benchmark::State& state) {
+void BM_LatencyBound_MulAddAdd(benchmark::State& State) {
   auto data = Signal();
   double y = 0.0;
   const double a = 0.5;
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (int i = 0; i < kBlock; ++i) y = (data[i] - y * a) + data[kBlock - 1 - i];
     benchmark::DoNotOptimize(y);
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_LatencyBound_MulAddAdd);
 
@@ -67,70 +67,70 @@ TBasicPeakFilter& PeakFilter() {
   return filter;
 }
 
-void BM_Biquad_Block64(benchmark::State& state) {
+void BM_Biquad_Block64(benchmark::State& State) {
   auto& filter = PeakFilter();
   auto data = Signal();
-  for (auto _ : state) {
+  for (auto _ : State) {
     filter.ProcessBlock64(data.data(), kBlock);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Biquad_Block64);
 
-void BM_Biquad_Block32(benchmark::State& state) {
+void BM_Biquad_Block32(benchmark::State& State) {
   auto& filter = PeakFilter();
   auto data = SignalSingle();
-  for (auto _ : state) {
+  for (auto _ : State) {
     filter.ProcessBlock32(data.data(), kBlock);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Biquad_Block32);
 
 // Through the base class, as the equalizer's bands call it.
-void BM_Biquad_Sample64(benchmark::State& state) {
+void BM_Biquad_Sample64(benchmark::State& State) {
   TCustomFilter& filter = PeakFilter();
   auto data = Signal();
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (int i = 0; i < kBlock; ++i) data[i] = filter.ProcessSample64(data[i]);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Biquad_Sample64);
 
-void BM_Biquad_Sample32(benchmark::State& state) {
+void BM_Biquad_Sample32(benchmark::State& State) {
   TCustomFilter& filter = PeakFilter();
   auto data = SignalSingle();
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (int i = 0; i < kBlock; ++i) data[i] = filter.ProcessSample32(data[i]);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Biquad_Sample32);
 
 // A signal decaying into the denormal range: the cost must not jump.
-void BM_Biquad_Block64_Denormal(benchmark::State& state) {
+void BM_Biquad_Block64_Denormal(benchmark::State& State) {
   TBasicLowpassFilter filter;
   filter.SetFrequency(50.0);
   std::vector<double> data(kBlock, 0.0);
-  for (auto _ : state) {
+  for (auto _ : State) {
     filter.State() = {1e-305, 1e-306};
     filter.ProcessBlock64(data.data(), kBlock);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Biquad_Block64_Denormal);
 
 template <class TDesign>
-void BM_Coefficients(benchmark::State& state) {
+void BM_Coefficients(benchmark::State& State) {
   TDesign filter;
   filter.SetGain(6.0);
-  for (auto _ : state) {
+  for (auto _ : State) {
     filter.CalculateCoefficients();
     benchmark::DoNotOptimize(filter.Nominator());
   }
@@ -151,10 +151,10 @@ BENCHMARK(BM_Coefficients<TBasicBandpassFilter>);
 BENCHMARK(BM_Coefficients<TBasicNotchFilter>);
 
 // The whole setter path of a frequency change (w0, alpha, coefficients).
-void BM_Biquad_SetFrequency(benchmark::State& state) {
+void BM_Biquad_SetFrequency(benchmark::State& State) {
   TBasicPeakFilter filter;
   double f = 1000.0;
-  for (auto _ : state) {
+  for (auto _ : State) {
     f = f == 1000.0 ? 1001.0 : 1000.0;
     filter.SetFrequency(f);
     benchmark::DoNotOptimize(filter.Nominator());
@@ -162,50 +162,50 @@ void BM_Biquad_SetFrequency(benchmark::State& state) {
 }
 BENCHMARK(BM_Biquad_SetFrequency);
 
-void BM_Biquad_MagnitudeLog10(benchmark::State& state) {
+void BM_Biquad_MagnitudeLog10(benchmark::State& State) {
   auto& filter = PeakFilter();
   double f = 20.0;
-  for (auto _ : state) {
+  for (auto _ : State) {
     f = f > 20000.0 ? 20.0 : f * 1.01;
     benchmark::DoNotOptimize(filter.MagnitudeLog10(f));
   }
 }
 BENCHMARK(BM_Biquad_MagnitudeLog10);
 
-void BM_Butterworth4_Block64(benchmark::State& state) {
+void BM_Butterworth4_Block64(benchmark::State& State) {
   TButterworthLowPassFilter filter(4);
   filter.SetFrequency(10000.0);
   auto data = Signal();
-  for (auto _ : state) {
+  for (auto _ : State) {
     filter.ProcessBlock64(data.data(), kBlock);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Butterworth4_Block64);
 
-void BM_Butterworth4_Sample64(benchmark::State& state) {
+void BM_Butterworth4_Sample64(benchmark::State& State) {
   TButterworthLowPassFilter filter(4);
   filter.SetFrequency(10000.0);
   TCustomFilter& base = filter;
   auto data = Signal();
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (int i = 0; i < kBlock; ++i) data[i] = base.ProcessSample64(data[i]);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Butterworth4_Sample64);
 
 // One base-rate sample: up-sample by 2 and down-sample again (the
 // equalizer's setup: order 4, 0.98 of Nyquist).
-void BM_UpDownsampling_Factor2(benchmark::State& state) {
+void BM_UpDownsampling_Factor2(benchmark::State& State) {
   TKivUpDownsampling resampler;
   resampler.SetOrder(4);
   resampler.SetFactor(2);
   resampler.SetTransitionBandwidth(0.98);
   auto data = Signal();
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (int i = 0; i < kBlock; ++i) {
       double up[2];
       resampler.Upsample64(data[i], up);
@@ -213,21 +213,21 @@ void BM_UpDownsampling_Factor2(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_UpDownsampling_Factor2);
 
-void BM_Waveshaper_Order3_Block64(benchmark::State& state) {
+void BM_Waveshaper_Order3_Block64(benchmark::State& State) {
   TChebyshevWaveshaper shaper;
   shaper.SetOrder(3);
   shaper.SetHarmonicGain(1, 1e-4);
   shaper.SetHarmonicGain(2, -1e-5);
   auto data = Signal();
-  for (auto _ : state) {
+  for (auto _ : State) {
     shaper.ProcessBlock64(data.data(), kBlock);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_Waveshaper_Order3_Block64);
 

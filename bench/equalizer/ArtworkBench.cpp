@@ -13,21 +13,21 @@
 
 namespace {
 
-void Decode(kiv::TResourceBytes png, std::vector<std::uint8_t>& pixels) {
+void Decode(kiv::TResourceBytes Png, std::vector<std::uint8_t>& Pixels) {
   kiv::TPortableNetworkGraphicPixel32 image;
-  image.LoadFromMemory(png.data(), png.size());
-  pixels.resize(static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 4);
-  image.DrawToBuffer(pixels.data());
+  image.LoadFromMemory(Png.data(), Png.size());
+  Pixels.resize(static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 4);
+  image.DrawToBuffer(Pixels.data());
 }
 
-void BM_DecodeEditorArtwork(benchmark::State& state) {
+void BM_DecodeEditorArtwork(benchmark::State& State) {
   kiv::RegisterQuennetEqualizerArtwork();
   std::vector<kiv::TResourceBytes> pngs;
   for (std::string_view name : kiv::kQuennetEqualizerImageNames)
     pngs.push_back(*kiv::FindResource(kiv::kQuennetEqualizerResourceType, std::string(name)));
   for (const auto& strip : kiv::QuennetEqualizerStrips()) pngs.push_back(strip.Png);
   std::vector<std::uint8_t> pixels;
-  for (auto _ : state) {
+  for (auto _ : State) {
     for (kiv::TResourceBytes png : pngs) Decode(png, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }

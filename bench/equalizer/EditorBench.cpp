@@ -2,7 +2,7 @@
 // and strips, building and showing the form, its first paint), a meter tick
 // (the paint box's redraw and the paint), and a band change from the host
 // (dial, value label and the graph's 1032 curve evaluations, painted); each
-// at 1x and at the host's content scales 2 and 3 (the argument).
+// at 1x and at the host's content scales 1.5 to 3 (the argument, in percent).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,16 +17,17 @@ namespace {
 
 using namespace kiv;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
-  return opcode == amVersion ? 2400 : 0;
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 class TEditorBench {
  public:
-  explicit TEditorBench(const benchmark::State& state) {
-    const auto scale = static_cast<int>(state.range(0));
+  explicit TEditorBench(const benchmark::State& State) {
+    const double scale = static_cast<double>(State.range(0)) / 100;
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
-    Parent = Screen.CreateHostWindow(0, 0, 854 * scale, 357 * scale);
+    Parent = Screen.CreateHostWindow(0, 0, TFmQuennetEqualizer::ScaledWidth(scale),
+                                     TFmQuennetEqualizer::ScaledHeight(scale));
     Effect = CreateSorvelLiteEffect(HostCallback, 1);
     Dispatch(effOpen);
     Effect->Dispatcher(Effect, effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
@@ -38,8 +39,8 @@ class TEditorBench {
     Dispatch(effClose);
     SetWindowSystemFactory({});
   }
-  TVstIntPtr Dispatch(std::int32_t opcode, void* ptr = nullptr) {
-    return Effect->Dispatcher(Effect, opcode, 0, 0, ptr, 0);
+  TVstIntPtr Dispatch(std::int32_t Opcode, void* Ptr = nullptr) {
+    return Effect->Dispatcher(Effect, Opcode, 0, 0, Ptr, 0);
   }
   void Open() {
     Dispatch(effEditOpen, reinterpret_cast<void*>(Parent));
@@ -53,39 +54,39 @@ class TEditorBench {
   TQuennetEqualizerDataModule* Module = nullptr;
 };
 
-void BM_EditorOpen(benchmark::State& state) {
-  TEditorBench bench(state);
-  for (auto _ : state) {
+void BM_EditorOpen(benchmark::State& State) {
+  TEditorBench bench(State);
+  for (auto _ : State) {
     bench.Open();
-    state.PauseTiming();
+    State.PauseTiming();
     bench.Dispatch(effEditClose);
-    state.ResumeTiming();
+    State.ResumeTiming();
   }
 }
-BENCHMARK(BM_EditorOpen)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMillisecond);
 
-void BM_EditorMeterTick(benchmark::State& state) {
-  TEditorBench bench(state);
+void BM_EditorMeterTick(benchmark::State& State) {
+  TEditorBench bench(State);
   bench.Open();
   TFmQuennetEqualizer* form = bench.Form();
-  for (auto _ : state) {
+  for (auto _ : State) {
     form->TimerTimer(form);
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorMeterTick)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorMeterTick)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMicrosecond);
 
-void BM_EditorBandChange(benchmark::State& state) {
-  TEditorBench bench(state);
+void BM_EditorBandChange(benchmark::State& State) {
+  TEditorBench bench(State);
   bench.Open();
   TFmQuennetEqualizer* form = bench.Form();
   float gain = 0.0f;
-  for (auto _ : state) {
+  for (auto _ : State) {
     gain = gain > 10.0f ? -10.0f : gain + 0.5f;
     bench.Module->SetParameterAutomated(9, gain);
     form->PaintNow();
   }
 }
-BENCHMARK(BM_EditorBandChange)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorBandChange)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

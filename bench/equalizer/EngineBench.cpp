@@ -17,48 +17,48 @@ using namespace kiv;
 
 // Every band enabled with Values' settings; Filtering replaces their gains
 // by -4 and +6 dB in turn.
-void Configure(TQuennetEqualizerEngine& engine, int channels, const TEqProgramValues& values, bool filtering = true,
-               double rate = 44100.0) {
-  engine.Open(channels, rate);
+void Configure(TQuennetEqualizerEngine& Engine, int Channels, const TEqProgramValues& Values, bool Filtering = true,
+               double Rate = 44100.0) {
+  Engine.Open(Channels, Rate);
   for (int band = 0; band < kEqBandCount; ++band) {
-    auto at = [&](TEqParameterKind kind) { return values[static_cast<std::size_t>(EqBandParameterIndex(band, kind))]; };
-    engine.SetBandEnabled(band, true);
-    engine.SetBandFrequency(band, at(TEqParameterKind::Frequency));
-    engine.SetBandBandwidth(band, at(TEqParameterKind::Bandwidth));
-    engine.SetBandGain(band, filtering ? (band % 2 ? 6.0f : -4.0f) : at(TEqParameterKind::Gain));
-    engine.SetBandType(band, at(TEqParameterKind::Type));
+    auto at = [&](TEqParameterKind Kind) { return Values[static_cast<std::size_t>(EqBandParameterIndex(band, Kind))]; };
+    Engine.SetBandEnabled(band, true);
+    Engine.SetBandFrequency(band, at(TEqParameterKind::Frequency));
+    Engine.SetBandBandwidth(band, at(TEqParameterKind::Bandwidth));
+    Engine.SetBandGain(band, Filtering ? (band % 2 ? 6.0f : -4.0f) : at(TEqParameterKind::Gain));
+    Engine.SetBandType(band, at(TEqParameterKind::Type));
   }
 }
 
-void Configure(TQuennetEqualizerEngine& engine, int channels) { Configure(engine, channels, EqFactoryPrograms()[1]); }
+void Configure(TQuennetEqualizerEngine& Engine, int Channels) { Configure(Engine, Channels, EqFactoryPrograms()[1]); }
 
 template <class T>
-void Fill(std::vector<T>& data, double amplitude) {
-  for (std::size_t i = 0; i < data.size(); ++i)
-    data[i] = static_cast<T>(amplitude * std::sin(0.0371 * static_cast<double>(i)) +
-                             0.1 * amplitude * std::sin(0.91 * static_cast<double>(i)));
+void Fill(std::vector<T>& Data, double Amplitude) {
+  for (std::size_t i = 0; i < Data.size(); ++i)
+    Data[i] = static_cast<T>(Amplitude * std::sin(0.0371 * static_cast<double>(i)) +
+                             0.1 * Amplitude * std::sin(0.91 * static_cast<double>(i)));
 }
 
-TPathForm FormOf(const benchmark::State& state) { return static_cast<TPathForm>(state.range(0)); }
+TPathForm FormOf(const benchmark::State& State) { return static_cast<TPathForm>(State.range(0)); }
 
 // Binds the form of range 0; false (and the benchmark skipped) where the
 // processor cannot run it.
-bool Bind(benchmark::State& state) {
-  if (BindPathForm(FormOf(state))) {
-    state.SetLabel(PathFormName(FormOf(state)));
+bool Bind(benchmark::State& State) {
+  if (BindPathForm(FormOf(State))) {
+    State.SetLabel(PathFormName(FormOf(State)));
     return true;
   }
-  state.SkipWithError("form not available");
+  State.SkipWithError("form not available");
   return false;
 }
 
 // Items are channel-samples; "x_bound" is the time per channel-sample over
 // BM_PathFiltersBound's per sample.
-void Report(benchmark::State& state, int channelSamples) {
-  state.SetItemsProcessed(state.iterations() * channelSamples);
+void Report(benchmark::State& State, int ChannelSamples) {
+  State.SetItemsProcessed(State.iterations() * ChannelSamples);
   if (double bound = PathFiltersBoundSeconds(); bound > 0)
-    state.counters["x_bound"] = benchmark::Counter(
-        channelSamples * bound, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["x_bound"] = benchmark::Counter(
+        ChannelSamples * bound, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   BindProcessorPathForm();
 }
 
@@ -67,14 +67,14 @@ void Report(benchmark::State& state, int channelSamples) {
 // their input exactly are left out; at 44.1 kHz three of them have
 // b0 = 1 - 2^-53 and run) at a rate.
 template <class T, bool StartProgram>
-void BM_Engine(benchmark::State& state) {
-  if (!Bind(state)) return;
-  const int channels = static_cast<int>(state.range(1));
-  const int block = static_cast<int>(state.range(2));
+void BM_Engine(benchmark::State& State) {
+  if (!Bind(State)) return;
+  const int channels = static_cast<int>(State.range(1));
+  const int block = static_cast<int>(State.range(2));
   TQuennetEqualizerEngine engine;
   // The start program at the rate of range 3.
   if (StartProgram)
-    Configure(engine, channels, EqStartValues(), false, static_cast<double>(state.range(3)));
+    Configure(engine, channels, EqStartValues(), false, static_cast<double>(State.range(3)));
   else
     Configure(engine, channels);
   // Not in place: every call sees the same music, each channel its own.
@@ -87,14 +87,14 @@ void BM_Engine(benchmark::State& state) {
     in.push_back(inputs.back().data());
     out.push_back(outputs.back().data());
   }
-  for (auto _ : state) {
+  for (auto _ : State) {
     if constexpr (std::is_same_v<T, float>)
       engine.Process32(in.data(), out.data(), channels, block);
     else
       engine.Process64(in.data(), out.data(), channels, block);
     benchmark::ClobberMemory();
   }
-  Report(state, channels * block);
+  Report(State, channels * block);
 }
 BENCHMARK(BM_Engine<float, false>)->ArgsProduct({{0, 1, 2}, {1, 2}, {512}})->ArgNames({"form", "channels", "frames"});
 BENCHMARK(BM_Engine<double, false>)->ArgsProduct({{0, 1, 2}, {1, 2}, {512}})->ArgNames({"form", "channels", "frames"});
@@ -109,7 +109,7 @@ BENCHMARK(BM_Engine<float, false>)
     ->ArgNames({"form", "channels", "frames"});
 
 // Silence after a loud passage: must cost the same as music (no denormal stall).
-void BM_EngineSilenceAfterLoud(benchmark::State& state) {
+void BM_EngineSilenceAfterLoud(benchmark::State& State) {
   TQuennetEqualizerEngine engine;
   Configure(engine, 1);
   std::vector<float> loud(44100), block(512, 0.0f);
@@ -122,12 +122,12 @@ void BM_EngineSilenceAfterLoud(benchmark::State& state) {
     block = zeros;
     engine.Process32(&silent, &silent, 1, 512);
   }
-  for (auto _ : state) {
+  for (auto _ : State) {
     block = zeros;
     engine.Process32(&silent, &silent, 1, 512);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 512);
+  State.SetItemsProcessed(State.iterations() * 512);
 }
 BENCHMARK(BM_EngineSilenceAfterLoud);
 

@@ -15,13 +15,13 @@ using namespace kiv;
 
 constexpr int kBlock = 512;
 
-const TPathFormStages* Stages(benchmark::State& state) {
-  const auto form = static_cast<TPathForm>(state.range(0));
+const TPathFormStages* Stages(benchmark::State& State) {
+  const auto form = static_cast<TPathForm>(State.range(0));
   if (!PathFormAvailable(form)) {
-    state.SkipWithError("form not available");
+    State.SkipWithError("form not available");
     return nullptr;
   }
-  state.SetLabel(PathFormName(form));
+  State.SetLabel(PathFormName(form));
   switch (form) {
     case TPathForm::Avx2: return &PathFormAvx2;
     case TPathForm::Avx512: return &PathFormAvx512;
@@ -31,31 +31,31 @@ const TPathFormStages* Stages(benchmark::State& state) {
 }
 
 template <class T>
-std::vector<T> Music(double amplitude) {
+std::vector<T> Music(double Amplitude) {
   std::vector<T> data(kBlock);
   for (int i = 0; i < kBlock; ++i)
     data[static_cast<std::size_t>(i)] =
-        static_cast<T>(amplitude * std::sin(0.0371 * i) + 0.1 * amplitude * std::sin(0.91 * i));
+        static_cast<T>(Amplitude * std::sin(0.0371 * i) + 0.1 * Amplitude * std::sin(0.91 * i));
   return data;
 }
 
 const TPathSettings kSettings{1.5848932266235352, 0.7943282127380371, static_cast<double>(1e-8f), 1.0, 0.0, 0.0};
 
 template <class T>
-void BM_PathInput(benchmark::State& state) {
-  const TPathFormStages* stages = Stages(state);
+void BM_PathInput(benchmark::State& State) {
+  const TPathFormStages* stages = Stages(State);
   if (!stages) return;
   const std::vector<T> input = Music<T>(0.5);
   std::vector<double> values(kBlock);
   std::uint32_t seed = 12345;
-  for (auto _ : state) {
+  for (auto _ : State) {
     if constexpr (std::is_same_v<T, float>)
       stages->InputSingle(kSettings, input.data(), kBlock, seed, values.data());
     else
       stages->InputDouble(kSettings, input.data(), kBlock, seed, values.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_PathInput<float>)->DenseRange(0, 2)->ArgName("form");
 BENCHMARK(BM_PathInput<double>)->DenseRange(0, 2)->ArgName("form");
@@ -63,22 +63,22 @@ BENCHMARK(BM_PathInput<double>)->DenseRange(0, 2)->ArgName("form");
 // The followers run on as across blocks of a stationary signal: mostly
 // spans that only release, now and then a new peak.
 template <class T>
-void BM_PathOutputPeaks(benchmark::State& state) {
-  const TPathFormStages* stages = Stages(state);
+void BM_PathOutputPeaks(benchmark::State& State) {
+  const TPathFormStages* stages = Stages(State);
   if (!stages) return;
   // Kept samples are Singles in the 32-bit path.
   const std::vector<float> music = Music<float>(0.45);
   const std::vector<double> kept(music.begin(), music.end()), values = Music<double>(0.5);
   std::vector<T> output(kBlock);
   float peaks[2] = {0.0f, 0.0f};
-  for (auto _ : state) {
+  for (auto _ : State) {
     if constexpr (std::is_same_v<T, float>)
       stages->OutputSingle(kSettings, kept.data(), values.data(), kBlock, output.data(), peaks);
     else
       stages->OutputDouble(kSettings, kept.data(), values.data(), kBlock, output.data(), peaks);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  State.SetItemsProcessed(State.iterations() * kBlock);
 }
 BENCHMARK(BM_PathOutputPeaks<float>)->DenseRange(0, 2)->ArgName("form");
 BENCHMARK(BM_PathOutputPeaks<double>)->DenseRange(0, 2)->ArgName("form");

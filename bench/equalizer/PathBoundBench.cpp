@@ -27,44 +27,44 @@ struct TLaneCoefficients {
   __m256d B0, B1, B2, A1, A2;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256d Step(const TLaneCoefficients& c, __m256d& s0, __m256d& s1,
-                                                                   __m256d x) {
-  const __m256d y = _mm256_add_pd(_mm256_mul_pd(x, c.B0), s0);
-  s0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(x, c.B1), s1), _mm256_mul_pd(y, c.A1));
-  s1 = _mm256_sub_pd(_mm256_mul_pd(x, c.B2), _mm256_mul_pd(y, c.A2));
+__attribute__((target("avx2"), always_inline)) inline __m256d Step(const TLaneCoefficients& C, __m256d& S0, __m256d& S1,
+                                                                   __m256d X) {
+  const __m256d y = _mm256_add_pd(_mm256_mul_pd(X, C.B0), S0);
+  S0 = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(X, C.B1), S1), _mm256_mul_pd(y, C.A1));
+  S1 = _mm256_sub_pd(_mm256_mul_pd(X, C.B2), _mm256_mul_pd(y, C.A2));
   return y;
 }
 
 // Twelve lanes one place up: lane 0 takes In.
-__attribute__((target("avx2"), always_inline)) inline void Shift(const __m256d (&y)[3], __m256d in, __m256d (&x)[3]) {
-  const __m256d r0 = _mm256_permute4x64_pd(y[0], _MM_SHUFFLE(2, 1, 0, 3));
-  const __m256d r1 = _mm256_permute4x64_pd(y[1], _MM_SHUFFLE(2, 1, 0, 3));
-  const __m256d r2 = _mm256_permute4x64_pd(y[2], _MM_SHUFFLE(2, 1, 0, 3));
-  x[0] = _mm256_blend_pd(r0, in, 0x1);
-  x[1] = _mm256_blend_pd(r1, r0, 0x1);
-  x[2] = _mm256_blend_pd(r2, r1, 0x1);
+__attribute__((target("avx2"), always_inline)) inline void Shift(const __m256d (&Y)[3], __m256d In, __m256d (&X)[3]) {
+  const __m256d r0 = _mm256_permute4x64_pd(Y[0], _MM_SHUFFLE(2, 1, 0, 3));
+  const __m256d r1 = _mm256_permute4x64_pd(Y[1], _MM_SHUFFLE(2, 1, 0, 3));
+  const __m256d r2 = _mm256_permute4x64_pd(Y[2], _MM_SHUFFLE(2, 1, 0, 3));
+  X[0] = _mm256_blend_pd(r0, In, 0x1);
+  X[1] = _mm256_blend_pd(r1, r0, 0x1);
+  X[2] = _mm256_blend_pd(r2, r1, 0x1);
 }
 
 // Every lane a stable peaking-like section: b0, b1, b2, a1, a2.
-__attribute__((target("avx2"), noinline)) void RunWavefront(const double* in, double* out, int subSamples,
-                                                            const double (&k)[5]) {
+__attribute__((target("avx2"), noinline)) void RunWavefront(const double* In, double* Out, int SubSamples,
+                                                            const double (&K)[5]) {
   TLaneCoefficients c[3];
   for (auto& lane : c)
-    lane = {_mm256_set1_pd(k[0]), _mm256_set1_pd(k[1]), _mm256_set1_pd(k[2]), _mm256_set1_pd(k[3]),
-            _mm256_set1_pd(k[4])};
+    lane = {_mm256_set1_pd(K[0]), _mm256_set1_pd(K[1]), _mm256_set1_pd(K[2]), _mm256_set1_pd(K[3]),
+            _mm256_set1_pd(K[4])};
   __m256d s0[3], s1[3], history[kSkew][3];
   for (int v = 0; v < 3; ++v) {
     s0[v] = s1[v] = _mm256_setzero_pd();
     for (auto& h : history) h[v] = _mm256_setzero_pd();
   }
-  for (int j = 0; j + kSkew <= subSamples; j += kSkew) {
+  for (int j = 0; j + kSkew <= SubSamples; j += kSkew) {
 #pragma GCC unroll 4
     for (int u = 0; u < kSkew; ++u) {
       __m256d x[3];
-      Shift(history[u], _mm256_set1_pd(in[j + u]), x);
+      Shift(history[u], _mm256_set1_pd(In[j + u]), x);
 #pragma GCC unroll 3
       for (int v = 0; v < 3; ++v) history[u][v] = Step(c[v], s0[v], s1[v], x[v]);
-      out[j + u] = _mm256_cvtsd_f64(_mm256_permute4x64_pd(history[u][2], 3));
+      Out[j + u] = _mm256_cvtsd_f64(_mm256_permute4x64_pd(history[u][2], 3));
     }
   }
 }
@@ -78,17 +78,17 @@ std::vector<double> BoundInput() {
   return in;
 }
 
-void BM_PathFiltersBound(benchmark::State& state) {
+void BM_PathFiltersBound(benchmark::State& State) {
   if (!__builtin_cpu_supports("avx2")) {
-    state.SkipWithError("no AVX2");
+    State.SkipWithError("no AVX2");
     return;
   }
   std::vector<double> in = BoundInput(), out(in.size());
-  for (auto _ : state) {
+  for (auto _ : State) {
     RunWavefront(in.data(), out.data(), 2 * kSamples, kCoefficients);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kSamples);
+  State.SetItemsProcessed(State.iterations() * kSamples);
 }
 BENCHMARK(BM_PathFiltersBound);
 

@@ -48,53 +48,53 @@ const std::vector<std::uint8_t>& PhotoFile() {
   return file;
 }
 
-void BM_DecodeKiv(benchmark::State& state) {
+void BM_DecodeKiv(benchmark::State& State) {
   const auto& file = PhotoFile();
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSize) * kSize * 4);
-  for (auto _ : state) {
+  for (auto _ : State) {
     kiv::TPortableNetworkGraphicPixel32 png;
     png.LoadFromMemory(file.data(), file.size());
     png.DrawToBuffer(pixels.data());
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels.size());
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * pixels.size());
 }
 
-void BM_DecodeLibpng(benchmark::State& state) {
+void BM_DecodeLibpng(benchmark::State& State) {
   const auto& file = PhotoFile();
-  for (auto _ : state) {
+  for (auto _ : State) {
     TReferenceImage image = LibpngDecode(file);
-    if (!image.Ok) state.SkipWithError("libpng failed");
+    if (!image.Ok) State.SkipWithError("libpng failed");
     benchmark::DoNotOptimize(image.Pixels.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize * kSize * 4);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * kSize * kSize * 4);
 }
 
-void BM_EncodeKiv(benchmark::State& state) {
+void BM_EncodeKiv(benchmark::State& State) {
   const auto& pixels = PhotoPixels();
   std::size_t size = 0;
-  for (auto _ : state) {
+  for (auto _ : State) {
     kiv::TPortableNetworkGraphicPixel32 png;
-    png.SetCompressionLevel(static_cast<std::uint8_t>(state.range(0)));
+    png.SetCompressionLevel(static_cast<std::uint8_t>(State.range(0)));
     png.AssignFromBuffer(kSize, kSize, pixels.data());
     kiv::TChunkWriter out;
     png.SaveToStream(out);
     size = out.Size();
   }
-  state.counters["file_bytes"] = static_cast<double>(size);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels.size());
+  State.counters["file_bytes"] = static_cast<double>(size);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * pixels.size());
 }
 
-void BM_EncodeLibpng(benchmark::State& state) {
+void BM_EncodeLibpng(benchmark::State& State) {
   const auto& pixels = PhotoPixels();
   std::size_t size = 0;
-  for (auto _ : state) {
-    auto file = LibpngEncodeRGBA(kSize, kSize, pixels, static_cast<int>(state.range(0)));
+  for (auto _ : State) {
+    auto file = LibpngEncodeRGBA(kSize, kSize, pixels, static_cast<int>(State.range(0)));
     size = file.size();
     benchmark::DoNotOptimize(file.data());
   }
-  state.counters["file_bytes"] = static_cast<double>(size);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels.size());
+  State.counters["file_bytes"] = static_cast<double>(size);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * pixels.size());
 }
 
 }  // namespace

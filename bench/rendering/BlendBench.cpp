@@ -17,11 +17,11 @@ const TProcessorFeatures kForms[] = {{}, {pfMMX}, {pfMMX, pfSSE2}};
 const char* const kFormNames[] = {"portable", "mmx", "sse2"};
 
 // Binds the form for one benchmark run; false when it is not available here.
-bool SelectForm(benchmark::State& state) {
-  const TProcessorFeatures form = kForms[state.range(0)];
-  state.SetLabel(kFormNames[state.range(0)]);
+bool SelectForm(benchmark::State& State) {
+  const TProcessorFeatures form = kForms[State.range(0)];
+  State.SetLabel(kFormNames[State.range(0)]);
   if (!form.IsSubsetOf(ProcessorFeatures())) {
-    state.SkipWithError("form not available");
+    State.SkipWithError("form not available");
     return false;
   }
   BlendBindingList().Rebind(form);
@@ -29,10 +29,10 @@ bool SelectForm(benchmark::State& state) {
 }
 
 // An image-like mix: a third transparent, a third opaque, a third translucent.
-std::vector<TPixel32> Pixels(std::size_t count, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<TPixel32> pixels(count);
-  for (std::size_t i = 0; i < count; ++i) {
+std::vector<TPixel32> Pixels(std::size_t Count, unsigned Seed) {
+  std::mt19937 rng(Seed);
+  std::vector<TPixel32> pixels(Count);
+  for (std::size_t i = 0; i < Count; ++i) {
     pixels[i] = TPixel32(static_cast<std::uint32_t>(rng()));
     const std::size_t run = (i / 64) % 3;  // runs, as in real images
     if (run == 0) pixels[i].A = 0;
@@ -43,50 +43,50 @@ std::vector<TPixel32> Pixels(std::size_t count, unsigned seed) {
 
 constexpr int kRow = 854;
 
-void BM_BlendRow(benchmark::State& state) {
-  if (!SelectForm(state)) return;
+void BM_BlendRow(benchmark::State& State) {
+  if (!SelectForm(State)) return;
   const auto src = Pixels(kRow, 1);
   auto dst = Pixels(kRow, 2);
-  for (auto _ : state) {
+  for (auto _ : State) {
     BlendRow(src.data(), dst.data(), kRow);
     benchmark::ClobberMemory();
   }
   EndBlend();
-  state.SetItemsProcessed(state.iterations() * kRow);
+  State.SetItemsProcessed(State.iterations() * kRow);
   BlendBindingList().RebindProcessorSpecific();
 }
 
-void BM_CombineRow(benchmark::State& state) {
-  if (!SelectForm(state)) return;
+void BM_CombineRow(benchmark::State& State) {
+  if (!SelectForm(State)) return;
   const auto src = Pixels(kRow, 3);
   auto dst = Pixels(kRow, 4);
-  for (auto _ : state) {
+  for (auto _ : State) {
     CombineRow(src.data(), dst.data(), kRow, 100);
     benchmark::ClobberMemory();
   }
   EndBlend();
-  state.SetItemsProcessed(state.iterations() * kRow);
+  State.SetItemsProcessed(State.iterations() * kRow);
   BlendBindingList().RebindProcessorSpecific();
 }
 
-void BM_MergeRow(benchmark::State& state) {
-  if (!SelectForm(state)) return;
+void BM_MergeRow(benchmark::State& State) {
+  if (!SelectForm(State)) return;
   const auto src = Pixels(kRow, 5);
   const auto background = Pixels(kRow, 6);
   auto dst = background;
-  for (auto _ : state) {
+  for (auto _ : State) {
     MergeRow(src.data(), dst.data(), kRow);
     benchmark::ClobberMemory();
   }
   EndBlend();
-  state.SetItemsProcessed(state.iterations() * kRow);
+  State.SetItemsProcessed(State.iterations() * kRow);
   BlendBindingList().RebindProcessorSpecific();
 }
 
 // The editor's size: a control image composed onto the background.
 template <bool Transparent, bool WithAlpha>
-void BM_DrawMap(benchmark::State& state) {
-  if (!SelectForm(state)) return;
+void BM_DrawMap(benchmark::State& State) {
+  if (!SelectForm(State)) return;
   constexpr int kWidth = 854, kHeight = 357;
   TGuiPixelMapMemory source, target;
   source.SetSize(kWidth, kHeight);
@@ -94,7 +94,7 @@ void BM_DrawMap(benchmark::State& state) {
   const auto a = Pixels(std::size_t{kWidth} * kHeight, 7), b = Pixels(std::size_t{kWidth} * kHeight, 8);
   std::copy(a.begin(), a.end(), source.DataPointer());
   std::copy(b.begin(), b.end(), target.DataPointer());
-  for (auto _ : state) {
+  for (auto _ : State) {
     if (WithAlpha)
       target.Draw(source, 0, 0, 128);
     else if (Transparent)
@@ -103,7 +103,7 @@ void BM_DrawMap(benchmark::State& state) {
       target.Draw(source, 0, 0);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  State.SetItemsProcessed(State.iterations() * kWidth * kHeight);
   BlendBindingList().RebindProcessorSpecific();
 }
 

@@ -15,19 +15,19 @@ namespace kiv {
 namespace {
 
 // One label redraw: its background, then the text centred with its shadow.
-void DrawLabel(benchmark::State& state, TGuiOversampledGDIFont& font, const char* text, int width, int height) {
+void DrawLabel(benchmark::State& State, TGuiOversampledGDIFont& Font, const char* Text, int Width, int Height) {
   TGuiPixelMapMemory map;
-  map.SetSize(width, height);
-  for (auto _ : state) {
+  map.SetSize(Width, Height);
+  for (auto _ : State) {
     map.Clear(TPixel32(0xFFC4C6C5));
-    const TSize size = font.TextExtend(text);
-    font.TextOut(text, map, (width - size.cx) / 2, (height - size.cy) / 2);
+    const TSize size = Font.TextExtend(Text);
+    Font.TextOut(Text, map, (Width - size.cx) / 2, (Height - size.cy) / 2);
     benchmark::DoNotOptimize(map.DataPointer());
   }
 }
 
 // The value display during a drag: Trebuchet MS -9 at 4x, blur 3, saturation 2.
-void BM_ValueLabelWithShadow(benchmark::State& state) {
+void BM_ValueLabelWithShadow(benchmark::State& State) {
   TGuiOversampledGDIFont font;
   font.Font().SetName("Trebuchet MS");
   font.Font().SetHeight(-9);
@@ -38,12 +38,12 @@ void BM_ValueLabelWithShadow(benchmark::State& state) {
   font.Shadow().SetOffset({0, 0});
   font.Shadow().SetSaturation(2);
   font.Shadow().SetVisible(true);
-  DrawLabel(state, font, "12.5 kHz", 61, 12);
+  DrawLabel(State, font, "12.5 kHz", 61, 12);
 }
 BENCHMARK(BM_ValueLabelWithShadow);
 
 // A band's type label: Trebuchet MS -11, no oversampling, blur 1.
-void BM_TypeLabel(benchmark::State& state) {
+void BM_TypeLabel(benchmark::State& State) {
   TGuiOversampledGDIFont font;
   font.Font().SetName("Trebuchet MS");
   font.Font().SetHeight(-11);
@@ -52,44 +52,44 @@ void BM_TypeLabel(benchmark::State& state) {
   font.Shadow().SetColor(0x808080);
   font.Shadow().SetOffset({0, 0});
   font.Shadow().SetVisible(true);
-  DrawLabel(state, font, "LOW SHELF", 56, 14);
+  DrawLabel(State, font, "LOW SHELF", 56, 14);
 }
 BENCHMARK(BM_TypeLabel);
 
-void FillNoise(TGuiCustomByteMap& map) {
+void FillNoise(TGuiCustomByteMap& Map) {
   std::mt19937 random(7);
-  for (int i = 0; i < map.Width() * map.Height(); ++i) map.DataPointer()[i] = static_cast<std::uint8_t>(random());
+  for (int i = 0; i < Map.Width() * Map.Height(); ++i) Map.DataPointer()[i] = static_cast<std::uint8_t>(random());
 }
 
-void BM_StackBlur(benchmark::State& state) {
+void BM_StackBlur(benchmark::State& State) {
   TGuiByteMapMemory map;
   map.SetSize(256, 64);
   FillNoise(map);
   TGuiStackBlurFilter blur;
-  blur.SetRadius(static_cast<float>(state.range(0)));
-  for (auto _ : state) {
+  blur.SetRadius(static_cast<float>(State.range(0)));
+  for (auto _ : State) {
     blur.Filter(map);
     benchmark::DoNotOptimize(map.DataPointer());
   }
-  state.SetItemsProcessed(state.iterations() * 256 * 64);
+  State.SetItemsProcessed(State.iterations() * 256 * 64);
 }
 BENCHMARK(BM_StackBlur)->Arg(1)->Arg(4)->Arg(16);
 
-void BM_DownsampleByteMap(benchmark::State& state) {
-  const auto oversampling = static_cast<TFontOversampling>(state.range(0));
+void BM_DownsampleByteMap(benchmark::State& State) {
+  const auto oversampling = static_cast<TFontOversampling>(State.range(0));
   TGuiOversampledGDIFont font;
   font.SetFontOversampling(oversampling);
-  state.SetLabel(std::to_string(OversamplingFactor(oversampling)) + "x");
+  State.SetLabel(std::to_string(OversamplingFactor(oversampling)) + "x");
   TGuiByteMapMemory map;
   map.SetSize(256, 64);
-  for (auto _ : state) {
-    state.PauseTiming();
+  for (auto _ : State) {
+    State.PauseTiming();
     FillNoise(map);
-    state.ResumeTiming();
+    State.ResumeTiming();
     font.DownsampleByteMap(map);
     benchmark::DoNotOptimize(map.DataPointer());
   }
-  state.SetItemsProcessed(state.iterations() * 256 * 64);
+  State.SetItemsProcessed(State.iterations() * 256 * 64);
 }
 BENCHMARK(BM_DownsampleByteMap)->DenseRange(1, 7);
 

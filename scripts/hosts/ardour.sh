@@ -9,11 +9,13 @@
 #    all 27 values, the plug-in removed in the middle of a drag; and the
 #    automation modes (Write stopped and rolling, Touch and Latch rolling and
 #    stopped: each drag reaches Ardour, nothing crashes, Touch, Latch and
-#    Write leave points in the saved automation lists).
+#    Write leave points in the saved automation lists); the same GUI checks
+#    for the LV2 build's UI (ui:X11UI, embedded by Ardour through suil).
 # KIV_ARDOUR_AUTOMATION=on|expect-fail|off says what a failure among the
 # automation-mode checks means: a failure of the stage (the default), an
 # expected failure (logged with the crash's stack, the stage still passes), or
-# not run. KIV_ARDOUR_KEEP=1 keeps the temporary folder.
+# not run. KIV_ARDOUR_KEEP=1 keeps the temporary folder; KIV_ARDOUR_LV2_GUI_ONLY=1
+# runs the LV2 UI's GUI checks alone.
 # Exit 0 passed, 77 skipped (Ardour cannot be installed or started here), else failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -253,7 +255,14 @@ drag_check() {
   local name=$1 band=$2 index=$3 report=$4 held=${5:-} before after answered
   before=$(lua "say(value($index))") || { $report "$name (no value before)"; return 1; }
   rolling_from=$before
-  if [ -n "$held" ]; then
+  if [ -n "$held" ] && [ -n "${ui_on_gui_thread:-}" ]; then
+    # The LV2 UI runs on Ardour's GUI thread, which the watching Lua call
+    # would hold for the whole drag: the saved points are the proof.
+    drag "$band" 14 0.12
+    ardour_alive || { $report "$name: Ardour crashed"; show_crash "$gdb_log"; return 1; }
+    pass "$name (left to the saved points: the UI shares Ardour's GUI thread)"
+    return 0
+  elif [ -n "$held" ]; then
     lua_send "local v = value($index)
     for _ = 1, 60 do
       if v > $before + 1e-3 then break end
@@ -340,13 +349,20 @@ automation_modes() {
   saved_points "$name" "$session" 19 Write
 }
 
-# gui PLUGIN-NAME FILE CHANNELS
+# gui PLUGIN-NAME FILE CHANNELS [LV2-URI]: with a URI, the LV2 build and its UI
+# binary (the values in the ports' units); else the VST 2.x build.
 gui() {
-  local name=$1 file=$2 channels=$3 dir=$work/gui-$2
+  local name=$1 file=$2 channels=$3 uri=${4:-} dir=$work/gui-$2
+  local id=$name type=LXVST values=("${settings[@]}") ui_on_gui_thread=""
+  if [ -n "$uri" ]; then
+    ui_on_gui_thread=1
+    id=$uri type=LV2 dir=$work/gui-lv2-$file name="$name (LV2)" file=lv2-$file
+    mapfile -t values < <(lv2_settings)
+  fi
   local session=$dir/gui.ardour
   echo "== $name: GUI =="
-  headless_session "$dir" gui 2 "$dir.lua.log" "$here/ardour/session.lua" "$dir" gui "$name" "$channels" "${settings[@]}" \
-    || { fail "$name: a session with the plug-in"; return; }
+  KIV_PLUGIN_TYPE=$type headless_session "$dir" gui 2 "$dir.lua.log" "$here/ardour/session.lua" "$dir" gui "$id" \
+    "$channels" "${values[@]}" || { fail "$name: a session with the plug-in"; return; }
   # The GUI's dummy engine calls itself "None (Dummy)"; the same name spares a question.
   sed -i 's/<EngineHints backend="Dummy"/<EngineHints backend="None (Dummy)"/' "$session"
 
@@ -428,20 +444,24 @@ gui() {
 
 start_display || skip "Xvfb does not start here"
 plugins=("Sorvel Lite:sorvel_lite:1" "Sorvel Lite Stereo:sorvel_lite_stereo:2")
+# The LV2 bundle of the build, found by Ardour through LV2_PATH alone.
+[ -d "$build/lv2/sorvel-lite.lv2" ] && export LV2_PATH=$build/lv2
 for entry in "${plugins[@]}"; do
   IFS=: read -r name file channels <<<"$entry"
-  render "$name" "$file" "$channels"
+  [ -n "${KIV_ARDOUR_LV2_GUI_ONLY:-}" ] || render "$name" "$file" "$channels"
 done
-# The LV2 bundle of the build, found by Ardour through LV2_PATH alone.
-if [ -d "$build/lv2/sorvel-lite.lv2" ]; then
-  export LV2_PATH=$build/lv2
+if [ -d "$build/lv2/sorvel-lite.lv2" ] && [ -z "${KIV_ARDOUR_LV2_GUI_ONLY:-}" ]; then
   render_lv2 "Sorvel Lite" sorvel_lite 1 https://kiv-project.example/plugins/sorvel-lite/mono
   render_lv2 "Sorvel Lite Stereo" sorvel_lite_stereo 2 https://kiv-project.example/plugins/sorvel-lite/stereo
 fi
 for entry in "${plugins[@]}"; do
   IFS=: read -r name file channels <<<"$entry"
-  gui "$name" "$file" "$channels"
+  [ -n "${KIV_ARDOUR_LV2_GUI_ONLY:-}" ] || gui "$name" "$file" "$channels"
 done
+# The LV2 UI binary: one UI serves both plug-ins, so the stereo one is enough.
+if [ -f "$build/lv2/sorvel-lite.lv2/sorvel-lite-ui.so" ]; then
+  gui "Sorvel Lite Stereo" sorvel_lite_stereo 2 https://kiv-project.example/plugins/sorvel-lite/stereo
+fi
 
 if [ "$automation" = expect-fail ]; then
   if [ $expected -eq 0 ]; then

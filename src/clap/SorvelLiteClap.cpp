@@ -15,17 +15,17 @@ namespace {
 // A state image is a few hundred bytes; anything far larger is not ours.
 constexpr std::size_t kMaxStateBytes = 1 << 16;
 
-void CopyText(char* target, std::size_t size, std::string_view text) {
-  if (size == 0) return;
-  const std::size_t count = std::min(size - 1, text.size());
-  std::memcpy(target, text.data(), count);
-  target[count] = '\0';
+void CopyText(char* Target, std::size_t Size, std::string_view Text) {
+  if (Size == 0) return;
+  const std::size_t count = std::min(Size - 1, Text.size());
+  std::memcpy(Target, Text.data(), count);
+  Target[count] = '\0';
 }
 
-const TEqParameterRow& Row(std::uint32_t index) { return EqParameterRows()[index]; }
+const TEqParameterRow& Row(std::uint32_t Index) { return EqParameterRows()[Index]; }
 
-bool IsStepped(const TEqParameterRow& row) {
-  return row.Kind == TEqParameterKind::Enabled || row.Kind == TEqParameterKind::Type;
+bool IsStepped(const TEqParameterRow& Row) {
+  return Row.Kind == TEqParameterKind::Enabled || Row.Kind == TEqParameterKind::Type;
 }
 
 }  // namespace
@@ -122,11 +122,11 @@ clap_process_status TSorvelLiteClap::Process(const clap_plugin* Plugin, const cl
                        Data->audio_outputs[0].channel_count >= static_cast<std::uint32_t>(self.FKind.Channels);
     const bool doubles = audio && Data->audio_inputs[0].data64 && Data->audio_outputs[0].data64;
     const bool floats = audio && Data->audio_inputs[0].data32 && Data->audio_outputs[0].data32;
-    const auto run = [&](std::uint32_t start, std::uint32_t end) {
+    const auto run = [&](std::uint32_t Start, std::uint32_t End) {
       if (floats)
-        self.ProcessSpan<float>(Data->audio_inputs[0], Data->audio_outputs[0], start, end);
+        self.ProcessSpan<float>(Data->audio_inputs[0], Data->audio_outputs[0], Start, End);
       else if (doubles)
-        self.ProcessSpan<double>(Data->audio_inputs[0], Data->audio_outputs[0], start, end);
+        self.ProcessSpan<double>(Data->audio_inputs[0], Data->audio_outputs[0], Start, End);
     };
     // The block splits at each event's time, so a change takes effect at its sample.
     std::uint32_t done = 0;
@@ -237,18 +237,18 @@ void TSorvelLiteClap::Flush(const clap_plugin* Plugin, const clap_input_events* 
 }
 
 void TSorvelLiteClap::SendEdits(const clap_output_events* Out) {
-  FEdits.Drain([Out](const TEdit& edit) {
-    const auto id = static_cast<clap_id>(edit.Index);
-    if (edit.Kind == TEditKind::Value) {
+  FEdits.Drain([Out](const TEdit& Edit) {
+    const auto id = static_cast<clap_id>(Edit.Index);
+    if (Edit.Kind == TEditKind::Value) {
       clap_event_param_value event{};
       event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
       event.param_id = id;
       event.note_id = event.port_index = event.channel = event.key = -1;
-      event.value = edit.Value;
+      event.value = Edit.Value;
       Out->try_push(Out, &event.header);
     } else {
       clap_event_param_gesture event{};
-      const auto type = edit.Kind == TEditKind::Begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
+      const auto type = Edit.Kind == TEditKind::Begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
       event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, static_cast<std::uint16_t>(type), 0};
       event.param_id = id;
       Out->try_push(Out, &event.header);

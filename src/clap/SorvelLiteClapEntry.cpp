@@ -10,11 +10,11 @@
 namespace kiv {
 namespace {
 
-constexpr std::uint32_t FourChars(const char (&id)[5]) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(id[0])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(id[1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(id[2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(id[3]));
+constexpr std::uint32_t FourChars(const char (&Id)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(Id[0])) << 24 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(Id[1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(Id[2])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(Id[3]));
 }
 
 // The descriptor takes the lists as non-const.

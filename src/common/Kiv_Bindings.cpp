@@ -25,15 +25,15 @@ TRegistries& Registries() {
 
 }  // namespace
 
-TProcessorFeatures ProcessorFeaturesOf(const TProcessorInfo& info) {
+TProcessorFeatures ProcessorFeaturesOf(const TProcessorInfo& Info) {
   TProcessorFeatures features;
-  if (info.HasMMX()) features.Include(pfMMX);
-  if (info.HasExMMX()) features.Include(pfEMMX);
-  if (info.Has3DNow()) features.Include(pf3DNow);
-  if (info.HasEx3DNow()) features.Include(pf3DNowExt);
-  if (info.HasConditionalMove()) features.Include(pfCMOV);
+  if (Info.HasMMX()) features.Include(pfMMX);
+  if (Info.HasExMMX()) features.Include(pfEMMX);
+  if (Info.Has3DNow()) features.Include(pf3DNow);
+  if (Info.HasEx3DNow()) features.Include(pf3DNowExt);
+  if (Info.HasConditionalMove()) features.Include(pfCMOV);
   constexpr TProcessorFeature kBySSE[] = {pfSSE, pfSSE2, pfSSE3, pfSSE3x, pfSSE4A, pfSSE4B, pfSSE5, pfAVX};
-  TSSESupports sse = info.SupportsSSE();
+  TSSESupports sse = Info.SupportsSSE();
   for (unsigned i = 0; i < 8; ++i)
     if (sse.Contains(static_cast<TSSESupport>(i))) features.Include(kBySSE[i]);
   return features;
@@ -43,16 +43,16 @@ namespace {
 
 // AVX2 needs the AVX state saved (XCR0 bits 1, 2), AVX-512 also the mask and
 // upper vector registers (bits 5 to 7); without them the instructions fault.
-TProcessorFeatures WideVectorFeatures(const TCpuidSource& cpuid) {
+TProcessorFeatures WideVectorFeatures(const TCpuidSource& Cpuid) {
   TProcessorFeatures features;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  if (!cpuid.HasCPUIDInstruction() || cpuid.ExecuteCPUID(0, 0).EAX < 7) return features;
-  const std::uint32_t leaf1 = cpuid.ExecuteCPUID(1, 0).ECX;
+  if (!Cpuid.HasCPUIDInstruction() || Cpuid.ExecuteCPUID(0, 0).EAX < 7) return features;
+  const std::uint32_t leaf1 = Cpuid.ExecuteCPUID(1, 0).ECX;
   constexpr std::uint32_t kFma = 1u << 12, kOsxsave = 1u << 27, kAvx = 1u << 28;
   if ((leaf1 & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return features;
   std::uint32_t xcr0 = 0, high = 0;
   __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
-  const std::uint32_t leaf7 = cpuid.ExecuteCPUID(7, 0).EBX;
+  const std::uint32_t leaf7 = Cpuid.ExecuteCPUID(7, 0).EBX;
   if ((xcr0 & 0x06u) == 0x06u && (leaf7 & (1u << 5))) features.Include(pfAVX2);
   if ((xcr0 & 0x06u) == 0x06u && (leaf1 & kFma)) features.Include(pfFMA);
   if ((xcr0 & 0xE6u) == 0xE6u && (leaf7 & (1u << 16)) && features.Contains(pfAVX2)) features.Include(pfAVX512F);

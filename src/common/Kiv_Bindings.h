@@ -81,10 +81,10 @@ class TFunctionBinding {
   TBindingProc DefaultProc() const { return FDefaultProc; }
 
  private:
-  using TStoreFunc = void (*)(void* variable, TBindingProc proc);
+  using TStoreFunc = void (*)(void* Variable, TBindingProc Proc);
   template <typename TFunc>
-  static void Store(void* variable, TBindingProc proc) {
-    *static_cast<TFunc*>(variable) = reinterpret_cast<TFunc>(proc);
+  static void Store(void* Variable, TBindingProc Proc) {
+    *static_cast<TFunc*>(Variable) = reinterpret_cast<TFunc>(Proc);
   }
   TFunctionBinding(void* Prototype, TBindingProc DefaultProc, TStoreFunc StoreFunc);
 

@@ -84,7 +84,7 @@ void TEditQueue::Compact() {
     ++kept;
   }
   FWaiting.resize(kept);
-  std::erase_if(FWaiting, [](const TEdit& edit) { return edit.Index < 0; });
+  std::erase_if(FWaiting, [](const TEdit& Edit) { return Edit.Index < 0; });
 }
 
 }  // namespace kiv

@@ -11,29 +11,29 @@ template <typename TEnum, typename TStorage>
 class TEnumSet {
  public:
   constexpr TEnumSet() = default;
-  constexpr TEnumSet(std::initializer_list<TEnum> members) {
-    for (TEnum member : members) Include(member);
+  constexpr TEnumSet(std::initializer_list<TEnum> Members) {
+    for (TEnum member : Members) Include(member);
   }
-  static constexpr TEnumSet FromBits(TStorage bits) {
+  static constexpr TEnumSet FromBits(TStorage Bits) {
     TEnumSet set;
-    set.FBits = bits;
+    set.FBits = Bits;
     return set;
   }
 
   constexpr TStorage Bits() const { return FBits; }
-  constexpr bool Contains(TEnum member) const { return (FBits & Bit(member)) != 0; }
+  constexpr bool Contains(TEnum Member) const { return (FBits & Bit(Member)) != 0; }
   constexpr bool IsEmpty() const { return FBits == 0; }
-  constexpr void Include(TEnum member) { FBits = static_cast<TStorage>(FBits | Bit(member)); }
-  constexpr void Exclude(TEnum member) { FBits = static_cast<TStorage>(FBits & ~Bit(member)); }
+  constexpr void Include(TEnum Member) { FBits = static_cast<TStorage>(FBits | Bit(Member)); }
+  constexpr void Exclude(TEnum Member) { FBits = static_cast<TStorage>(FBits & ~Bit(Member)); }
   // True when every member of this set is also in Other.
-  constexpr bool IsSubsetOf(TEnumSet other) const { return (FBits | other.FBits) == other.FBits; }
+  constexpr bool IsSubsetOf(TEnumSet Other) const { return (FBits | Other.FBits) == Other.FBits; }
 
-  constexpr TEnumSet operator|(TEnumSet other) const { return FromBits(static_cast<TStorage>(FBits | other.FBits)); }
+  constexpr TEnumSet operator|(TEnumSet Other) const { return FromBits(static_cast<TStorage>(FBits | Other.FBits)); }
   constexpr bool operator==(const TEnumSet&) const = default;
 
  private:
-  static constexpr TStorage Bit(TEnum member) {
-    return static_cast<TStorage>(TStorage{1} << static_cast<unsigned>(member));
+  static constexpr TStorage Bit(TEnum Member) {
+    return static_cast<TStorage>(TStorage{1} << static_cast<unsigned>(Member));
   }
   TStorage FBits = 0;
 };

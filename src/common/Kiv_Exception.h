@@ -12,7 +12,7 @@ namespace kiv {
 // classes (EVstError, EPngError, ...) or throw this one for plain messages.
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
 };
 
 // A broken internal consistency check; the message names the source unit and line.
@@ -23,16 +23,16 @@ class EAssertionFailed : public Exception {
 
 // printf-style formatting for messages such as "Index out of bounds (%d)".
 template <typename... Args>
-std::string Format(const char* pattern, Args&&... args) {
-  int size = std::snprintf(nullptr, 0, pattern, args...);
-  if (size <= 0) return pattern;
+std::string Format(const char* Pattern, Args&&... AArgs) {
+  int size = std::snprintf(nullptr, 0, Pattern, AArgs...);
+  if (size <= 0) return Pattern;
   std::string text(static_cast<std::size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, args...);
+  std::snprintf(text.data(), text.size() + 1, Pattern, AArgs...);
   return text;
 }
 
-[[noreturn]] inline void AssertionFailed(const char* condition, const char* file, int line) {
-  throw EAssertionFailed(Format("Assertion failed: %s (%s, line %d)", condition, file, line));
+[[noreturn]] inline void AssertionFailed(const char* Condition, const char* File, int Line) {
+  throw EAssertionFailed(Format("Assertion failed: %s (%s, line %d)", Condition, File, Line));
 }
 
 }  // namespace kiv

@@ -65,12 +65,12 @@ struct TScale {
 constexpr TScale kScales[] = {{'k', 1000.0}, {'K', 1024.0},  {'G', 1048576.0},
                               {'m', 0.001},  {'\xB5', 1e-6}, {'c', 0.01}};
 
-std::optional<double> ReadNumber(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty() || text[0] == '+') return std::nullopt;
+std::optional<double> ReadNumber(std::string_view Text) {
+  if (!Text.empty() && Text[0] == '+') Text.remove_prefix(1);
+  if (Text.empty() || Text[0] == '+') return std::nullopt;
   double value = 0.0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (error != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
   return value;
 }
 

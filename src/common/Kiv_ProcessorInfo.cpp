@@ -15,10 +15,10 @@ namespace {
 
 constexpr std::uint32_t kExtendedBase = 0x80000000u;
 
-constexpr std::uint32_t Bits(std::uint32_t word, unsigned first, unsigned count) {
-  return (word >> first) & ((1u << count) - 1u);
+constexpr std::uint32_t Bits(std::uint32_t Word, unsigned First, unsigned Count) {
+  return (Word >> First) & ((1u << Count) - 1u);
 }
-constexpr bool Bit(std::uint32_t word, unsigned n) { return (word >> n) & 1u; }
+constexpr bool Bit(std::uint32_t Word, unsigned N) { return (Word >> N) & 1u; }
 
 class THardwareCpuid final : public TCpuidSource {
  public:
@@ -114,19 +114,19 @@ constexpr TCacheDescriptor kIntelDescriptors[] = {
 // clang-format on
 static_assert(std::size(kIntelDescriptors) == 102);
 
-const TCacheDescriptor* FindDescriptor(std::uint8_t descriptor) {
+const TCacheDescriptor* FindDescriptor(std::uint8_t Descriptor) {
   for (const TCacheDescriptor& entry : kIntelDescriptors)
-    if (entry.Descriptor == descriptor) return &entry;
+    if (entry.Descriptor == Descriptor) return &entry;
   return nullptr;
 }
 
 struct TCacheTotal {
   std::uint32_t Size = 0;
   std::uint8_t Associativity = 0, LineSize = 0;
-  void Add(const TCacheDescriptor& entry) {
-    Size += entry.Size;
-    Associativity = entry.Associativity;
-    LineSize = entry.LineSize;
+  void Add(const TCacheDescriptor& Entry) {
+    Size += Entry.Size;
+    Associativity = Entry.Associativity;
+    LineSize = Entry.LineSize;
   }
   std::unique_ptr<TCacheUnitInformation> Unit() const {
     return std::make_unique<TCacheUnitInformation>(Associativity, LineSize, Size);
@@ -134,15 +134,15 @@ struct TCacheTotal {
 };
 
 // L1 units of leaf 80000005h: size bits 24-31, associativity 16-23, line 0-7.
-std::unique_ptr<TCacheUnitInformation> L1Unit(std::uint32_t word) {
-  return std::make_unique<TCacheUnitInformation>(static_cast<std::uint8_t>(Bits(word, 16, 8)),
-                                                 static_cast<std::uint8_t>(Bits(word, 0, 8)), Bits(word, 24, 8));
+std::unique_ptr<TCacheUnitInformation> L1Unit(std::uint32_t Word) {
+  return std::make_unique<TCacheUnitInformation>(static_cast<std::uint8_t>(Bits(Word, 16, 8)),
+                                                 static_cast<std::uint8_t>(Bits(Word, 0, 8)), Bits(Word, 24, 8));
 }
 
 // L2 word of leaf 80000006h: size bits 16-31, associativity 12-15, line 0-7.
-std::unique_ptr<TCacheUnitInformation> L2Unit(std::uint32_t word) {
-  return std::make_unique<TCacheUnitInformation>(static_cast<std::uint8_t>(Bits(word, 12, 4)),
-                                                 static_cast<std::uint8_t>(Bits(word, 0, 8)), Bits(word, 16, 16));
+std::unique_ptr<TCacheUnitInformation> L2Unit(std::uint32_t Word) {
+  return std::make_unique<TCacheUnitInformation>(static_cast<std::uint8_t>(Bits(Word, 12, 4)),
+                                                 static_cast<std::uint8_t>(Bits(Word, 0, 8)), Bits(Word, 16, 16));
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct TResourceEntry {
   TResourceBytes Data;
 };
 
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
+std::string UpperCase(std::string_view Text) {
+  std::string result(Text);
   for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return result;
 }
@@ -37,22 +37,22 @@ std::vector<TResourceEntry>& Registry() {
 }
 
 // Text names compare without regard to case, as on the original platform.
-bool SameName(const TResourceName& a, const TResourceName& b) {
-  if (a.IsID() || b.IsID()) return a == b;
-  return UpperCase(a.Text()) == UpperCase(b.Text());
+bool SameName(const TResourceName& A, const TResourceName& B) {
+  if (A.IsID() || B.IsID()) return A == B;
+  return UpperCase(A.Text()) == UpperCase(B.Text());
 }
 
-std::vector<TResourceEntry>::iterator Locate(const std::string& type, const TResourceName& name) {
+std::vector<TResourceEntry>::iterator Locate(const std::string& Type, const TResourceName& Name) {
   auto& entries = Registry();
   return std::find_if(entries.begin(), entries.end(),
-                      [&](const TResourceEntry& entry) { return entry.Type == type && SameName(entry.Name, name); });
+                      [&](const TResourceEntry& Entry) { return Entry.Type == Type && SameName(Entry.Name, Name); });
 }
 
 // Windows orders names: texts (compared upper-cased) before IDs.
-bool EnumerationOrder(const TResourceName& a, const TResourceName& b) {
-  if (a.IsID() != b.IsID()) return !a.IsID();
-  if (a.IsID()) return a.ID() < b.ID();
-  return UpperCase(a.Text()) < UpperCase(b.Text());
+bool EnumerationOrder(const TResourceName& A, const TResourceName& B) {
+  if (A.IsID() != B.IsID()) return !A.IsID();
+  if (A.IsID()) return A.ID() < B.ID();
+  return UpperCase(A.Text()) < UpperCase(B.Text());
 }
 
 }  // namespace
@@ -73,37 +73,37 @@ std::optional<int> TResourceName::AsInteger() const {
   return value;
 }
 
-void RegisterResource(std::string_view type, const TResourceName& name, TResourceBytes data) {
+void RegisterResource(std::string_view Type, const TResourceName& Name, TResourceBytes Data) {
   std::lock_guard guard(RegistryLock());
-  std::string key = UpperCase(type);
-  auto found = Locate(key, name);
+  std::string key = UpperCase(Type);
+  auto found = Locate(key, Name);
   if (found != Registry().end()) {
-    found->Data = data;
+    found->Data = Data;
   } else {
-    Registry().push_back({std::move(key), name, data});
+    Registry().push_back({std::move(key), Name, Data});
   }
 }
 
-bool UnregisterResource(std::string_view type, const TResourceName& name) {
+bool UnregisterResource(std::string_view Type, const TResourceName& Name) {
   std::lock_guard guard(RegistryLock());
-  auto found = Locate(UpperCase(type), name);
+  auto found = Locate(UpperCase(Type), Name);
   if (found == Registry().end()) return false;
   Registry().erase(found);
   return true;
 }
 
-std::optional<TResourceBytes> FindResource(std::string_view type, const TResourceName& name) {
+std::optional<TResourceBytes> FindResource(std::string_view Type, const TResourceName& Name) {
   std::lock_guard guard(RegistryLock());
-  auto found = Locate(UpperCase(type), name);
+  auto found = Locate(UpperCase(Type), Name);
   if (found == Registry().end()) return std::nullopt;
   return found->Data;
 }
 
-std::vector<TResourceName> EnumResourceNames(std::string_view type) {
+std::vector<TResourceName> EnumResourceNames(std::string_view Type) {
   std::vector<TResourceName> names;
   {
     std::lock_guard guard(RegistryLock());
-    std::string key = UpperCase(type);
+    std::string key = UpperCase(Type);
     for (const TResourceEntry& entry : Registry()) {
       if (entry.Type == key) names.push_back(entry.Name);
     }
@@ -112,32 +112,32 @@ std::vector<TResourceName> EnumResourceNames(std::string_view type) {
   return names;
 }
 
-TResourceRegistrar::TResourceRegistrar(std::string_view type, TResourceName name, TResourceBytes data)
-    : FType(type), FName(std::move(name)) {
-  RegisterResource(FType, FName, data);
+TResourceRegistrar::TResourceRegistrar(std::string_view Type, TResourceName Name, TResourceBytes Data)
+    : FType(Type), FName(std::move(Name)) {
+  RegisterResource(FType, FName, Data);
 }
 
 TResourceRegistrar::~TResourceRegistrar() { UnregisterResource(FType, FName); }
 
-TResourceStream::TResourceStream(std::string_view type, const TResourceName& name) {
-  auto data = FindResource(type, name);
-  if (!data) throw Exception(Format("Resource %s not found", name.Text().c_str()));
+TResourceStream::TResourceStream(std::string_view Type, const TResourceName& Name) {
+  auto data = FindResource(Type, Name);
+  if (!data) throw Exception(Format("Resource %s not found", Name.Text().c_str()));
   FData = *data;
 }
 
-void TResourceStream::Seek(std::size_t position) { FPosition = std::min(position, FData.size()); }
+void TResourceStream::Seek(std::size_t Position) { FPosition = std::min(Position, FData.size()); }
 
-std::size_t TResourceStream::Read(void* buffer, std::size_t count) {
+std::size_t TResourceStream::Read(void* Buffer, std::size_t Count) {
   std::size_t available = FData.size() - FPosition;
-  std::size_t n = std::min(count, available);
-  if (n > 0) std::memcpy(buffer, FData.data() + FPosition, n);
+  std::size_t n = std::min(Count, available);
+  if (n > 0) std::memcpy(Buffer, FData.data() + FPosition, n);
   FPosition += n;
   return n;
 }
 
-void TResourceStream::ReadBuffer(void* buffer, std::size_t count) {
-  if (count > FData.size() - FPosition) throw Exception("Stream read error");
-  Read(buffer, count);
+void TResourceStream::ReadBuffer(void* Buffer, std::size_t Count) {
+  if (Count > FData.size() - FPosition) throw Exception("Stream read error");
+  Read(Buffer, Count);
 }
 
 }  // namespace kiv

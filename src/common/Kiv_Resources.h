@@ -45,23 +45,23 @@ using TResourceBytes = std::span<const std::uint8_t>;
 
 // Adds a resource; a second registration of the same type and name (in any
 // case) replaces the first (the bytes of the last one win).
-void RegisterResource(std::string_view type, const TResourceName& name, TResourceBytes data);
+void RegisterResource(std::string_view Type, const TResourceName& Name, TResourceBytes Data);
 // Removes a resource; answers whether it existed.
-bool UnregisterResource(std::string_view type, const TResourceName& name);
+bool UnregisterResource(std::string_view Type, const TResourceName& Name);
 
 // The bytes of a resource, or empty when there is none. Types and text names
 // compare without regard to case, as resources of the original platform do.
-std::optional<TResourceBytes> FindResource(std::string_view type, const TResourceName& name);
+std::optional<TResourceBytes> FindResource(std::string_view Type, const TResourceName& Name);
 
 // Every name of a type, in the platform's enumeration order: text names
 // first (sorted, case-insensitive), then integer IDs in ascending order.
-std::vector<TResourceName> EnumResourceNames(std::string_view type);
+std::vector<TResourceName> EnumResourceNames(std::string_view Type);
 
 // Registers a resource for the lifetime of the object; at namespace scope it
 // compiles a resource into the library.
 class TResourceRegistrar {
  public:
-  TResourceRegistrar(std::string_view type, TResourceName name, TResourceBytes data);
+  TResourceRegistrar(std::string_view Type, TResourceName Name, TResourceBytes Data);
   ~TResourceRegistrar();
   TResourceRegistrar(const TResourceRegistrar&) = delete;
   TResourceRegistrar& operator=(const TResourceRegistrar&) = delete;
@@ -75,17 +75,17 @@ class TResourceRegistrar {
 class TResourceStream {
  public:
   // Raises kiv::Exception "Resource %s not found" when there is none.
-  TResourceStream(std::string_view type, const TResourceName& name);
-  explicit TResourceStream(TResourceBytes data) : FData(data) {}
+  TResourceStream(std::string_view Type, const TResourceName& Name);
+  explicit TResourceStream(TResourceBytes Data) : FData(Data) {}
 
   std::size_t Size() const { return FData.size(); }
   std::size_t Position() const { return FPosition; }
   // Positions beyond the end are clamped to the end.
-  void Seek(std::size_t position);
+  void Seek(std::size_t Position);
   // Copies up to count bytes; answers how many were copied.
-  std::size_t Read(void* buffer, std::size_t count);
+  std::size_t Read(void* Buffer, std::size_t Count);
   // Copies exactly count bytes or raises "Stream read error" and moves nothing.
-  void ReadBuffer(void* buffer, std::size_t count);
+  void ReadBuffer(void* Buffer, std::size_t Count);
   TResourceBytes Bytes() const { return FData; }
 
  private:

@@ -39,7 +39,7 @@ class KIV_CAPABILITY("mutex") TRecursiveMutex {
 // Holds Mutex for a scope.
 class KIV_SCOPED_CAPABILITY TRecursiveLock {
  public:
-  explicit TRecursiveLock(TRecursiveMutex& mutex) KIV_ACQUIRE(mutex) : FMutex(mutex) { FMutex.lock(); }
+  explicit TRecursiveLock(TRecursiveMutex& Mutex) KIV_ACQUIRE(Mutex) : FMutex(Mutex) { FMutex.lock(); }
   ~TRecursiveLock() KIV_RELEASE() { FMutex.unlock(); }
   TRecursiveLock(const TRecursiveLock&) = delete;
   TRecursiveLock& operator=(const TRecursiveLock&) = delete;

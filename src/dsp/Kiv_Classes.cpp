@@ -54,17 +54,17 @@ std::vector<TDspPersistentClass>& Registry64() {
   return list;
 }
 
-void RegisterInto(std::vector<TDspPersistentClass>& list, std::span<const TDspPersistentClass> classes) {
-  for (TDspPersistentClass cls : classes) {
+void RegisterInto(std::vector<TDspPersistentClass>& List, std::span<const TDspPersistentClass> Classes) {
+  for (TDspPersistentClass cls : Classes) {
     KIV_DSP_ASSERT(cls != nullptr, "DSP Processor class missing");
-    const bool present = std::find(list.begin(), list.end(), cls) != list.end();
+    const bool present = std::find(List.begin(), List.end(), cls) != List.end();
     KIV_DSP_ASSERT(!present, Format("DSP Processor registered twice! (%s)", cls->Name).c_str());
-    list.push_back(cls);
+    List.push_back(cls);
   }
 }
 
-void RemoveFrom(std::vector<TDspPersistentClass>& list, TDspPersistentClass cls) {
-  list.erase(std::remove(list.begin(), list.end(), cls), list.end());
+void RemoveFrom(std::vector<TDspPersistentClass>& List, TDspPersistentClass Cls) {
+  List.erase(std::remove(List.begin(), List.end(), Cls), List.end());
 }
 
 }  // namespace

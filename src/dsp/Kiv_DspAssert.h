@@ -6,8 +6,8 @@
 
 namespace kiv {
 
-[[noreturn]] inline void DspAssertionFailed(const char* message, const char* unit, int line) {
-  throw EAssertionFailed(Format("%s (%s, line %d)", message, unit, line));
+[[noreturn]] inline void DspAssertionFailed(const char* Message, const char* Unit, int Line) {
+  throw EAssertionFailed(Format("%s (%s, line %d)", Message, Unit, Line));
 }
 
 }  // namespace kiv

@@ -12,31 +12,31 @@ namespace {
 // Resizes a ring of `size` places (at least one allocated place), keeping the
 // stored samples at their indices and the position inside the ring.
 template <typename T>
-void ResizeRing(std::vector<T>& ring, std::int32_t size, std::int32_t& position) {
-  ring.resize(static_cast<std::size_t>(std::max(size, std::int32_t{1})), T(0));
-  if (position >= std::max(size, std::int32_t{1})) position = 0;
+void ResizeRing(std::vector<T>& Ring, std::int32_t Size, std::int32_t& Position) {
+  Ring.resize(static_cast<std::size_t>(std::max(Size, std::int32_t{1})), T(0));
+  if (Position >= std::max(Size, std::int32_t{1})) Position = 0;
 }
 
 // out = ring[pos]; ring[pos] = in; pos advances and wraps at size.
 template <typename T>
-inline T RingStep(std::vector<T>& ring, std::int32_t size, std::int32_t& position, T input) {
-  if (size <= 0) return input;
-  const T output = ring[position];
-  ring[position] = input;
-  if (++position >= size) position = 0;
+inline T RingStep(std::vector<T>& Ring, std::int32_t Size, std::int32_t& Position, T Input) {
+  if (Size <= 0) return Input;
+  const T output = Ring[Position];
+  Ring[Position] = Input;
+  if (++Position >= Size) Position = 0;
   return output;
 }
 
 // Writes the input, advances, and shifts the sample now under the position
 // into the history; the output interpolates the history at t.
 template <typename T, typename THistory>
-inline T FractionalStep(std::vector<T>& ring, std::int32_t size, std::int32_t& position, THistory& history, T input,
-                        T t) {
-  const std::int32_t length = std::max(size, std::int32_t{1});
-  ring[position] = input;
-  if (++position >= length) position = 0;
-  history = {ring[position], history[0], history[1], history[2]};
-  return HermiteInterpolate(history[0], history[1], history[2], history[3], t);
+inline T FractionalStep(std::vector<T>& Ring, std::int32_t Size, std::int32_t& Position, THistory& History, T Input,
+                        T AT) {
+  const std::int32_t length = std::max(Size, std::int32_t{1});
+  Ring[Position] = Input;
+  if (++Position >= length) Position = 0;
+  History = {Ring[Position], History[0], History[1], History[2]};
+  return HermiteInterpolate(History[0], History[1], History[2], History[3], AT);
 }
 
 }  // namespace

@@ -161,12 +161,12 @@ class TDelayLineFractional64 : public TCustomDelayLineFractional, public IDspPro
 
 // The Catmull-Rom curve through y1 (t = 0) and y2 (t = 1) with neighbours y0, y3.
 template <typename T>
-T HermiteInterpolate(T y0, T y1, T y2, T y3, T t) {
-  const T c0 = y1;
-  const T c1 = (y2 - y0) * T(0.5);
-  const T c2 = y0 - T(2.5) * y1 + T(2) * y2 - y3 * T(0.5);
-  const T c3 = (y3 - y0) * T(0.5) + T(1.5) * (y1 - y2);
-  return ((c3 * t + c2) * t + c1) * t + c0;
+T HermiteInterpolate(T Y0, T Y1, T Y2, T Y3, T AT) {
+  const T c0 = Y1;
+  const T c1 = (Y2 - Y0) * T(0.5);
+  const T c2 = Y0 - T(2.5) * Y1 + T(2) * Y2 - Y3 * T(0.5);
+  const T c3 = (Y3 - Y0) * T(0.5) + T(1.5) * (Y1 - Y2);
+  return ((c3 * AT + c2) * AT + c1) * AT + c0;
 }
 
 }  // namespace kiv

@@ -16,18 +16,18 @@ const double kLn2Half = 0.5 * std::log(2.0);
 constexpr double kMaximumW0 = 3.141;
 
 // Rounds to the nearest integer, ties to even (the default rounding mode).
-std::int64_t RoundProduct(double value) { return std::llrint(value); }
+std::int64_t RoundProduct(double Value) { return std::llrint(Value); }
 
 // The roots p +- sqrt(-r): a conjugate pair when r > 0, else two real roots.
-void StoreRoots(double p, double r, TCustomBiquadIIRFilter::TRoots& roots) {
-  if (r > 0.0) {
-    const double q = std::sqrt(r);
-    roots[0] = {static_cast<float>(p), static_cast<float>(q)};
-    roots[1] = {static_cast<float>(p), static_cast<float>(-q)};
+void StoreRoots(double P, double R, TCustomBiquadIIRFilter::TRoots& Roots) {
+  if (R > 0.0) {
+    const double q = std::sqrt(R);
+    Roots[0] = {static_cast<float>(P), static_cast<float>(q)};
+    Roots[1] = {static_cast<float>(P), static_cast<float>(-q)};
   } else {
-    const double q = std::sqrt(-r);
-    roots[0] = {static_cast<float>(p + q), 0.0f};
-    roots[1] = {static_cast<float>(p - q), 0.0f};
+    const double q = std::sqrt(-R);
+    Roots[0] = {static_cast<float>(P + q), 0.0f};
+    Roots[1] = {static_cast<float>(P - q), 0.0f};
   }
 }
 
@@ -273,8 +273,8 @@ float TCustomBiquadIIRFilter::ProcessSample32(float Input) {
 // s0' = R(x*b1) - R(y*a1) + s1;  s1' = R(x*b2) - R(y*a2), R rounding to nearest.
 // The sums wrap around in two's complement instead of overflowing.
 std::int64_t TCustomBiquadIIRFilter::ProcessSample64(std::int64_t Input) {
-  const auto wrap = [](std::uint64_t v) { return static_cast<std::int64_t>(v); };
-  const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+  const auto wrap = [](std::uint64_t V) { return static_cast<std::int64_t>(V); };
+  const auto u = [](std::int64_t V) { return static_cast<std::uint64_t>(V); };
   const double x = static_cast<double>(Input);
   const std::int64_t s0 = std::bit_cast<std::int64_t>(FState[0]);
   const std::int64_t s1 = std::bit_cast<std::int64_t>(FState[1]);
@@ -295,31 +295,31 @@ std::int64_t TCustomBiquadIIRFilter::ProcessSample64(std::int64_t Input) {
 // s1 = x*b2 - y*a2, s0 = (x*b1 + x1*b2 - y1*a2) - y*a1. Results agree with
 // ProcessSample64 to rounding.
 template <typename TSample>
-static void RunBiquadBlock(TSample* data, std::int32_t count, const std::array<double, 3>& b,
-                           const std::array<double, 3>& a, std::array<double, 2>& state) {
-  const double b0 = b[0], b1 = b[1], b2 = b[2], a1 = a[1], a2 = a[2];
-  double s0 = state[0], s1 = state[1];
+static void RunBiquadBlock(TSample* Data, std::int32_t Count, const std::array<double, 3>& B,
+                           const std::array<double, 3>& A, std::array<double, 2>& State) {
+  const double b0 = B[0], b1 = B[1], b2 = B[2], a1 = A[1], a2 = A[2];
+  double s0 = State[0], s1 = State[1];
   double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-  const std::int32_t head = count < 2 ? count : 2;
+  const std::int32_t head = Count < 2 ? Count : 2;
   for (std::int32_t i = 0; i < head; ++i) {
-    const double x = static_cast<double>(data[i]);
+    const double x = static_cast<double>(Data[i]);
     const double y = x * b0 + s0;
     s0 = (x * b1 + s1) - y * a1;
     s1 = x * b2 - y * a2;
-    data[i] = static_cast<TSample>(y);
+    Data[i] = static_cast<TSample>(y);
     x2 = x1, x1 = x, y2 = y1, y1 = y;
   }
-  if (count <= 2) {
-    if (count > 0) state = {s0, s1};
+  if (Count <= 2) {
+    if (Count > 0) State = {s0, s1};
     return;
   }
-  for (std::int32_t i = 2; i < count; ++i) {
-    const double x = static_cast<double>(data[i]);
+  for (std::int32_t i = 2; i < Count; ++i) {
+    const double x = static_cast<double>(Data[i]);
     const double y = ((x * b0 + x1 * b1) + (x2 * b2 - y2 * a2)) - y1 * a1;
-    data[i] = static_cast<TSample>(y);
+    Data[i] = static_cast<TSample>(y);
     x2 = x1, x1 = x, y2 = y1, y1 = y;
   }
-  state = {(x1 * b1 + (x2 * b2 - y2 * a2)) - y1 * a1, x1 * b2 - y1 * a2};
+  State = {(x1 * b1 + (x2 * b2 - y2 * a2)) - y1 * a1, x1 * b2 - y1 * a2};
 }
 
 void TCustomBiquadIIRFilter::ProcessBlock32(float* Data, std::int32_t SampleCount) {
@@ -356,12 +356,12 @@ struct TResponseTerms {
   double D;   // |denominator|^2
 };
 
-TResponseTerms BiquadResponse(const std::array<double, 3>& b, const std::array<double, 3>& a, double cw) {
-  const double b0 = b[0], b1 = b[1], b2 = b[2], a1 = a[1], a2 = a[2];
+TResponseTerms BiquadResponse(const std::array<double, 3>& B, const std::array<double, 3>& A, double Cw) {
+  const double b0 = B[0], b1 = B[1], b2 = B[2], a1 = A[1], a2 = A[2];
   TResponseTerms t;
-  t.D = a2 * a2 - 2.0 * a2 + a1 * a1 + 1.0 + 2.0 * cw * (a1 * (a2 + 1.0) + 2.0 * cw * a2);
-  t.Re = (2.0 * cw * cw - 1.0) * (b0 * a2 + b2) + b0 + b1 * a1 + a2 * b2 + cw * (b1 * (a2 + 1.0) + a1 * (b0 + b2));
-  t.Im = std::sqrt(1.0 - cw * cw) * ((b2 - b0) * a1 + (1.0 - a2) * b1 + 2.0 * cw * (b2 - b0 * a2));
+  t.D = a2 * a2 - 2.0 * a2 + a1 * a1 + 1.0 + 2.0 * Cw * (a1 * (a2 + 1.0) + 2.0 * Cw * a2);
+  t.Re = (2.0 * Cw * Cw - 1.0) * (b0 * a2 + b2) + b0 + b1 * a1 + a2 * b2 + Cw * (b1 * (a2 + 1.0) + a1 * (b0 + b2));
+  t.Im = std::sqrt(1.0 - Cw * Cw) * ((b2 - b0) * a1 + (1.0 - a2) * b1 + 2.0 * Cw * (b2 - b0 * a2));
   return t;
 }
 

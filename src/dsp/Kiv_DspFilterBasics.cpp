@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
-double TanHalfW0(const TComplexDouble& e) { return e.Im / (1.0 + e.Re); }
+double TanHalfW0(const TComplexDouble& E) { return E.Im / (1.0 + E.Re); }
 
 }  // namespace
 
@@ -116,8 +116,8 @@ double TBasicHighcutFilter::MagnitudeSquared(double Frequency) {
 namespace {
 
 // |denominator(e^jw)|^2 of the core's response.
-double ResponseDenominator(double a1, double a2, double c) {
-  return a2 * a2 - 2.0 * a2 + a1 * a1 + 1.0 + 2.0 * c * (a1 * (a2 + 1.0) + 2.0 * c * a2);
+double ResponseDenominator(double A1, double A2, double C) {
+  return A2 * A2 - 2.0 * A2 + A1 * A1 + 1.0 + 2.0 * C * (A1 * (A2 + 1.0) + 2.0 * C * A2);
 }
 
 }  // namespace

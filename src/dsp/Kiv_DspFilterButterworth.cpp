@@ -36,28 +36,28 @@ double HighPassGuard() {
 //   out = y + s0;  s0' = out*c0 + s1 +- 2y;  s1' = y + out*c1.
 // First-order section: out = y + s;  s' = out*c +- y.
 template <bool HighPass>
-inline double RunCascade(double y, std::uint32_t order, const double* c, double* s) {
+inline double RunCascade(double Y, std::uint32_t Order, const double* C, double* S) {
   constexpr double sign = HighPass ? -1.0 : 1.0;
-  for (std::int32_t k = static_cast<std::int32_t>(order / 2) - 1; k >= 0; --k) {
-    const double out = y + s[2 * k];
-    s[2 * k] = out * c[2 * k] + (s[2 * k + 1] + sign * 2.0 * y);
-    s[2 * k + 1] = y + out * c[2 * k + 1];
-    y = out;
+  for (std::int32_t k = static_cast<std::int32_t>(Order / 2) - 1; k >= 0; --k) {
+    const double out = Y + S[2 * k];
+    S[2 * k] = out * C[2 * k] + (S[2 * k + 1] + sign * 2.0 * Y);
+    S[2 * k + 1] = Y + out * C[2 * k + 1];
+    Y = out;
   }
-  if (order & 1u) {
-    const double out = y + s[order - 1];
-    s[order - 1] = out * c[order - 1] + sign * y;
-    y = out;
+  if (Order & 1u) {
+    const double out = Y + S[Order - 1];
+    S[Order - 1] = out * C[Order - 1] + sign * Y;
+    Y = out;
   }
-  return y;
+  return Y;
 }
 
 template <bool HighPass>
-inline double GuardedInput(double x) {
+inline double GuardedInput(double X) {
   if constexpr (HighPass)
-    return x + HighPassGuard();
+    return X + HighPassGuard();
   else
-    return x + kLowPassGuard;
+    return X + kLowPassGuard;
 }
 
 // A block through a cascade of S second-order sections (plus one first-order
@@ -69,130 +69,130 @@ inline double GuardedInput(double x) {
 // transposed states are rebuilt at the end. Agrees with the per-sample form
 // to rounding.
 template <bool HighPass, int S, bool Odd, typename TSample>
-void RunFixedCascadeBlock(TSample* data, std::int32_t count, double gain, const double* c, double* state) {
+void RunFixedCascadeBlock(TSample* Data, std::int32_t Count, double Gain, const double* C, double* State) {
   constexpr double sign = HighPass ? -1.0 : 1.0;
   constexpr int kOrder = 2 * S + (Odd ? 1 : 0);
   constexpr int kSections = S + (Odd ? 1 : 0);
   double s[kOrder];
-  for (int i = 0; i < kOrder; ++i) s[i] = state[i];
+  for (int i = 0; i < kOrder; ++i) s[i] = State[i];
   double x1[kSections] = {}, x2[kSections] = {}, out1[kSections] = {}, out2[kSections] = {};
-  auto remember = [&](int k, double x, double out) { x2[k] = x1[k], x1[k] = x, out2[k] = out1[k], out1[k] = out; };
-  const std::int32_t head = count < 2 ? count : 2;
+  auto remember = [&](int K, double X, double Out) { x2[K] = x1[K], x1[K] = X, out2[K] = out1[K], out1[K] = Out; };
+  const std::int32_t head = Count < 2 ? Count : 2;
   for (std::int32_t i = 0; i < head; ++i) {
-    double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
+    double y = GuardedInput<HighPass>(static_cast<double>(Data[i])) * Gain;
 #pragma GCC unroll 8
     for (int k = S - 1; k >= 0; --k) {
       const double out = y + s[2 * k];
-      s[2 * k] = out * c[2 * k] + (s[2 * k + 1] + sign * 2.0 * y);
-      s[2 * k + 1] = y + out * c[2 * k + 1];
+      s[2 * k] = out * C[2 * k] + (s[2 * k + 1] + sign * 2.0 * y);
+      s[2 * k + 1] = y + out * C[2 * k + 1];
       remember(k, y, out);
       y = out;
     }
     if constexpr (Odd) {
       const double out = y + s[kOrder - 1];
-      s[kOrder - 1] = out * c[kOrder - 1] + sign * y;
+      s[kOrder - 1] = out * C[kOrder - 1] + sign * y;
       remember(S, y, out);
       y = out;
     }
-    data[i] = static_cast<TSample>(y);
+    Data[i] = static_cast<TSample>(y);
   }
-  if (count <= 2) {
-    for (int i = 0; i < kOrder && count > 0; ++i) state[i] = s[i];
+  if (Count <= 2) {
+    for (int i = 0; i < kOrder && Count > 0; ++i) State[i] = s[i];
     return;
   }
-  for (std::int32_t i = 2; i < count; ++i) {
-    double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
+  for (std::int32_t i = 2; i < Count; ++i) {
+    double y = GuardedInput<HighPass>(static_cast<double>(Data[i])) * Gain;
 #pragma GCC unroll 8
     for (int k = S - 1; k >= 0; --k) {
-      const double out = ((y + sign * 2.0 * x1[k]) + (x2[k] + c[2 * k + 1] * out2[k])) + c[2 * k] * out1[k];
+      const double out = ((y + sign * 2.0 * x1[k]) + (x2[k] + C[2 * k + 1] * out2[k])) + C[2 * k] * out1[k];
       remember(k, y, out);
       y = out;
     }
     if constexpr (Odd) {
-      const double out = (y + sign * x1[S]) + c[kOrder - 1] * out1[S];
+      const double out = (y + sign * x1[S]) + C[kOrder - 1] * out1[S];
       remember(S, y, out);
       y = out;
     }
-    data[i] = static_cast<TSample>(y);
+    Data[i] = static_cast<TSample>(y);
   }
 #pragma GCC unroll 8
   for (int k = 0; k < S; ++k) {
-    const double c0 = c[2 * k], c1 = c[2 * k + 1];
-    state[2 * k] = out1[k] * c0 + ((x2[k] + out2[k] * c1) + sign * 2.0 * x1[k]);
-    state[2 * k + 1] = x1[k] + out1[k] * c1;
+    const double c0 = C[2 * k], c1 = C[2 * k + 1];
+    State[2 * k] = out1[k] * c0 + ((x2[k] + out2[k] * c1) + sign * 2.0 * x1[k]);
+    State[2 * k + 1] = x1[k] + out1[k] * c1;
   }
-  if constexpr (Odd) state[kOrder - 1] = out1[S] * c[kOrder - 1] + sign * x1[S];
+  if constexpr (Odd) State[kOrder - 1] = out1[S] * C[kOrder - 1] + sign * x1[S];
 }
 
 template <bool HighPass, typename TSample>
-void RunCascadeBlock(TSample* data, std::int32_t count, double gain, std::uint32_t order, const double* c,
-                     double* state) {
-  switch (order) {
-    case 1: return RunFixedCascadeBlock<HighPass, 0, true>(data, count, gain, c, state);
-    case 2: return RunFixedCascadeBlock<HighPass, 1, false>(data, count, gain, c, state);
-    case 3: return RunFixedCascadeBlock<HighPass, 1, true>(data, count, gain, c, state);
-    case 4: return RunFixedCascadeBlock<HighPass, 2, false>(data, count, gain, c, state);
-    case 5: return RunFixedCascadeBlock<HighPass, 2, true>(data, count, gain, c, state);
-    case 6: return RunFixedCascadeBlock<HighPass, 3, false>(data, count, gain, c, state);
-    case 7: return RunFixedCascadeBlock<HighPass, 3, true>(data, count, gain, c, state);
-    case 8: return RunFixedCascadeBlock<HighPass, 4, false>(data, count, gain, c, state);
+void RunCascadeBlock(TSample* Data, std::int32_t Count, double Gain, std::uint32_t Order, const double* C,
+                     double* State) {
+  switch (Order) {
+    case 1: return RunFixedCascadeBlock<HighPass, 0, true>(Data, Count, Gain, C, State);
+    case 2: return RunFixedCascadeBlock<HighPass, 1, false>(Data, Count, Gain, C, State);
+    case 3: return RunFixedCascadeBlock<HighPass, 1, true>(Data, Count, Gain, C, State);
+    case 4: return RunFixedCascadeBlock<HighPass, 2, false>(Data, Count, Gain, C, State);
+    case 5: return RunFixedCascadeBlock<HighPass, 2, true>(Data, Count, Gain, C, State);
+    case 6: return RunFixedCascadeBlock<HighPass, 3, false>(Data, Count, Gain, C, State);
+    case 7: return RunFixedCascadeBlock<HighPass, 3, true>(Data, Count, Gain, C, State);
+    case 8: return RunFixedCascadeBlock<HighPass, 4, false>(Data, Count, Gain, C, State);
     default: break;
   }
-  for (std::int32_t i = 0; i < count; ++i) {
-    const double y = GuardedInput<HighPass>(static_cast<double>(data[i])) * gain;
-    data[i] = static_cast<TSample>(RunCascade<HighPass>(y, order, c, state));
+  for (std::int32_t i = 0; i < Count; ++i) {
+    const double y = GuardedInput<HighPass>(static_cast<double>(Data[i])) * Gain;
+    Data[i] = static_cast<TSample>(RunCascade<HighPass>(y, Order, C, State));
   }
 }
 
 // |gain * prod H_k(e^jw)|^2 + 1e-34 with k = 2 cos w; the numerators are
 // |1 +- z^-1|^2 = 2 +- k per first-order factor.
 template <bool HighPass>
-double CascadeMagnitudeSquared(double k, double gain, std::uint32_t order, const double* c) {
-  const double numerator = HighPass ? 2.0 - k : 2.0 + k;
-  double m = gain * gain;
-  for (std::uint32_t i = 0; 2 * i + 1 < order; ++i) {
-    const double c0 = c[2 * i], c1 = c[2 * i + 1];
-    m *= numerator * numerator / (c0 * c0 + 1.0 + c1 * c1 + 2.0 * c1 + k * (c1 * (c0 - k) - c0));
+double CascadeMagnitudeSquared(double K, double Gain, std::uint32_t Order, const double* C) {
+  const double numerator = HighPass ? 2.0 - K : 2.0 + K;
+  double m = Gain * Gain;
+  for (std::uint32_t i = 0; 2 * i + 1 < Order; ++i) {
+    const double c0 = C[2 * i], c1 = C[2 * i + 1];
+    m *= numerator * numerator / (c0 * c0 + 1.0 + c1 * c1 + 2.0 * c1 + K * (c1 * (c0 - K) - c0));
   }
-  if (order & 1u) {
-    const double c0 = c[order - 1];
-    m *= numerator / (c0 * c0 + 1.0 - k * c0);
+  if (Order & 1u) {
+    const double c0 = C[Order - 1];
+    m *= numerator / (c0 * c0 + 1.0 - K * c0);
   }
   return std::abs(m) + kMagnitudeFloor;
 }
 
 template <bool HighPass>
-std::complex<double> CascadeResponse(double w, double gain, std::uint32_t order, const double* c) {
-  const std::complex<double> zi = std::polar(1.0, -w);  // z^-1
+std::complex<double> CascadeResponse(double W, double Gain, std::uint32_t Order, const double* C) {
+  const std::complex<double> zi = std::polar(1.0, -W);  // z^-1
   const std::complex<double> numerator = HighPass ? 1.0 - zi : 1.0 + zi;
-  std::complex<double> h = gain;
-  for (std::uint32_t i = 0; 2 * i + 1 < order; ++i)
-    h *= numerator * numerator / (1.0 - zi * (c[2 * i] + zi * c[2 * i + 1]));
-  if (order & 1u) h *= numerator / (1.0 - zi * c[order - 1]);
+  std::complex<double> h = Gain;
+  for (std::uint32_t i = 0; 2 * i + 1 < Order; ++i)
+    h *= numerator * numerator / (1.0 - zi * (C[2 * i] + zi * C[2 * i + 1]));
+  if (Order & 1u) h *= numerator / (1.0 - zi * C[Order - 1]);
   return h;
 }
 
 // Coefficients from t = tan(w0/2): poles of the analogue prototype at angles
 // (2k+1) pi / (2N), reached by rotating a unit vector by pi/N per section.
 template <bool HighPass>
-double DesignCascade(double t, double gain, std::uint32_t order, TComplexDouble step, double* c) {
-  const std::complex<double> rotation = std::complex<double>(step.Re, step.Im) * std::complex<double>(step.Re, step.Im);
-  std::complex<double> p(step.Re, step.Im);
-  const double t2 = t * t;
-  for (std::uint32_t k = 0; 2 * k + 1 < order; ++k) {
+double DesignCascade(double T, double Gain, std::uint32_t Order, TComplexDouble Step, double* C) {
+  const std::complex<double> rotation = std::complex<double>(Step.Re, Step.Im) * std::complex<double>(Step.Re, Step.Im);
+  std::complex<double> p(Step.Re, Step.Im);
+  const double t2 = T * T;
+  for (std::uint32_t k = 0; 2 * k + 1 < Order; ++k) {
     const double s = p.imag();
     p *= rotation;
-    const double K = 2.0 * t * s;
+    const double K = 2.0 * T * s;
     const double D = t2 + K + 1.0;
-    gain *= HighPass ? 1.0 / D : t2 / D;
-    c[2 * k] = 2.0 * (1.0 - t2) / D;
-    c[2 * k + 1] = (K - 1.0 - t2) / D;
+    Gain *= HighPass ? 1.0 / D : t2 / D;
+    C[2 * k] = 2.0 * (1.0 - t2) / D;
+    C[2 * k + 1] = (K - 1.0 - t2) / D;
   }
-  if (order & 1u) {
-    gain *= HighPass ? 1.0 / (t + 1.0) : t / (t + 1.0);
-    c[order - 1] = (1.0 - t) / (1.0 + t);
+  if (Order & 1u) {
+    Gain *= HighPass ? 1.0 / (T + 1.0) : T / (T + 1.0);
+    C[Order - 1] = (1.0 - T) / (1.0 + T);
   }
-  return gain;
+  return Gain;
 }
 
 }  // namespace
@@ -202,9 +202,9 @@ double DesignCascade(double t, double gain, std::uint32_t order, TComplexDouble 
 namespace {
 
 // tan x for |x| <= pi/4, a [5/4] Pade form.
-double TanPade(double x) {
-  const double x2 = x * x;
-  return x * (945.0 - 105.0 * x2 + x2 * x2) / (945.0 - 420.0 * x2 + 15.0 * x2 * x2);
+double TanPade(double X) {
+  const double x2 = X * X;
+  return X * (945.0 - 105.0 * x2 + x2 * x2) / (945.0 - 420.0 * x2 + 15.0 * x2 * x2);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ static_assert(kChebyshev[8][8] == 128.0 && kChebyshev[8][6] == -256.0 && kChebys
 
 }  // namespace
 
-double ChebyshevPolynomialCoefficient(std::int32_t n, std::int32_t k) {
-  if (n < 0 || n >= kTableSize || k < 0 || k > n) return 0.0;
-  return kChebyshev[n][k];
+double ChebyshevPolynomialCoefficient(std::int32_t N, std::int32_t K) {
+  if (N < 0 || N >= kTableSize || K < 0 || K > N) return 0.0;
+  return kChebyshev[N][K];
 }
 
 TChebyshevWaveshaper::TChebyshevWaveshaper() {
@@ -89,9 +89,9 @@ void TChebyshevWaveshaper::OrderChanged() {
 namespace {
 
 // r = c[n]; r = r*x + c[k] for k = n-1 ... 0.
-inline double Horner(const double* c, std::size_t order, double x) {
-  double r = c[order];
-  for (std::size_t k = order; k-- > 0;) r = r * x + c[k];
+inline double Horner(const double* C, std::size_t Order, double X) {
+  double r = C[Order];
+  for (std::size_t k = Order; k-- > 0;) r = r * X + C[k];
   return r;
 }
 

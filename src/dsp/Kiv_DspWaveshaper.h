@@ -50,6 +50,6 @@ class TChebyshevWaveshaper : public TDspPersistent, public IDspProcessor64 {
 };
 
 // The coefficient of x^k in T_n(x) (0 outside 0 <= k <= n), n up to 24.
-double ChebyshevPolynomialCoefficient(std::int32_t n, std::int32_t k);
+double ChebyshevPolynomialCoefficient(std::int32_t N, std::int32_t K);
 
 }  // namespace kiv

@@ -2,6 +2,7 @@
 
 #include "equalizer/QuennetEqualizerGUI.h"
 
+#include <cmath>
 #include <utility>
 
 #include "common/Kiv_Exception.h"
@@ -15,7 +16,8 @@ namespace kiv {
 namespace {
 
 // The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); a host's content scale comes later and wins.
+// desktop's (Xft.dpi); a host's content scale comes later and wins. Any of
+// them is drawn at the nearest scale the editor has.
 double InitialEditorScale() {
   if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
   if (const std::optional<int> system = EnvironmentScale()) return *system;
@@ -27,21 +29,13 @@ double InitialEditorScale() {
   return 1.0;
 }
 
-// The largest scale the editor draws at that is not above Factor (1 for NaN).
-int EditorScaleFor(double Factor) {
-  int scale = 1;
-  for (int candidate : kQuennetEqualizerScales)
-    if (TFmQuennetEqualizer::SupportedScale(candidate) && Factor >= candidate) scale = candidate;
-  return scale;
-}
-
 using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
 
 std::vector<TVstParameterDescription<TModule>> ParameterDescriptions(
-    TRowHandler change, void (TModule::*typeDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
-    void (TModule::*frequencyDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
-    void (TModule::*frequencyLabel)(TCustomVSTModule*, std::int32_t, std::string&)) {
+    TRowHandler Change, void (TModule::*TypeDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
+    void (TModule::*FrequencyDisplay)(TCustomVSTModule*, std::int32_t, std::string&),
+    void (TModule::*FrequencyLabel)(TCustomVSTModule*, std::int32_t, std::string&)) {
   std::vector<TVstParameterDescription<TModule>> result;
   for (const TEqParameterRow& row : EqParameterRows()) {
     TVstParameterDescription<TModule> p;
@@ -63,24 +57,24 @@ std::vector<TVstParameterDescription<TModule>> ParameterDescriptions(
     p.StepInteger = row.StepInteger;
     p.LargeStepInteger = row.LargeStepInteger;
     p.UseDefaultString2ParameterHandler = row.UseDefaultString2ParameterHandler;
-    p.OnParameterChange = change;
-    if (row.Kind == TEqParameterKind::Type) p.OnCustomParameterDisplay = typeDisplay;
+    p.OnParameterChange = Change;
+    if (row.Kind == TEqParameterKind::Type) p.OnCustomParameterDisplay = TypeDisplay;
     if (row.Kind == TEqParameterKind::Frequency) {
-      p.OnCustomParameterDisplay = frequencyDisplay;
-      p.OnCustomParameterLabel = frequencyLabel;
+      p.OnCustomParameterDisplay = FrequencyDisplay;
+      p.OnCustomParameterLabel = FrequencyLabel;
     }
     result.push_back(p);
   }
   return result;
 }
 
-void AdjustMono(TVSTEffect& effect) {
+void AdjustMono(TVSTEffect& Effect) {
   // Written into the record directly, so no change notification goes out.
-  effect.numInputs = 1;
-  effect.numOutputs = 1;
-  effect.UniqueID = static_cast<TVstChunkName>((static_cast<std::uint32_t>(effect.UniqueID) & 0xFFFFFF00u) | '1');
+  Effect.numInputs = 1;
+  Effect.numOutputs = 1;
+  Effect.UniqueID = static_cast<TVstChunkName>((static_cast<std::uint32_t>(Effect.UniqueID) & 0xFFFFFF00u) | '1');
   // The capabilities follow the channel counts: one in, one out.
-  if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&effect))) {
+  if (auto* module = dynamic_cast<TCustomVSTModule*>(TBasicVSTModule::FromEffect(&Effect))) {
     TVstCanDos canDos = module->GetCanDos();
     canDos.Exclude(vcd2in2out);
     canDos.Include(vcd1in1out);
@@ -129,8 +123,8 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
 TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
   LoadDescription(Description(), this);
 
-  OnVendorSpecific = [this](TCustomVSTModule* s, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
-    return VSTModuleVendorSpecific(s, index, value, ptr, opt);
+  OnVendorSpecific = [this](TCustomVSTModule* S, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
+    return VSTModuleVendorSpecific(S, Index, Value, Ptr, Opt);
   };
 }
 
@@ -138,23 +132,23 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
                                                                 void*, float Opt) {
   if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
   FHostScaled = true;
-  ChangeEditorScale(EditorScaleFor(Opt));
+  ChangeEditorScale(NearestQuennetEqualizerScale(Opt));
   return 1;
 }
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
-  if (const int chosen = std::exchange(FChosenScale, 0)) {
-    WriteEditorScalePercent(EditorSettingsPath(), chosen * 100);
+  if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
+    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
     ChangeEditorScale(chosen);
   }
   return answer;
 }
 
-void TQuennetEqualizerDataModule::ChangeEditorScale(int scale) {
-  if (scale == FEditorScale) return;
-  FEditorScale = scale;
-  const int width = TFmQuennetEqualizer::kWidth * scale, height = TFmQuennetEqualizer::kHeight * scale;
+void TQuennetEqualizerDataModule::ChangeEditorScale(double Scale) {
+  if (Scale == FEditorScale) return;
+  FEditorScale = Scale;
+  const int width = TFmQuennetEqualizer::ScaledWidth(Scale), height = TFmQuennetEqualizer::ScaledHeight(Scale);
   SetEditorSize(width, height);
   // While open: the form anew at the new size in the same window, and the host asked to follow.
   if (auto* form = dynamic_cast<TFmQuennetEqualizer*>(GetEditorForm())) {
@@ -188,13 +182,13 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) FEditorScale = EditorScaleFor(InitialEditorScale());
+  if (!FHostScaled) FEditorScale = NearestQuennetEqualizerScale(InitialEditorScale());
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
-    form->OnScaleChosen = [this](int scale) { FChosenScale = scale; };
+    form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
     return form;
   });
-  SetEditorSize(TFmQuennetEqualizer::kWidth * FEditorScale, TFmQuennetEqualizer::kHeight * FEditorScale);
+  SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));
   LoadFactoryPresets();
   LoadPresetResources();
 }

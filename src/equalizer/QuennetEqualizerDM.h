@@ -74,12 +74,12 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
 
   void ChooseProcess();
   void CloseEditorForm();
-  // The host's content scale ('PreS' 'AeCs', the factor in Opt): the largest
-  // scale the editor draws at that is not above it. An open editor is made
-  // anew at it in its window, and the host is asked for the new size.
+  // The host's content scale ('PreS' 'AeCs', the factor in Opt): the scale
+  // the editor draws at nearest to it. An open editor is made anew at it in
+  // its window, and the host is asked for the new size.
   TVstIntPtr VSTModuleVendorSpecific(TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr,
                                      float Opt);
-  void ChangeEditorScale(int Scale);
+  void ChangeEditorScale(double Scale);
   // The size chosen in the editor's menu is applied (and remembered) after its idle call.
   TVstIntPtr HostCallEditIdle(KIV_VST_HANDLER_PARAMS) override;
   void LoadFactoryPresets();
@@ -101,9 +101,9 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
   void ParameterFrequencyLabel(TCustomVSTModule* Sender, std::int32_t Index, std::string& PreDefined);
 
   TQuennetEqualizerPlugin FPlugin{*this};
-  int FEditorScale = 1;
-  int FChosenScale = 0;
-  bool FHostScaled = false;  // the host's factor came: it wins over the others
+  double FEditorScale = 1.0;
+  double FChosenScale = 0.0;  // 0: none chosen since the last idle call
+  bool FHostScaled = false;   // the host's factor came: it wins over the others
   std::vector<TResourceName> FAddPrograms;
   TVSTEditRoute FEditRoute{*this};
 };

@@ -37,7 +37,7 @@ int Rounded(float Value) { return static_cast<int>(std::nearbyint(Value)); }
 // The band (1..5) a band control belongs to.
 int BandOf(TComponent* Sender) { return static_cast<int>(Sender->GetTag()); }
 
-void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, int Scale) {
+void LoadImage(TGuiPixelMapMemory& Map, std::string_view Name, double Scale) {
   if (Scale == 1) {
     TResourceStream resource(kQuennetEqualizerResourceType, std::string(Name));
     TBytesStream stream(resource.Bytes());
@@ -80,9 +80,14 @@ int MeterNeedleX(float Level) {
   return static_cast<int>(RoundEven((level + 25) * 5.44L)) + 12;
 }
 
+bool TFmQuennetEqualizer::SupportedScale(double Scale) {
+  return std::find(kQuennetEqualizerScales.begin(), kQuennetEqualizerScales.end(), Scale) !=
+         kQuennetEqualizerScales.end();
+}
+
 // The form has no module owner: it reaches the plug-in only through its controller.
-TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale)
-    : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1) {
+TFmQuennetEqualizer::TFmQuennetEqualizer(IQuennetEqualizerController& Controller, double Scale)
+    : FController(Controller), FGestures(Controller), FScale(SupportedScale(Scale) ? Scale : 1.0) {
   try {
     LoadQuennetEqualizerForm(*this);
     FindComponents();
@@ -105,9 +110,9 @@ TFmQuennetEqualizer::~TFmQuennetEqualizer() {
 }
 
 void TFmQuennetEqualizer::FindComponents() {
-  auto find = [this](const std::string& name, auto*& field) {
-    field = dynamic_cast<std::remove_reference_t<decltype(field)>>(FindComponent(name));
-    if (!field) throw Exception("Component \"" + name + "\" missing");
+  auto find = [this](const std::string& Name, auto*& Field) {
+    Field = dynamic_cast<std::remove_reference_t<decltype(Field)>>(FindComponent(Name));
+    if (!Field) throw Exception("Component \"" + Name + "\" missing");
   };
   for (int band = 1; band <= kEqBandCount; ++band) {
     const std::string b = std::to_string(band);
@@ -128,12 +133,12 @@ void TFmQuennetEqualizer::FindComponents() {
   find("Timer", FTimer);
   find("GuiStitchedPNGList", FGuiStitchedPNGList);
   // Every dial's presses and releases bracket its drags.
-  auto bind = [this](TGuiStitchedDial* dial) {
-    dial->OnMouseDown = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) {
-      DialMouseDown(s, b, m, x, y);
+  auto bind = [this](TGuiStitchedDial* Dial) {
+    Dial->OnMouseDown = [this](TComponent* S, TMouseButton B, TShiftState M, int X, int Y) {
+      DialMouseDown(S, B, M, X, Y);
     };
-    dial->OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) {
-      DialMouseUp(s, b, m, x, y);
+    Dial->OnMouseUp = [this](TComponent* S, TMouseButton B, TShiftState M, int X, int Y) {
+      DialMouseUp(S, B, M, X, Y);
     };
   };
   for (int band = 0; band < kEqBandCount; ++band) {
@@ -150,17 +155,17 @@ void TFmQuennetEqualizer::FindComponents() {
 void TFmQuennetEqualizer::CreateSizeMenu() {
   FPopupSize = new TPopupMenu(this);
   FPopupSize->SetAutoPopup(false);
-  for (int scale = 1; scale <= 4; ++scale) {
-    if (!SupportedScale(scale)) continue;
+  for (double scale : kQuennetEqualizerScales) {
+    const int percent = static_cast<int>(std::lround(scale * 100));
     auto* item = new TMenuItem(this);
-    item->SetCaption("Size: " + std::to_string(scale * 100) + "%");
+    item->SetCaption("Size: " + std::to_string(percent) + "%");
     item->SetRadioItem(true);
-    item->SetTag(scale);
+    item->SetTag(percent);
     item->SetChecked(scale == FScale);
-    item->OnClick = [this](TComponent* s) { MiSizeClick(s); };
+    item->OnClick = [this](TComponent* S) { MiSizeClick(S); };
     FPopupSize->GetItems()->Add(item);
   }
-  OnMouseUp = [this](TComponent* s, TMouseButton b, TShiftState m, int x, int y) { FormMouseUp(s, b, m, x, y); };
+  OnMouseUp = [this](TComponent* S, TMouseButton B, TShiftState M, int X, int Y) { FormMouseUp(S, B, M, X, Y); };
 }
 
 void TFmQuennetEqualizer::FormMouseUp(TComponent*, TMouseButton Button, TShiftState, int, int) {
@@ -170,15 +175,18 @@ void TFmQuennetEqualizer::FormMouseUp(TComponent*, TMouseButton Button, TShiftSt
 }
 
 void TFmQuennetEqualizer::MiSizeClick(TComponent* Sender) {
-  const int scale = static_cast<int>(Sender->GetTag());
+  const double scale = static_cast<double>(Sender->GetTag()) / 100;
   if (scale != FScale && OnScaleChosen) OnScaleChosen(scale);
 }
 
 void TFmQuennetEqualizer::ApplyScale() {
+  // The menus draw at the form's scale, 1x too.
+  FPopupFilter->SetScale(FScale);
+  FPopupSize->SetScale(FScale);
   if (FScale == 1) return;
   // Controls with the form's font follow it.
-  auto scaleFont = [this](TControl& control) {
-    if (!control.GetParentFont()) control.GetFont().SetHeight(Scaled(control.GetFont().Height()));
+  auto scaleFont = [this](TControl& Control) {
+    if (!Control.GetParentFont()) Control.GetFont().SetHeight(ScaledFontHeight(Control.GetFont().Height()));
   };
   for (int i = 0; i < ComponentCount(); ++i) {
     auto* control = dynamic_cast<TControl*>(Components(i));
@@ -186,14 +194,18 @@ void TFmQuennetEqualizer::ApplyScale() {
     control->SetBounds(Scaled(control->GetLeft()), Scaled(control->GetTop()), Scaled(control->GetWidth()),
                        Scaled(control->GetHeight()));
     scaleFont(*control);
-    if (auto* label = dynamic_cast<TGuiLabel*>(control)) label->GetShadow().SetBlur(label->GetShadow().Blur() * FScale);
-    if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * FScale);
+    const auto scale = static_cast<float>(FScale);
+    if (auto* label = dynamic_cast<TGuiLabel*>(control)) label->GetShadow().SetBlur(label->GetShadow().Blur() * scale);
+    if (auto* dial = dynamic_cast<TGuiStitchedDial*>(control)) dial->SetScrollRange(dial->GetScrollRange() * scale);
   }
   TGuiEQGraphSeriesCollection& series = FGuiEQGraph->GetFilterSeries();
-  for (int i = 0; i < series.Count(); ++i) series.Items(i)->SetLineWidth(Scaled(series.Items(i)->GetLineWidth()));
+  // Each half of a curve's width rounded on its own: an even width, so a flat
+  // curve on the graph's middle row keeps crisp edges at every scale.
+  for (int i = 0; i < series.Count(); ++i)
+    series.Items(i)->SetLineWidth(2 * ScaledPixels(series.Items(i)->GetLineWidth() / 2.0, FScale));
   FGuiEQGraph->SetBorderRadius(Scaled(FGuiEQGraph->GetBorderRadius()));
   SetClientSize(Scaled(kWidth), Scaled(kHeight));
-  GetFont().SetHeight(Scaled(GetFont().Height()));
+  GetFont().SetHeight(ScaledFontHeight(GetFont().Height()));
 }
 
 void TFmQuennetEqualizer::CreateValueEntry() {
@@ -205,9 +217,9 @@ void TFmQuennetEqualizer::CreateValueEntry() {
   font.SetHeight(-11);  // the 1x size: ApplyScale scales it with the stored controls
   font.SetColor(static_cast<TColor>(0x3D3D3D));
   FValueEntry->SetFont(font);
-  FValueEntry->OnCommit = [this](TComponent* s) { ValueEntryCommit(s); };
-  FValueEntry->OnCancel = [this](TComponent* s) { ValueEntryCancel(s); };
-  auto bind = [this](TGuiStitchedDial* dial) { dial->OnDblClick = [this](TComponent* s) { DialDblClick(s); }; };
+  FValueEntry->OnCommit = [this](TComponent* S) { ValueEntryCommit(S); };
+  FValueEntry->OnCancel = [this](TComponent* S) { ValueEntryCancel(S); };
+  auto bind = [this](TGuiStitchedDial* Dial) { Dial->OnDblClick = [this](TComponent* S) { DialDblClick(S); }; };
   for (int band = 0; band < kEqBandCount; ++band) {
     bind(FDialFreq[band]);
     bind(FDialBW[band]);

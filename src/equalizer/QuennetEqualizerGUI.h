@@ -17,6 +17,7 @@
 
 #include "equalizer/core/QuennetEqualizerController.h"
 #include "equalizer/QuennetEqualizerGestures.h"
+#include "rendering/Kiv_GuiScaling.h"
 #include "toolkit/Kiv_EditorForm.h"
 
 namespace kiv {
@@ -49,14 +50,19 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   static constexpr int kWidth = 854;
   static constexpr int kHeight = 357;
 
-  // The scales the form draws at (its pictures are embedded at these).
-  static bool SupportedScale(int Scale) { return Scale >= 1 && Scale <= 3; }
+  // The scales the form draws at (its pictures are embedded at these:
+  // kQuennetEqualizerScales, 1 to 3 in quarter and half steps).
+  static bool SupportedScale(double Scale);
+  // The form's width and height in pixels at a supported Scale.
+  static int ScaledWidth(double Scale) { return ScaledPixels(kWidth, Scale); }
+  static int ScaledHeight(double Scale) { return ScaledPixels(kHeight, Scale); }
 
   // Loads the stored description and the images; throws when an image is
   // missing or damaged (the hosting then answers effEditOpen with 0). At a
-  // Scale above 1 every place, size, font and picture is Scale times the
-  // stored 1x one; an unsupported Scale is 1.
-  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller, int Scale = 1);
+  // Scale above 1 every place, size, font and picture is the stored 1x one
+  // times Scale, each rounded by ScaledPixels (so the pictures drawn at that
+  // scale fit their controls to the pixel); an unsupported Scale is 1.
+  explicit TFmQuennetEqualizer(IQuennetEqualizerController& Controller, double Scale = 1.0);
   ~TFmQuennetEqualizer() override;
 
   // IQuennetEqualizerView: the controls follow their parameters.
@@ -100,12 +106,12 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void ValueEntryCommit(TComponent* Sender);
   void ValueEntryCancel(TComponent* Sender);
 
-  // A right-click on the panel: the size menu; its items' Tag is the scale.
+  // A right-click on the panel: the size menu; its items' Tag is the scale in percent.
   void FormMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void MiSizeClick(TComponent* Sender);
   // The size the user chose in the menu; the owner makes the form anew at it
   // (not from inside this handler: the form is still running it).
-  std::function<void(int Scale)> OnScaleChosen;
+  std::function<void(double Scale)> OnScaleChosen;
 
   // A press outside the open value entry cancels it.
   void HandleWindowEvent(const TWindowEvent& Event) override;
@@ -132,7 +138,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   TGuiStitchedPNGList* GuiStitchedPNGList() const { return FGuiStitchedPNGList; }
   TGuiValueEntry* ValueEntry() const { return FValueEntry; }
   TPopupMenu* PopupSize() const { return FPopupSize; }
-  int Scale() const { return FScale; }
+  double Scale() const { return FScale; }
 
  private:
   void UpdateDial(TGuiStitchedDial& Dial, int Parameter);
@@ -149,7 +155,9 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
   void CreateSizeMenu();
   // Every control's place and size, fonts and drag ranges at the scale.
   void ApplyScale();
-  int Scaled(int Length) const { return Length * FScale; }
+  int Scaled(int Length) const { return ScaledPixels(Length, FScale); }
+  // A font height (negative: the character height) of the same size either way.
+  int ScaledFontHeight(int Height) const { return Height < 0 ? -Scaled(-Height) : Scaled(Height); }
   void OpenValueEntry(TGuiStitchedDial* Dial);
   // The value label under (or, for input and output, over) a dial.
   void ShowValueAt(TGuiStitchedDial& Dial);
@@ -169,7 +177,7 @@ class TFmQuennetEqualizer : public TEditorForm, public IQuennetEqualizerView {
 
   IQuennetEqualizerController& FController;
   TEditorGestures FGestures;
-  int FScale = 1;
+  double FScale = 1.0;
 
   std::unique_ptr<TGuiPixelMapMemory> FBackground, FReflection, FGlass, FNeedle;
   // The bands as the curve was last drawn from; taken again after a change.

@@ -80,163 +80,163 @@ void Dial(TGuiStitchedDial& Dial, TComponentLoader& Loader, int Left, int Top, i
 std::vector<TComponentEntry> Description() {
   std::vector<TComponentEntry> table;
   table.push_back(RootEntry<TForm>(
-      [](TForm& f, TComponentLoader&) {
-        f.SetBorderStyle(TFormBorderStyle::bsNone);
-        f.SetCaption("Quennet RB-3");
-        f.SetClientSize(TForm::kWidth, TForm::kHeight);
-        f.SetColor(RGB(223, 223, 223));
-        SetControlFont(f, "Arial", -13, RGB(196, 198, 197), true);
+      [](TForm& F, TComponentLoader&) {
+        F.SetBorderStyle(TFormBorderStyle::bsNone);
+        F.SetCaption("Quennet RB-3");
+        F.SetClientSize(TForm::kWidth, TForm::kHeight);
+        F.SetColor(RGB(223, 223, 223));
+        SetControlFont(F, "Arial", -13, RGB(196, 198, 197), true);
       },
-      Bind<TForm, TForm>([](TForm& c, TForm& f) {
-        c.OnCreate = [&f](TComponent* s) { f.FormCreate(s); };
-        c.OnDestroy = [&f](TComponent* s) { f.FormDestroy(s); };
-        c.OnPaint = [&f](TComponent* s) { f.FormPaint(s); };
-        c.OnShow = [&f](TComponent* s) { f.FormShow(s); };
+      Bind<TForm, TForm>([](TForm& C, TForm& F) {
+        C.OnCreate = [&F](TComponent* S) { F.FormCreate(S); };
+        C.OnDestroy = [&F](TComponent* S) { F.FormDestroy(S); };
+        C.OnPaint = [&F](TComponent* S) { F.FormPaint(S); };
+        C.OnShow = [&F](TComponent* S) { F.FormShow(S); };
       })));
 
   for (int b = 1; b <= kEqBandCount; ++b)
     table.push_back(Entry<TGuiLabel>(
         "LbTypeValue" + std::to_string(b),
-        [b](TGuiLabel& c, TComponentLoader&) {
-          c.SetTag(b);
-          c.SetBounds(10 + 80 * b, 320, 56, 14);
-          c.SetAlignment(TAlignment::taCenter);
-          c.SetCaption("BYPASS");
-          SetControlFont(c, "Trebuchet MS", -11, RGB(91, 91, 91));
-          TGuiShadow& shadow = c.GetShadow();
+        [b](TGuiLabel& C, TComponentLoader&) {
+          C.SetTag(b);
+          C.SetBounds(10 + 80 * b, 320, 56, 14);
+          C.SetAlignment(TAlignment::taCenter);
+          C.SetCaption("BYPASS");
+          SetControlFont(C, "Trebuchet MS", -11, RGB(91, 91, 91));
+          TGuiShadow& shadow = C.GetShadow();
           shadow.SetBlur(1.0f);
           shadow.SetColor(clGray);
           shadow.SetOffsetX(0);
           shadow.SetOffsetY(0);
           shadow.SetVisible(true);
-          c.SetTransparent(true);
+          C.SetTransparent(true);
         },
-        [](TGuiLabel& c, TForm& f) { c.OnClick = [&f](TComponent* s) { f.LbTypeClick(s); }; }));
+        [](TGuiLabel& C, TForm& F) { C.OnClick = [&F](TComponent* S) { F.LbTypeClick(S); }; }));
 
   table.push_back(Entry<TGuiPaintBox>(
       "PB",
-      [](TGuiPaintBox& c, TComponentLoader&) {
-        c.SetBounds(570, 219, 170, 26);
-        c.SetTransparent(true);
+      [](TGuiPaintBox& C, TComponentLoader&) {
+        C.SetBounds(570, 219, 170, 26);
+        C.SetTransparent(true);
       },
-      [](TGuiPaintBox& c, TForm& f) { c.OnPaint = [&f](TComponent* s) { f.PBPaint(s); }; }));
+      [](TGuiPaintBox& C, TForm& F) { C.OnPaint = [&F](TComponent* S) { F.PBPaint(S); }; }));
 
-  table.push_back(Entry<TGuiLabel>("LbValueDisplay", [](TGuiLabel& c, TComponentLoader&) {
-    c.SetBounds(88, 107, 61, 12);
-    c.SetAlignment(TAlignment::taCenter);
-    c.SetCaption("Value");
-    SetControlFont(c, "Trebuchet MS", -9, RGB(146, 146, 146));
-    c.SetFontOversampling(TFontOversampling::fo4x);
-    TGuiShadow& shadow = c.GetShadow();
+  table.push_back(Entry<TGuiLabel>("LbValueDisplay", [](TGuiLabel& C, TComponentLoader&) {
+    C.SetBounds(88, 107, 61, 12);
+    C.SetAlignment(TAlignment::taCenter);
+    C.SetCaption("Value");
+    SetControlFont(C, "Trebuchet MS", -9, RGB(146, 146, 146));
+    C.SetFontOversampling(TFontOversampling::fo4x);
+    TGuiShadow& shadow = C.GetShadow();
     shadow.SetBlur(3.0f);
     shadow.SetColor(clWhite);
     shadow.SetOffsetX(0);
     shadow.SetOffsetY(0);
     shadow.SetSaturation(2.0f);
     shadow.SetVisible(true);
-    c.SetVisible(false);
+    C.SetVisible(false);
   }));
 
-  table.push_back(Entry<TGuiEQGraph>("GuiEQGraph", [](TGuiEQGraph& c, TComponentLoader& l) {
-    c.SetBounds(523, 58, 260, 120);
-    c.SetAntiAlias(TGuiAntiAlias::gaaLinear4x);
-    c.SetTransparent(true);
-    c.SetBorderColor(clSilver);
-    c.SetBorderRadius(1);
-    c.SetBorderWidth(0);
-    c.SetColorChart(RGB(222, 222, 222));
-    c.SetColor(RGB(222, 222, 222));
-    c.SetGraphColorDark(RGB(41, 61, 95));
-    c.SetGraphColorLight(RGB(41, 61, 95));
-    c.SetShowGrid(false);
-    c.GetXAxis().SetLowerFrequency(20);
-    c.GetXAxis().SetUpperFrequency(20000);
-    c.GetYAxis().SetLowerLevel(-18);
-    c.GetYAxis().SetUpperLevel(18);
-    c.GetYAxis().SetAutoGranularity(false);
-    c.GetYAxis().SetGranularity(10);
-    c.GetYAxis().SetMaximumGridLines(4);
-    SetControlFont(c, "Tahoma", -5, clWindowText);
-    auto& series = *c.GetFilterSeries().Add();
+  table.push_back(Entry<TGuiEQGraph>("GuiEQGraph", [](TGuiEQGraph& C, TComponentLoader& L) {
+    C.SetBounds(523, 58, 260, 120);
+    C.SetAntiAlias(TGuiAntiAlias::gaaLinear4x);
+    C.SetTransparent(true);
+    C.SetBorderColor(clSilver);
+    C.SetBorderRadius(1);
+    C.SetBorderWidth(0);
+    C.SetColorChart(RGB(222, 222, 222));
+    C.SetColor(RGB(222, 222, 222));
+    C.SetGraphColorDark(RGB(41, 61, 95));
+    C.SetGraphColorLight(RGB(41, 61, 95));
+    C.SetShowGrid(false);
+    C.GetXAxis().SetLowerFrequency(20);
+    C.GetXAxis().SetUpperFrequency(20000);
+    C.GetYAxis().SetLowerLevel(-18);
+    C.GetYAxis().SetUpperLevel(18);
+    C.GetYAxis().SetAutoGranularity(false);
+    C.GetYAxis().SetGranularity(10);
+    C.GetYAxis().SetMaximumGridLines(4);
+    SetControlFont(C, "Tahoma", -5, clWindowText);
+    auto& series = *C.GetFilterSeries().Add();
     series.SetDisplayName("TGuiEQGraphSeriesCollectionItem");
     series.SetColor(RGB(5, 165, 250));
     series.SetLineWidth(2);
-    auto* form = &l.RootAs<TForm>();
-    series.OnGetFilterGain = [form](TComponent* s, float frequency) { return form->GetFilterGain(s, frequency); };
+    auto* form = &L.RootAs<TForm>();
+    series.OnGetFilterGain = [form](TComponent* S, float Frequency) { return form->GetFilterGain(S, Frequency); };
   }));
 
   for (int b = 1; b <= kEqBandCount; ++b) {
     const int left = 18 + 80 * b;
     table.push_back(Entry<TGuiStitchedDial>(
         "DialFreq" + std::to_string(b),
-        [b, left](TGuiStitchedDial& c, TComponentLoader& l) {
-          c.SetTag(b);
-          Dial(c, l, left, 60, 1, 20, 20000, -2.1f, 1000);
+        [b, left](TGuiStitchedDial& C, TComponentLoader& L) {
+          C.SetTag(b);
+          Dial(C, L, left, 60, 1, 20, 20000, -2.1f, 1000);
         },
-        [](TGuiStitchedDial& c, TForm& f) {
-          c.OnChange = [&f](TComponent* s) { f.DialFreqChange(s); };
-          c.OnKeyPress = [&f](TComponent* s, char& key) { f.DialGainKeyPress(s, key); };
-          c.OnMouseEnter = [&f](TComponent* s) { f.DialFreqMouseEnter(s); };
-          c.OnMouseLeave = [&f](TComponent* s) { f.DialFreqMouseLeave(s); };
+        [](TGuiStitchedDial& C, TForm& F) {
+          C.OnChange = [&F](TComponent* S) { F.DialFreqChange(S); };
+          C.OnKeyPress = [&F](TComponent* S, char& Key) { F.DialGainKeyPress(S, Key); };
+          C.OnMouseEnter = [&F](TComponent* S) { F.DialFreqMouseEnter(S); };
+          C.OnMouseLeave = [&F](TComponent* S) { F.DialFreqMouseLeave(S); };
         }));
   }
   for (int b = 1; b <= kEqBandCount; ++b) {
     const int left = 18 + 80 * b;
     table.push_back(Entry<TGuiStitchedDial>(
         "DialBW" + std::to_string(b),
-        [b, left](TGuiStitchedDial& c, TComponentLoader& l) {
-          c.SetTag(b);
-          Dial(c, l, left, 146, 1, 0.1f, 10, -1, 1);
+        [b, left](TGuiStitchedDial& C, TComponentLoader& L) {
+          C.SetTag(b);
+          Dial(C, L, left, 146, 1, 0.1f, 10, -1, 1);
         },
-        [](TGuiStitchedDial& c, TForm& f) { c.OnChange = [&f](TComponent* s) { f.DialBWChange(s); }; }));
+        [](TGuiStitchedDial& C, TForm& F) { C.OnChange = [&F](TComponent* S) { F.DialBWChange(S); }; }));
   }
   for (int b = 1; b <= kEqBandCount; ++b) {
     const int left = 18 + 80 * b;
     table.push_back(Entry<TGuiStitchedDial>(
         "DialGain" + std::to_string(b),
-        [b, left](TGuiStitchedDial& c, TComponentLoader& l) {
-          c.SetTag(b);
-          Dial(c, l, left, 235, 0, -15, 15, 0, 0);
+        [b, left](TGuiStitchedDial& C, TComponentLoader& L) {
+          C.SetTag(b);
+          Dial(C, L, left, 235, 0, -15, 15, 0, 0);
         },
-        [](TGuiStitchedDial& c, TForm& f) {
-          c.OnChange = [&f](TComponent* s) { f.DialGainChange(s); };
-          c.OnKeyPress = [&f](TComponent* s, char& key) { f.DialGainKeyPress(s, key); };
-          c.OnMouseEnter = [&f](TComponent* s) { f.DialGainMouseEnter(s); };
-          c.OnMouseLeave = [&f](TComponent* s) { f.DialGainMouseLeave(s); };
+        [](TGuiStitchedDial& C, TForm& F) {
+          C.OnChange = [&F](TComponent* S) { F.DialGainChange(S); };
+          C.OnKeyPress = [&F](TComponent* S, char& Key) { F.DialGainKeyPress(S, Key); };
+          C.OnMouseEnter = [&F](TComponent* S) { F.DialGainMouseEnter(S); };
+          C.OnMouseLeave = [&F](TComponent* S) { F.DialGainMouseLeave(S); };
         }));
   }
   table.push_back(Entry<TGuiStitchedDial>(
-      "DialInput", [](TGuiStitchedDial& c, TComponentLoader& l) { Dial(c, l, 578, 272, 0, -15, 15, 0, 0); },
-      [](TGuiStitchedDial& c, TForm& f) { c.OnChange = [&f](TComponent* s) { f.DialInputChange(s); }; }));
+      "DialInput", [](TGuiStitchedDial& C, TComponentLoader& L) { Dial(C, L, 578, 272, 0, -15, 15, 0, 0); },
+      [](TGuiStitchedDial& C, TForm& F) { C.OnChange = [&F](TComponent* S) { F.DialInputChange(S); }; }));
   table.push_back(Entry<TGuiStitchedDial>(
-      "DialOutput", [](TGuiStitchedDial& c, TComponentLoader& l) { Dial(c, l, 690, 272, 0, -15, 15, 0, 0); },
-      [](TGuiStitchedDial& c, TForm& f) { c.OnChange = [&f](TComponent* s) { f.DialOutputChange(s); }; }));
+      "DialOutput", [](TGuiStitchedDial& C, TComponentLoader& L) { Dial(C, L, 690, 272, 0, -15, 15, 0, 0); },
+      [](TGuiStitchedDial& C, TForm& F) { C.OnChange = [&F](TComponent* S) { F.DialOutputChange(S); }; }));
 
   // The meter source: no handler, the meter reads it.
   table.push_back(Entry<TGuiStitchedSwitch>(
-      "Switch", [](TGuiStitchedSwitch& c, TComponentLoader& l) { Switch(c, l, 531, 208, 23, 57, 2); }));
+      "Switch", [](TGuiStitchedSwitch& C, TComponentLoader& L) { Switch(C, L, 531, 208, 23, 57, 2); }));
   constexpr std::array<int, kEqBandCount> switchLeft = {88, 166, 246, 324, 406};
   for (int b = 1; b <= kEqBandCount; ++b)
     table.push_back(Entry<TGuiStitchedSwitch>(
         "SwitchEnabled" + std::to_string(b),
-        [b, left = switchLeft[b - 1]](TGuiStitchedSwitch& c, TComponentLoader& l) {
-          c.SetTag(b);
-          Switch(c, l, left, 15, 61, 26, 3);
+        [b, left = switchLeft[b - 1]](TGuiStitchedSwitch& C, TComponentLoader& L) {
+          C.SetTag(b);
+          Switch(C, L, left, 15, 61, 26, 3);
         },
-        [](TGuiStitchedSwitch& c, TForm& f) { c.OnChange = [&f](TComponent* s) { f.SwitchEnabledChange(s); }; }));
+        [](TGuiStitchedSwitch& C, TForm& F) { C.OnChange = [&F](TComponent* S) { F.SwitchEnabledChange(S); }; }));
   constexpr std::array<int, kEqBandCount> buttonLeft = {106, 186, 266, 346, 428};
   for (int b = 1; b <= kEqBandCount; ++b)
     table.push_back(Entry<TGuiStitchedButton>(
         "BtInvertGain" + std::to_string(b),
-        [b, left = buttonLeft[b - 1]](TGuiStitchedButton& c, TComponentLoader& l) {
-          c.SetTag(b);
-          Place(c, l, left, 289, 23, 23, 4);
+        [b, left = buttonLeft[b - 1]](TGuiStitchedButton& C, TComponentLoader& L) {
+          C.SetTag(b);
+          Place(C, L, left, 289, 23, 23, 4);
         },
-        [](TGuiStitchedButton& c, TForm& f) { c.OnChange = [&f](TComponent* s) { f.BtInvertGainChange(s); }; }));
+        [](TGuiStitchedButton& C, TForm& F) { C.OnChange = [&F](TComponent* S) { F.BtInvertGainChange(S); }; }));
 
   table.push_back(Entry<TPopupMenu>(
-      "PopupFilter", [](TPopupMenu& c, TComponentLoader&) { c.SetAutoPopup(false); },
-      [](TPopupMenu& c, TForm& f) { c.OnPopup = [&f](TComponent* s) { f.PopupFilterPopup(s); }; }));
+      "PopupFilter", [](TPopupMenu& C, TComponentLoader&) { C.SetAutoPopup(false); },
+      [](TPopupMenu& C, TForm& F) { C.OnPopup = [&F](TComponent* S) { F.PopupFilterPopup(S); }; }));
   struct TItem {
     const char* Name;
     const char* Caption;
@@ -262,27 +262,27 @@ std::vector<TComponentEntry> Description() {
   for (const TItem& item : kItems)
     table.push_back(Entry<TMenuItem>(
         item.Name,
-        [&item](TMenuItem& c, TComponentLoader& l) {
-          c.SetCaption(item.Caption);
-          c.SetRadioItem(true);
-          c.SetTag(item.Type);
-          l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+        [&item](TMenuItem& C, TComponentLoader& L) {
+          C.SetCaption(item.Caption);
+          C.SetRadioItem(true);
+          C.SetTag(item.Type);
+          L.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&C);
         },
-        [&item](TMenuItem& c, TForm& f) {
-          if (item.Type >= 0) c.OnClick = [&f](TComponent* s) { f.MiFilterTypeClick(s); };
+        [&item](TMenuItem& C, TForm& F) {
+          if (item.Type >= 0) C.OnClick = [&F](TComponent* S) { F.MiFilterTypeClick(S); };
         }));
 
   table.push_back(Entry<TTimer>(
       "Timer",
-      [](TTimer& c, TComponentLoader&) {
-        c.SetInterval(30);
-        c.SetEnabled(true);
+      [](TTimer& C, TComponentLoader&) {
+        C.SetInterval(30);
+        C.SetEnabled(true);
       },
-      [](TTimer& c, TForm& f) { c.OnTimer = [&f](TComponent* s) { f.TimerTimer(s); }; }));
+      [](TTimer& C, TForm& F) { C.OnTimer = [&F](TComponent* S) { F.TimerTimer(S); }; }));
 
-  table.push_back(Entry<TGuiStitchedPNGList>("GuiStitchedPNGList", [](TGuiStitchedPNGList& c, TComponentLoader& l) {
-    for (const TQuennetEqualizerStrip& strip : QuennetEqualizerStrips(l.RootAs<TForm>().Scale())) {
-      auto& item = c.PngItems(c.GetStitchedPNGs().Add().GetIndex());
+  table.push_back(Entry<TGuiStitchedPNGList>("GuiStitchedPNGList", [](TGuiStitchedPNGList& C, TComponentLoader& L) {
+    for (const TQuennetEqualizerStrip& strip : QuennetEqualizerStrips(L.RootAs<TForm>().Scale())) {
+      auto& item = C.PngItems(C.GetStitchedPNGs().Add().GetIndex());
       item.SetDisplayName(std::string(strip.DisplayName));
       item.SetStitchKind(TGuiStitchKind::skHorizontal);
       item.SetGlyphCount(strip.GlyphCount);

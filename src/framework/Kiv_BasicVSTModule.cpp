@@ -12,64 +12,64 @@ constexpr std::uint32_t kHolderTag = 0x4B69764D;  // 'KivM'
 
 // ---- Trampolines: find the module, call it, let nothing escape ----
 
-TVstIntPtr KIV_VSTCALL DispatcherEntry(PVSTEffect effect, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
-                                       void* ptr, float opt) {
-  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
+TVstIntPtr KIV_VSTCALL DispatcherEntry(PVSTEffect Effect, std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value,
+                                       void* Ptr, float Opt) {
+  TBasicVSTModule* module = TBasicVSTModule::FromEffect(Effect);
   if (!module) return 0;
   try {
-    return module->HostCallDispatcher(opcode, index, value, ptr, opt);
+    return module->HostCallDispatcher(Opcode, Index, Value, Ptr, Opt);
   } catch (...) {
     return 0;
   }
 }
 
-float KIV_VSTCALL GetParameterEntry(PVSTEffect effect, std::int32_t index) {
-  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
+float KIV_VSTCALL GetParameterEntry(PVSTEffect Effect, std::int32_t Index) {
+  TBasicVSTModule* module = TBasicVSTModule::FromEffect(Effect);
   if (!module) return 0.0f;
   try {
-    return module->HostCallGetParameter(index);
+    return module->HostCallGetParameter(Index);
   } catch (...) {
     return 0.0f;
   }
 }
 
-void KIV_VSTCALL SetParameterEntry(PVSTEffect effect, std::int32_t index, float value) {
-  TBasicVSTModule* module = TBasicVSTModule::FromEffect(effect);
+void KIV_VSTCALL SetParameterEntry(PVSTEffect Effect, std::int32_t Index, float Value) {
+  TBasicVSTModule* module = TBasicVSTModule::FromEffect(Effect);
   if (!module) return;
   try {
-    module->HostCallSetParameter(index, value);
+    module->HostCallSetParameter(Index, Value);
   } catch (...) {
   }
 }
 
-TBasicVSTModule* ProcessingModule(PVSTEffect effect, const void* inputs, const void* outputs,
-                                  std::int32_t sampleFrames) {
-  if (sampleFrames <= 0 || !effect || !inputs || !outputs) return nullptr;
-  return TBasicVSTModule::FromEffect(effect);
+TBasicVSTModule* ProcessingModule(PVSTEffect Effect, const void* Inputs, const void* Outputs,
+                                  std::int32_t SampleFrames) {
+  if (SampleFrames <= 0 || !Effect || !Inputs || !Outputs) return nullptr;
+  return TBasicVSTModule::FromEffect(Effect);
 }
 
-void KIV_VSTCALL ProcessEntry(PVSTEffect effect, PPSingle inputs, PPSingle outputs, std::int32_t sampleFrames) {
-  if (TBasicVSTModule* module = ProcessingModule(effect, inputs, outputs, sampleFrames)) {
+void KIV_VSTCALL ProcessEntry(PVSTEffect Effect, PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) {
+  if (TBasicVSTModule* module = ProcessingModule(Effect, Inputs, Outputs, SampleFrames)) {
     try {
-      module->HostCallProcess(inputs, outputs, sampleFrames);
+      module->HostCallProcess(Inputs, Outputs, SampleFrames);
     } catch (...) {
     }
   }
 }
 
-void KIV_VSTCALL Process32Entry(PVSTEffect effect, PPSingle inputs, PPSingle outputs, std::int32_t sampleFrames) {
-  if (TBasicVSTModule* module = ProcessingModule(effect, inputs, outputs, sampleFrames)) {
+void KIV_VSTCALL Process32Entry(PVSTEffect Effect, PPSingle Inputs, PPSingle Outputs, std::int32_t SampleFrames) {
+  if (TBasicVSTModule* module = ProcessingModule(Effect, Inputs, Outputs, SampleFrames)) {
     try {
-      module->HostCallProcess32Replacing(inputs, outputs, sampleFrames);
+      module->HostCallProcess32Replacing(Inputs, Outputs, SampleFrames);
     } catch (...) {
     }
   }
 }
 
-void KIV_VSTCALL Process64Entry(PVSTEffect effect, PPDouble inputs, PPDouble outputs, std::int32_t sampleFrames) {
-  if (TBasicVSTModule* module = ProcessingModule(effect, inputs, outputs, sampleFrames)) {
+void KIV_VSTCALL Process64Entry(PVSTEffect Effect, PPDouble Inputs, PPDouble Outputs, std::int32_t SampleFrames) {
+  if (TBasicVSTModule* module = ProcessingModule(Effect, Inputs, Outputs, SampleFrames)) {
     try {
-      module->HostCallProcess64Replacing(inputs, outputs, sampleFrames);
+      module->HostCallProcess64Replacing(Inputs, Outputs, SampleFrames);
     } catch (...) {
     }
   }

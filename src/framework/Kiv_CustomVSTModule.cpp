@@ -16,7 +16,7 @@ constexpr const char* kAbout =
 constexpr const char* kUnknownHost = "Unknown";
 
 // Nearest integer, halves to the even neighbour (the current rounding mode).
-std::int32_t RoundToEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+std::int32_t RoundToEven(double Value) { return static_cast<std::int32_t>(std::nearbyint(Value)); }
 
 }  // namespace
 
@@ -339,9 +339,9 @@ std::vector<TVstOfflineTask> WrapTasks(TVstIntPtr Count, void* Ptr) {
   return tasks;
 }
 
-std::vector<TVstOfflineTask*> Pointers(std::vector<TVstOfflineTask>& tasks) {
+std::vector<TVstOfflineTask*> Pointers(std::vector<TVstOfflineTask>& Tasks) {
   std::vector<TVstOfflineTask*> pointers;
-  for (TVstOfflineTask& task : tasks) pointers.push_back(&task);
+  for (TVstOfflineTask& task : Tasks) pointers.push_back(&task);
   return pointers;
 }
 }  // namespace

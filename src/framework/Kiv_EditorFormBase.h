@@ -15,15 +15,15 @@ namespace kiv {
 class TCustomVSTModule;
 
 // A form class: creates a form for the given module.
-using TEditorFormClass = std::function<std::unique_ptr<TCustomEditorForm>(TCustomVSTModule* owner)>;
+using TEditorFormClass = std::function<std::unique_ptr<TCustomEditorForm>(TCustomVSTModule* Owner)>;
 
 // Forms that need their module take it in their constructor; the others
 // (the toolkit's, which know no module) are made without.
 template <typename Form>
 TEditorFormClass EditorFormClassOf() {
-  return [](TCustomVSTModule* owner) -> std::unique_ptr<TCustomEditorForm> {
+  return [](TCustomVSTModule* Owner) -> std::unique_ptr<TCustomEditorForm> {
     if constexpr (std::is_constructible_v<Form, TCustomVSTModule*>)
-      return std::make_unique<Form>(owner);
+      return std::make_unique<Form>(Owner);
     else
       return std::make_unique<Form>();
   };

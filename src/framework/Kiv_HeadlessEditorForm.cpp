@@ -10,12 +10,12 @@ namespace {
 std::atomic<int> LiveForms{0};
 }
 
-void THeadlessControl::Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  Log.push_back({"message", message, static_cast<std::int64_t>(wParam), lParam});
+void THeadlessControl::Perform(std::uint32_t Message, std::uintptr_t WParam, std::intptr_t LParam) {
+  Log.push_back({"message", Message, static_cast<std::int64_t>(WParam), LParam});
 }
 
-THeadlessEditorForm::THeadlessEditorForm(TCustomVSTModule* owner, int clientWidth, int clientHeight)
-    : FOwner(owner), FWidth(clientWidth), FHeight(clientHeight) {
+THeadlessEditorForm::THeadlessEditorForm(TCustomVSTModule* Owner, int ClientWidth, int ClientHeight)
+    : FOwner(Owner), FWidth(ClientWidth), FHeight(ClientHeight) {
   ++LiveForms;
 }
 
@@ -23,38 +23,38 @@ THeadlessEditorForm::~THeadlessEditorForm() { --LiveForms; }
 
 int THeadlessEditorForm::LiveCount() { return LiveForms.load(); }
 
-void THeadlessEditorForm::Record(const char* what, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
-  if (FFailing) throw Exception(Format("Headless form refused '%s'", what));
-  Log.push_back({what, a, b, c, d});
+void THeadlessEditorForm::Record(const char* What, std::int64_t A, std::int64_t B, std::int64_t C, std::int64_t D) {
+  if (FFailing) throw Exception(Format("Headless form refused '%s'", What));
+  Log.push_back({What, A, B, C, D});
 }
 
-void THeadlessEditorForm::SetParentWindow(TPlatformWindow parent) {
-  Record("parent", static_cast<std::int64_t>(parent));
-  FParent = parent;
+void THeadlessEditorForm::SetParentWindow(TPlatformWindow Parent) {
+  Record("parent", static_cast<std::int64_t>(Parent));
+  FParent = Parent;
 }
 
-void THeadlessEditorForm::SetVisible(bool visible) {
-  Record("visible", visible);
-  FVisible = visible;
+void THeadlessEditorForm::SetVisible(bool Visible) {
+  Record("visible", Visible);
+  FVisible = Visible;
 }
 
-void THeadlessEditorForm::SetBorderStyle(TFormBorderStyle style) {
-  Record("border", static_cast<std::int64_t>(style));
-  FBorderStyle = style;
+void THeadlessEditorForm::SetBorderStyle(TFormBorderStyle Style) {
+  Record("border", static_cast<std::int64_t>(Style));
+  FBorderStyle = Style;
 }
 
-void THeadlessEditorForm::SetBounds(int left, int top, int width, int height) {
-  Record("bounds", left, top, width, height);
-  FWidth = width;
-  FHeight = height;
+void THeadlessEditorForm::SetBounds(int Left, int Top, int Width, int Height) {
+  Record("bounds", Left, Top, Width, Height);
+  FWidth = Width;
+  FHeight = Height;
 }
 
 void THeadlessEditorForm::Invalidate() { Record("invalidate"); }
 
 void THeadlessEditorForm::Idle() { Record("idle"); }
 
-void THeadlessEditorForm::Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  Record("message", message, static_cast<std::int64_t>(wParam), lParam);
+void THeadlessEditorForm::Perform(std::uint32_t Message, std::uintptr_t WParam, std::intptr_t LParam) {
+  Record("message", Message, static_cast<std::int64_t>(WParam), LParam);
 }
 
 }  // namespace kiv

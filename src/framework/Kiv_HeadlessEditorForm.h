@@ -23,34 +23,34 @@ using THeadlessFormLog = std::vector<THeadlessFormEvent>;
 // A control that takes key messages and records them.
 class THeadlessControl : public TKeyMessageTarget {
  public:
-  void Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void Perform(std::uint32_t Message, std::uintptr_t WParam, std::intptr_t LParam) override;
   THeadlessFormLog Log;
 };
 
 class THeadlessEditorForm : public TCustomEditorForm {
  public:
-  explicit THeadlessEditorForm(TCustomVSTModule* owner, int clientWidth = 854, int clientHeight = 357);
+  explicit THeadlessEditorForm(TCustomVSTModule* Owner, int ClientWidth = 854, int ClientHeight = 357);
   ~THeadlessEditorForm() override;
 
   // The module that made the form.
   TCustomVSTModule* GetOwner() const { return FOwner; }
 
-  void SetParentWindow(TPlatformWindow parent) override;
-  void SetVisible(bool visible) override;
-  void SetBorderStyle(TFormBorderStyle style) override;
-  void SetBounds(int left, int top, int width, int height) override;
+  void SetParentWindow(TPlatformWindow Parent) override;
+  void SetVisible(bool Visible) override;
+  void SetBorderStyle(TFormBorderStyle Style) override;
+  void SetBounds(int Left, int Top, int Width, int Height) override;
   int GetWidth() const override { return FWidth; }
   int GetHeight() const override { return FHeight; }
   int GetClientWidth() const override { return FWidth; }
   int GetClientHeight() const override { return FHeight; }
   void Invalidate() override;
   TKeyMessageTarget* GetActiveControl() const override { return FActiveControl; }
-  void Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void Perform(std::uint32_t Message, std::uintptr_t WParam, std::intptr_t LParam) override;
   void Idle() override;
 
-  void SetActiveControl(TKeyMessageTarget* control) { FActiveControl = control; }
+  void SetActiveControl(TKeyMessageTarget* Control) { FActiveControl = Control; }
   // Makes every later request throw, to check that the hosting survives it.
-  void SetFailing(bool failing) { FFailing = failing; }
+  void SetFailing(bool Failing) { FFailing = Failing; }
 
   TPlatformWindow GetParentWindow() const { return FParent; }
   bool GetVisible() const { return FVisible; }
@@ -61,7 +61,7 @@ class THeadlessEditorForm : public TCustomEditorForm {
   static int LiveCount();
 
  private:
-  void Record(const char* what, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0);
+  void Record(const char* What, std::int64_t A = 0, std::int64_t B = 0, std::int64_t C = 0, std::int64_t D = 0);
 
   TCustomVSTModule* FOwner;
   TKeyMessageTarget* FActiveControl = nullptr;

@@ -6,53 +6,53 @@
 
 namespace kiv {
 
-void TKivProcessingComponent::SetBypass(bool value) {
-  if (FBypass == value) return;
-  FBypass = value;
+void TKivProcessingComponent::SetBypass(bool Value) {
+  if (FBypass == Value) return;
+  FBypass = Value;
   BypassChanged();
 }
 
-void TKivProcessingComponent::SetEnabled(bool value) {
-  if (FEnabled == value) return;
-  FEnabled = value;
+void TKivProcessingComponent::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
   EnabledChanged();
 }
 
-void TKivProcessingComponent::SetSampleRate(double value) {
-  if (FSampleRate == value) return;
-  FSampleRate = value;
+void TKivProcessingComponent::SetSampleRate(double Value) {
+  if (FSampleRate == Value) return;
+  FSampleRate = Value;
   SampleRateChanged();
 }
 
-void TKivProcessingComponent::SetChannels(int value) {
-  if (FChannels == value) return;
-  FChannels = value;
+void TKivProcessingComponent::SetChannels(int Value) {
+  if (FChannels == Value) return;
+  FChannels = Value;
   ChannelsChanged();
 }
 
-void TKivProcessingComponent::SetTrailingSamples(int value) {
-  if (FTrailingSamples == value) return;
-  FTrailingSamples = value;
+void TKivProcessingComponent::SetTrailingSamples(int Value) {
+  if (FTrailingSamples == Value) return;
+  FTrailingSamples = Value;
   TrailingSamplesChanged();
 }
 
-TKivProcessingComponent* TKivProcessingComponentList::Items(int index) const {
-  if (index < 0 || index >= Count()) throw Exception(Format("Index out of bounds (%d)", index));
-  return FItems[static_cast<std::size_t>(index)];
+TKivProcessingComponent* TKivProcessingComponentList::Items(int Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception(Format("Index out of bounds (%d)", Index));
+  return FItems[static_cast<std::size_t>(Index)];
 }
 
-int TKivProcessingComponentList::Add(TKivProcessingComponent* item) {
-  FItems.push_back(item);
+int TKivProcessingComponentList::Add(TKivProcessingComponent* Item) {
+  FItems.push_back(Item);
   return Count() - 1;
 }
 
-void TKivProcessingComponentList::Insert(int index, TKivProcessingComponent* item) {
-  if (index < 0 || index > Count()) throw Exception(Format("Index out of bounds (%d)", index));
-  FItems.insert(FItems.begin() + index, item);
+void TKivProcessingComponentList::Insert(int Index, TKivProcessingComponent* Item) {
+  if (Index < 0 || Index > Count()) throw Exception(Format("Index out of bounds (%d)", Index));
+  FItems.insert(FItems.begin() + Index, Item);
 }
 
-TKivProcessingComponent* TKivProcessingComponentList::Extract(TKivProcessingComponent* item) {
-  return Remove(item) < 0 ? nullptr : item;
+TKivProcessingComponent* TKivProcessingComponentList::Extract(TKivProcessingComponent* Item) {
+  return Remove(Item) < 0 ? nullptr : Item;
 }
 
 TKivProcessingComponent* TKivProcessingComponentList::First() const {
@@ -61,44 +61,44 @@ TKivProcessingComponent* TKivProcessingComponentList::First() const {
 
 TKivProcessingComponent* TKivProcessingComponentList::Last() const { return FItems.empty() ? nullptr : FItems.back(); }
 
-int TKivProcessingComponentList::IndexOf(const TKivProcessingComponent* item) const {
-  auto found = std::find(FItems.begin(), FItems.end(), item);
+int TKivProcessingComponentList::IndexOf(const TKivProcessingComponent* Item) const {
+  auto found = std::find(FItems.begin(), FItems.end(), Item);
   return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
 }
 
-int TKivProcessingComponentList::Remove(TKivProcessingComponent* item) {
-  int index = IndexOf(item);
+int TKivProcessingComponentList::Remove(TKivProcessingComponent* Item) {
+  int index = IndexOf(Item);
   if (index >= 0) FItems.erase(FItems.begin() + index);
   return index;
 }
 
-void TKivProcessingComponentList::SetSampleRate(double value) {
-  VisitBackwards([value](TKivProcessingComponent& item) { item.SetSampleRate(value); });
+void TKivProcessingComponentList::SetSampleRate(double Value) {
+  VisitBackwards([Value](TKivProcessingComponent& Item) { Item.SetSampleRate(Value); });
 }
 
-void TKivProcessingComponentList::SetChannels(int value) {
-  VisitBackwards([value](TKivProcessingComponent& item) { item.SetChannels(value); });
+void TKivProcessingComponentList::SetChannels(int Value) {
+  VisitBackwards([Value](TKivProcessingComponent& Item) { Item.SetChannels(Value); });
 }
 
-void TKivProcessingComponentList::SetEnabled(bool value) {
-  VisitBackwards([value](TKivProcessingComponent& item) { item.SetEnabled(value); });
+void TKivProcessingComponentList::SetEnabled(bool Value) {
+  VisitBackwards([Value](TKivProcessingComponent& Item) { Item.SetEnabled(Value); });
 }
 
-void TKivProcessingComponentList::SetBypass(bool value) {
-  VisitBackwards([value](TKivProcessingComponent& item) { item.SetBypass(value); });
+void TKivProcessingComponentList::SetBypass(bool Value) {
+  VisitBackwards([Value](TKivProcessingComponent& Item) { Item.SetBypass(Value); });
 }
 
-bool TKivProcessingComponentList::ProcessMidiEventQueue(const TKivMidiEvent& midiEvent) {
+bool TKivProcessingComponentList::ProcessMidiEventQueue(const TKivMidiEvent& MidiEvent) {
   for (auto item = FItems.rbegin(); item != FItems.rend(); ++item) {
     bool filterEvent = false;
-    (*item)->ProcessMidiEventQueue(midiEvent, filterEvent);
+    (*item)->ProcessMidiEventQueue(MidiEvent, filterEvent);
     if (filterEvent) return true;
   }
   return false;
 }
 
 void TKivProcessingComponentList::NoteOffQueue() {
-  VisitBackwards([](TKivProcessingComponent& item) { item.NoteOffQueue(); });
+  VisitBackwards([](TKivProcessingComponent& Item) { Item.NoteOffQueue(); });
 }
 
 int TKivProcessingComponentList::TrailingSamplesQueue() const {

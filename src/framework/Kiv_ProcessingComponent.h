@@ -24,12 +24,12 @@ struct TKivMidiEvent {
 // Processing routines: one sample of one channel, one channel of SampleFrames
 // samples, or all channels at once. Called on the audio thread; they must
 // not allocate.
-using TDspBaseProcessFuncS = std::function<void(float& data, int channel)>;
-using TDspBaseProcessFuncD = std::function<void(double& data, int channel)>;
-using TDspBaseProcessFuncSA = std::function<void(float* buffer, int channel, int sampleFrames)>;
-using TDspBaseProcessFuncDA = std::function<void(double* buffer, int channel, int sampleFrames)>;
-using TDspBaseProcessFuncSAA = std::function<void(TKivArrayOfSingleDynArray buffer, int sampleFrames)>;
-using TDspBaseProcessFuncDAA = std::function<void(TKivArrayOfDoubleDynArray buffer, int sampleFrames)>;
+using TDspBaseProcessFuncS = std::function<void(float& Data, int Channel)>;
+using TDspBaseProcessFuncD = std::function<void(double& Data, int Channel)>;
+using TDspBaseProcessFuncSA = std::function<void(float* Buffer, int Channel, int SampleFrames)>;
+using TDspBaseProcessFuncDA = std::function<void(double* Buffer, int Channel, int SampleFrames)>;
+using TDspBaseProcessFuncSAA = std::function<void(TKivArrayOfSingleDynArray Buffer, int SampleFrames)>;
+using TDspBaseProcessFuncDAA = std::function<void(TKivArrayOfDoubleDynArray Buffer, int SampleFrames)>;
 
 class TKivProcessingComponent {
  public:
@@ -46,18 +46,18 @@ class TKivProcessingComponent {
 
   // Trailing samples of this component and of whatever it queues behind it.
   virtual int GetTrailingSamplesQueue() const = 0;
-  virtual void SetBypass(bool value);
-  virtual void SetEnabled(bool value);
-  virtual void SetSampleRate(double value);
-  virtual void SetChannels(int value);
-  virtual void SetTrailingSamples(int value);
+  virtual void SetBypass(bool Value);
+  virtual void SetEnabled(bool Value);
+  virtual void SetSampleRate(double Value);
+  virtual void SetChannels(int Value);
+  virtual void SetTrailingSamples(int Value);
   virtual void Init() = 0;
   virtual void Reset() = 0;
   virtual void ResetQueue() = 0;
   virtual void NoteOff() = 0;
   virtual void NoteOffQueue() = 0;
-  virtual void ProcessMidiEvent(const TKivMidiEvent& midiEvent, bool& filterEvent) = 0;
-  virtual void ProcessMidiEventQueue(const TKivMidiEvent& midiEvent, bool& filterEvent) = 0;
+  virtual void ProcessMidiEvent(const TKivMidiEvent& MidiEvent, bool& FilterEvent) = 0;
+  virtual void ProcessMidiEventQueue(const TKivMidiEvent& MidiEvent, bool& FilterEvent) = 0;
 
   // Plain routines; any may be empty.
   TDspBaseProcessFuncS ProcessS;
@@ -95,30 +95,30 @@ class TKivProcessingComponent {
 class TKivProcessingComponentList {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }
-  TKivProcessingComponent* Items(int index) const;
-  int Add(TKivProcessingComponent* item);
-  void Insert(int index, TKivProcessingComponent* item);
+  TKivProcessingComponent* Items(int Index) const;
+  int Add(TKivProcessingComponent* Item);
+  void Insert(int Index, TKivProcessingComponent* Item);
   // Removes the item from the list and returns it, or nullptr when unlisted.
-  TKivProcessingComponent* Extract(TKivProcessingComponent* item);
+  TKivProcessingComponent* Extract(TKivProcessingComponent* Item);
   TKivProcessingComponent* First() const;
   TKivProcessingComponent* Last() const;
-  int IndexOf(const TKivProcessingComponent* item) const;
+  int IndexOf(const TKivProcessingComponent* Item) const;
   // Returns the former index of the item, -1 when it was not listed.
-  int Remove(TKivProcessingComponent* item);
+  int Remove(TKivProcessingComponent* Item);
 
-  void SetSampleRate(double value);
-  void SetChannels(int value);
-  void SetEnabled(bool value);
-  void SetBypass(bool value);
+  void SetSampleRate(double Value);
+  void SetChannels(int Value);
+  void SetEnabled(bool Value);
+  void SetBypass(bool Value);
   // Stops at the first component that filters the event; true when one did.
-  bool ProcessMidiEventQueue(const TKivMidiEvent& midiEvent);
+  bool ProcessMidiEventQueue(const TKivMidiEvent& MidiEvent);
   void NoteOffQueue();
   int TrailingSamplesQueue() const;
 
  private:
   template <typename Visit>
-  void VisitBackwards(Visit visit) {
-    for (auto item = FItems.rbegin(); item != FItems.rend(); ++item) visit(**item);
+  void VisitBackwards(Visit AVisit) {
+    for (auto item = FItems.rbegin(); item != FItems.rend(); ++item) AVisit(**item);
   }
 
   std::vector<TKivProcessingComponent*> FItems;

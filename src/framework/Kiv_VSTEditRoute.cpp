@@ -71,17 +71,17 @@ void TVSTEditRoute::Send(const TEdit& Edit) {
 }
 
 void TVSTEditRoute::SendQueued() {
-  if (FQueued) FQueue.Drain([this](const TEdit& edit) { Send(edit); });
+  if (FQueued) FQueue.Drain([this](const TEdit& Edit) { Send(Edit); });
 }
 
 void TVSTEditRoute::Close() {
   if (!FQueued) return;
-  FQueue.DrainAll([this](const TEdit& edit) {
-    std::uint8_t& open = FHostOpen[static_cast<std::size_t>(edit.Index)];
-    if (edit.Kind == TEditKind::Begin) {
+  FQueue.DrainAll([this](const TEdit& Edit) {
+    std::uint8_t& open = FHostOpen[static_cast<std::size_t>(Edit.Index)];
+    if (Edit.Kind == TEditKind::Begin) {
       if (open == kClosed) open = kDropped;
-    } else if (edit.Kind == TEditKind::End) {
-      if (open == kSeenOpen) FModule.EndEdit(edit.Index);
+    } else if (Edit.Kind == TEditKind::End) {
+      if (open == kSeenOpen) FModule.EndEdit(Edit.Index);
       open = kClosed;
     }
   });

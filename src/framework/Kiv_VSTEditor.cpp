@@ -25,18 +25,18 @@ constexpr int kMinEditorWidth = 64;
 
 }  // namespace
 
-int VstKeyToWinKey(const TVstKeyCode& keyCode) {
-  if (keyCode.Character != 0) return (keyCode.Modifier & vkmShift) ? keyCode.Character - 32 : keyCode.Character;
-  return keyCode.Virt < kWinKeyByVirt.size() ? kWinKeyByVirt[keyCode.Virt] : 0;
+int VstKeyToWinKey(const TVstKeyCode& KeyCode) {
+  if (KeyCode.Character != 0) return (KeyCode.Modifier & vkmShift) ? KeyCode.Character - 32 : KeyCode.Character;
+  return KeyCode.Virt < kWinKeyByVirt.size() ? kWinKeyByVirt[KeyCode.Virt] : 0;
 }
 
-TVstKeyCode MakeVstKeyCode(std::int32_t index, std::intptr_t value, float opt) {
+TVstKeyCode MakeVstKeyCode(std::int32_t Index, std::intptr_t Value, float Opt) {
   TVstKeyCode keyCode{};
-  keyCode.Character = index;
-  keyCode.Virt = static_cast<std::uint8_t>(value & 0xFF);
+  keyCode.Character = Index;
+  keyCode.Virt = static_cast<std::uint8_t>(Value & 0xFF);
   // Rounds halves to even (the default rounding mode); values a host could
   // not mean as modifiers give none rather than an undefined conversion.
-  double rounded = std::nearbyint(static_cast<double>(opt));
+  double rounded = std::nearbyint(static_cast<double>(Opt));
   if (std::isfinite(rounded) && std::fabs(rounded) < 2147483648.0)
     keyCode.Modifier = static_cast<std::uint8_t>(static_cast<std::int64_t>(rounded) & 0xFF);
   return keyCode;
@@ -44,19 +44,19 @@ TVstKeyCode MakeVstKeyCode(std::int32_t index, std::intptr_t value, float opt) {
 
 TVSTEditorHost::~TVSTEditorHost() = default;
 
-bool TVSTEditorHost::Open(TCustomVSTModule* owner, const TEditorFormClass& formClass, const TEditOpenEvent& onEditOpen,
-                          TPlatformWindow parentWindow) {
+bool TVSTEditorHost::Open(TCustomVSTModule* Owner, const TEditorFormClass& FormClass, const TEditOpenEvent& OnEditOpen,
+                          TPlatformWindow ParentWindow) {
   // A second opening without closing reuses the open form: one window only.
-  if (formClass && !(FOpen && FForm)) {
-    std::unique_ptr<TCustomEditorForm> created = formClass(owner);
+  if (FormClass && !(FOpen && FForm)) {
+    std::unique_ptr<TCustomEditorForm> created = FormClass(Owner);
     if (FForm) FKeptForms.push_back(std::move(FForm));
     FForm = std::move(created);
   }
-  if (onEditOpen) onEditOpen(owner, FForm, parentWindow);
+  if (OnEditOpen) OnEditOpen(Owner, FForm, ParentWindow);
   FOpen = FForm != nullptr;
   if (!FForm) return false;
   try {
-    FForm->SetParentWindow(parentWindow);
+    FForm->SetParentWindow(ParentWindow);
     FForm->SetVisible(true);
     FForm->SetBorderStyle(TFormBorderStyle::bsNone);
     FForm->SetBounds(0, 0, FForm->GetWidth(), FForm->GetHeight());
@@ -67,9 +67,9 @@ bool TVSTEditorHost::Open(TCustomVSTModule* owner, const TEditorFormClass& formC
   return true;
 }
 
-void TVSTEditorHost::Close(TCustomVSTModule* owner, const TEditCloseEvent& onEditClose) {
+void TVSTEditorHost::Close(TCustomVSTModule* Owner, const TEditCloseEvent& OnEditClose) {
   bool destroyForm = true;
-  if (onEditClose) onEditClose(owner, destroyForm);
+  if (OnEditClose) OnEditClose(Owner, destroyForm);
   if (destroyForm) FForm.reset();
   FOpen = false;
 }
@@ -89,19 +89,19 @@ bool TVSTEditorHost::UpdateRect() {
   return true;
 }
 
-void TVSTEditorHost::SetAnnouncedSize(int width, int height) {
-  FAnnouncedWidth = width;
-  FAnnouncedHeight = height;
+void TVSTEditorHost::SetAnnouncedSize(int Width, int Height) {
+  FAnnouncedWidth = Width;
+  FAnnouncedHeight = Height;
 }
 
-void TVSTEditorHost::SendKey(const TVstKeyCode& keyCode, bool keyDown) {
+void TVSTEditorHost::SendKey(const TVstKeyCode& KeyCode, bool KeyDown) {
   if (!FForm) return;
-  auto key = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(VstKeyToWinKey(keyCode)));
+  auto key = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(VstKeyToWinKey(KeyCode)));
   TKeyMessageTarget* target = FForm->GetActiveControl();
   if (!target) target = FForm.get();
-  std::intptr_t keyData = keyCode.Virt != 0 ? kKeyDataVirtual : 0;
-  bool alternate = (keyCode.Modifier & vkmAlternate) != 0;
-  if (keyDown) {
+  std::intptr_t keyData = KeyCode.Virt != 0 ? kKeyDataVirtual : 0;
+  bool alternate = (KeyCode.Modifier & vkmAlternate) != 0;
+  if (KeyDown) {
     if (alternate)
       target->Perform(kmSysKeyDown, key, kKeyDataAltContext);
     else

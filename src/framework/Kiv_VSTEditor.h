@@ -17,18 +17,18 @@ namespace kiv {
 class TCustomVSTModule;
 
 // Handlers of the module (Sender is the module).
-using TEditOpenEvent = std::function<void(TCustomVSTModule* sender, std::unique_ptr<TCustomEditorForm>& gui,
-                                          TPlatformWindow parentWindow)>;
-using TEditCloseEvent = std::function<void(TCustomVSTModule* sender, bool& destroyForm)>;
-using TEditorKeyEvent = std::function<void(TCustomVSTModule* sender, TVstKeyCode& keyCode)>;
-using TCheckKeyEvent = std::function<bool(TCustomVSTModule* sender, std::int32_t key)>;
-using TEditorKnobModeEvent = std::function<void(TCustomVSTModule* sender, std::int32_t value)>;
+using TEditOpenEvent = std::function<void(TCustomVSTModule* Sender, std::unique_ptr<TCustomEditorForm>& Gui,
+                                          TPlatformWindow ParentWindow)>;
+using TEditCloseEvent = std::function<void(TCustomVSTModule* Sender, bool& DestroyForm)>;
+using TEditorKeyEvent = std::function<void(TCustomVSTModule* Sender, TVstKeyCode& KeyCode)>;
+using TCheckKeyEvent = std::function<bool(TCustomVSTModule* Sender, std::int32_t Key)>;
+using TEditorKnobModeEvent = std::function<void(TCustomVSTModule* Sender, std::int32_t Value)>;
 
 // VST key code to the toolkit's key code (Windows virtual keys and characters).
-int VstKeyToWinKey(const TVstKeyCode& keyCode);
+int VstKeyToWinKey(const TVstKeyCode& KeyCode);
 
 // Key code from the key opcodes' arguments: Index, Value, Opt.
-TVstKeyCode MakeVstKeyCode(std::int32_t index, std::intptr_t value, float opt);
+TVstKeyCode MakeVstKeyCode(std::int32_t Index, std::intptr_t Value, float Opt);
 
 // The editor form and the rectangle reported to the host, owned by the module.
 class TVSTEditorHost {
@@ -44,20 +44,20 @@ class TVSTEditorHost {
   // Opening with a parent window: creates a form of the class (unless one is
   // already open, which is reused), raises the handler, and shows the form as
   // a borderless child at (0, 0). True when a form is shown.
-  bool Open(TCustomVSTModule* owner, const TEditorFormClass& formClass, const TEditOpenEvent& onEditOpen,
-            TPlatformWindow parentWindow);
+  bool Open(TCustomVSTModule* Owner, const TEditorFormClass& FormClass, const TEditOpenEvent& OnEditOpen,
+            TPlatformWindow ParentWindow);
   // Raises the handler and frees the form unless the handler keeps it.
-  void Close(TCustomVSTModule* owner, const TEditCloseEvent& onEditClose);
+  void Close(TCustomVSTModule* Owner, const TEditCloseEvent& OnEditClose);
   // Clears Top and Left, and with a form sets Bottom and Right from its client
   // area (at least 128 by 64). True when a form exists. Without a form the
   // announced size answers instead, when there is one: hosts that ask before
   // opening size their window from it, and a 0 x 0 window is an X error.
   bool UpdateRect();
   // The client size forms of the editor class have (0 x 0: not known).
-  void SetAnnouncedSize(int width, int height);
+  void SetAnnouncedSize(int Width, int Height);
   // Sends the key messages for a key to the form's active control (or the
   // form itself). Throws what the target throws.
-  void SendKey(const TVstKeyCode& keyCode, bool keyDown);
+  void SendKey(const TVstKeyCode& KeyCode, bool KeyDown);
 
  private:
   std::unique_ptr<TCustomEditorForm> FForm;

@@ -30,12 +30,12 @@ inline constexpr std::size_t kHostParamReadBytes = 64;
 inline constexpr std::size_t kHostAnswerBytes = 256;
 
 // Copies text into a host buffer of bufferBytes bytes, cut so that its zero fits.
-void CopyToHostBuffer(void* buffer, std::string_view text, std::size_t bufferBytes);
+void CopyToHostBuffer(void* Buffer, std::string_view Text, std::size_t BufferBytes);
 
 // The text at a host pointer up to its zero, but at most maxBytes characters.
-std::string ReadHostText(const void* text, std::size_t maxBytes);
+std::string ReadHostText(const void* Text, std::size_t MaxBytes);
 
 // The first count characters of text (all of it when shorter).
-inline std::string Truncated(std::string_view text, std::size_t count) { return std::string(text.substr(0, count)); }
+inline std::string Truncated(std::string_view Text, std::size_t Count) { return std::string(Text.substr(0, Count)); }
 
 }  // namespace kiv

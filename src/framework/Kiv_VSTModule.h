@@ -155,8 +155,8 @@ class TVSTModule : public TDspVSTModule {
 template <class M>
 void TVSTModule::LoadDescription(const TVSTModuleDescription<M>& D, M* Self) {
   // Handlers find the module when they run, never during loading.
-  auto bind = [Self](auto handler) {
-    return [Self, handler](auto&&... args) { return (Self->*handler)(std::forward<decltype(args)>(args)...); };
+  auto bind = [Self](auto Handler) {
+    return [Self, Handler](auto&&... Args) { return (Self->*Handler)(std::forward<decltype(Args)>(Args)...); };
   };
   BeginLoading();
   try {

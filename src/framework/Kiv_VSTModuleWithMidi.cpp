@@ -4,9 +4,9 @@ namespace kiv {
 
 namespace {
 
-bool SysExDumpUsable(const TVstMidiSysExEvent& event) {
-  if (event.DumpBytes < 0 || static_cast<std::size_t>(event.DumpBytes) > kMaxSysExDumpBytes) return false;
-  return event.DumpBytes == 0 || event.SysExDump != nullptr;
+bool SysExDumpUsable(const TVstMidiSysExEvent& Event) {
+  if (Event.DumpBytes < 0 || static_cast<std::size_t>(Event.DumpBytes) > kMaxSysExDumpBytes) return false;
+  return Event.DumpBytes == 0 || Event.SysExDump != nullptr;
 }
 
 }  // namespace
@@ -72,9 +72,9 @@ void TVSTModuleWithMidi::HostCallProcess64Replacing(PPDouble Inputs, PPDouble Ou
   SendPendingEvents();
 }
 
-void TVSTModuleWithMidi::MidiOut(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
+void TVSTModuleWithMidi::MidiOut(std::uint8_t B1, std::uint8_t B2, std::uint8_t B3, std::uint8_t B4,
                                  std::int32_t Offset) {
-  FOutgoing->MidiOut(b1, b2, b3, b4, Offset);
+  FOutgoing->MidiOut(B1, B2, B3, B4, Offset);
 }
 
 void TVSTModuleWithMidi::MidiCC(int Channel, int Number, int Value, std::int32_t Offset) {
@@ -97,8 +97,8 @@ void TVSTModuleWithMidi::MidiPitchBend(int Channel, int Value, std::int32_t Offs
   FOutgoing->MidiPitchBend(Channel, Value, Offset);
 }
 
-void TVSTModuleWithMidi::MidiPitchBend2(int Channel, int x1, int x2, std::int32_t Offset) {
-  FOutgoing->MidiPitchBend2(Channel, x1, x2, Offset);
+void TVSTModuleWithMidi::MidiPitchBend2(int Channel, int X1, int X2, std::int32_t Offset) {
+  FOutgoing->MidiPitchBend2(Channel, X1, X2, Offset);
 }
 
 void TVSTModuleWithMidi::MidiPolyAftertouch(int Channel, int Note, int Value, std::int32_t Offset) {

@@ -36,13 +36,13 @@ class TVSTModuleWithMidi : public TCustomVSTModule {
 
   // ---- Outgoing events (audio thread; no allocation but for a SysEx dump
   // larger than any before). At most 1023 wait; later ones are dropped. ----
-  void MidiOut(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4 = 0, std::int32_t Offset = 0);
+  void MidiOut(std::uint8_t B1, std::uint8_t B2, std::uint8_t B3, std::uint8_t B4 = 0, std::int32_t Offset = 0);
   void MidiCC(int Channel, int Number, int Value, std::int32_t Offset = 0);
   void MidiChannelAftertouch(int Channel, int Value, std::int32_t Offset = 0);
   void MidiNoteOff(int Channel, int Note, int Value, std::int32_t Offset = 0);
   void MidiNoteOn(int Channel, int Note, int Value, std::int32_t Offset = 0);
   void MidiPitchBend(int Channel, int Value, std::int32_t Offset = 0);
-  void MidiPitchBend2(int Channel, int x1, int x2, std::int32_t Offset = 0);
+  void MidiPitchBend2(int Channel, int X1, int X2, std::int32_t Offset = 0);
   void MidiPolyAftertouch(int Channel, int Note, int Value, std::int32_t Offset = 0);
   void MidiProgramChange(int Channel, int Value, std::int32_t Offset = 0);
   void MidiSendSysEx(std::span<const std::uint8_t> Data, std::int32_t Offset = 0);

@@ -17,13 +17,13 @@ constexpr const char* kUndefined = "undefined";
 constexpr std::int32_t kCockosParameterRange = static_cast<std::int32_t>(0xDEADBEF0u);
 constexpr TVstIntPtr kCockosAnswer = 0xBEEF;
 
-void AppendLittleEndian32(std::vector<std::uint8_t>& image, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) image.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+void AppendLittleEndian32(std::vector<std::uint8_t>& Image, std::uint32_t Value) {
+  for (int i = 0; i < 4; ++i) Image.push_back(static_cast<std::uint8_t>(Value >> (8 * i)));
 }
 
-std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+std::uint32_t ReadLittleEndian32(const std::uint8_t* Bytes) {
+  return static_cast<std::uint32_t>(Bytes[0]) | static_cast<std::uint32_t>(Bytes[1]) << 8 |
+         static_cast<std::uint32_t>(Bytes[2]) << 16 | static_cast<std::uint32_t>(Bytes[3]) << 24;
 }
 
 void ThrowIndexOutOfBounds(std::int32_t Index) {
@@ -323,10 +323,10 @@ TVstIntPtr TVSTModuleWithPrograms::HostCallSetChunk(std::int32_t Index, TVstIntP
   if (!HasPrograms() || !Ptr || Value < 0) return 0;
   const std::uint8_t* bytes = static_cast<const std::uint8_t*>(Ptr);
   std::size_t size = static_cast<std::size_t>(Value);
-  auto fill = [](TCustomVstProgram& program, const std::uint8_t* from, std::size_t count) {
-    program.Chunk().Clear();
-    program.Chunk().Write(from, count);
-    program.Chunk().Rewind();
+  auto fill = [](TCustomVstProgram& Program, const std::uint8_t* From, std::size_t Count) {
+    Program.Chunk().Clear();
+    Program.Chunk().Write(From, Count);
+    Program.Chunk().Rewind();
   };
   // The chunks are filled first (that allocates), then their handlers run as
   // one batch, so processing sees the restore whole.

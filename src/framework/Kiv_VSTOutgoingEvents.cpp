@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kMidiEventByteSize = sizeof(TVstMidiEvent) - 8;
 constexpr std::int32_t kSysExEventByteSize = sizeof(TVstMidiSysExEvent) - 8;
 
-std::uint8_t DataByte(int value) { return static_cast<std::uint8_t>(value & 0x7F); }
+std::uint8_t DataByte(int Value) { return static_cast<std::uint8_t>(Value & 0x7F); }
 
 }  // namespace
 
@@ -26,14 +26,14 @@ TVstOutgoingEvents::TVstOutgoingEvents() : FSlots(kOwnedEvents), FDumps(kOwnedEv
   }
 }
 
-const TVstMidiEvent& TVstOutgoingEvents::MidiEvent(int index) const {
-  KIV_ASSERT(index >= 0 && index < kOwnedEvents);
-  return FSlots[static_cast<std::size_t>(index)].Midi;
+const TVstMidiEvent& TVstOutgoingEvents::MidiEvent(int Index) const {
+  KIV_ASSERT(Index >= 0 && Index < kOwnedEvents);
+  return FSlots[static_cast<std::size_t>(Index)].Midi;
 }
 
-const TVstMidiSysExEvent& TVstOutgoingEvents::SysExEvent(int index) const {
-  KIV_ASSERT(index >= 0 && index < kOwnedEvents);
-  return FSlots[static_cast<std::size_t>(index)].SysEx;
+const TVstMidiSysExEvent& TVstOutgoingEvents::SysExEvent(int Index) const {
+  KIV_ASSERT(Index >= 0 && Index < kOwnedEvents);
+  return FSlots[static_cast<std::size_t>(Index)].SysEx;
 }
 
 // Past kMaxPending the last slot is overwritten and never sent.
@@ -43,67 +43,67 @@ TVstOutgoingEvents::TSlot& TVstOutgoingEvents::Next() {
   return slot;
 }
 
-void TVstOutgoingEvents::MidiOut(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
-                                 std::int32_t offset) {
+void TVstOutgoingEvents::MidiOut(std::uint8_t B1, std::uint8_t B2, std::uint8_t B3, std::uint8_t B4,
+                                 std::int32_t Offset) {
   TSlot& slot = Next();
   // A slot that held a SysEx event must not keep its pointer bytes.
   std::memset(&slot, 0, sizeof slot);
   slot.Midi.EventType = etMidi;
   slot.Midi.ByteSize = kMidiEventByteSize;
-  slot.Midi.DeltaFrames = offset;
-  slot.Midi.MidiData[0] = b1;
-  slot.Midi.MidiData[1] = b2;
-  slot.Midi.MidiData[2] = b3;
-  slot.Midi.MidiData[3] = b4;
+  slot.Midi.DeltaFrames = Offset;
+  slot.Midi.MidiData[0] = B1;
+  slot.Midi.MidiData[1] = B2;
+  slot.Midi.MidiData[2] = B3;
+  slot.Midi.MidiData[3] = B4;
 }
 
-void TVstOutgoingEvents::ChannelMessage(int status, int channel, int data1, int data2, std::int32_t offset) {
-  MidiOut(static_cast<std::uint8_t>(status | (channel & 0x0F)), DataByte(data1), DataByte(data2), 0, offset);
+void TVstOutgoingEvents::ChannelMessage(int Status, int Channel, int Data1, int Data2, std::int32_t Offset) {
+  MidiOut(static_cast<std::uint8_t>(Status | (Channel & 0x0F)), DataByte(Data1), DataByte(Data2), 0, Offset);
 }
 
-void TVstOutgoingEvents::MidiNoteOff(int channel, int note, int value, std::int32_t offset) {
-  ChannelMessage(0x80, channel, note, value, offset);
+void TVstOutgoingEvents::MidiNoteOff(int Channel, int Note, int Value, std::int32_t Offset) {
+  ChannelMessage(0x80, Channel, Note, Value, Offset);
 }
 
-void TVstOutgoingEvents::MidiNoteOn(int channel, int note, int value, std::int32_t offset) {
-  ChannelMessage(0x90, channel, note, value, offset);
+void TVstOutgoingEvents::MidiNoteOn(int Channel, int Note, int Value, std::int32_t Offset) {
+  ChannelMessage(0x90, Channel, Note, Value, Offset);
 }
 
-void TVstOutgoingEvents::MidiPolyAftertouch(int channel, int note, int value, std::int32_t offset) {
-  ChannelMessage(0xA0, channel, note, value, offset);
+void TVstOutgoingEvents::MidiPolyAftertouch(int Channel, int Note, int Value, std::int32_t Offset) {
+  ChannelMessage(0xA0, Channel, Note, Value, Offset);
 }
 
-void TVstOutgoingEvents::MidiCC(int channel, int number, int value, std::int32_t offset) {
-  ChannelMessage(0xB0, channel, number, value, offset);
+void TVstOutgoingEvents::MidiCC(int Channel, int Number, int Value, std::int32_t Offset) {
+  ChannelMessage(0xB0, Channel, Number, Value, Offset);
 }
 
-void TVstOutgoingEvents::MidiProgramChange(int channel, int value, std::int32_t offset) {
-  ChannelMessage(0xC0, channel, value, 0, offset);
+void TVstOutgoingEvents::MidiProgramChange(int Channel, int Value, std::int32_t Offset) {
+  ChannelMessage(0xC0, Channel, Value, 0, Offset);
 }
 
-void TVstOutgoingEvents::MidiChannelAftertouch(int channel, int value, std::int32_t offset) {
-  ChannelMessage(0xD0, channel, value, 0, offset);
+void TVstOutgoingEvents::MidiChannelAftertouch(int Channel, int Value, std::int32_t Offset) {
+  ChannelMessage(0xD0, Channel, Value, 0, Offset);
 }
 
-void TVstOutgoingEvents::MidiPitchBend(int channel, int value, std::int32_t offset) {
-  int bend = std::clamp(value, -8192, 8191) + 8192;
-  ChannelMessage(0xE0, channel, bend, bend >> 7, offset);
+void TVstOutgoingEvents::MidiPitchBend(int Channel, int Value, std::int32_t Offset) {
+  int bend = std::clamp(Value, -8192, 8191) + 8192;
+  ChannelMessage(0xE0, Channel, bend, bend >> 7, Offset);
 }
 
-void TVstOutgoingEvents::MidiPitchBend2(int channel, int x1, int x2, std::int32_t offset) {
-  ChannelMessage(0xE0, channel, x1, x2, offset);
+void TVstOutgoingEvents::MidiPitchBend2(int Channel, int X1, int X2, std::int32_t Offset) {
+  ChannelMessage(0xE0, Channel, X1, X2, Offset);
 }
 
-void TVstOutgoingEvents::MidiSendSysEx(std::span<const std::uint8_t> data, std::int32_t offset) {
-  if (data.size() > kMaxSysExDumpBytes) return;
+void TVstOutgoingEvents::MidiSendSysEx(std::span<const std::uint8_t> Data, std::int32_t Offset) {
+  if (Data.size() > kMaxSysExDumpBytes) return;
   std::size_t index = static_cast<std::size_t>(FList.NumEvents);
   TSlot& slot = Next();
   std::vector<std::uint8_t>& dump = FDumps[index];
-  dump.assign(data.begin(), data.end());
+  dump.assign(Data.begin(), Data.end());
   std::memset(&slot, 0, sizeof slot);
   slot.SysEx.EventType = etSysEx;
   slot.SysEx.ByteSize = kSysExEventByteSize;
-  slot.SysEx.DeltaFrames = offset;
+  slot.SysEx.DeltaFrames = Offset;
   slot.SysEx.DumpBytes = static_cast<std::int32_t>(dump.size());
   slot.SysEx.SysExDump = reinterpret_cast<decltype(slot.SysEx.SysExDump)>(dump.data());
 }

@@ -28,25 +28,25 @@ class TVstOutgoingEvents {
   int Count() const { return FList.NumEvents; }
   // The list as the host receives it; its first Count() entries are valid.
   TVstEvents& List() { return FList; }
-  const TVstMidiEvent& MidiEvent(int index) const;
-  const TVstMidiSysExEvent& SysExEvent(int index) const;
+  const TVstMidiEvent& MidiEvent(int Index) const;
+  const TVstMidiSysExEvent& SysExEvent(int Index) const;
   void Clear() { FList.NumEvents = 0; }
 
   // Raw four bytes; nothing is masked.
-  void MidiOut(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4, std::int32_t offset);
+  void MidiOut(std::uint8_t B1, std::uint8_t B2, std::uint8_t B3, std::uint8_t B4, std::int32_t Offset);
   // Channel voice messages; the channel keeps its low 4 bits and the data
   // bytes their low 7, so no argument can turn into another message.
-  void MidiNoteOff(int channel, int note, int value, std::int32_t offset);
-  void MidiNoteOn(int channel, int note, int value, std::int32_t offset);
-  void MidiPolyAftertouch(int channel, int note, int value, std::int32_t offset);
-  void MidiCC(int channel, int number, int value, std::int32_t offset);
-  void MidiProgramChange(int channel, int value, std::int32_t offset);
-  void MidiChannelAftertouch(int channel, int value, std::int32_t offset);
+  void MidiNoteOff(int Channel, int Note, int Value, std::int32_t Offset);
+  void MidiNoteOn(int Channel, int Note, int Value, std::int32_t Offset);
+  void MidiPolyAftertouch(int Channel, int Note, int Value, std::int32_t Offset);
+  void MidiCC(int Channel, int Number, int Value, std::int32_t Offset);
+  void MidiProgramChange(int Channel, int Value, std::int32_t Offset);
+  void MidiChannelAftertouch(int Channel, int Value, std::int32_t Offset);
   // Value -8192..8191 (0 is the centre), clamped to that range.
-  void MidiPitchBend(int channel, int value, std::int32_t offset);
-  void MidiPitchBend2(int channel, int x1, int x2, std::int32_t offset);
+  void MidiPitchBend(int Channel, int Value, std::int32_t Offset);
+  void MidiPitchBend2(int Channel, int X1, int X2, std::int32_t Offset);
   // Dumps larger than kMaxSysExDumpBytes are dropped.
-  void MidiSendSysEx(std::span<const std::uint8_t> data, std::int32_t offset);
+  void MidiSendSysEx(std::span<const std::uint8_t> Data, std::int32_t Offset);
 
  private:
   // Room for either record, whichever layout the host reads.
@@ -57,7 +57,7 @@ class TVstOutgoingEvents {
   };
 
   TSlot& Next();
-  void ChannelMessage(int status, int channel, int data1, int data2, std::int32_t offset);
+  void ChannelMessage(int Status, int Channel, int Data1, int Data2, std::int32_t Offset);
 
   std::vector<TSlot> FSlots;
   std::vector<std::vector<std::uint8_t>> FDumps;

@@ -17,28 +17,28 @@ namespace kiv {
 
 // True when the first `count` channel pointers exist.
 template <typename T>
-bool ChannelsPresent(const T* const* channels, int count) {
-  for (int c = 0; c < count; ++c)
-    if (!channels[c]) return false;
+bool ChannelsPresent(const T* const* Channels, int Count) {
+  for (int c = 0; c < Count; ++c)
+    if (!Channels[c]) return false;
   return true;
 }
 
 // Copies the first min(numInputs, numOutputs) channels; further outputs stay.
 template <typename T>
-void CopyChannels(const T* const* inputs, T* const* outputs, int numInputs, int numOutputs, int frames) {
-  for (int c = 0; c < std::min(numInputs, numOutputs); ++c)
-    if (inputs[c] != outputs[c]) std::memmove(outputs[c], inputs[c], sizeof(T) * static_cast<std::size_t>(frames));
+void CopyChannels(const T* const* Inputs, T* const* Outputs, int NumInputs, int NumOutputs, int Frames) {
+  for (int c = 0; c < std::min(NumInputs, NumOutputs); ++c)
+    if (Inputs[c] != Outputs[c]) std::memmove(Outputs[c], Inputs[c], sizeof(T) * static_cast<std::size_t>(Frames));
 }
 
 template <typename T>
-void SilenceChannels(T* const* outputs, int numOutputs, int frames) {
-  for (int c = 0; c < numOutputs; ++c) std::fill_n(outputs[c], frames, T(0));
+void SilenceChannels(T* const* Outputs, int NumOutputs, int Frames) {
+  for (int c = 0; c < NumOutputs; ++c) std::fill_n(Outputs[c], Frames, T(0));
 }
 
 template <typename T>
-void AddChannels(const T* const* from, T* const* to, int channels, int frames) {
-  for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < frames; ++i) to[c][i] += from[c][i];
+void AddChannels(const T* const* From, T* const* To, int Channels, int Frames) {
+  for (int c = 0; c < Channels; ++c)
+    for (int i = 0; i < Frames; ++i) To[c][i] += From[c][i];
 }
 
 // Channels x frames of samples with a stable channel-pointer array.
@@ -49,9 +49,9 @@ class TSampleScratch {
  public:
   // Makes room for the given shape and returns the channel pointers; the
   // contents are unspecified.
-  T* const* Prepare(int channels, int frames) {
-    std::size_t c = static_cast<std::size_t>(std::max(channels, 0));
-    std::size_t f = static_cast<std::size_t>(std::max(frames, 0));
+  T* const* Prepare(int Channels, int Frames) {
+    std::size_t c = static_cast<std::size_t>(std::max(Channels, 0));
+    std::size_t f = static_cast<std::size_t>(std::max(Frames, 0));
     if (c > FChannels.size() || f > FFrames) {
       FFrames = std::max(FFrames, f);
       FChannels.resize(std::max(FChannels.size(), c));
@@ -61,9 +61,9 @@ class TSampleScratch {
     return FChannels.data();
   }
 
-  T* const* PrepareZeroed(int channels, int frames) {
-    T* const* channelsOut = Prepare(channels, frames);
-    for (int c = 0; c < channels; ++c) std::fill_n(channelsOut[c], frames, T(0));
+  T* const* PrepareZeroed(int Channels, int Frames) {
+    T* const* channelsOut = Prepare(Channels, Frames);
+    for (int c = 0; c < Channels; ++c) std::fill_n(channelsOut[c], Frames, T(0));
     return channelsOut;
   }
 
@@ -88,15 +88,15 @@ class TSampleScratch {
 template <typename T>
 class TBlockSaveBuffers {
  public:
-  using THandler = std::function<void(T* const* inputs, T* const* outputs, int sampleFrames)>;
+  using THandler = std::function<void(T* const* Inputs, T* const* Outputs, int SampleFrames)>;
 
   // Allocates zeroed blocks and resets the fill position. An overlap that
   // does not leave at least one new sample per block is taken as 0.
-  void Prepare(int numInputs, int numOutputs, int blockSize, int overlap) {
-    FBlockSize = std::max(blockSize, 1);
-    FOverlap = (overlap >= 0 && overlap < FBlockSize) ? overlap : 0;
-    Allocate(FInput, FInputPointers, numInputs);
-    Allocate(FOutput, FOutputPointers, numOutputs);
+  void Prepare(int NumInputs, int NumOutputs, int BlockSize, int Overlap) {
+    FBlockSize = std::max(BlockSize, 1);
+    FOverlap = (Overlap >= 0 && Overlap < FBlockSize) ? Overlap : 0;
+    Allocate(FInput, FInputPointers, NumInputs);
+    Allocate(FOutput, FOutputPointers, NumOutputs);
     FPosition = FOverlap;
   }
 
@@ -122,47 +122,47 @@ class TBlockSaveBuffers {
   // at least NumInputs() / NumOutputs() channels; they may be the same memory.
   // With `accumulate` the handler adds into a cleared output block and the
   // delivered samples are added to the host's outputs.
-  void Process(const T* const* inputs, T* const* outputs, int sampleFrames, const THandler& handler,
-               bool accumulate = false) {
+  void Process(const T* const* Inputs, T* const* Outputs, int SampleFrames, const THandler& Handler,
+               bool Accumulate = false) {
     if (!Prepared()) return;
     int done = 0;
-    while (done < sampleFrames) {
-      int count = std::min(sampleFrames - done, FBlockSize - FPosition);
-      Exchange(inputs, outputs, done, count, accumulate);
+    while (done < SampleFrames) {
+      int count = std::min(SampleFrames - done, FBlockSize - FPosition);
+      Exchange(Inputs, Outputs, done, count, Accumulate);
       FPosition += count;
       done += count;
       if (FPosition < FBlockSize) break;
-      RunBlock(handler, accumulate);
+      RunBlock(Handler, Accumulate);
     }
   }
 
  private:
-  void Allocate(std::vector<T>& samples, std::vector<T*>& pointers, int channels) {
-    std::size_t c = static_cast<std::size_t>(std::max(channels, 0));
-    samples.assign(c * static_cast<std::size_t>(FBlockSize), T(0));
-    pointers.resize(c);
-    for (std::size_t i = 0; i < c; ++i) pointers[i] = samples.data() + i * static_cast<std::size_t>(FBlockSize);
+  void Allocate(std::vector<T>& Samples, std::vector<T*>& Pointers, int Channels) {
+    std::size_t c = static_cast<std::size_t>(std::max(Channels, 0));
+    Samples.assign(c * static_cast<std::size_t>(FBlockSize), T(0));
+    Pointers.resize(c);
+    for (std::size_t i = 0; i < c; ++i) Pointers[i] = Samples.data() + i * static_cast<std::size_t>(FBlockSize);
   }
 
   // Inputs first: in-place hosts hand the same memory as input and output.
-  void Exchange(const T* const* inputs, T* const* outputs, int at, int count, bool accumulate) {
+  void Exchange(const T* const* Inputs, T* const* Outputs, int At, int Count, bool Accumulate) {
     for (std::size_t c = 0; c < FInputPointers.size(); ++c)
-      std::copy_n(inputs[c] + at, count, FInputPointers[c] + FPosition);
+      std::copy_n(Inputs[c] + At, Count, FInputPointers[c] + FPosition);
     for (std::size_t c = 0; c < FOutputPointers.size(); ++c) {
       const T* from = FOutputPointers[c] + FPosition;
-      T* to = outputs[c] + at;
-      if (accumulate) {
-        for (int i = 0; i < count; ++i) to[i] += from[i];
+      T* to = Outputs[c] + At;
+      if (Accumulate) {
+        for (int i = 0; i < Count; ++i) to[i] += from[i];
       } else {
-        std::copy_n(from, count, to);
+        std::copy_n(from, Count, to);
       }
     }
   }
 
-  void RunBlock(const THandler& handler, bool accumulate) {
-    if (accumulate)
+  void RunBlock(const THandler& Handler, bool Accumulate) {
+    if (Accumulate)
       for (T* channel : FOutputPointers) std::fill_n(channel, FBlockSize, T(0));
-    if (handler) handler(FInputPointers.data(), FOutputPointers.data(), FBlockSize);
+    if (Handler) Handler(FInputPointers.data(), FOutputPointers.data(), FBlockSize);
     for (T* channel : FInputPointers) std::copy(channel + Latency(), channel + FBlockSize, channel);
     FPosition = FOverlap;
   }

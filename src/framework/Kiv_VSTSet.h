@@ -13,28 +13,28 @@ template <typename E>
 class TVstSet {
  public:
   constexpr TVstSet() = default;
-  constexpr TVstSet(std::initializer_list<E> items) {
-    for (E item : items) FBits |= Mask(item);
+  constexpr TVstSet(std::initializer_list<E> Items) {
+    for (E item : Items) FBits |= Mask(item);
   }
-  static constexpr TVstSet FromBits(std::uint32_t bits) {
+  static constexpr TVstSet FromBits(std::uint32_t Bits) {
     TVstSet set;
-    set.FBits = bits;
+    set.FBits = Bits;
     return set;
   }
 
   constexpr std::uint32_t Bits() const { return FBits; }
-  constexpr bool Contains(E item) const { return (FBits & Mask(item)) != 0; }
+  constexpr bool Contains(E Item) const { return (FBits & Mask(Item)) != 0; }
   constexpr bool Empty() const { return FBits == 0; }
-  constexpr void Include(E item) { FBits |= Mask(item); }
-  constexpr void Exclude(E item) { FBits &= ~Mask(item); }
+  constexpr void Include(E Item) { FBits |= Mask(Item); }
+  constexpr void Exclude(E Item) { FBits &= ~Mask(Item); }
 
-  constexpr friend bool operator==(TVstSet a, TVstSet b) { return a.FBits == b.FBits; }
-  constexpr friend TVstSet operator+(TVstSet a, TVstSet b) { return FromBits(a.FBits | b.FBits); }
-  constexpr friend TVstSet operator-(TVstSet a, TVstSet b) { return FromBits(a.FBits & ~b.FBits); }
+  constexpr friend bool operator==(TVstSet A, TVstSet B) { return A.FBits == B.FBits; }
+  constexpr friend TVstSet operator+(TVstSet A, TVstSet B) { return FromBits(A.FBits | B.FBits); }
+  constexpr friend TVstSet operator-(TVstSet A, TVstSet B) { return FromBits(A.FBits & ~B.FBits); }
 
  private:
-  static constexpr std::uint32_t Mask(E item) {
-    return static_cast<unsigned>(item) < 32 ? (1u << static_cast<unsigned>(item)) : 0u;
+  static constexpr std::uint32_t Mask(E Item) {
+    return static_cast<unsigned>(Item) < 32 ? (1u << static_cast<unsigned>(Item)) : 0u;
   }
   std::uint32_t FBits = 0;
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "common/Kiv_NumberText.h"
-#include "equalizer/core/QuennetEqualizerDisplays.h"
 #include "equalizer/core/QuennetEqualizerPresets.h"
 
 namespace kiv {
@@ -72,7 +70,7 @@ void TSorvelLv2Instance::Run(std::uint32_t Frames) {
   }
   if (FLatency) *FLatency = static_cast<float>(TQuennetEqualizerPlugin::kLatency);
   // A silent meter reads far below the range (and NaN never leaves it).
-  auto level = [](float decibel) { return std::clamp(decibel, kLv2LevelMin, kLv2LevelMax); };
+  auto level = [](float Decibel) { return std::clamp(Decibel, kLv2LevelMin, kLv2LevelMax); };
   if (FInputLevel) *FInputLevel = level(FPlugin.InputPeakLevel());
   if (FOutputLevel) *FOutputLevel = level(FPlugin.OutputPeakLevel());
 }
@@ -100,23 +98,9 @@ float TSorvelLv2Instance::StoredValue(int Index) const {
   return FStored[static_cast<std::size_t>(Index)].load(std::memory_order_relaxed);
 }
 
-std::string TSorvelLv2Instance::DisplayText(int Index) {
-  const float value = StoredValue(Index);
-  if (Index < 0 || Index >= kEqParameterCount) return {};
-  switch (EqParameterRows()[static_cast<std::size_t>(Index)].Kind) {
-    case TEqParameterKind::Type: return EqTypeDisplay(value);
-    case TEqParameterKind::Frequency: return EqFrequencyDisplay(value);
-    case TEqParameterKind::Enabled: return value > 0.5f ? "On" : "Off";
-    default: return FormatGeneral(value, 4, 4);
-  }
-}
+std::string TSorvelLv2Instance::DisplayText(int Index) { return Lv2ParameterDisplay(Index, StoredValue(Index)); }
 
-std::string TSorvelLv2Instance::LabelText(int Index) {
-  if (Index < 0 || Index >= kEqParameterCount) return {};
-  const TEqParameterRow& row = EqParameterRows()[static_cast<std::size_t>(Index)];
-  if (row.Kind == TEqParameterKind::Frequency) return EqFrequencyLabel(StoredValue(Index), row.Units);
-  return std::string(row.Units);
-}
+std::string TSorvelLv2Instance::LabelText(int Index) { return Lv2ParameterLabel(Index, StoredValue(Index)); }
 
 void TSorvelLv2Instance::HostEdit(int Index, float Value) {
   if (Index < 0 || Index >= kEqParameterCount) return;

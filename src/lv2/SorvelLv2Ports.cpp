@@ -1,5 +1,8 @@
 #include "lv2/SorvelLv2Ports.h"
 
+#include "common/Kiv_NumberText.h"
+#include "equalizer/core/QuennetEqualizerDisplays.h"
+
 namespace kiv {
 
 std::string Lv2ParameterSymbol(int Index) {
@@ -15,6 +18,23 @@ std::string Lv2ParameterSymbol(int Index) {
     case TEqParameterKind::Type: return band + "type";
   }
   return {};
+}
+
+std::string Lv2ParameterDisplay(int Index, float Value) {
+  if (Index < 0 || Index >= kEqParameterCount) return {};
+  switch (EqParameterRows()[static_cast<std::size_t>(Index)].Kind) {
+    case TEqParameterKind::Type: return EqTypeDisplay(Value);
+    case TEqParameterKind::Frequency: return EqFrequencyDisplay(Value);
+    case TEqParameterKind::Enabled: return Value > 0.5f ? "On" : "Off";
+    default: return FormatGeneral(Value, 4, 4);
+  }
+}
+
+std::string Lv2ParameterLabel(int Index, float Value) {
+  if (Index < 0 || Index >= kEqParameterCount) return {};
+  const TEqParameterRow& row = EqParameterRows()[static_cast<std::size_t>(Index)];
+  if (row.Kind == TEqParameterKind::Frequency) return EqFrequencyLabel(Value, row.Units);
+  return std::string(row.Units);
 }
 
 }  // namespace kiv

@@ -20,7 +20,9 @@ constexpr std::string_view kPrefixes =
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-    "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n\n";
+    "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+    "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
 
 // A Turtle decimal or double: the shortest text that reads back as Value.
 std::string Number(float Value) {
@@ -110,11 +112,15 @@ std::string Lv2PresetUri(const TLv2Variant& Variant, int Program) {
   return std::string(Variant.Uri) + "#program" + std::to_string(Program + 1);
 }
 
-std::string Lv2ManifestTurtle(std::string_view Binary) {
+std::string_view Lv2UiClass(TLv2UiKind Kind) { return Kind == TLv2UiKind::Windows ? "ui:WindowsUI" : "ui:X11UI"; }
+
+std::string Lv2ManifestTurtle(std::string_view Binary, std::string_view UiBinary, TLv2UiKind UiKind) {
   std::string text(kPrefixes);
   for (const TLv2Variant* variant : kLv2Variants) {
     text += Iri(variant->Uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Iri(Binary) + " ;\n    rdfs:seeAlso " +
             Iri(Lv2PluginFileName(*variant)) + " .\n\n";
+    text += Iri(variant->UiUri) + "\n    a " + std::string(Lv2UiClass(UiKind)) + " ;\n    ui:binary " + Iri(UiBinary) +
+            " ;\n    rdfs:seeAlso " + Iri(kLv2UiFileName) + " .\n\n";
     for (int program = 0; program < kEqProgramCount; ++program)
       text += Iri(Lv2PresetUri(*variant, program)) + "\n    a pset:Preset ;\n    lv2:appliesTo " + Iri(variant->Uri) +
               " ;\n    rdfs:seeAlso " + Iri(Lv2PresetsFileName(*variant)) + " .\n\n";
@@ -149,10 +155,11 @@ std::string Lv2PluginTurtle(const TLv2Variant& Variant) {
   // block-size promises is needed; the host may still pass them.
   text += "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options, bufsz:boundedBlockLength ;\n";
   text += "    lv2:extensionData state:interface ;\n";
+  text += "    ui:ui " + Iri(Variant.UiUri) + " ;\n";
   text += "    pg:mainInput " + input + " ;\n    pg:mainOutput " + output + " ;\n";
   text += "    lv2:port ";
   std::string ports;
-  auto add = [&](const std::string& port) { ports += (ports.empty() ? "" : " , ") + port; };
+  auto add = [&](const std::string& Port) { ports += (ports.empty() ? "" : " , ") + Port; };
   for (int index = 0; index < kEqParameterCount; ++index) add(ParameterPort(Variant, index));
   add(OutputControlPort(kLv2LatencyPort, "latency", "Latency",
                         "    lv2:designation lv2:latency ;\n    lv2:portProperty lv2:reportsLatency, lv2:integer ;\n"
@@ -176,6 +183,26 @@ std::string Lv2PluginTurtle(const TLv2Variant& Variant) {
                   designation));
   }
   return text + ports + " .\n";
+}
+
+std::string Lv2UiTurtle(TLv2UiKind UiKind) {
+  std::string text(kPrefixes);
+  for (const TLv2Variant* variant : kLv2Variants) {
+    // Without a parent window or idle calls the editor cannot run; the rest
+    // it does without (no resize: the host sizes it from the window; no
+    // touch: gestures are bare writes; no options: 1x at 44.1 kHz).
+    text += Iri(variant->UiUri) + "\n    a " + std::string(Lv2UiClass(UiKind)) +
+            " ;\n    lv2:requiredFeature ui:idleInterface, ui:parent ;\n" +
+            "    lv2:optionalFeature ui:resize, ui:touch, ui:noUserResize, urid:map, opts:options ;\n" +
+            "    opts:supportedOption ui:scaleFactor, param:sampleRate ;\n" +
+            "    lv2:extensionData ui:idleInterface ;\n    ui:portNotification ";
+    const std::string_view meters[] = {"input_level", "output_level"};
+    for (std::size_t i = 0; i < std::size(meters); ++i)
+      text += std::string(i ? " , " : "") + "[ ui:plugin " + Iri(variant->Uri) + " ; lv2:symbol " + Quoted(meters[i]) +
+              " ; ui:notifyType ui:floatProtocol ]";
+    text += " .\n\n";
+  }
+  return text;
 }
 
 std::string Lv2PresetsTurtle(const TLv2Variant& Variant) {

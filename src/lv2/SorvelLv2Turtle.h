@@ -14,9 +14,17 @@ namespace kiv {
 std::string Lv2PluginFileName(const TLv2Variant& Variant);   // "mono.ttl"
 std::string Lv2PresetsFileName(const TLv2Variant& Variant);  // "mono-presets.ttl"
 
-// Binary is the library's file name inside the bundle.
-std::string Lv2ManifestTurtle(std::string_view Binary);
+// The editor's UIs, both plug-ins', in one file.
+constexpr std::string_view kLv2UiFileName = "ui.ttl";
+
+// The window system the UI binary embeds into: its UI class.
+enum class TLv2UiKind { X11, Windows };
+std::string_view Lv2UiClass(TLv2UiKind Kind);  // "ui:X11UI", "ui:WindowsUI"
+
+// Binary and UiBinary are the libraries' file names inside the bundle.
+std::string Lv2ManifestTurtle(std::string_view Binary, std::string_view UiBinary, TLv2UiKind UiKind);
 std::string Lv2PluginTurtle(const TLv2Variant& Variant);
+std::string Lv2UiTurtle(TLv2UiKind UiKind);
 // The four programs as presets, "<uri>#program1" ... "#program4".
 std::string Lv2PresetsTurtle(const TLv2Variant& Variant);
 std::string Lv2PresetUri(const TLv2Variant& Variant, int Program);

@@ -26,16 +26,16 @@ using TChunkFlags = std::uint32_t;
 // assertion failure, so callers check sizes first.
 class TChunkReader {
  public:
-  TChunkReader(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
-  explicit TChunkReader(const std::vector<std::uint8_t>& bytes) : TChunkReader(bytes.data(), bytes.size()) {}
+  TChunkReader(const std::uint8_t* Data, std::size_t Size) : FData(Data), FSize(Size) {}
+  explicit TChunkReader(const std::vector<std::uint8_t>& Bytes) : TChunkReader(Bytes.data(), Bytes.size()) {}
 
   std::size_t Size() const { return FSize; }
   std::size_t Position() const { return FPosition; }
   std::size_t Remaining() const { return FSize - FPosition; }
   const std::uint8_t* Current() const { return FData + FPosition; }
-  void Seek(std::size_t position);
-  void Skip(std::size_t count) { Seek(FPosition + count); }
-  void Read(void* to, std::size_t count);
+  void Seek(std::size_t Position);
+  void Skip(std::size_t Count) { Seek(FPosition + Count); }
+  void Read(void* To, std::size_t Count);
   std::uint8_t ReadByte();
 
  private:
@@ -47,8 +47,8 @@ class TChunkReader {
 // Appends to a growing block of memory.
 class TChunkWriter {
  public:
-  void Write(const void* from, std::size_t count);
-  void WriteByte(std::uint8_t value) { FBytes.push_back(value); }
+  void Write(const void* From, std::size_t Count);
+  void WriteByte(std::uint8_t Value) { FBytes.push_back(Value); }
   std::size_t Size() const { return FBytes.size(); }
   const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
   std::vector<std::uint8_t>& Bytes() { return FBytes; }
@@ -57,8 +57,8 @@ class TChunkWriter {
   std::vector<std::uint8_t> FBytes;
 };
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName);
-void WriteWholeFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName);
+void WriteWholeFile(const std::string& FileName, const std::vector<std::uint8_t>& Bytes);
 
 class TCustomChunk {
  public:
@@ -68,18 +68,18 @@ class TCustomChunk {
   virtual std::string GetChunkName() const;
   virtual std::uint32_t GetChunkSize() const { return FChunkSize; }
   // Copies at most four characters and leaves the rest.
-  virtual void SetChunkName(std::string_view value);
+  virtual void SetChunkName(std::string_view Value);
   TChunkFlags GetChunkFlags() const { return FChunkFlags; }
-  void SetChunkFlags(TChunkFlags value) { FChunkFlags = value; }
+  void SetChunkFlags(TChunkFlags Value) { FChunkFlags = Value; }
 
-  virtual void LoadFromStream(TChunkReader& stream);
-  virtual void SaveToStream(TChunkWriter& stream);
-  void LoadFromFile(const std::string& fileName);
-  void SaveToFile(const std::string& fileName);
+  virtual void LoadFromStream(TChunkReader& Stream);
+  virtual void SaveToStream(TChunkWriter& Stream);
+  void LoadFromFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName);
 
   // Copies name, size and the class's own fields from a chunk of the same class;
   // any other source is an assignment error.
-  virtual void Assign(const TCustomChunk& source);
+  virtual void Assign(const TCustomChunk& Source);
   virtual std::unique_ptr<TCustomChunk> Clone() const;
 
  protected:
@@ -87,9 +87,9 @@ class TCustomChunk {
   TCustomChunk(const TCustomChunk&) = default;
   TCustomChunk& operator=(const TCustomChunk&) = default;
 
-  void AssignError(const TCustomChunk& source) const;
-  void ReadChunkHeader(TChunkReader& stream);
-  void WriteChunkHeader(TChunkWriter& stream) const;
+  void AssignError(const TCustomChunk& Source) const;
+  void ReadChunkHeader(TChunkReader& Stream);
+  void WriteChunkHeader(TChunkWriter& Stream) const;
   std::uint32_t PadByteCount() const { return FChunkSize & 1u; }
 
   TChunkName FChunkName{};
@@ -103,9 +103,9 @@ class TUnknownChunk : public TCustomChunk {
   const std::vector<std::uint8_t>& GetDataStream() const { return FDataStream; }
   std::vector<std::uint8_t>& GetDataStream() { return FDataStream; }
 
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
-  void Assign(const TCustomChunk& source) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
+  void Assign(const TCustomChunk& Source) override;
   std::unique_ptr<TCustomChunk> Clone() const override;
 
  private:
@@ -115,12 +115,12 @@ class TUnknownChunk : public TCustomChunk {
 // A chunk whose name is fixed by its class.
 class TDefinedChunk : public TCustomChunk {
  public:
-  void SetChunkName(std::string_view value) override;
-  void LoadFromStream(TChunkReader& stream) override;
+  void SetChunkName(std::string_view Value) override;
+  void LoadFromStream(TChunkReader& Stream) override;
   std::uint32_t GetFilePosition() const { return FFilePosition; }
 
  protected:
-  explicit TDefinedChunk(const TChunkName& classChunkName) { FChunkName = classChunkName; }
+  explicit TDefinedChunk(const TChunkName& ClassChunkName) { FChunkName = ClassChunkName; }
   std::uint32_t FFilePosition = 0;
 };
 

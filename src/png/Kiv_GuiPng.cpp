@@ -15,29 +15,29 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0
 constexpr std::uint8_t kIendCrc[4] = {0xAE, 0x42, 0x60, 0x82};
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
-bool IsChunk(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+bool IsChunk(const std::uint8_t* Type, const char* Name) { return std::memcmp(Type, Name, 4) == 0; }
 
-bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(std::uint8_t C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 
 // Loads an optional chunk that may appear once.
 template <class T>
-void LoadSingle(std::unique_ptr<T>& slot, TChunkPngImageHeader& header, TChunkReader& reader,
-                const char* twiceMessage) {
-  if (slot) throw EPngError(twiceMessage);
-  auto chunk = std::make_unique<T>(&header);
-  chunk->LoadFromStream(reader);
-  slot = std::move(chunk);
+void LoadSingle(std::unique_ptr<T>& Slot, TChunkPngImageHeader& Header, TChunkReader& Reader,
+                const char* TwiceMessage) {
+  if (Slot) throw EPngError(TwiceMessage);
+  auto chunk = std::make_unique<T>(&Header);
+  chunk->LoadFromStream(Reader);
+  Slot = std::move(chunk);
 }
 
 template <class T>
-void CopyOptional(std::unique_ptr<T>& slot, const T* source, TChunkPngImageHeader& header) {
-  if (!source) {
-    slot.reset();
+void CopyOptional(std::unique_ptr<T>& Slot, const T* Source, TChunkPngImageHeader& Header) {
+  if (!Source) {
+    Slot.reset();
     return;
   }
-  auto copy = std::make_unique<T>(&header);
-  copy->Assign(*source);
-  slot = std::move(copy);
+  auto copy = std::make_unique<T>(&Header);
+  copy->Assign(*Source);
+  Slot = std::move(copy);
 }
 
 }  // namespace
@@ -55,18 +55,18 @@ const std::array<std::uint32_t, 256>& CRCTable() {
   return table;
 }
 
-std::uint32_t CalculateCRC(const std::uint8_t* data, std::size_t size) {
+std::uint32_t CalculateCRC(const std::uint8_t* Data, std::size_t Size) {
   // zlib's CRC-32 is the same function as the table walk, several bytes at a time.
-  return static_cast<std::uint32_t>(crc32_z(0, data, size));
+  return static_cast<std::uint32_t>(crc32_z(0, Data, Size));
 }
 
-std::uint32_t CalculateChunkCRC(const std::uint8_t* chunk, std::size_t size) {
-  KIV_ASSERT(size >= 4);
-  return CalculateCRC(chunk + 4, size - 4);
+std::uint32_t CalculateChunkCRC(const std::uint8_t* Chunk, std::size_t Size) {
+  KIV_ASSERT(Size >= 4);
+  return CalculateCRC(Chunk + 4, Size - 4);
 }
 
-std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& buffer) {
-  return CalculateChunkCRC(buffer.data(), buffer.size());
+std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& Buffer) {
+  return CalculateChunkCRC(Buffer.data(), Buffer.size());
 }
 
 std::unique_ptr<TCustomChunk> TUnknownPngChunk::Clone() const {
@@ -83,25 +83,25 @@ TPortableNetworkGraphic::~TPortableNetworkGraphic() {
   FAdditionalChunkList.Clear();
 }
 
-bool TPortableNetworkGraphic::CanLoad(const std::uint8_t* data, std::size_t size) {
-  return size >= 4 && std::memcmp(data, kPngSignature, 4) == 0;
+bool TPortableNetworkGraphic::CanLoad(const std::uint8_t* Data, std::size_t Size) {
+  return Size >= 4 && std::memcmp(Data, kPngSignature, 4) == 0;
 }
 
-bool TPortableNetworkGraphic::CanLoad(TStream& stream) {
-  if (stream.Remaining() < 4) return false;
+bool TPortableNetworkGraphic::CanLoad(TStream& Stream) {
+  if (Stream.Remaining() < 4) return false;
   std::uint8_t bytes[4];
-  stream.ReadBuffer(bytes, 4);
-  stream.Seek(-4, TSeekOrigin::soCurrent);
+  Stream.ReadBuffer(bytes, 4);
+  Stream.Seek(-4, TSeekOrigin::soCurrent);
   return CanLoad(bytes, 4);
 }
 
-bool TPortableNetworkGraphic::CanLoad(const std::string& fileName) {
-  TFileStream file(fileName, TFileStream::TMode::fmOpenRead);
+bool TPortableNetworkGraphic::CanLoad(const std::string& FileName) {
+  TFileStream file(FileName, TFileStream::TMode::fmOpenRead);
   return CanLoad(file);
 }
 
-bool TPortableNetworkGraphic::CanHandleExtension(const std::string& extension) {
-  return extension.find("png") != std::string::npos;
+bool TPortableNetworkGraphic::CanHandleExtension(const std::string& Extension) {
+  return Extension.find("png") != std::string::npos;
 }
 
 void TPortableNetworkGraphic::Clear() {
@@ -116,32 +116,32 @@ void TPortableNetworkGraphic::Clear() {
   FPhysicalDimensions.reset();
 }
 
-std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
+std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* Data, std::size_t Size) {
   Clear();
-  if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) throw EPngError(RCStrNotAValidPNGFile);
+  if (Size < 8 || std::memcmp(Data, kPngSignature, 8) != 0) throw EPngError(RCStrNotAValidPNGFile);
   std::size_t position = 8;
   bool first = true;
-  while (position < size) {
-    if (size - position < 8) throw EPngError(RCStrNotAValidPNGFile);
-    const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(data + position));
-    const std::uint8_t* type = data + position + 4;
+  while (position < Size) {
+    if (Size - position < 8) throw EPngError(RCStrNotAValidPNGFile);
+    const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(Data + position));
+    const std::uint8_t* type = Data + position + 4;
     // Length, type, data and CRC must all lie inside the stream.
-    if (length > kMaxChunkLength || std::size_t{length} + 12 > size - position) throw EPngError(RCStrNotAValidPNGFile);
+    if (length > kMaxChunkLength || std::size_t{length} + 12 > Size - position) throw EPngError(RCStrNotAValidPNGFile);
     if (first && !IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
     if (IsChunk(type, "IEND")) {
-      if (std::memcmp(data + position + 8 + length, kIendCrc, 4) != 0) throw EPngError(RCStrCRCError);
+      if (std::memcmp(Data + position + 8 + length, kIendCrc, 4) != 0) throw EPngError(RCStrCRCError);
       return position + 12 + length;
     }
     // The chunk (length, type, data) is read in place, without a copy.
-    TChunkReader chunk(data + position, 8 + std::size_t{length});
-    const std::uint32_t crc = ReadBigEndian32(static_cast<const void*>(data + position + 8 + length));
+    TChunkReader chunk(Data + position, 8 + std::size_t{length});
+    const std::uint32_t crc = ReadBigEndian32(static_cast<const void*>(Data + position + 8 + length));
     if (first) {
       FImageHeader->LoadFromStream(chunk);
       first = false;
     } else {
       ReadChunk(chunk);
     }
-    if (crc != CalculateChunkCRC(data + position, 8 + std::size_t{length})) throw EPngError(RCStrCRCError);
+    if (crc != CalculateChunkCRC(Data + position, 8 + std::size_t{length})) throw EPngError(RCStrCRCError);
     position += 12 + length;
   }
   // A signature alone holds no image.
@@ -149,32 +149,32 @@ std::size_t TPortableNetworkGraphic::LoadFromMemory(const std::uint8_t* data, st
   return position;
 }
 
-void TPortableNetworkGraphic::ReadChunk(TChunkReader& reader) {
-  const std::uint8_t* type = reader.Current() + 4;
+void TPortableNetworkGraphic::ReadChunk(TChunkReader& Reader) {
+  const std::uint8_t* type = Reader.Current() + 4;
   TChunkPngImageHeader& header = *FImageHeader;
   if (IsChunk(type, "IHDR")) throw EPngError(RCStrNotAValidPNGFile);
   if (IsChunk(type, "IDAT")) {
     auto chunk = std::make_unique<TChunkPngImageData>(&header);
-    chunk->LoadFromStream(reader);
+    chunk->LoadFromStream(Reader);
     FDataChunkList.Add(std::move(chunk));
   } else if (IsChunk(type, "gAMA")) {
-    LoadSingle(FGammaChunk, header, reader, RCStrSeveralGammaChunks);
+    LoadSingle(FGammaChunk, header, Reader, RCStrSeveralGammaChunks);
   } else if (IsChunk(type, "cHRM")) {
-    LoadSingle(FChromaChunk, header, reader, RCStrSeveralChromaChunks);
+    LoadSingle(FChromaChunk, header, Reader, RCStrSeveralChromaChunks);
   } else if (IsChunk(type, "tIME")) {
-    LoadSingle(FTimeChunk, header, reader, RCStrSeveralTimeChunks);
+    LoadSingle(FTimeChunk, header, Reader, RCStrSeveralTimeChunks);
   } else if (IsChunk(type, "sBIT")) {
-    LoadSingle(FSignificantBits, header, reader, RCStrSeveralSignificantBitsChunks);
+    LoadSingle(FSignificantBits, header, Reader, RCStrSeveralSignificantBitsChunks);
   } else if (IsChunk(type, "pHYs")) {
-    LoadSingle(FPhysicalDimensions, header, reader, RCStrSeveralPhysicalChunks);
+    LoadSingle(FPhysicalDimensions, header, Reader, RCStrSeveralPhysicalChunks);
   } else if (IsChunk(type, "PLTE")) {
-    LoadSingle(FPaletteChunk, header, reader, RCStrSeveralPaletteChunks);
+    LoadSingle(FPaletteChunk, header, Reader, RCStrSeveralPaletteChunks);
   } else {
     TChunkName name;
     std::memcpy(name.data(), type, 4);
     if (auto chunkClass = FindPngChunkByChunkName(name)) {
       auto chunk = chunkClass->Create(&header);
-      chunk->LoadFromStream(reader);
+      chunk->LoadFromStream(Reader);
       FAdditionalChunkList.Add(std::move(chunk));
       return;
     }
@@ -185,35 +185,35 @@ void TPortableNetworkGraphic::ReadChunk(TChunkReader& reader) {
       if (!IsLetter(type[i])) throw EPngError(RCStrNotAValidPNGFile);
     if (!(type[0] & 0x20)) throw EPngError(RCStrUnknownCriticalChunk);
     auto chunk = std::make_unique<TUnknownPngChunk>();
-    chunk->LoadFromStream(reader);
+    chunk->LoadFromStream(Reader);
     FAdditionalChunkList.Add(std::move(chunk));
   }
 }
 
-void TPortableNetworkGraphic::LoadFromStream(TStream& stream) {
+void TPortableNetworkGraphic::LoadFromStream(TStream& Stream) {
   // The file is parsed in memory; the stream is then left right behind it.
-  const std::int64_t start = stream.Position();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Remaining()));
-  stream.ReadBuffer(bytes.data(), bytes.size());
+  const std::int64_t start = Stream.Position();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(Stream.Remaining()));
+  Stream.ReadBuffer(bytes.data(), bytes.size());
   std::size_t used = bytes.size();
   try {
     used = LoadFromMemory(bytes.data(), bytes.size());
   } catch (...) {
-    stream.SetPosition(start + static_cast<std::int64_t>(used));
+    Stream.SetPosition(start + static_cast<std::int64_t>(used));
     throw;
   }
-  stream.SetPosition(start + static_cast<std::int64_t>(used));
+  Stream.SetPosition(start + static_cast<std::int64_t>(used));
 }
 
-void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
-  stream.Write(kPngSignature, 8);
+void TPortableNetworkGraphic::SaveToStream(TChunkWriter& Stream) {
+  Stream.Write(kPngSignature, 8);
   // Each chunk saves itself in place; its CRC covers what it wrote from the type on.
-  auto writeChunk = [&stream](TCustomChunk& chunk) {
-    const std::size_t start = stream.Size();
-    chunk.SaveToStream(stream);
+  auto writeChunk = [&Stream](TCustomChunk& Chunk) {
+    const std::size_t start = Stream.Size();
+    Chunk.SaveToStream(Stream);
     std::uint8_t crc[4];
-    WriteBigEndian32(static_cast<void*>(crc), CalculateChunkCRC(stream.Bytes().data() + start, stream.Size() - start));
-    stream.Write(crc, 4);
+    WriteBigEndian32(static_cast<void*>(crc), CalculateChunkCRC(Stream.Bytes().data() + start, Stream.Size() - start));
+    Stream.Write(crc, 4);
   };
   writeChunk(*FImageHeader);
   if (FPhysicalDimensions) writeChunk(*FPhysicalDimensions);
@@ -224,31 +224,31 @@ void TPortableNetworkGraphic::SaveToStream(TChunkWriter& stream) {
   for (std::int32_t i = 0; i < FAdditionalChunkList.GetCount(); ++i) writeChunk(FAdditionalChunkList.GetItem(i));
   for (std::int32_t i = 0; i < FDataChunkList.GetCount(); ++i) writeChunk(FDataChunkList.GetItem(i));
   const std::uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-  stream.Write(iend, 12);
+  Stream.Write(iend, 12);
 }
 
-void TPortableNetworkGraphic::SaveToStream(TStream& stream) {
+void TPortableNetworkGraphic::SaveToStream(TStream& Stream) {
   TChunkWriter writer;
   SaveToStream(writer);
-  stream.WriteBuffer(writer.Bytes().data(), writer.Size());
+  Stream.WriteBuffer(writer.Bytes().data(), writer.Size());
 }
 
-void TPortableNetworkGraphic::Assign(const TPortableNetworkGraphic& source) {
-  if (&source == this) return;
+void TPortableNetworkGraphic::Assign(const TPortableNetworkGraphic& Source) {
+  if (&Source == this) return;
   FDataChunkList.Clear();
   FAdditionalChunkList.Clear();
-  FImageHeader->Assign(*source.FImageHeader);
+  FImageHeader->Assign(*Source.FImageHeader);
   TChunkPngImageHeader& header = *FImageHeader;
-  CopyOptional(FPaletteChunk, source.FPaletteChunk.get(), header);
-  CopyOptional(FGammaChunk, source.FGammaChunk.get(), header);
-  CopyOptional(FTimeChunk, source.FTimeChunk.get(), header);
-  CopyOptional(FSignificantBits, source.FSignificantBits.get(), header);
-  CopyOptional(FPhysicalDimensions, source.FPhysicalDimensions.get(), header);
-  CopyOptional(FChromaChunk, source.FChromaChunk.get(), header);
+  CopyOptional(FPaletteChunk, Source.FPaletteChunk.get(), header);
+  CopyOptional(FGammaChunk, Source.FGammaChunk.get(), header);
+  CopyOptional(FTimeChunk, Source.FTimeChunk.get(), header);
+  CopyOptional(FSignificantBits, Source.FSignificantBits.get(), header);
+  CopyOptional(FPhysicalDimensions, Source.FPhysicalDimensions.get(), header);
+  CopyOptional(FChromaChunk, Source.FChromaChunk.get(), header);
   // The copies interpret their data with this object's header, not the source's.
-  source.FDataChunkList.AssignTo(FDataChunkList, &header);
-  source.FAdditionalChunkList.AssignTo(FAdditionalChunkList, &header);
-  FCompressionLevel = source.FCompressionLevel;
+  Source.FDataChunkList.AssignTo(FDataChunkList, &header);
+  Source.FAdditionalChunkList.AssignTo(FAdditionalChunkList, &header);
+  FCompressionLevel = Source.FCompressionLevel;
 }
 
 // ---- properties
@@ -265,15 +265,15 @@ void TPortableNetworkGraphic::SetInterlaceMethod(TInterlaceMethod) {
 }
 void TPortableNetworkGraphic::SetGamma(float) { throw EPngError(RCStrDirectGammaSetError); }
 
-void TPortableNetworkGraphic::SetCompressionLevel(std::uint8_t value) {
-  if (value == 0 || value > 9) throw EPngError(RCStrInvalidCompressionLevel);
-  if (value == FCompressionLevel) return;
-  FCompressionLevel = value;
+void TPortableNetworkGraphic::SetCompressionLevel(std::uint8_t Value) {
+  if (Value == 0 || Value > 9) throw EPngError(RCStrInvalidCompressionLevel);
+  if (Value == FCompressionLevel) return;
+  FCompressionLevel = Value;
   Recompress();
 }
 
-void TPortableNetworkGraphic::SetModifiedTime(TDateTime value) {
-  if (FTimeChunk) FTimeChunk->SetModifiedDateTime(value);
+void TPortableNetworkGraphic::SetModifiedTime(TDateTime Value) {
+  if (FTimeChunk) FTimeChunk->SetModifiedDateTime(Value);
 }
 
 std::uint32_t TPortableNetworkGraphic::GetPixelsPerUnitX() const {
@@ -294,27 +294,27 @@ TChunkPngPhysicalPixelDimensions& TPortableNetworkGraphic::PhysicalDimensions() 
   return *FPhysicalDimensions;
 }
 
-void TPortableNetworkGraphic::SetPixelsPerUnitX(std::uint32_t value) {
-  if (value == 0) throw EPngError(RCStrPixelsPerUnitZero);
-  PhysicalDimensions().SetPixelsPerUnitX(value);
+void TPortableNetworkGraphic::SetPixelsPerUnitX(std::uint32_t Value) {
+  if (Value == 0) throw EPngError(RCStrPixelsPerUnitZero);
+  PhysicalDimensions().SetPixelsPerUnitX(Value);
 }
 
-void TPortableNetworkGraphic::SetPixelsPerUnitY(std::uint32_t value) {
-  if (value == 0) throw EPngError(RCStrPixelsPerUnitZero);
-  PhysicalDimensions().SetPixelsPerUnitY(value);
+void TPortableNetworkGraphic::SetPixelsPerUnitY(std::uint32_t Value) {
+  if (Value == 0) throw EPngError(RCStrPixelsPerUnitZero);
+  PhysicalDimensions().SetPixelsPerUnitY(Value);
 }
 
-void TPortableNetworkGraphic::SetPixelUnit(std::uint8_t value) {
-  if (value > 1) throw EPngError(RCStrUnspecifiedPixelUnit);
-  PhysicalDimensions().SetPixelUnit(value);
+void TPortableNetworkGraphic::SetPixelUnit(std::uint8_t Value) {
+  if (Value > 1) throw EPngError(RCStrUnspecifiedPixelUnit);
+  PhysicalDimensions().SetPixelUnit(Value);
 }
 
-void TPortableNetworkGraphic::SetSignificantBitsChunk(const TChunkPngSignificantBits* value) {
-  CopyOptional(FSignificantBits, value, *FImageHeader);
+void TPortableNetworkGraphic::SetSignificantBitsChunk(const TChunkPngSignificantBits* Value) {
+  CopyOptional(FSignificantBits, Value, *FImageHeader);
 }
 
-void TPortableNetworkGraphic::SetPrimaryChromaticitiesChunk(const TChunkPngPrimaryChromaticities* value) {
-  CopyOptional(FChromaChunk, value, *FImageHeader);
+void TPortableNetworkGraphic::SetPrimaryChromaticitiesChunk(const TChunkPngPrimaryChromaticities* Value) {
+  CopyOptional(FChromaChunk, Value, *FImageHeader);
 }
 
 // ---- image data
@@ -373,10 +373,10 @@ TRawImageData TPortableNetworkGraphic::DecompressImageDataToStream() const {
   return output;
 }
 
-void TPortableNetworkGraphic::CompressImageDataFromStream(const std::uint8_t* data, std::size_t size) {
+void TPortableNetworkGraphic::CompressImageDataFromStream(const std::uint8_t* Data, std::size_t Size) {
   FImageHeader->SetCompressionMethod(0);
   auto chunk = std::make_unique<TChunkPngImageData>(FImageHeader.get());
-  DeflateMemory(data, size, chunk->GetData(), FCompressionLevel);
+  DeflateMemory(Data, Size, chunk->GetData(), FCompressionLevel);
   FDataChunkList.Clear();
   if (!chunk->GetData().empty()) FDataChunkList.Add(std::move(chunk));
 }

@@ -26,10 +26,10 @@ inline constexpr std::int64_t kPngMaxDimension = std::int64_t{1} << 16;   // wid
 // The 256-entry table of the standard CRC-32 (reflected polynomial 0xEDB88320).
 const std::array<std::uint32_t, 256>& CRCTable();
 // CRC-32 of a block (start value 0xFFFFFFFF, final complement).
-std::uint32_t CalculateCRC(const std::uint8_t* data, std::size_t size);
+std::uint32_t CalculateCRC(const std::uint8_t* Data, std::size_t Size);
 // CRC of a chunk buffer (length, type, data): the bytes from offset 4 on.
-std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& buffer);
-std::uint32_t CalculateChunkCRC(const std::uint8_t* chunk, std::size_t size);
+std::uint32_t CalculateChunkCRC(const std::vector<std::uint8_t>& Buffer);
+std::uint32_t CalculateChunkCRC(const std::uint8_t* Chunk, std::size_t Size);
 
 // A byte block whose growth leaves new bytes uninitialised (they are written at once).
 template <class T>
@@ -39,12 +39,12 @@ struct TUninitialisedAllocator : std::allocator<T> {
     using other = TUninitialisedAllocator<U>;
   };
   template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
+  void construct(U* P) noexcept {
+    ::new (static_cast<void*>(P)) U;
   }
   template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  void construct(U* P, Args&&... AArgs) {
+    ::new (static_cast<void*>(P)) U(std::forward<Args>(AArgs)...);
   }
 };
 using TRawImageData = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
@@ -65,29 +65,29 @@ class TPortableNetworkGraphic : public TGuiCustomFileFormat {
 
   // True when the data starts with 0x89 "PNG"; the stream form reads four
   // bytes and moves back.
-  static bool CanLoad(const std::uint8_t* data, std::size_t size);
-  static bool CanLoad(TStream& stream);
-  static bool CanLoad(const std::string& fileName);
+  static bool CanLoad(const std::uint8_t* Data, std::size_t Size);
+  static bool CanLoad(TStream& Stream);
+  static bool CanLoad(const std::string& FileName);
   // True when Extension (with its dot) contains "png".
-  static bool CanHandleExtension(const std::string& extension);
+  static bool CanHandleExtension(const std::string& Extension);
 
   // Reads a PNG file from the start of Data and answers how many bytes it
   // used (up to the end of IEND's CRC). Raises EPngError on malformed input;
   // the chunks read before the failure stay.
-  std::size_t LoadFromMemory(const std::uint8_t* data, std::size_t size);
+  std::size_t LoadFromMemory(const std::uint8_t* Data, std::size_t Size);
   // The same from the stream's position, which ends right behind IEND's CRC.
-  void LoadFromStream(TStream& stream) override;
+  void LoadFromStream(TStream& Stream) override;
   // Writes the PNG file: signature, IHDR, pHYs, sBIT, gAMA, cHRM, PLTE, the
   // additional chunks, the image data, IEND.
-  void SaveToStream(TChunkWriter& stream);
-  void SaveToStream(TStream& stream) override;
+  void SaveToStream(TChunkWriter& Stream);
+  void SaveToStream(TStream& Stream) override;
   // The streamed "Data" property holds the complete PNG file.
-  void ReadData(TStream& stream) { LoadFromStream(stream); }
-  void WriteData(TStream& stream) { SaveToStream(stream); }
+  void ReadData(TStream& Stream) { LoadFromStream(Stream); }
+  void WriteData(TStream& Stream) { SaveToStream(Stream); }
 
   // Copies header, optional chunks and both chunk lists.
-  virtual void Assign(const TPortableNetworkGraphic& source);
-  void AssignTo(TPortableNetworkGraphic& dest) const { dest.Assign(*this); }
+  virtual void Assign(const TPortableNetworkGraphic& Source);
+  void AssignTo(TPortableNetworkGraphic& Dest) const { Dest.Assign(*this); }
   using TGuiCustomFileFormat::Assign;
   using TGuiCustomFileFormat::AssignTo;
   virtual void Clear();
@@ -102,32 +102,32 @@ class TPortableNetworkGraphic : public TGuiCustomFileFormat {
   TFilterMethod GetFilterMethod() const { return FImageHeader->GetFilterMethod(); }
   TInterlaceMethod GetInterlaceMethod() const { return FImageHeader->GetInterlaceMethod(); }
   // These always raise EPngError: the header follows from the image data.
-  void SetWidth(int value) override;
-  void SetHeight(int value) override;
-  void SetBitDepth(std::uint8_t value);
-  void SetCompressionMethod(std::uint8_t value);
-  void SetFilterMethod(TFilterMethod value);
-  void SetInterlaceMethod(TInterlaceMethod value);
-  void SetGamma(float value);
+  void SetWidth(int Value) override;
+  void SetHeight(int Value) override;
+  void SetBitDepth(std::uint8_t Value);
+  void SetCompressionMethod(std::uint8_t Value);
+  void SetFilterMethod(TFilterMethod Value);
+  void SetInterlaceMethod(TInterlaceMethod Value);
+  void SetGamma(float Value);
 
   std::uint8_t GetCompressionLevel() const { return FCompressionLevel; }
   // 1 to 9; other values raise "Invalid compression level".
-  void SetCompressionLevel(std::uint8_t value);
+  void SetCompressionLevel(std::uint8_t Value);
   std::int32_t GetPaletteEntryCount() const { return FPaletteChunk ? FPaletteChunk->GetCount() : 0; }
   float GetGamma() const { return FGammaChunk ? FGammaChunk->GetGammaAsSingle() : 1.0f; }
   TDateTime GetModifiedTime() const { return FTimeChunk ? FTimeChunk->GetModifiedDateTime() : 0; }
   // Changes an existing time chunk only.
-  void SetModifiedTime(TDateTime value);
+  void SetModifiedTime(TDateTime Value);
   std::uint32_t GetPixelsPerUnitX() const;
   std::uint32_t GetPixelsPerUnitY() const;
   std::uint8_t GetPixelUnit() const;
-  void SetPixelsPerUnitX(std::uint32_t value);
-  void SetPixelsPerUnitY(std::uint32_t value);
-  void SetPixelUnit(std::uint8_t value);
+  void SetPixelsPerUnitX(std::uint32_t Value);
+  void SetPixelsPerUnitY(std::uint32_t Value);
+  void SetPixelUnit(std::uint8_t Value);
   const TChunkPngSignificantBits* GetSignificantBitsChunk() const { return FSignificantBits.get(); }
-  void SetSignificantBitsChunk(const TChunkPngSignificantBits* value);
+  void SetSignificantBitsChunk(const TChunkPngSignificantBits* Value);
   const TChunkPngPrimaryChromaticities* GetPrimaryChromaticitiesChunk() const { return FChromaChunk.get(); }
-  void SetPrimaryChromaticitiesChunk(const TChunkPngPrimaryChromaticities* value);
+  void SetPrimaryChromaticitiesChunk(const TChunkPngPrimaryChromaticities* Value);
 
   bool HasGammaInformation() const { return FGammaChunk != nullptr; }
   bool HasModifiedTimeInformation() const { return FTimeChunk != nullptr; }
@@ -151,7 +151,7 @@ class TPortableNetworkGraphic : public TGuiCustomFileFormat {
   std::vector<TPngInflater::TPiece> GatherImageData() const;
   // The inflated image data, at most as long as the image needs.
   TRawImageData DecompressImageDataToStream() const;
-  void CompressImageDataFromStream(const std::uint8_t* data, std::size_t size);
+  void CompressImageDataFromStream(const std::uint8_t* Data, std::size_t Size);
   // Bytes of filtered rows the image needs (all Adam7 passes included);
   // raises EPngError beyond the documented limits.
   std::size_t RawImageDataSize() const;
@@ -171,7 +171,7 @@ class TPortableNetworkGraphic : public TGuiCustomFileFormat {
 
  private:
   // Reads one chunk after IHDR from a reader over exactly that chunk.
-  void ReadChunk(TChunkReader& reader);
+  void ReadChunk(TChunkReader& Reader);
 };
 
 // The PNG image as 32-bit pixels (bytes B, G, R, A, rows from the top): the
@@ -181,24 +181,24 @@ class TPortableNetworkGraphicPixel32 : public TPortableNetworkGraphic {
   // Decodes the image into the rows the callback gives (each Width pixels).
   // Raises EPngError for unsupported formats and damaged data; rows written
   // before a failure stay.
-  void DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) const;
+  void DrawToScanline(void* Bitmap, const TScanLineCallback& ScanLine) const;
   // Decodes into a pixel map that already has the image's size.
-  void DrawToPixelMap(TGuiCustomPixelMap& pixelMap) const;
+  void DrawToPixelMap(TGuiCustomPixelMap& PixelMap) const;
   // Row Y of a pixel map; nothing for any other object.
-  static void* GetScanLine(void* bitmap, std::int32_t y);
+  static void* GetScanLine(void* Bitmap, std::int32_t Y);
 
   // From a pixel map: encodes it. Any other map raises EConvertError.
-  void Assign(const TGuiCustomMap& source) override;
+  void Assign(const TGuiCustomMap& Source) override;
   // To a pixel map: sizes it to the image (the size is checked against the
   // limits first) and draws the image into it.
-  void AssignTo(TGuiCustomMap& dest) const override;
+  void AssignTo(TGuiCustomMap& Dest) const override;
   // Encodes Width x Height pixels read through the callback, choosing the
   // smallest colour type that keeps every colour and the alpha.
-  void AssignFromScanline(std::int32_t width, std::int32_t height, void* bitmap, const TScanLineCallback& scanLine);
+  void AssignFromScanline(std::int32_t Width, std::int32_t Height, void* Bitmap, const TScanLineCallback& ScanLine);
 
   // Conveniences over a contiguous block of Width x Height pixels.
-  void DrawToBuffer(std::uint8_t* bgra) const;
-  void AssignFromBuffer(std::int32_t width, std::int32_t height, const std::uint8_t* bgra);
+  void DrawToBuffer(std::uint8_t* Bgra) const;
+  void AssignFromBuffer(std::int32_t Width, std::int32_t Height, const std::uint8_t* Bgra);
 
   using TPortableNetworkGraphic::Assign;
   using TPortableNetworkGraphic::AssignTo;

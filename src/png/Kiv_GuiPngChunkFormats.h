@@ -16,14 +16,14 @@ class TCustomPngChunkFormat {
  public:
   virtual ~TCustomPngChunkFormat() = default;
   virtual std::uint32_t GetChunkSize() const = 0;
-  virtual void LoadFromStream(TChunkReader& stream) = 0;
-  virtual void SaveToStream(TChunkWriter& stream) const = 0;
+  virtual void LoadFromStream(TChunkReader& Stream) = 0;
+  virtual void SaveToStream(TChunkWriter& Stream) const = 0;
   // Same class only; any other source is an assignment error.
-  virtual void Assign(const TCustomPngChunkFormat& source) = 0;
+  virtual void Assign(const TCustomPngChunkFormat& Source) = 0;
   virtual std::unique_ptr<TCustomPngChunkFormat> Clone() const = 0;
 
  protected:
-  [[noreturn]] void AssignError(const TCustomPngChunkFormat& source) const;
+  [[noreturn]] void AssignError(const TCustomPngChunkFormat& Source) const;
 };
 
 // N samples of W bytes each (big-endian).
@@ -31,21 +31,21 @@ template <class T, int N, int W>
 class TPngSampleFormat : public TCustomPngChunkFormat {
  public:
   std::uint32_t GetChunkSize() const override { return N * W; }
-  void LoadFromStream(TChunkReader& stream) override {
-    for (auto& sample : FSamples) sample = W == 2 ? ReadBigEndian16(stream) : stream.ReadByte();
+  void LoadFromStream(TChunkReader& Stream) override {
+    for (auto& sample : FSamples) sample = W == 2 ? ReadBigEndian16(Stream) : Stream.ReadByte();
   }
-  void SaveToStream(TChunkWriter& stream) const override {
+  void SaveToStream(TChunkWriter& Stream) const override {
     for (auto sample : FSamples) {
       if (W == 2) {
-        WriteBigEndian16(stream, sample);
+        WriteBigEndian16(Stream, sample);
       } else {
-        stream.WriteByte(static_cast<std::uint8_t>(sample));
+        Stream.WriteByte(static_cast<std::uint8_t>(sample));
       }
     }
   }
-  void Assign(const TCustomPngChunkFormat& source) override {
-    if (typeid(source) != typeid(T)) AssignError(source);
-    FSamples = static_cast<const T&>(source).FSamples;
+  void Assign(const TCustomPngChunkFormat& Source) override {
+    if (typeid(Source) != typeid(T)) AssignError(Source);
+    FSamples = static_cast<const T&>(Source).FSamples;
   }
   std::unique_ptr<TCustomPngChunkFormat> Clone() const override {
     auto copy = std::make_unique<T>();
@@ -55,15 +55,15 @@ class TPngSampleFormat : public TCustomPngChunkFormat {
 
  protected:
   using TSample = std::conditional_t<W == 2, std::uint16_t, std::uint8_t>;
-  TSample Get(int index) const { return static_cast<TSample>(FSamples[index]); }
-  void Set(int index, TSample value) { FSamples[index] = value; }
+  TSample Get(int Index) const { return static_cast<TSample>(FSamples[Index]); }
+  void Set(int Index, TSample Value) { FSamples[Index] = Value; }
   std::array<std::uint16_t, N> FSamples{};
 };
 
 class TPngTransparencyFormat0 : public TPngSampleFormat<TPngTransparencyFormat0, 1, 2> {
  public:
   std::uint16_t GetGraySampleValue() const { return Get(0); }
-  void SetGraySampleValue(std::uint16_t value) { Set(0, value); }
+  void SetGraySampleValue(std::uint16_t Value) { Set(0, Value); }
 };
 
 class TPngTransparencyFormat2 : public TPngSampleFormat<TPngTransparencyFormat2, 3, 2> {
@@ -71,18 +71,18 @@ class TPngTransparencyFormat2 : public TPngSampleFormat<TPngTransparencyFormat2,
   std::uint16_t GetRedSampleValue() const { return Get(0); }
   std::uint16_t GetGreenSampleValue() const { return Get(1); }
   std::uint16_t GetBlueSampleValue() const { return Get(2); }
-  void SetRedSampleValue(std::uint16_t value) { Set(0, value); }
-  void SetGreenSampleValue(std::uint16_t value) { Set(1, value); }
-  void SetBlueSampleValue(std::uint16_t value) { Set(2, value); }
+  void SetRedSampleValue(std::uint16_t Value) { Set(0, Value); }
+  void SetGreenSampleValue(std::uint16_t Value) { Set(1, Value); }
+  void SetBlueSampleValue(std::uint16_t Value) { Set(2, Value); }
 };
 
 // One alpha byte per palette entry, to the end of the chunk.
 class TPngTransparencyFormat3 : public TCustomPngChunkFormat {
  public:
   std::uint32_t GetChunkSize() const override { return static_cast<std::uint32_t>(FTransparency.size()); }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) const override;
-  void Assign(const TCustomPngChunkFormat& source) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) const override;
+  void Assign(const TCustomPngChunkFormat& Source) override;
   std::unique_ptr<TCustomPngChunkFormat> Clone() const override;
   std::int32_t GetCount() const { return static_cast<std::int32_t>(FTransparency.size()); }
   std::vector<std::uint8_t>& GetTransparency() { return FTransparency; }
@@ -95,7 +95,7 @@ class TPngTransparencyFormat3 : public TCustomPngChunkFormat {
 class TPngBackgroundColorFormat04 : public TPngSampleFormat<TPngBackgroundColorFormat04, 1, 2> {
  public:
   std::uint16_t GetGraySampleValue() const { return Get(0); }
-  void SetGraySampleValue(std::uint16_t value) { Set(0, value); }
+  void SetGraySampleValue(std::uint16_t Value) { Set(0, Value); }
 };
 
 class TPngBackgroundColorFormat26 : public TPngSampleFormat<TPngBackgroundColorFormat26, 3, 2> {
@@ -108,7 +108,7 @@ class TPngBackgroundColorFormat26 : public TPngSampleFormat<TPngBackgroundColorF
 class TPngBackgroundColorFormat3 : public TPngSampleFormat<TPngBackgroundColorFormat3, 1, 1> {
  public:
   std::uint8_t GetPaletteIndex() const { return Get(0); }
-  void SetPaletteIndex(std::uint8_t value) { Set(0, value); }
+  void SetPaletteIndex(std::uint8_t Value) { Set(0, Value); }
 };
 
 class TPngSignificantBitsFormat0 : public TPngSampleFormat<TPngSignificantBitsFormat0, 1, 1> {
@@ -141,9 +141,9 @@ class TPngSignificantBitsFormat6 : public TPngSampleFormat<TPngSignificantBitsFo
 class TPngFormatHolder {
  public:
   TPngFormatHolder() = default;
-  TPngFormatHolder(const TPngFormatHolder& other) : FFormat(other.FFormat ? other.FFormat->Clone() : nullptr) {}
-  TPngFormatHolder& operator=(const TPngFormatHolder& other) {
-    if (this != &other) FFormat = other.FFormat ? other.FFormat->Clone() : nullptr;
+  TPngFormatHolder(const TPngFormatHolder& Other) : FFormat(Other.FFormat ? Other.FFormat->Clone() : nullptr) {}
+  TPngFormatHolder& operator=(const TPngFormatHolder& Other) {
+    if (this != &Other) FFormat = Other.FFormat ? Other.FFormat->Clone() : nullptr;
     return *this;
   }
   std::unique_ptr<TCustomPngChunkFormat>& Get() { return FFormat; }
@@ -158,7 +158,7 @@ class TPngFormatHolder {
 template <class T>
 class TPngChunkWithFormat : public TPngChunkImpl<T> {
  public:
-  explicit TPngChunkWithFormat(TChunkPngImageHeader* header) : TPngChunkImpl<T>(header) { HeaderChanged(); }
+  explicit TPngChunkWithFormat(TChunkPngImageHeader* Header) : TPngChunkImpl<T>(Header) { HeaderChanged(); }
 
   TCustomPngChunkFormat* GetFormat() const { return FFormat.Pointer(); }
 
@@ -177,20 +177,20 @@ class TPngChunkWithFormat : public TPngChunkImpl<T> {
     if (old) current->Assign(*old);
   }
 
-  void LoadFromStream(TChunkReader& stream) override {
-    TPngChunkImpl<T>::LoadFromStream(stream);
+  void LoadFromStream(TChunkReader& Stream) override {
+    TPngChunkImpl<T>::LoadFromStream(Stream);
     if (auto* format = GetFormat()) {
-      if (!T::VariableSize(*format)) this->CheckDataSize(stream, format->GetChunkSize());
-      format->LoadFromStream(stream);
+      if (!T::VariableSize(*format)) this->CheckDataSize(Stream, format->GetChunkSize());
+      format->LoadFromStream(Stream);
     }
   }
 
-  void SaveToStream(TChunkWriter& stream) override {
+  void SaveToStream(TChunkWriter& Stream) override {
     auto* format = GetFormat();
     this->FChunkSize = format ? format->GetChunkSize() : 0;
-    this->WriteChunkHeader(stream);
+    this->WriteChunkHeader(Stream);
     static_cast<T*>(this)->CheckFormat();
-    if (format) format->SaveToStream(stream);
+    if (format) format->SaveToStream(Stream);
   }
 
  protected:
@@ -203,8 +203,8 @@ class TChunkPngTransparency : public TPngChunkWithFormat<TChunkPngTransparency> 
  public:
   static constexpr TChunkName GetClassChunkName() { return {'t', 'R', 'N', 'S'}; }
   using TPngChunkWithFormat::TPngChunkWithFormat;
-  static std::unique_ptr<TCustomPngChunkFormat> CreateFormat(std::uint8_t colorType);
-  static bool VariableSize(const TCustomPngChunkFormat& format);
+  static std::unique_ptr<TCustomPngChunkFormat> CreateFormat(std::uint8_t ColorType);
+  static bool VariableSize(const TCustomPngChunkFormat& Format);
   // Raises "Wrong transparency format" when the object does not fit the colour type.
   void CheckFormat() const;
   TCustomPngChunkFormat* GetTransparency() const { return GetFormat(); }
@@ -214,7 +214,7 @@ class TChunkPngBackgroundColor : public TPngChunkWithFormat<TChunkPngBackgroundC
  public:
   static constexpr TChunkName GetClassChunkName() { return {'b', 'K', 'G', 'D'}; }
   using TPngChunkWithFormat::TPngChunkWithFormat;
-  static std::unique_ptr<TCustomPngChunkFormat> CreateFormat(std::uint8_t colorType);
+  static std::unique_ptr<TCustomPngChunkFormat> CreateFormat(std::uint8_t ColorType);
   TCustomPngChunkFormat* GetBackground() const { return GetFormat(); }
 };
 
@@ -222,7 +222,7 @@ class TChunkPngSignificantBits : public TPngChunkWithFormat<TChunkPngSignificant
  public:
   static constexpr TChunkName GetClassChunkName() { return {'s', 'B', 'I', 'T'}; }
   using TPngChunkWithFormat::TPngChunkWithFormat;
-  static std::unique_ptr<TCustomPngChunkFormat> CreateFormat(std::uint8_t colorType);
+  static std::unique_ptr<TCustomPngChunkFormat> CreateFormat(std::uint8_t ColorType);
   TCustomPngChunkFormat* GetSignificantBits() const { return GetFormat(); }
 };
 
@@ -231,16 +231,16 @@ class TPngChunkList {
  public:
   std::int32_t GetCount() const { return static_cast<std::int32_t>(FChunks.size()); }
   // Raises "Index out of bounds (%d)" for an index at or beyond Count.
-  TCustomChunk& GetItem(std::int32_t index) const;
-  TCustomChunk& Add(std::unique_ptr<TCustomChunk> item);
+  TCustomChunk& GetItem(std::int32_t Index) const;
+  TCustomChunk& Add(std::unique_ptr<TCustomChunk> Item);
   // Raises "Chunk list is empty" for an index out of range.
-  void Delete(std::int32_t index);
-  void Remove(const TCustomChunk* item) { Delete(IndexOf(item)); }
-  std::int32_t IndexOf(const TCustomChunk* item) const;
+  void Delete(std::int32_t Index);
+  void Remove(const TCustomChunk* Item) { Delete(IndexOf(Item)); }
+  std::int32_t IndexOf(const TCustomChunk* Item) const;
   void Clear() { FChunks.clear(); }
   // Dest is cleared and receives a copy of every item; chunks that interpret
   // their data with a header get Header (their own when none is given).
-  void AssignTo(TPngChunkList& dest, TChunkPngImageHeader* header = nullptr) const;
+  void AssignTo(TPngChunkList& Dest, TChunkPngImageHeader* Header = nullptr) const;
 
  private:
   std::vector<std::unique_ptr<TCustomChunk>> FChunks;
@@ -249,24 +249,24 @@ class TPngChunkList {
 // The registry of chunk classes by name.
 struct TPngChunkClassEntry {
   TChunkName ChunkName;
-  std::unique_ptr<TCustomChunkPngWithHeader> (*Create)(TChunkPngImageHeader* header);
+  std::unique_ptr<TCustomChunkPngWithHeader> (*Create)(TChunkPngImageHeader* Header);
 };
 using TCustomChunkPngWithHeaderClass = const TPngChunkClassEntry*;
 
 template <class T>
 TCustomChunkPngWithHeaderClass PngChunkClass() {
   static const TPngChunkClassEntry entry{
-      T::GetClassChunkName(), [](TChunkPngImageHeader* header) -> std::unique_ptr<TCustomChunkPngWithHeader> {
-        return std::make_unique<T>(header);
+      T::GetClassChunkName(), [](TChunkPngImageHeader* Header) -> std::unique_ptr<TCustomChunkPngWithHeader> {
+        return std::make_unique<T>(Header);
       }};
   return &entry;
 }
 
 // Filled with the standard chunk classes on first use.
 const std::vector<TCustomChunkPngWithHeaderClass>& PngChunkClasses();
-void RegisterPngChunk(TCustomChunkPngWithHeaderClass chunkClass);
-void RegisterPngChunks(std::initializer_list<TCustomChunkPngWithHeaderClass> chunkClasses);
-bool IsPngChunkRegistered(TCustomChunkPngWithHeaderClass chunkClass);
-TCustomChunkPngWithHeaderClass FindPngChunkByChunkName(const TChunkName& name);
+void RegisterPngChunk(TCustomChunkPngWithHeaderClass ChunkClass);
+void RegisterPngChunks(std::initializer_list<TCustomChunkPngWithHeaderClass> ChunkClasses);
+bool IsPngChunkRegistered(TCustomChunkPngWithHeaderClass ChunkClass);
+TCustomChunkPngWithHeaderClass FindPngChunkByChunkName(const TChunkName& Name);
 
 }  // namespace kiv

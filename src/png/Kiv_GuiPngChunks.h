@@ -24,11 +24,11 @@ class TChunkPngImageHeader;
 // data, no CRC); the data runs to the end of that stream.
 class TCustomChunkPng : public TDefinedChunk {
  protected:
-  explicit TCustomChunkPng(const TChunkName& name) : TDefinedChunk(name) {
+  explicit TCustomChunkPng(const TChunkName& Name) : TDefinedChunk(Name) {
     FChunkFlags = cfSizeFirst | cfReversedByteOrder;
   }
   // Raises "Chunk size too small!" when fewer than Needed data bytes remain.
-  static void CheckDataSize(const TChunkReader& stream, std::size_t needed);
+  static void CheckDataSize(const TChunkReader& Stream, std::size_t Needed);
 };
 
 class TChunkPngImageHeader : public TCustomChunkPng {
@@ -37,19 +37,19 @@ class TChunkPngImageHeader : public TCustomChunkPng {
   TChunkPngImageHeader() : TCustomChunkPng(GetClassChunkName()) { ResetToDefault(); }
 
   std::int32_t GetWidth() const { return FWidth; }
-  void SetWidth(std::int32_t value) { FWidth = value; }
+  void SetWidth(std::int32_t Value) { FWidth = Value; }
   std::int32_t GetHeight() const { return FHeight; }
-  void SetHeight(std::int32_t value) { FHeight = value; }
+  void SetHeight(std::int32_t Value) { FHeight = Value; }
   std::uint8_t GetBitDepth() const { return FBitDepth; }
-  void SetBitDepth(std::uint8_t value) { FBitDepth = value; }
+  void SetBitDepth(std::uint8_t Value) { FBitDepth = Value; }
   std::uint8_t GetColorType() const { return FColorType; }
-  void SetColorType(std::uint8_t value) { FColorType = value; }
+  void SetColorType(std::uint8_t Value) { FColorType = Value; }
   std::uint8_t GetCompressionMethod() const { return FCompressionMethod; }
-  void SetCompressionMethod(std::uint8_t value) { FCompressionMethod = value; }
+  void SetCompressionMethod(std::uint8_t Value) { FCompressionMethod = Value; }
   TFilterMethod GetFilterMethod() const { return FFilterMethod; }
-  void SetFilterMethod(TFilterMethod value) { FFilterMethod = value; }
+  void SetFilterMethod(TFilterMethod Value) { FFilterMethod = Value; }
   TInterlaceMethod GetInterlaceMethod() const { return FInterlaceMethod; }
-  void SetInterlaceMethod(TInterlaceMethod value) { FInterlaceMethod = value; }
+  void SetInterlaceMethod(TInterlaceMethod Value) { FInterlaceMethod = Value; }
 
   bool HasPalette() const { return FColorType == 3; }
   // Bytes of one unfiltered row; an unknown colour type raises EPngError.
@@ -58,9 +58,9 @@ class TChunkPngImageHeader : public TCustomChunkPng {
   std::uint32_t PixelByteSize() const;
 
   virtual void ResetToDefault();
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
-  void Assign(const TCustomChunk& source) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
+  void Assign(const TCustomChunk& Source) override;
   std::unique_ptr<TCustomChunk> Clone() const override;
 
  private:
@@ -75,19 +75,19 @@ class TChunkPngImageHeader : public TCustomChunkPng {
 
 // Bytes of one unfiltered row of Width pixels for a colour type and bit depth
 // (the header's rule, also used per Adam7 pass); -1 for an unknown colour type.
-std::int64_t PngRowBytes(std::uint8_t colorType, std::uint8_t bitDepth, std::int64_t width);
+std::int64_t PngRowBytes(std::uint8_t ColorType, std::uint8_t BitDepth, std::int64_t Width);
 
 class TCustomChunkPngWithHeader : public TCustomChunkPng {
  public:
   TChunkPngImageHeader& GetHeader() const { return *FHeader; }
   virtual void HeaderChanged() {}
   // A copy of this chunk that interprets its data with Header.
-  virtual std::unique_ptr<TCustomChunkPngWithHeader> CloneFor(TChunkPngImageHeader& header) const = 0;
+  virtual std::unique_ptr<TCustomChunkPngWithHeader> CloneFor(TChunkPngImageHeader& Header) const = 0;
   std::unique_ptr<TCustomChunk> Clone() const override { return CloneFor(*FHeader); }
 
  protected:
   // Raises "The provided header is not valid!" without a header.
-  TCustomChunkPngWithHeader(const TChunkName& name, TChunkPngImageHeader* header);
+  TCustomChunkPngWithHeader(const TChunkName& Name, TChunkPngImageHeader* Header);
   TChunkPngImageHeader* FHeader;
 };
 
@@ -95,15 +95,15 @@ class TCustomChunkPngWithHeader : public TCustomChunkPng {
 template <class T>
 class TPngChunkImpl : public TCustomChunkPngWithHeader {
  public:
-  explicit TPngChunkImpl(TChunkPngImageHeader* header) : TCustomChunkPngWithHeader(T::GetClassChunkName(), header) {}
-  void Assign(const TCustomChunk& source) override {
-    if (typeid(source) != typeid(T)) AssignError(source);
+  explicit TPngChunkImpl(TChunkPngImageHeader* Header) : TCustomChunkPngWithHeader(T::GetClassChunkName(), Header) {}
+  void Assign(const TCustomChunk& Source) override {
+    if (typeid(Source) != typeid(T)) AssignError(Source);
     TChunkPngImageHeader* header = FHeader;
-    static_cast<T&>(*this) = static_cast<const T&>(source);
+    static_cast<T&>(*this) = static_cast<const T&>(Source);
     FHeader = header;
   }
-  std::unique_ptr<TCustomChunkPngWithHeader> CloneFor(TChunkPngImageHeader& header) const override {
-    auto copy = std::make_unique<T>(&header);
+  std::unique_ptr<TCustomChunkPngWithHeader> CloneFor(TChunkPngImageHeader& Header) const override {
+    auto copy = std::make_unique<T>(&Header);
     copy->Assign(*this);
     return copy;
   }
@@ -115,19 +115,19 @@ class TChunkPngPalette : public TPngChunkImpl<TChunkPngPalette> {
   using TPngChunkImpl::TPngChunkImpl;
 
   std::int32_t GetCount() const { return static_cast<std::int32_t>(FPaletteEntries.size()); }
-  void SetCount(std::int32_t value);
-  TRGB24 GetPaletteEntry(std::int32_t index) const;
-  void SetPaletteEntry(std::int32_t index, const TRGB24& value);
+  void SetCount(std::int32_t Value);
+  TRGB24 GetPaletteEntry(std::int32_t Index) const;
+  void SetPaletteEntry(std::int32_t Index, const TRGB24& Value);
   const std::vector<TRGB24>& GetPaletteEntries() const { return FPaletteEntries; }
 
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  protected:
   virtual void PaletteEntriesChanged() {}
 
  private:
-  void CheckIndex(std::int32_t index) const;
+  void CheckIndex(std::int32_t Index) const;
   std::vector<TRGB24> FPaletteEntries;
 };
 
@@ -137,8 +137,8 @@ class TChunkPngImageData : public TPngChunkImpl<TChunkPngImageData> {
   using TPngChunkImpl::TPngChunkImpl;
   const std::vector<std::uint8_t>& GetData() const { return FData; }
   std::vector<std::uint8_t>& GetData() { return FData; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::vector<std::uint8_t> FData;
@@ -149,11 +149,11 @@ class TChunkPngGamma : public TPngChunkImpl<TChunkPngGamma> {
   static constexpr TChunkName GetClassChunkName() { return {'g', 'A', 'M', 'A'}; }
   using TPngChunkImpl::TPngChunkImpl;
   std::uint32_t GetGamma() const { return FGamma; }
-  void SetGamma(std::uint32_t value) { FGamma = value; }
+  void SetGamma(std::uint32_t Value) { FGamma = Value; }
   float GetGammaAsSingle() const { return static_cast<float>(FGamma * 0.00001); }
-  void SetGammaAsSingle(float value);
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void SetGammaAsSingle(float Value);
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::uint32_t FGamma = 0;
@@ -164,9 +164,9 @@ class TChunkPngStandardColorSpaceRGB : public TPngChunkImpl<TChunkPngStandardCol
   static constexpr TChunkName GetClassChunkName() { return {'s', 'R', 'G', 'B'}; }
   using TPngChunkImpl::TPngChunkImpl;
   std::uint8_t GetRenderingIntent() const { return FRenderingIntent; }
-  void SetRenderingIntent(std::uint8_t value) { FRenderingIntent = value; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void SetRenderingIntent(std::uint8_t Value) { FRenderingIntent = Value; }
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::uint8_t FRenderingIntent = 0;
@@ -193,21 +193,21 @@ class TChunkPngPrimaryChromaticities : public TPngChunkImpl<TChunkPngPrimaryChro
   float GetGreenYAsSingle() const { return AsSingle(FGreenY); }
   float GetBlueXAsSingle() const { return AsSingle(FBlueX); }
   float GetBlueYAsSingle() const { return AsSingle(FBlueY); }
-  void SetWhiteXAsSingle(float value) { FWhiteX = FromSingle(value); }
-  void SetWhiteYAsSingle(float value) { FWhiteY = FromSingle(value); }
-  void SetRedXAsSingle(float value) { FRedX = FromSingle(value); }
-  void SetRedYAsSingle(float value) { FRedY = FromSingle(value); }
-  void SetGreenXAsSingle(float value) { FGreenX = FromSingle(value); }
-  void SetGreenYAsSingle(float value) { FGreenY = FromSingle(value); }
-  void SetBlueXAsSingle(float value) { FBlueX = FromSingle(value); }
-  void SetBlueYAsSingle(float value) { FBlueY = FromSingle(value); }
+  void SetWhiteXAsSingle(float Value) { FWhiteX = FromSingle(Value); }
+  void SetWhiteYAsSingle(float Value) { FWhiteY = FromSingle(Value); }
+  void SetRedXAsSingle(float Value) { FRedX = FromSingle(Value); }
+  void SetRedYAsSingle(float Value) { FRedY = FromSingle(Value); }
+  void SetGreenXAsSingle(float Value) { FGreenX = FromSingle(Value); }
+  void SetGreenYAsSingle(float Value) { FGreenY = FromSingle(Value); }
+  void SetBlueXAsSingle(float Value) { FBlueX = FromSingle(Value); }
+  void SetBlueYAsSingle(float Value) { FBlueY = FromSingle(Value); }
 
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
-  static float AsSingle(std::int32_t value) { return static_cast<float>(value * 0.00001); }
-  static std::int32_t FromSingle(float value);
+  static float AsSingle(std::int32_t Value) { return static_cast<float>(Value * 0.00001); }
+  static std::int32_t FromSingle(float Value);
   std::int32_t FWhiteX = 0, FWhiteY = 0, FRedX = 0, FRedY = 0;
   std::int32_t FGreenX = 0, FGreenY = 0, FBlueX = 0, FBlueY = 0;
 };
@@ -226,9 +226,9 @@ class TChunkPngTime : public TPngChunkImpl<TChunkPngTime> {
   std::uint8_t GetMinute() const { return FMinute; }
   std::uint8_t GetSecond() const { return FSecond; }
   TDateTime GetModifiedDateTime() const;
-  void SetModifiedDateTime(TDateTime value);
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void SetModifiedDateTime(TDateTime Value);
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::uint16_t FYear = 0;
@@ -240,10 +240,10 @@ class TChunkPngEmbeddedIccProfile : public TPngChunkImpl<TChunkPngEmbeddedIccPro
   static constexpr TChunkName GetClassChunkName() { return {'i', 'C', 'C', 'P'}; }
   using TPngChunkImpl::TPngChunkImpl;
   const std::string& GetProfileName() const { return FProfileName; }
-  void SetProfileName(const std::string& value) { FProfileName = value; }
+  void SetProfileName(const std::string& Value) { FProfileName = Value; }
   std::uint8_t GetCompressionMethod() const { return FCompressionMethod; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::string FProfileName;
@@ -255,13 +255,13 @@ class TChunkPngPhysicalPixelDimensions : public TPngChunkImpl<TChunkPngPhysicalP
   static constexpr TChunkName GetClassChunkName() { return {'p', 'H', 'Y', 's'}; }
   using TPngChunkImpl::TPngChunkImpl;
   std::uint32_t GetPixelsPerUnitX() const { return FPixelsPerUnitX; }
-  void SetPixelsPerUnitX(std::uint32_t value) { FPixelsPerUnitX = value; }
+  void SetPixelsPerUnitX(std::uint32_t Value) { FPixelsPerUnitX = Value; }
   std::uint32_t GetPixelsPerUnitY() const { return FPixelsPerUnitY; }
-  void SetPixelsPerUnitY(std::uint32_t value) { FPixelsPerUnitY = value; }
+  void SetPixelsPerUnitY(std::uint32_t Value) { FPixelsPerUnitY = Value; }
   std::uint8_t GetPixelUnit() const { return FUnit; }
-  void SetPixelUnit(std::uint8_t value) { FUnit = value; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void SetPixelUnit(std::uint8_t Value) { FUnit = Value; }
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::uint32_t FPixelsPerUnitX = 1;
@@ -275,9 +275,9 @@ class TCustomDefinedChunkTextChunk : public TPngChunkImpl<T> {
  public:
   using TPngChunkImpl<T>::TPngChunkImpl;
   const std::string& GetKeyword() const { return FKeyword; }
-  void SetKeyword(const std::string& value) { FKeyword = value; }
+  void SetKeyword(const std::string& Value) { FKeyword = Value; }
   const std::string& GetText() const { return FText; }
-  void SetText(const std::string& value) { FText = value; }
+  void SetText(const std::string& Value) { FText = Value; }
 
  protected:
   std::string FKeyword;
@@ -288,8 +288,8 @@ class TChunkPngTextChunk : public TCustomDefinedChunkTextChunk<TChunkPngTextChun
  public:
   static constexpr TChunkName GetClassChunkName() { return {'t', 'E', 'X', 't'}; }
   using TCustomDefinedChunkTextChunk::TCustomDefinedChunkTextChunk;
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 };
 
 class TChunkPngCompressedTextChunk : public TCustomDefinedChunkTextChunk<TChunkPngCompressedTextChunk> {
@@ -297,9 +297,9 @@ class TChunkPngCompressedTextChunk : public TCustomDefinedChunkTextChunk<TChunkP
   static constexpr TChunkName GetClassChunkName() { return {'z', 'T', 'X', 't'}; }
   using TCustomDefinedChunkTextChunk::TCustomDefinedChunkTextChunk;
   std::uint8_t GetCompressionMethod() const { return FCompressionMethod; }
-  void SetCompressionMethod(std::uint8_t value) { FCompressionMethod = value; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void SetCompressionMethod(std::uint8_t Value) { FCompressionMethod = Value; }
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::uint8_t FCompressionMethod = 0;
@@ -313,8 +313,8 @@ class TChunkPngInternationalTextChunk : public TCustomDefinedChunkTextChunk<TChu
   std::uint8_t GetCompressionFlag() const { return FCompressionFlag; }
   const std::string& GetLanguageString() const { return FLanguageString; }
   const std::string& GetTranslatedKeyword() const { return FTranslatedKeyword; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::uint8_t FCompressionMethod = 0;
@@ -327,8 +327,8 @@ class TChunkPngImageHistogram : public TPngChunkImpl<TChunkPngImageHistogram> {
  public:
   static constexpr TChunkName GetClassChunkName() { return {'h', 'I', 'S', 'T'}; }
   using TPngChunkImpl::TPngChunkImpl;
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 };
 
 class TChunkPngImageOffset : public TPngChunkImpl<TChunkPngImageOffset> {
@@ -338,8 +338,8 @@ class TChunkPngImageOffset : public TPngChunkImpl<TChunkPngImageOffset> {
   std::int32_t GetImagePositionX() const { return FImagePositionX; }
   std::int32_t GetImagePositionY() const { return FImagePositionY; }
   std::uint8_t GetUnitSpecifier() const { return FUnitSpecifier; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::int32_t FImagePositionX = 0;
@@ -357,8 +357,8 @@ class TChunkPngPixelCalibrator : public TPngChunkImpl<TChunkPngPixelCalibrator> 
   std::uint8_t GetEquationType() const { return FEquationType; }
   std::uint8_t GetNumberOfParams() const { return FNumberOfParams; }
   const std::string& GetUnitName() const { return FUnitName; }
-  void LoadFromStream(TChunkReader& stream) override;
-  void SaveToStream(TChunkWriter& stream) override;
+  void LoadFromStream(TChunkReader& Stream) override;
+  void SaveToStream(TChunkWriter& Stream) override;
 
  private:
   std::string FCalibratorName;

@@ -18,25 +18,25 @@ class EPngError : public Exception {
   using Exception::Exception;
 };
 
-std::uint16_t ReadBigEndian16(TChunkReader& stream);
-std::uint32_t ReadBigEndian32(TChunkReader& stream);
-void WriteBigEndian16(TChunkWriter& stream, std::uint16_t value);
-void WriteBigEndian32(TChunkWriter& stream, std::uint32_t value);
+std::uint16_t ReadBigEndian16(TChunkReader& Stream);
+std::uint32_t ReadBigEndian32(TChunkReader& Stream);
+void WriteBigEndian16(TChunkWriter& Stream, std::uint16_t Value);
+void WriteBigEndian32(TChunkWriter& Stream, std::uint32_t Value);
 
 // An inflation in progress over compressed data it does not own, given as
 // one block or as pieces read one after the other (the IDAT chunks).
 class TPngInflater {
  public:
   using TPiece = std::span<const std::uint8_t>;
-  TPngInflater(const void* data, std::size_t size);
-  explicit TPngInflater(std::vector<TPiece> pieces);
+  TPngInflater(const void* Data, std::size_t Size);
+  explicit TPngInflater(std::vector<TPiece> Pieces);
   ~TPngInflater();
   TPngInflater(const TPngInflater&) = delete;
   TPngInflater& operator=(const TPngInflater&) = delete;
   // Produces up to Capacity bytes into Output and answers how many; fewer
   // only when the zlib stream has ended. Damaged or truncated data raises
   // EPngError "Error during decompression".
-  std::size_t Run(std::uint8_t* output, std::size_t capacity);
+  std::size_t Run(std::uint8_t* Output, std::size_t Capacity);
   bool Ended() const { return FEnded; }
 
  private:
@@ -57,13 +57,13 @@ inline constexpr std::size_t kPngMaxInflatedTextSize = std::size_t{8} << 20;
 // Inflates a zlib stream and appends the result to Output, producing at most
 // Limit bytes (the rest of the stream is then left unread). A damaged or
 // truncated stream raises EPngError.
-void InflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output,
-                   std::size_t limit = kPngMaxInflatedTextSize);
-void InflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
-                         std::size_t limit = kPngMaxInflatedTextSize);
+void InflateMemory(const void* Data, std::size_t Size, std::vector<std::uint8_t>& Output,
+                   std::size_t Limit = kPngMaxInflatedTextSize);
+void InflateMemoryStream(const std::vector<std::uint8_t>& Input, std::vector<std::uint8_t>& Output,
+                         std::size_t Limit = kPngMaxInflatedTextSize);
 
 // Deflates at Level (0 to 9) and appends the zlib stream to Output.
-void DeflateMemory(const void* data, std::size_t size, std::vector<std::uint8_t>& output, int level);
-void DeflateMemoryStream(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output, int level);
+void DeflateMemory(const void* Data, std::size_t Size, std::vector<std::uint8_t>& Output, int Level);
+void DeflateMemoryStream(const std::vector<std::uint8_t>& Input, std::vector<std::uint8_t>& Output, int Level);
 
 }  // namespace kiv

@@ -13,16 +13,16 @@ namespace kiv {
 
 // ---- colour mapping
 
-TCustomPngCoder::TCustomPngCoder(const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
-                                 const TChunkPngPalette* palette)
-    : FHeader(header), FGamma(gamma), FPalette(palette) {
+TCustomPngCoder::TCustomPngCoder(const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma,
+                                 const TChunkPngPalette* Palette)
+    : FHeader(Header), FGamma(Gamma), FPalette(Palette) {
   BuildMappingTable();
 }
 
 namespace {
 
-std::uint8_t GammaCorrect(double value01, double exponent) {
-  return static_cast<std::uint8_t>(std::nearbyint(255.0 * std::pow(value01, exponent)));
+std::uint8_t GammaCorrect(double Value01, double Exponent) {
+  return static_cast<std::uint8_t>(std::nearbyint(255.0 * std::pow(Value01, Exponent)));
 }
 
 }  // namespace
@@ -64,168 +64,168 @@ void TCustomPngCoder::BuildMappingTable() {
 
 namespace {
 
-inline std::uint8_t PaethPredictor(int a, int b, int c) {
+inline std::uint8_t PaethPredictor(int A, int B, int C) {
   // pa = |p - a| = |b - c|, pb = |p - b| = |a - c|, pc = |p - c| = |a + b - 2c|
-  const int pa = std::abs(b - c);
-  const int pb = std::abs(a - c);
-  const int pc = std::abs(a + b - 2 * c);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  return static_cast<std::uint8_t>(pb <= pc ? b : c);
+  const int pa = std::abs(B - C);
+  const int pb = std::abs(A - C);
+  const int pc = std::abs(A + B - 2 * C);
+  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(A);
+  return static_cast<std::uint8_t>(pb <= pc ? B : C);
 }
 
 // x[i] += a with a = x[i - bpp]
 template <std::size_t Bpp>
-void UnfilterSub(std::uint8_t* x, std::size_t n) {
-  for (std::size_t i = Bpp; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + x[i - Bpp]);
+void UnfilterSub(std::uint8_t* X, std::size_t N) {
+  for (std::size_t i = Bpp; i < N; ++i) X[i] = static_cast<std::uint8_t>(X[i] + X[i - Bpp]);
 }
 
-void UnfilterUp(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + b[i]);
+void UnfilterUp(std::uint8_t* X, const std::uint8_t* B, std::size_t N) {
+  for (std::size_t i = 0; i < N; ++i) X[i] = static_cast<std::uint8_t>(X[i] + B[i]);
 }
 
 // x[i] += (a + b) div 2
 template <std::size_t Bpp>
-void UnfilterAverage(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
-  const std::size_t head = std::min(Bpp, n);
-  for (std::size_t i = 0; i < head; ++i) x[i] = static_cast<std::uint8_t>(x[i] + (b[i] >> 1));
-  for (std::size_t i = Bpp; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + ((x[i - Bpp] + b[i]) >> 1));
+void UnfilterAverage(std::uint8_t* X, const std::uint8_t* B, std::size_t N) {
+  const std::size_t head = std::min(Bpp, N);
+  for (std::size_t i = 0; i < head; ++i) X[i] = static_cast<std::uint8_t>(X[i] + (B[i] >> 1));
+  for (std::size_t i = Bpp; i < N; ++i) X[i] = static_cast<std::uint8_t>(X[i] + ((X[i - Bpp] + B[i]) >> 1));
 }
 
 // x[i] += Paeth(a, b, c)
 template <std::size_t Bpp>
-void UnfilterPaeth(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
-  const std::size_t head = std::min(Bpp, n);
-  for (std::size_t i = 0; i < head; ++i) x[i] = static_cast<std::uint8_t>(x[i] + b[i]);  // Paeth(0, b, 0) = b
-  for (std::size_t i = Bpp; i < n; ++i)
-    x[i] = static_cast<std::uint8_t>(x[i] + PaethPredictor(x[i - Bpp], b[i], b[i - Bpp]));
+void UnfilterPaeth(std::uint8_t* X, const std::uint8_t* B, std::size_t N) {
+  const std::size_t head = std::min(Bpp, N);
+  for (std::size_t i = 0; i < head; ++i) X[i] = static_cast<std::uint8_t>(X[i] + B[i]);  // Paeth(0, b, 0) = b
+  for (std::size_t i = Bpp; i < N; ++i)
+    X[i] = static_cast<std::uint8_t>(X[i] + PaethPredictor(X[i - Bpp], B[i], B[i - Bpp]));
 }
 
 #if defined(__SSE2__)
 // Pixel-serial forms for 3- and 4-byte pixels: one pixel per 16-bit lane set.
 template <std::size_t Bpp>
-inline __m128i LoadPixel(const std::uint8_t* p) {
+inline __m128i LoadPixel(const std::uint8_t* P) {
   std::uint32_t v = 0;
-  std::memcpy(&v, p, Bpp);
+  std::memcpy(&v, P, Bpp);
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
 }
 
 template <std::size_t Bpp>
-inline void StorePixel(std::uint8_t* p, __m128i v) {
-  const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-  std::memcpy(p, &packed, Bpp);
+inline void StorePixel(std::uint8_t* P, __m128i V) {
+  const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(V, V)));
+  std::memcpy(P, &packed, Bpp);
 }
 
-inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+inline __m128i Abs16(__m128i V) { return _mm_max_epi16(V, _mm_sub_epi16(_mm_setzero_si128(), V)); }
 
-inline __m128i Select(__m128i mask, __m128i ifTrue, __m128i ifFalse) {
-  return _mm_or_si128(_mm_and_si128(mask, ifTrue), _mm_andnot_si128(mask, ifFalse));
+inline __m128i Select(__m128i Mask, __m128i IfTrue, __m128i IfFalse) {
+  return _mm_or_si128(_mm_and_si128(Mask, IfTrue), _mm_andnot_si128(Mask, IfFalse));
 }
 
 template <std::size_t Bpp>
-void UnfilterPaethPixels(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
+void UnfilterPaethPixels(std::uint8_t* X, const std::uint8_t* B, std::size_t N) {
   const __m128i mask = _mm_set1_epi16(0xFF);
   __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-  for (std::size_t i = 0; i < n; i += Bpp) {
-    const __m128i up = LoadPixel<Bpp>(b + i);
+  for (std::size_t i = 0; i < N; i += Bpp) {
+    const __m128i up = LoadPixel<Bpp>(B + i);
     const __m128i pa = Abs16(_mm_sub_epi16(up, c));                                      // |p - a|
     const __m128i pb = Abs16(_mm_sub_epi16(a, c));                                       // |p - b|
     const __m128i pc = Abs16(_mm_add_epi16(_mm_sub_epi16(up, c), _mm_sub_epi16(a, c)));  // |p - c|
     const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
     // Ties favour a over b over c.
     const __m128i nearest = Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), up, c));
-    a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(x + i), nearest), mask);
-    StorePixel<Bpp>(x + i, a);
+    a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(X + i), nearest), mask);
+    StorePixel<Bpp>(X + i, a);
     c = up;
   }
 }
 
 template <std::size_t Bpp>
-void UnfilterAveragePixels(std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
+void UnfilterAveragePixels(std::uint8_t* X, const std::uint8_t* B, std::size_t N) {
   const __m128i mask = _mm_set1_epi16(0xFF);
   __m128i a = _mm_setzero_si128();
-  for (std::size_t i = 0; i < n; i += Bpp) {
-    const __m128i average = _mm_srli_epi16(_mm_add_epi16(a, LoadPixel<Bpp>(b + i)), 1);
-    a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(x + i), average), mask);
-    StorePixel<Bpp>(x + i, a);
+  for (std::size_t i = 0; i < N; i += Bpp) {
+    const __m128i average = _mm_srli_epi16(_mm_add_epi16(a, LoadPixel<Bpp>(B + i)), 1);
+    a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(X + i), average), mask);
+    StorePixel<Bpp>(X + i, a);
   }
 }
 #endif
 
 template <std::size_t Bpp>
-void Unfilter(std::uint8_t filterType, std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
-  switch (filterType) {
+void Unfilter(std::uint8_t FilterType, std::uint8_t* X, const std::uint8_t* B, std::size_t N) {
+  switch (FilterType) {
     case 0: return;
-    case 1: return UnfilterSub<Bpp>(x, n);
-    case 2: return UnfilterUp(x, b, n);
+    case 1: return UnfilterSub<Bpp>(X, N);
+    case 2: return UnfilterUp(X, B, N);
     case 3:
 #if defined(__SSE2__)
-      if constexpr (Bpp == 3 || Bpp == 4) return UnfilterAveragePixels<Bpp>(x, b, n);
+      if constexpr (Bpp == 3 || Bpp == 4) return UnfilterAveragePixels<Bpp>(X, B, N);
 #endif
-      return UnfilterAverage<Bpp>(x, b, n);
+      return UnfilterAverage<Bpp>(X, B, N);
     case 4:
 #if defined(__SSE2__)
-      if constexpr (Bpp == 3 || Bpp == 4) return UnfilterPaethPixels<Bpp>(x, b, n);
+      if constexpr (Bpp == 3 || Bpp == 4) return UnfilterPaethPixels<Bpp>(X, B, N);
 #endif
-      return UnfilterPaeth<Bpp>(x, b, n);
+      return UnfilterPaeth<Bpp>(X, B, N);
     default: throw Exception(RCStrUnsupportedFilter);
   }
 }
 
 }  // namespace
 
-void DecodeFilterRow(std::uint8_t filterType, std::uint8_t* current, const std::uint8_t* previous,
-                     std::size_t bytesPerRow, std::uint32_t pixelByteSize) {
-  filterType &= 0x7F;
-  std::uint8_t* x = current + 1;
-  const std::uint8_t* b = previous + 1;
-  switch (pixelByteSize) {
-    case 1: return Unfilter<1>(filterType, x, b, bytesPerRow);
-    case 2: return Unfilter<2>(filterType, x, b, bytesPerRow);
-    case 3: return Unfilter<3>(filterType, x, b, bytesPerRow);
-    case 4: return Unfilter<4>(filterType, x, b, bytesPerRow);
-    case 6: return Unfilter<6>(filterType, x, b, bytesPerRow);
-    case 8: return Unfilter<8>(filterType, x, b, bytesPerRow);
-    default: return Unfilter<1>(filterType, x, b, bytesPerRow);
+void DecodeFilterRow(std::uint8_t FilterType, std::uint8_t* Current, const std::uint8_t* Previous,
+                     std::size_t BytesPerRow, std::uint32_t PixelByteSize) {
+  FilterType &= 0x7F;
+  std::uint8_t* x = Current + 1;
+  const std::uint8_t* b = Previous + 1;
+  switch (PixelByteSize) {
+    case 1: return Unfilter<1>(FilterType, x, b, BytesPerRow);
+    case 2: return Unfilter<2>(FilterType, x, b, BytesPerRow);
+    case 3: return Unfilter<3>(FilterType, x, b, BytesPerRow);
+    case 4: return Unfilter<4>(FilterType, x, b, BytesPerRow);
+    case 6: return Unfilter<6>(FilterType, x, b, BytesPerRow);
+    case 8: return Unfilter<8>(FilterType, x, b, BytesPerRow);
+    default: return Unfilter<1>(FilterType, x, b, BytesPerRow);
   }
 }
 
 // ---- decoding drivers
 
-void TCustomPngDecoder::ReadRow(std::uint8_t* buffer, const std::uint8_t* previous, std::size_t rowBytes) {
-  if (FStream.Run(buffer, rowBytes + 1) < rowBytes + 1) throw Exception(RCStrDataIncomplete);
-  DecodeFilterRow(buffer[0], buffer, previous, rowBytes, FHeader.PixelByteSize());
+void TCustomPngDecoder::ReadRow(std::uint8_t* Buffer, const std::uint8_t* Previous, std::size_t RowBytes) {
+  if (FStream.Run(Buffer, RowBytes + 1) < RowBytes + 1) throw Exception(RCStrDataIncomplete);
+  DecodeFilterRow(Buffer[0], Buffer, Previous, RowBytes, FHeader.PixelByteSize());
 }
 
-TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder(TPngInflater& stream, const TChunkPngImageHeader& header,
-                                                               const TChunkPngGamma* gamma,
-                                                               const TChunkPngPalette* palette)
-    : TCustomPngDecoder(stream, header, gamma, palette),
-      FBytesPerRow(static_cast<std::size_t>(header.BytesPerRow())),
+TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder(TPngInflater& Stream, const TChunkPngImageHeader& Header,
+                                                               const TChunkPngGamma* Gamma,
+                                                               const TChunkPngPalette* Palette)
+    : TCustomPngDecoder(Stream, Header, Gamma, Palette),
+      FBytesPerRow(static_cast<std::size_t>(Header.BytesPerRow())),
       FRowByteSize(FBytesPerRow + 1) {
   FRowBuffer[0].resize(FRowByteSize);
   FRowBuffer[1].resize(FRowByteSize);
 }
 
-void TCustomPngNonInterlacedDecoder::DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) {
+void TCustomPngNonInterlacedDecoder::DecodeToScanline(void* Bitmap, const TScanLineCallback& ScanLine) {
   std::uint8_t* current = FRowBuffer[0].data();
   std::uint8_t* previous = FRowBuffer[1].data();
   std::memset(previous, 0, FRowByteSize);
   for (std::int32_t y = 0; y < FHeader.GetHeight(); ++y) {
     ReadRow(current, previous, FBytesPerRow);
-    TransferData(current + 1, scanLine(bitmap, y));
+    TransferData(current + 1, ScanLine(Bitmap, y));
     std::swap(current, previous);
   }
 }
 
-TCustomPngAdam7Decoder::TCustomPngAdam7Decoder(TPngInflater& stream, const TChunkPngImageHeader& header,
-                                               const TChunkPngGamma* gamma, const TChunkPngPalette* palette)
-    : TCustomPngDecoder(stream, header, gamma, palette) {
-  const std::size_t size = static_cast<std::size_t>(header.BytesPerRow()) + 1;
+TCustomPngAdam7Decoder::TCustomPngAdam7Decoder(TPngInflater& Stream, const TChunkPngImageHeader& Header,
+                                               const TChunkPngGamma* Gamma, const TChunkPngPalette* Palette)
+    : TCustomPngDecoder(Stream, Header, Gamma, Palette) {
+  const std::size_t size = static_cast<std::size_t>(Header.BytesPerRow()) + 1;
   FRowBuffer[0].resize(size);
   FRowBuffer[1].resize(size);
 }
 
-void TCustomPngAdam7Decoder::DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) {
+void TCustomPngAdam7Decoder::DecodeToScanline(void* Bitmap, const TScanLineCallback& ScanLine) {
   const std::int64_t width = FHeader.GetWidth();
   for (std::int32_t pass = 0; pass < 7; ++pass) {
     const std::int64_t passWidth =
@@ -238,7 +238,7 @@ void TCustomPngAdam7Decoder::DecodeToScanline(void* bitmap, const TScanLineCallb
     std::memset(previous, 0, static_cast<std::size_t>(rowBytes) + 1);
     for (std::int32_t y = Adam7RowStart[pass]; y < FHeader.GetHeight(); y += Adam7RowIncrement[pass]) {
       ReadRow(current, previous, static_cast<std::size_t>(rowBytes));
-      TransferData(pass, current + 1, scanLine(bitmap, y));
+      TransferData(pass, current + 1, ScanLine(Bitmap, y));
       std::swap(current, previous);
     }
   }
@@ -246,16 +246,16 @@ void TCustomPngAdam7Decoder::DecodeToScanline(void* bitmap, const TScanLineCallb
 
 // ---- encoding driver
 
-TCustomPngNonInterlacedEncoder::TCustomPngNonInterlacedEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header,
-                                                               const TChunkPngGamma* gamma,
-                                                               const TChunkPngPalette* palette)
-    : TCustomPngEncoder(stream, header, gamma, palette),
-      FBytesPerRow(static_cast<std::size_t>(header.BytesPerRow())),
+TCustomPngNonInterlacedEncoder::TCustomPngNonInterlacedEncoder(TChunkWriter& Stream, const TChunkPngImageHeader& Header,
+                                                               const TChunkPngGamma* Gamma,
+                                                               const TChunkPngPalette* Palette)
+    : TCustomPngEncoder(Stream, Header, Gamma, Palette),
+      FBytesPerRow(static_cast<std::size_t>(Header.BytesPerRow())),
       FRowByteSize(FBytesPerRow + 1) {
   FRowBuffer[0].resize(FRowByteSize);
   FRowBuffer[1].resize(FRowByteSize);
-  if (palette) {
-    const auto& entries = palette->GetPaletteEntries();
+  if (Palette) {
+    const auto& entries = Palette->GetPaletteEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::uint32_t key = entries[i].R | entries[i].G << 8 | entries[i].B << 16;
       FPaletteIndex.emplace(key, static_cast<std::int32_t>(i));  // the first entry wins
@@ -263,18 +263,18 @@ TCustomPngNonInterlacedEncoder::TCustomPngNonInterlacedEncoder(TChunkWriter& str
   }
 }
 
-std::int32_t TCustomPngNonInterlacedEncoder::FindPaletteIndex(const std::uint8_t* bgra) const {
-  const std::uint32_t key = bgra[2] | bgra[1] << 8 | bgra[0] << 16;
+std::int32_t TCustomPngNonInterlacedEncoder::FindPaletteIndex(const std::uint8_t* Bgra) const {
+  const std::uint32_t key = Bgra[2] | Bgra[1] << 8 | Bgra[0] << 16;
   auto found = FPaletteIndex.find(key);
   return found == FPaletteIndex.end() ? -1 : found->second;
 }
 
-void TCustomPngNonInterlacedEncoder::EncodeFromScanline(void* bitmap, const TScanLineCallback& scanLine) {
+void TCustomPngNonInterlacedEncoder::EncodeFromScanline(void* Bitmap, const TScanLineCallback& ScanLine) {
   std::memset(FRowBuffer[1].data(), 0, FRowByteSize);
   for (std::int32_t y = 0; y < FHeader.GetHeight(); ++y) {
     std::uint8_t* row = FRowBuffer[y & 1].data();
     row[0] = 0;  // filter type None
-    TransferData(static_cast<const std::uint8_t*>(scanLine(bitmap, y)), row + 1);
+    TransferData(static_cast<const std::uint8_t*>(ScanLine(Bitmap, y)), row + 1);
     FStream.Write(row, FRowByteSize);
   }
 }

@@ -18,7 +18,7 @@ namespace kiv {
 using TPalette24 = std::vector<TRGB24>;
 
 // Returns the address of row Y of the target (Width pixels of B, G, R, A).
-using TScanLineCallback = std::function<void*(void* bitmap, std::int32_t y)>;
+using TScanLineCallback = std::function<void*(void* Bitmap, std::int32_t Y)>;
 
 // Adam7 passes 1 to 7 (index 0 to 6).
 inline constexpr std::int32_t Adam7ColumnStart[7] = {0, 4, 0, 2, 0, 1, 0};
@@ -28,7 +28,7 @@ inline constexpr std::int32_t Adam7RowIncrement[7] = {8, 8, 8, 4, 4, 2, 2};
 
 class TCustomPngCoder {
  public:
-  TCustomPngCoder(const TChunkPngImageHeader& header, const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
+  TCustomPngCoder(const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma, const TChunkPngPalette* Palette);
   virtual ~TCustomPngCoder() = default;
   TCustomPngCoder(const TCustomPngCoder&) = delete;
   TCustomPngCoder& operator=(const TCustomPngCoder&) = delete;
@@ -50,58 +50,58 @@ class TCustomPngCoder {
 
 class TCustomPngDecoder : public TCustomPngCoder {
  public:
-  TCustomPngDecoder(TPngInflater& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
-                    const TChunkPngPalette* palette)
-      : TCustomPngCoder(header, gamma, palette), FStream(stream) {}
-  virtual void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) = 0;
+  TCustomPngDecoder(TPngInflater& Stream, const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma,
+                    const TChunkPngPalette* Palette)
+      : TCustomPngCoder(Header, Gamma, Palette), FStream(Stream) {}
+  virtual void DecodeToScanline(void* Bitmap, const TScanLineCallback& ScanLine) = 0;
 
  protected:
   // Inflates the next row into Buffer (filter byte first) and unfilters it
   // against Previous; raises "Data not complete" or "Unsupported Filter".
-  void ReadRow(std::uint8_t* buffer, const std::uint8_t* previous, std::size_t rowBytes);
+  void ReadRow(std::uint8_t* Buffer, const std::uint8_t* Previous, std::size_t RowBytes);
 
   TPngInflater& FStream;
 };
 
 class TCustomPngNonInterlacedDecoder : public TCustomPngDecoder {
  public:
-  TCustomPngNonInterlacedDecoder(TPngInflater& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
-                                 const TChunkPngPalette* palette);
-  void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) override;
+  TCustomPngNonInterlacedDecoder(TPngInflater& Stream, const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma,
+                                 const TChunkPngPalette* Palette);
+  void DecodeToScanline(void* Bitmap, const TScanLineCallback& ScanLine) override;
 
  protected:
-  virtual void TransferData(const std::uint8_t* source, void* destination) = 0;
+  virtual void TransferData(const std::uint8_t* Source, void* Destination) = 0;
   std::size_t FBytesPerRow;
   std::size_t FRowByteSize;
 };
 
 class TCustomPngAdam7Decoder : public TCustomPngDecoder {
  public:
-  TCustomPngAdam7Decoder(TPngInflater& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
-                         const TChunkPngPalette* palette);
-  void DecodeToScanline(void* bitmap, const TScanLineCallback& scanLine) override;
+  TCustomPngAdam7Decoder(TPngInflater& Stream, const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma,
+                         const TChunkPngPalette* Palette);
+  void DecodeToScanline(void* Bitmap, const TScanLineCallback& ScanLine) override;
 
  protected:
   // Pass counts from 0 (the first pass) to 6.
-  virtual void TransferData(std::int32_t pass, const std::uint8_t* source, void* destination) = 0;
+  virtual void TransferData(std::int32_t Pass, const std::uint8_t* Source, void* Destination) = 0;
 };
 
 // Undoes one row's filter in place. Both buffers hold the filter byte at
 // index 0 and the row at 1 ... BytesPerRow.
-void DecodeFilterRow(std::uint8_t filterType, std::uint8_t* current, const std::uint8_t* previous,
-                     std::size_t bytesPerRow, std::uint32_t pixelByteSize);
+void DecodeFilterRow(std::uint8_t FilterType, std::uint8_t* Current, const std::uint8_t* Previous,
+                     std::size_t BytesPerRow, std::uint32_t PixelByteSize);
 
 // Creates the decoder for the header's interlace method, colour type and bit
 // depth; any other combination raises EPngError "Unsupported Format".
-std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& stream, const TChunkPngImageHeader& header,
-                                                    const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
+std::unique_ptr<TCustomPngDecoder> CreatePngDecoder(TPngInflater& Stream, const TChunkPngImageHeader& Header,
+                                                    const TChunkPngGamma* Gamma, const TChunkPngPalette* Palette);
 
 class TCustomPngEncoder : public TCustomPngCoder {
  public:
-  TCustomPngEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
-                    const TChunkPngPalette* palette)
-      : TCustomPngCoder(header, gamma, palette), FStream(stream) {}
-  virtual void EncodeFromScanline(void* bitmap, const TScanLineCallback& scanLine) = 0;
+  TCustomPngEncoder(TChunkWriter& Stream, const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma,
+                    const TChunkPngPalette* Palette)
+      : TCustomPngCoder(Header, Gamma, Palette), FStream(Stream) {}
+  virtual void EncodeFromScanline(void* Bitmap, const TScanLineCallback& ScanLine) = 0;
 
  protected:
   TChunkWriter& FStream;
@@ -109,14 +109,14 @@ class TCustomPngEncoder : public TCustomPngCoder {
 
 class TCustomPngNonInterlacedEncoder : public TCustomPngEncoder {
  public:
-  TCustomPngNonInterlacedEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header, const TChunkPngGamma* gamma,
-                                 const TChunkPngPalette* palette);
-  void EncodeFromScanline(void* bitmap, const TScanLineCallback& scanLine) override;
+  TCustomPngNonInterlacedEncoder(TChunkWriter& Stream, const TChunkPngImageHeader& Header, const TChunkPngGamma* Gamma,
+                                 const TChunkPngPalette* Palette);
+  void EncodeFromScanline(void* Bitmap, const TScanLineCallback& ScanLine) override;
 
  protected:
   // The first palette entry with the colour's R, G, B; -1 when there is none.
-  virtual std::int32_t FindPaletteIndex(const std::uint8_t* bgra) const;
-  virtual void TransferData(const std::uint8_t* source, std::uint8_t* destination) = 0;
+  virtual std::int32_t FindPaletteIndex(const std::uint8_t* Bgra) const;
+  virtual void TransferData(const std::uint8_t* Source, std::uint8_t* Destination) = 0;
   std::size_t FBytesPerRow;
   std::size_t FRowByteSize;
 
@@ -126,7 +126,7 @@ class TCustomPngNonInterlacedEncoder : public TCustomPngEncoder {
 
 // Creates the encoder for the header's colour type and bit depth; any other
 // combination raises EPngError "Unsupported Format".
-std::unique_ptr<TCustomPngEncoder> CreatePngEncoder(TChunkWriter& stream, const TChunkPngImageHeader& header,
-                                                    const TChunkPngGamma* gamma, const TChunkPngPalette* palette);
+std::unique_ptr<TCustomPngEncoder> CreatePngEncoder(TChunkWriter& Stream, const TChunkPngImageHeader& Header,
+                                                    const TChunkPngGamma* Gamma, const TChunkPngPalette* Palette);
 
 }  // namespace kiv

@@ -15,13 +15,13 @@ namespace kiv {
 template <int BitDepth>
 struct TPngGrayscaleBitsSamples {
   const std::uint8_t* Table;
-  void operator()(const std::uint8_t* row, std::int64_t k, std::uint8_t* out) const {
+  void operator()(const std::uint8_t* Row, std::int64_t K, std::uint8_t* Out) const {
     constexpr unsigned mask = (1u << BitDepth) - 1;
-    const std::int64_t bit = k * BitDepth;
-    const unsigned sample = (row[bit >> 3] >> (8 - BitDepth - (bit & 7))) & mask;
+    const std::int64_t bit = K * BitDepth;
+    const unsigned sample = (Row[bit >> 3] >> (8 - BitDepth - (bit & 7))) & mask;
     const std::uint8_t v = Table[sample * (255 / mask)];
-    out[0] = out[1] = out[2] = v;
-    out[3] = 255;
+    Out[0] = Out[1] = Out[2] = v;
+    Out[3] = 255;
   }
 };
 
@@ -29,44 +29,44 @@ struct TPngGrayscaleBitsSamples {
 template <int Stride>
 struct TPngGrayscaleSamples {
   const std::uint8_t* Table;
-  void operator()(const std::uint8_t* row, std::int64_t k, std::uint8_t* out) const {
-    const std::uint8_t v = Table[row[k * Stride]];
-    out[0] = out[1] = out[2] = v;
-    out[3] = 255;
+  void operator()(const std::uint8_t* Row, std::int64_t K, std::uint8_t* Out) const {
+    const std::uint8_t v = Table[Row[K * Stride]];
+    Out[0] = Out[1] = Out[2] = v;
+    Out[3] = 255;
   }
 };
 
 template <int Stride>
 struct TPngGrayscaleAlphaSamples {
   const std::uint8_t* Table;
-  void operator()(const std::uint8_t* row, std::int64_t k, std::uint8_t* out) const {
-    const std::uint8_t* s = row + k * 2 * Stride;
-    out[0] = out[1] = out[2] = Table[s[0]];
-    out[3] = s[Stride];
+  void operator()(const std::uint8_t* Row, std::int64_t K, std::uint8_t* Out) const {
+    const std::uint8_t* s = Row + K * 2 * Stride;
+    Out[0] = Out[1] = Out[2] = Table[s[0]];
+    Out[3] = s[Stride];
   }
 };
 
 template <int Stride>
 struct TPngTrueColorSamples {
   const std::uint8_t* Table;
-  void operator()(const std::uint8_t* row, std::int64_t k, std::uint8_t* out) const {
-    const std::uint8_t* s = row + k * 3 * Stride;
-    out[0] = Table[s[2 * Stride]];
-    out[1] = Table[s[Stride]];
-    out[2] = Table[s[0]];
-    out[3] = 255;
+  void operator()(const std::uint8_t* Row, std::int64_t K, std::uint8_t* Out) const {
+    const std::uint8_t* s = Row + K * 3 * Stride;
+    Out[0] = Table[s[2 * Stride]];
+    Out[1] = Table[s[Stride]];
+    Out[2] = Table[s[0]];
+    Out[3] = 255;
   }
 };
 
 template <int Stride>
 struct TPngTrueColorAlphaSamples {
   const std::uint8_t* Table;
-  void operator()(const std::uint8_t* row, std::int64_t k, std::uint8_t* out) const {
-    const std::uint8_t* s = row + k * 4 * Stride;
-    out[0] = Table[s[2 * Stride]];
-    out[1] = Table[s[Stride]];
-    out[2] = Table[s[0]];
-    out[3] = s[3 * Stride];
+  void operator()(const std::uint8_t* Row, std::int64_t K, std::uint8_t* Out) const {
+    const std::uint8_t* s = Row + K * 4 * Stride;
+    Out[0] = Table[s[2 * Stride]];
+    Out[1] = Table[s[Stride]];
+    Out[2] = Table[s[0]];
+    Out[3] = s[3 * Stride];
   }
 };
 
@@ -74,15 +74,15 @@ struct TPngTrueColorAlphaSamples {
 template <int BitDepth>
 struct TPngPaletteSamples {
   const std::uint8_t* Table;
-  void operator()(const std::uint8_t* row, std::int64_t k, std::uint8_t* out) const {
+  void operator()(const std::uint8_t* Row, std::int64_t K, std::uint8_t* Out) const {
     constexpr unsigned mask = (1u << BitDepth) - 1;
-    const std::int64_t bit = k * BitDepth;
-    const unsigned index = (row[bit >> 3] >> (8 - BitDepth - (bit & 7))) & mask;
+    const std::int64_t bit = K * BitDepth;
+    const unsigned index = (Row[bit >> 3] >> (8 - BitDepth - (bit & 7))) & mask;
     const std::uint8_t* rgb = Table + 3 * index;
-    out[0] = rgb[2];
-    out[1] = rgb[1];
-    out[2] = rgb[0];
-    out[3] = 255;
+    Out[0] = rgb[2];
+    Out[1] = rgb[1];
+    Out[2] = rgb[0];
+    Out[3] = 255;
   }
 };
 
@@ -92,11 +92,11 @@ class TPngNonInterlacedDecoderOf final : public TCustomPngNonInterlacedDecoder {
   using TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder;
 
  protected:
-  void TransferData(const std::uint8_t* source, void* destination) override {
-    auto* out = static_cast<std::uint8_t*>(destination);
+  void TransferData(const std::uint8_t* Source, void* Destination) override {
+    auto* out = static_cast<std::uint8_t*>(Destination);
     const std::int64_t width = FHeader.GetWidth();
     const TSamples samples{FMappingTable.data()};
-    for (std::int64_t k = 0; k < width; ++k) samples(source, k, out + 4 * k);
+    for (std::int64_t k = 0; k < width; ++k) samples(Source, k, out + 4 * k);
   }
 };
 
@@ -106,13 +106,13 @@ class TPngAdam7DecoderOf final : public TCustomPngAdam7Decoder {
   using TCustomPngAdam7Decoder::TCustomPngAdam7Decoder;
 
  protected:
-  void TransferData(std::int32_t pass, const std::uint8_t* source, void* destination) override {
-    auto* out = static_cast<std::uint8_t*>(destination);
+  void TransferData(std::int32_t Pass, const std::uint8_t* Source, void* Destination) override {
+    auto* out = static_cast<std::uint8_t*>(Destination);
     const std::int64_t width = FHeader.GetWidth();
     const TSamples samples{FMappingTable.data()};
-    std::int64_t column = Adam7ColumnStart[pass];
-    for (std::int64_t k = 0; column < width; ++k, column += Adam7ColumnIncrement[pass])
-      samples(source, k, out + 4 * column);
+    std::int64_t column = Adam7ColumnStart[Pass];
+    for (std::int64_t k = 0; column < width; ++k, column += Adam7ColumnIncrement[Pass])
+      samples(Source, k, out + 4 * column);
   }
 };
 
@@ -122,7 +122,7 @@ class TPngTrueColorAlpha8bitBGRADecoder final : public TCustomPngNonInterlacedDe
   using TCustomPngNonInterlacedDecoder::TCustomPngNonInterlacedDecoder;
 
  protected:
-  void TransferData(const std::uint8_t* source, void* destination) override;
+  void TransferData(const std::uint8_t* Source, void* Destination) override;
 };
 
 using TPngGrayscale1bitRGBADecoder = TPngNonInterlacedDecoderOf<TPngGrayscaleBitsSamples<1>>;
@@ -164,71 +164,71 @@ class TPngEncoderOf final : public TCustomPngNonInterlacedEncoder {
   using TCustomPngNonInterlacedEncoder::TCustomPngNonInterlacedEncoder;
 
  protected:
-  void TransferData(const std::uint8_t* source, std::uint8_t* destination) override {
+  void TransferData(const std::uint8_t* Source, std::uint8_t* Destination) override {
     const std::int64_t width = FHeader.GetWidth();
-    for (std::int64_t k = 0; k < width; ++k) TPack::Pack(*this, source + 4 * k, k, destination);
+    for (std::int64_t k = 0; k < width; ++k) TPack::Pack(*this, Source + 4 * k, k, Destination);
   }
   friend TPack;
 };
 
 // Replaces the k-th BitDepth-wide sample of a row, most significant bits first.
 template <int BitDepth>
-inline void PutBits(std::uint8_t* row, std::int64_t k, unsigned value) {
+inline void PutBits(std::uint8_t* Row, std::int64_t K, unsigned Value) {
   constexpr unsigned mask = (1u << BitDepth) - 1;
-  const std::int64_t bit = k * BitDepth;
+  const std::int64_t bit = K * BitDepth;
   const int shift = 8 - BitDepth - static_cast<int>(bit & 7);
-  std::uint8_t& byte = row[bit >> 3];
-  byte = static_cast<std::uint8_t>((byte & ~(mask << shift)) | ((value & mask) << shift));
+  std::uint8_t& byte = Row[bit >> 3];
+  byte = static_cast<std::uint8_t>((byte & ~(mask << shift)) | ((Value & mask) << shift));
 }
 
 template <int BitDepth>
 struct TPngGrayscaleBitsPack {
   template <class E>
-  static void Pack(E&, const std::uint8_t* bgra, std::int64_t k, std::uint8_t* row) {
+  static void Pack(E&, const std::uint8_t* Bgra, std::int64_t K, std::uint8_t* Row) {
     if constexpr (BitDepth == 8) {
-      row[k] = bgra[2];
+      Row[K] = Bgra[2];
     } else {
-      PutBits<BitDepth>(row, k, bgra[2] >> (8 - BitDepth));
+      PutBits<BitDepth>(Row, K, Bgra[2] >> (8 - BitDepth));
     }
   }
 };
 
 struct TPngGrayscaleAlphaPack {
   template <class E>
-  static void Pack(E&, const std::uint8_t* bgra, std::int64_t k, std::uint8_t* row) {
-    row[2 * k] = bgra[2];
-    row[2 * k + 1] = bgra[3];
+  static void Pack(E&, const std::uint8_t* Bgra, std::int64_t K, std::uint8_t* Row) {
+    Row[2 * K] = Bgra[2];
+    Row[2 * K + 1] = Bgra[3];
   }
 };
 
 struct TPngTrueColorPack {
   template <class E>
-  static void Pack(E&, const std::uint8_t* bgra, std::int64_t k, std::uint8_t* row) {
-    row[3 * k] = bgra[2];
-    row[3 * k + 1] = bgra[1];
-    row[3 * k + 2] = bgra[0];
+  static void Pack(E&, const std::uint8_t* Bgra, std::int64_t K, std::uint8_t* Row) {
+    Row[3 * K] = Bgra[2];
+    Row[3 * K + 1] = Bgra[1];
+    Row[3 * K + 2] = Bgra[0];
   }
 };
 
 struct TPngTrueColorAlphaPack {
   template <class E>
-  static void Pack(E&, const std::uint8_t* bgra, std::int64_t k, std::uint8_t* row) {
-    row[4 * k] = bgra[2];
-    row[4 * k + 1] = bgra[1];
-    row[4 * k + 2] = bgra[0];
-    row[4 * k + 3] = bgra[3];
+  static void Pack(E&, const std::uint8_t* Bgra, std::int64_t K, std::uint8_t* Row) {
+    Row[4 * K] = Bgra[2];
+    Row[4 * K + 1] = Bgra[1];
+    Row[4 * K + 2] = Bgra[0];
+    Row[4 * K + 3] = Bgra[3];
   }
 };
 
 template <int BitDepth>
 struct TPngPalettePack {
   template <class E>
-  static void Pack(E& encoder, const std::uint8_t* bgra, std::int64_t k, std::uint8_t* row) {
-    const unsigned index = static_cast<unsigned>(encoder.FindPaletteIndex(bgra));
+  static void Pack(E& Encoder, const std::uint8_t* Bgra, std::int64_t K, std::uint8_t* Row) {
+    const unsigned index = static_cast<unsigned>(Encoder.FindPaletteIndex(Bgra));
     if constexpr (BitDepth == 8) {
-      row[k] = static_cast<std::uint8_t>(index);
+      Row[K] = static_cast<std::uint8_t>(index);
     } else {
-      PutBits<BitDepth>(row, k, index);
+      PutBits<BitDepth>(Row, K, index);
     }
   }
 };

@@ -7,47 +7,47 @@
 
 namespace kiv {
 
-void TPortableNetworkGraphicPixel32::DrawToScanline(void* bitmap, const TScanLineCallback& scanLine) const {
+void TPortableNetworkGraphicPixel32::DrawToScanline(void* Bitmap, const TScanLineCallback& ScanLine) const {
   // Rows are inflated one at a time into the decoder's two row buffers, so
   // the data stays in cache and never grows beyond what the image needs.
   TPngInflater stream(GatherImageData());
   auto decoder = CreatePngDecoder(stream, *FImageHeader, FGammaChunk.get(), FPaletteChunk.get());
-  decoder->DecodeToScanline(bitmap, scanLine);
+  decoder->DecodeToScanline(Bitmap, ScanLine);
 }
 
-void TPortableNetworkGraphicPixel32::DrawToBuffer(std::uint8_t* bgra) const {
+void TPortableNetworkGraphicPixel32::DrawToBuffer(std::uint8_t* Bgra) const {
   const std::size_t rowSize = static_cast<std::size_t>(GetWidth()) * 4;
-  DrawToScanline(bgra, [rowSize](void* bitmap, std::int32_t y) -> void* {
-    return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
+  DrawToScanline(Bgra, [rowSize](void* Bitmap, std::int32_t Y) -> void* {
+    return static_cast<std::uint8_t*>(Bitmap) + static_cast<std::size_t>(Y) * rowSize;
   });
 }
 
-void* TPortableNetworkGraphicPixel32::GetScanLine(void* bitmap, std::int32_t y) {
-  auto* map = dynamic_cast<TGuiCustomPixelMap*>(static_cast<TGuiCustomMap*>(bitmap));
-  return map ? map->ScanLine(y) : nullptr;
+void* TPortableNetworkGraphicPixel32::GetScanLine(void* Bitmap, std::int32_t Y) {
+  auto* map = dynamic_cast<TGuiCustomPixelMap*>(static_cast<TGuiCustomMap*>(Bitmap));
+  return map ? map->ScanLine(Y) : nullptr;
 }
 
-void TPortableNetworkGraphicPixel32::DrawToPixelMap(TGuiCustomPixelMap& pixelMap) const {
+void TPortableNetworkGraphicPixel32::DrawToPixelMap(TGuiCustomPixelMap& PixelMap) const {
   // Rows of another size would be written past the map's storage.
-  KIV_ASSERT(pixelMap.Width() == GetWidth() && pixelMap.Height() == GetHeight());
-  DrawToScanline(static_cast<TGuiCustomMap*>(&pixelMap), GetScanLine);
+  KIV_ASSERT(PixelMap.Width() == GetWidth() && PixelMap.Height() == GetHeight());
+  DrawToScanline(static_cast<TGuiCustomMap*>(&PixelMap), GetScanLine);
 }
 
-void TPortableNetworkGraphicPixel32::AssignTo(TGuiCustomMap& dest) const {
-  auto* map = dynamic_cast<TGuiCustomPixelMap*>(&dest);
-  if (!map) return TPortableNetworkGraphic::AssignTo(dest);
+void TPortableNetworkGraphicPixel32::AssignTo(TGuiCustomMap& Dest) const {
+  auto* map = dynamic_cast<TGuiCustomPixelMap*>(&Dest);
+  if (!map) return TPortableNetworkGraphic::AssignTo(Dest);
   CheckImageSize();  // hostile sizes never reach the map's allocation
   map->SetWidth(GetWidth());
   map->SetHeight(GetHeight());
   if (GetWidth() != 0 && GetHeight() != 0) DrawToPixelMap(*map);
 }
 
-void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& source) {
-  const auto* map = dynamic_cast<const TGuiCustomPixelMap*>(&source);
-  if (!map) return TPortableNetworkGraphic::Assign(source);
+void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& Source) {
+  const auto* map = dynamic_cast<const TGuiCustomPixelMap*>(&Source);
+  if (!map) return TPortableNetworkGraphic::Assign(Source);
   AssignFromScanline(
       map->Width(), map->Height(), const_cast<TGuiCustomPixelMap*>(map),
-      [](void* bitmap, std::int32_t y) -> void* { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); });
+      [](void* Bitmap, std::int32_t Y) -> void* { return static_cast<TGuiCustomPixelMap*>(Bitmap)->ScanLine(Y); });
 }
 
 namespace {
@@ -59,16 +59,16 @@ struct TColorScan {
   bool HasAlpha = false;
 };
 
-std::uint32_t RgbKey(const std::uint8_t* bgra) { return bgra[2] | bgra[1] << 8 | bgra[0] << 16; }
+std::uint32_t RgbKey(const std::uint8_t* Bgra) { return Bgra[2] | Bgra[1] << 8 | Bgra[0] << 16; }
 
 // Collects the distinct colours in order of first appearance while a palette
 // is possible, and whether all pixels are grey and whether any is translucent.
-TColorScan ScanColors(std::int32_t width, std::int32_t height, void* bitmap, const TScanLineCallback& scanLine) {
+TColorScan ScanColors(std::int32_t Width, std::int32_t Height, void* Bitmap, const TScanLineCallback& ScanLine) {
   TColorScan scan;
   std::unordered_set<std::uint32_t> seen;
-  for (std::int32_t y = 0; y < height; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(scanLine(bitmap, y));
-    for (std::int32_t x = 0; x < width; ++x) {
+  for (std::int32_t y = 0; y < Height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(ScanLine(Bitmap, y));
+    for (std::int32_t x = 0; x < Width; ++x) {
       const std::uint8_t* p = row + 4 * x;
       if (p[3] < 255) scan.HasAlpha = true;
       if (!(p[0] == p[1] && p[1] == p[2])) scan.AllGrey = false;
@@ -86,25 +86,25 @@ TColorScan ScanColors(std::int32_t width, std::int32_t height, void* bitmap, con
   return scan;
 }
 
-std::uint8_t PaletteBitDepth(std::size_t entries) {
-  if (entries <= 2) return 1;
-  if (entries <= 4) return 2;
-  if (entries <= 16) return 4;
+std::uint8_t PaletteBitDepth(std::size_t Entries) {
+  if (Entries <= 2) return 1;
+  if (Entries <= 4) return 2;
+  if (Entries <= 16) return 4;
   return 8;
 }
 
 }  // namespace
 
-void TPortableNetworkGraphicPixel32::AssignFromScanline(std::int32_t width, std::int32_t height, void* bitmap,
-                                                        const TScanLineCallback& scanLine) {
+void TPortableNetworkGraphicPixel32::AssignFromScanline(std::int32_t Width, std::int32_t Height, void* Bitmap,
+                                                        const TScanLineCallback& ScanLine) {
   TChunkPngImageHeader& header = *FImageHeader;
-  header.SetWidth(width);
-  header.SetHeight(height);
+  header.SetWidth(Width);
+  header.SetHeight(Height);
   header.SetCompressionMethod(0);
   header.SetInterlaceMethod(TInterlaceMethod::imNone);
   CheckImageSize();
 
-  const TColorScan scan = ScanColors(width, height, bitmap, scanLine);
+  const TColorScan scan = ScanColors(Width, Height, Bitmap, ScanLine);
   // Translucent pixels are never written as an indexed image, which would
   // drop their alpha: grey ones go to greyscale with alpha, others to RGBA.
   if (scan.HasAlpha) {
@@ -131,16 +131,16 @@ void TPortableNetworkGraphicPixel32::AssignFromScanline(std::int32_t width, std:
   TChunkWriter raw;
   raw.Bytes().reserve(RawImageDataSize());
   auto encoder = CreatePngEncoder(raw, header, nullptr, FPaletteChunk.get());
-  encoder->EncodeFromScanline(bitmap, scanLine);
+  encoder->EncodeFromScanline(Bitmap, ScanLine);
   encoder.reset();
   CompressImageDataFromStream(raw.Bytes().data(), raw.Size());
 }
 
-void TPortableNetworkGraphicPixel32::AssignFromBuffer(std::int32_t width, std::int32_t height,
-                                                      const std::uint8_t* bgra) {
-  const std::size_t rowSize = static_cast<std::size_t>(width < 0 ? 0 : width) * 4;
-  AssignFromScanline(width, height, const_cast<std::uint8_t*>(bgra), [rowSize](void* bitmap, std::int32_t y) -> void* {
-    return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
+void TPortableNetworkGraphicPixel32::AssignFromBuffer(std::int32_t Width, std::int32_t Height,
+                                                      const std::uint8_t* Bgra) {
+  const std::size_t rowSize = static_cast<std::size_t>(Width < 0 ? 0 : Width) * 4;
+  AssignFromScanline(Width, Height, const_cast<std::uint8_t*>(Bgra), [rowSize](void* Bitmap, std::int32_t Y) -> void* {
+    return static_cast<std::uint8_t*>(Bitmap) + static_cast<std::size_t>(Y) * rowSize;
   });
 }
 

@@ -10,27 +10,27 @@ namespace {
 
 constexpr std::int64_t kMaxBitmapBytes = 0x7FFFFFFF;
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+std::uint16_t Get16(const std::uint8_t* P) { return static_cast<std::uint16_t>(P[0] | (P[1] << 8)); }
+std::uint32_t Get32(const std::uint8_t* P) {
+  return P[0] | (P[1] << 8) | (P[2] << 16) | (static_cast<std::uint32_t>(P[3]) << 24);
 }
 
-std::size_t RowStride(int width, int bitsPerPixel) {
-  return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
+std::size_t RowStride(int Width, int BitsPerPixel) {
+  return (static_cast<std::size_t>(Width) * static_cast<std::size_t>(BitsPerPixel) + 31) / 32 * 4;
 }
 
 // Divides first: stride times height can overflow even 64 bits.
-void CheckBitmapBytes(std::size_t stride, std::int32_t height) {
-  if (height > 0 && stride > static_cast<std::size_t>(kMaxBitmapBytes / height))
+void CheckBitmapBytes(std::size_t Stride, std::int32_t Height) {
+  if (Height > 0 && Stride > static_cast<std::size_t>(kMaxBitmapBytes / Height))
     throw EInvalidGraphic("Bitmap too large");
 }
 
-void Put16(std::uint8_t*& p, std::uint16_t v) {
-  *p++ = static_cast<std::uint8_t>(v);
-  *p++ = static_cast<std::uint8_t>(v >> 8);
+void Put16(std::uint8_t*& P, std::uint16_t V) {
+  *P++ = static_cast<std::uint8_t>(V);
+  *P++ = static_cast<std::uint8_t>(V >> 8);
 }
-void Put32(std::uint8_t*& p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) *p++ = static_cast<std::uint8_t>(v >> (8 * i));
+void Put32(std::uint8_t*& P, std::uint32_t V) {
+  for (int i = 0; i < 4; ++i) *P++ = static_cast<std::uint8_t>(V >> (8 * i));
 }
 
 [[noreturn]] void BadHeader() { throw EInvalidGraphic("Invalid bitmap header found!"); }
@@ -39,15 +39,15 @@ void Put32(std::uint8_t*& p, std::uint32_t v) {
 struct TChannelMask {
   std::uint32_t Mask = 0;
   unsigned Shift = 0, Bits = 0;
-  explicit TChannelMask(std::uint32_t mask) : Mask(mask) {
-    if (!mask) return;
-    while (!((mask >> Shift) & 1)) ++Shift;
-    while (Shift + Bits < 32 && ((mask >> (Shift + Bits)) & 1)) ++Bits;
+  explicit TChannelMask(std::uint32_t Mask) : Mask(Mask) {
+    if (!Mask) return;
+    while (!((Mask >> Shift) & 1)) ++Shift;
+    while (Shift + Bits < 32 && ((Mask >> (Shift + Bits)) & 1)) ++Bits;
   }
   bool Contiguous() const { return !Mask || (Mask >> Shift) == ((Bits >= 32 ? 0u : (1u << Bits)) - 1u); }
-  std::uint8_t Extract(std::uint32_t value, std::uint8_t absent) const {
-    if (!Mask) return absent;
-    std::uint32_t v = (value & Mask) >> Shift;
+  std::uint8_t Extract(std::uint32_t Value, std::uint8_t Absent) const {
+    if (!Mask) return Absent;
+    std::uint32_t v = (Value & Mask) >> Shift;
     if (Bits >= 8) return static_cast<std::uint8_t>(v >> (Bits - 8));
     std::uint32_t max = (1u << Bits) - 1u;
     return static_cast<std::uint8_t>((v * 255 + max / 2) / max);

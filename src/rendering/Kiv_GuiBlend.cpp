@@ -100,12 +100,12 @@ class TBlendUnit {
 
  private:
   template <typename TFunc>
-  void Bind(TFunc* variable, const TForms<TFunc>& forms) {
-    auto* binding = new TFunctionBinding(variable, forms.Native);
+  void Bind(TFunc* Variable, const TForms<TFunc>& Forms) {
+    auto* binding = new TFunctionBinding(Variable, Forms.Native);
     FList.AddBinding(binding);
-    binding->Add(forms.Native, {});
-    if (forms.MMX) binding->Add(forms.MMX, {pfMMX});
-    if (forms.SSE2) binding->Add(forms.SSE2, {pfSSE2});
+    binding->Add(Forms.Native, {});
+    if (Forms.MMX) binding->Add(Forms.MMX, {pfMMX});
+    if (Forms.SSE2) binding->Add(Forms.SSE2, {pfSSE2});
     binding->RebindProcessorSpecific();
   }
 

@@ -11,28 +11,28 @@
 namespace kiv::blend {
 namespace {
 
-inline __m64 Widen(TPixel32 p) {
-  return _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(p.ARGB)), _mm_setzero_si64());
+inline __m64 Widen(TPixel32 P) {
+  return _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(P.ARGB)), _mm_setzero_si64());
 }
 
-inline TPixel32 Narrow(__m64 lanes) {
-  return TPixel32(static_cast<std::uint32_t>(_mm_cvtsi64_si32(_mm_packs_pu16(lanes, _mm_setzero_si64()))));
+inline TPixel32 Narrow(__m64 Lanes) {
+  return TPixel32(static_cast<std::uint32_t>(_mm_cvtsi64_si32(_mm_packs_pu16(Lanes, _mm_setzero_si64()))));
 }
 
-inline __m64 TableEntry(const std::uint32_t* entry) {
+inline __m64 TableEntry(const std::uint32_t* Entry) {
   __m64 value;
-  std::memcpy(&value, entry, sizeof value);
+  std::memcpy(&value, Entry, sizeof value);
   return value;
 }
 
-inline __m64 Lanes(__m64 f, __m64 b, __m64 w, __m64 bias) {
-  __m64 delta = _mm_mullo_pi16(_mm_sub_pi16(f, b), w);
-  return _mm_srli_pi16(_mm_add_pi16(_mm_add_pi16(_mm_slli_pi16(b, 8), bias), delta), 8);
+inline __m64 Lanes(__m64 F, __m64 B, __m64 W, __m64 Bias) {
+  __m64 delta = _mm_mullo_pi16(_mm_sub_pi16(F, B), W);
+  return _mm_srli_pi16(_mm_add_pi16(_mm_add_pi16(_mm_slli_pi16(B, 8), Bias), delta), 8);
 }
 
 // The alpha word copied into all four lanes.
-inline __m64 AlphaLanes(__m64 f) {
-  __m64 high = _mm_unpackhi_pi16(f, f);
+inline __m64 AlphaLanes(__m64 F) {
+  __m64 high = _mm_unpackhi_pi16(F, F);
   return _mm_unpackhi_pi32(high, high);
 }
 

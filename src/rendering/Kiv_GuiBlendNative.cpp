@@ -11,20 +11,20 @@ namespace {
 constexpr std::uint32_t kAlphaMask = 0xFF000000u;
 
 // scale() of all four channels of P by w.
-inline std::uint32_t Scale(std::uint32_t p, std::uint32_t w) {
-  std::uint32_t br = ((((p & 0x00FF00FFu) * w) + 0x00800080u) & 0xFF00FF00u) >> 8;
-  std::uint32_t ga = ((((p & 0xFF00FF00u) >> 8) * w) + 0x00800080u) & 0xFF00FF00u;
+inline std::uint32_t Scale(std::uint32_t P, std::uint32_t W) {
+  std::uint32_t br = ((((P & 0x00FF00FFu) * W) + 0x00800080u) & 0xFF00FF00u) >> 8;
+  std::uint32_t ga = ((((P & 0xFF00FF00u) >> 8) * W) + 0x00800080u) & 0xFF00FF00u;
   return br | ga;
 }
 
 // The colour channels of F over B at alpha a (1..254), opaque. No channel
 // carries into the next: scale(F, a) + scale(B, 255 - a) <= 255.
-inline std::uint32_t BlendColour(std::uint32_t f, std::uint32_t b, std::uint32_t a) {
-  return ((Scale(f, a) + Scale(b, 255 - a)) & ~kAlphaMask) | kAlphaMask;
+inline std::uint32_t BlendColour(std::uint32_t F, std::uint32_t B, std::uint32_t A) {
+  return ((Scale(F, A) + Scale(B, 255 - A)) & ~kAlphaMask) | kAlphaMask;
 }
 
-inline std::uint32_t Combine(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
-  return Scale(x, w) + Scale(y, 255 - w);
+inline std::uint32_t Combine(std::uint32_t X, std::uint32_t Y, std::uint32_t W) {
+  return Scale(X, W) + Scale(Y, 255 - W);
 }
 
 }  // namespace

@@ -11,23 +11,23 @@
 namespace kiv::blend {
 namespace {
 
-inline __m128i Load4(const TPixel32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store4(TPixel32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i Entry(const std::uint32_t* entry) { return _mm_load_si128(reinterpret_cast<const __m128i*>(entry)); }
+inline __m128i Load4(const TPixel32* P) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P)); }
+inline void Store4(TPixel32* P, __m128i V) { _mm_storeu_si128(reinterpret_cast<__m128i*>(P), V); }
+inline __m128i Entry(const std::uint32_t* Entry) { return _mm_load_si128(reinterpret_cast<const __m128i*>(Entry)); }
 
-inline __m128i Lanes(__m128i f, __m128i b, __m128i w, __m128i bias) {
-  __m128i delta = _mm_mullo_epi16(_mm_sub_epi16(f, b), w);
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(b, 8), bias), delta), 8);
+inline __m128i Lanes(__m128i F, __m128i B, __m128i W, __m128i Bias) {
+  __m128i delta = _mm_mullo_epi16(_mm_sub_epi16(F, B), W);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(B, 8), Bias), delta), 8);
 }
 
 // Each pixel's alpha word copied into that pixel's four lanes.
-inline __m128i AlphaLanes(__m128i f) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF); }
+inline __m128i AlphaLanes(__m128i F) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(F, 0xFF), 0xFF); }
 
-inline __m128i Widen(TPixel32 p) {
-  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p.ARGB)), _mm_setzero_si128());
+inline __m128i Widen(TPixel32 P) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(P.ARGB)), _mm_setzero_si128());
 }
-inline TPixel32 Narrow(__m128i lanes) {
-  return TPixel32(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes))));
+inline TPixel32 Narrow(__m128i Lanes) {
+  return TPixel32(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(Lanes, Lanes))));
 }
 
 inline TPixel32 Blend(TPixel32 F, TPixel32 B) {

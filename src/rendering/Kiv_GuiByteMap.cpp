@@ -45,19 +45,19 @@ void TGuiCustomByteMap::FillRect(const TRect& Rect, std::uint8_t Data) {
 }
 
 void TGuiCustomByteMap::FrameRect(const TRect& Rect, std::uint8_t Data) {
-  TraceFrame(Rect, ClientRect(), [&](int x, int y) { StoreAt(x, y, Data); });
+  TraceFrame(Rect, ClientRect(), [&](int X, int Y) { StoreAt(X, Y, Data); });
 }
 
 void TGuiCustomByteMap::Line(int FromX, int FromY, int ToX, int ToY, std::uint8_t Data) {
-  TraceLine(FromX, FromY, ToX, ToY, ClientRect(), [&](int x, int y) { StoreAt(x, y, Data); });
+  TraceLine(FromX, FromY, ToX, ToY, ClientRect(), [&](int X, int Y) { StoreAt(X, Y, Data); });
 }
 
 void TGuiCustomByteMap::HorizontalLine(int FromX, int ToX, int Y, std::uint8_t Data) {
-  TraceHorizontalLine(FromX, ToX, Y, ClientRect(), [&](int x, int y) { StoreAt(x, y, Data); });
+  TraceHorizontalLine(FromX, ToX, Y, ClientRect(), [&](int X, int Y) { StoreAt(X, Y, Data); });
 }
 
 void TGuiCustomByteMap::VerticalLine(int X, int FromY, int ToY, std::uint8_t Data) {
-  TraceVerticalLine(X, FromY, ToY, ClientRect(), [&](int x, int y) { StoreAt(x, y, Data); });
+  TraceVerticalLine(X, FromY, ToY, ClientRect(), [&](int X, int Y) { StoreAt(X, Y, Data); });
 }
 
 void TGuiCustomByteMap::Assign(const TGuiBitmap& Source) {

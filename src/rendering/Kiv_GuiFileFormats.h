@@ -55,9 +55,9 @@ template <typename T>
 TGuiCustomFileFormatClass FileFormatClassOf(const char* Name) {
   static const TGuiFileFormatClassInfo info{
       Name,
-      [](const std::string& fileName) { return T::CanLoad(fileName); },
-      [](TStream& stream) { return T::CanLoad(stream); },
-      [](const std::string& extension) { return T::CanHandleExtension(extension); },
+      [](const std::string& FileName) { return T::CanLoad(FileName); },
+      [](TStream& Stream) { return T::CanLoad(Stream); },
+      [](const std::string& Extension) { return T::CanHandleExtension(Extension); },
       []() -> std::unique_ptr<TGuiCustomFileFormat> { return std::make_unique<T>(); },
   };
   return &info;

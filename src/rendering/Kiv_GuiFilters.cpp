@@ -76,7 +76,7 @@ void TGuiStackBlurFilter::BlurRows(std::uint8_t* Data, int Width, int Height) {
   const int r = FKernelSize;
   const TBlurDivision quotient(r);
   const std::uint32_t* table = r <= kMaxTableKernel ? FDivision.data() : nullptr;
-  const auto divide = [&](std::uint32_t sum) { return table ? static_cast<std::uint8_t>(table[sum]) : quotient(sum); };
+  const auto divide = [&](std::uint32_t Sum) { return table ? static_cast<std::uint8_t>(table[Sum]) : quotient(Sum); };
   FLine.resize(static_cast<std::size_t>(Width + 2 * r + 1));
   std::uint8_t* padded = FLine.data();
   for (int y = 0; y < Height; ++y) {
@@ -133,7 +133,7 @@ void TGuiStackBlurFilter::BlurColumns(std::uint8_t* Data, int Width, int Height)
   std::uint32_t* sum = FSums.data();
   std::uint32_t* insum = sum + w;
   std::uint32_t* outsum = insum + w;
-  const auto row = [&](int y) { return Data + static_cast<std::ptrdiff_t>(std::clamp(y, 0, Height - 1)) * Width; };
+  const auto row = [&](int Y) { return Data + static_cast<std::ptrdiff_t>(std::clamp(Y, 0, Height - 1)) * Width; };
   for (int i = -r; i <= r; ++i) {
     const std::uint8_t* v = row(i);
     const auto weight = static_cast<std::uint32_t>(r + 1 - std::abs(i));

@@ -94,7 +94,7 @@ void TGuiCustomFont::Changed() {
 // face name for "Default".
 void ApplyFontQuality(TFont& Font, TFontQuality Quality) {
   std::string name = Font.Name();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char C) { return std::tolower(C); });
   const TGuiTextService* service = GetTextService();
   if (name == "default" && service) Font.SetName(service->DefaultFaceName());
   Font.SetQuality(Quality);
@@ -247,9 +247,9 @@ void TGuiCustomOversampledGDIFont::TextOut(std::u16string_view Text, TGuiCustomP
   DownsampleByteMap(FBuffer);
   if (!PixelMap) return;
   // Where the reduced masks land: from (X - k, Y - k) to the reduced size.
-  const auto area = [&](std::int64_t dx, std::int64_t dy) {
-    return Rect(ClampToInt(X + dx - k), ClampToInt(Y + dy - k), ClampToInt(X + dx + (w - m) / f),
-                ClampToInt(Y + dy + (h - m) / f));
+  const auto area = [&](std::int64_t Dx, std::int64_t Dy) {
+    return Rect(ClampToInt(X + Dx - k), ClampToInt(Y + Dy - k), ClampToInt(X + Dx + (w - m) / f),
+                ClampToInt(Y + Dy + (h - m) / f));
   };
   const TPoint offset = FShadow->Offset();
   PixelMap->DrawByteMap(*FShadowBuffer, FShadowColor, area(offset.X, offset.Y));

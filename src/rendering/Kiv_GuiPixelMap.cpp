@@ -108,22 +108,22 @@ void TGuiCustomPixelMap::FillRect(int Left, int Top, int Right, int Bottom, TPix
 
 void TGuiCustomPixelMap::FrameRect(const TRect& Rect, TPixel32 Color) {
   TEndBlendGuard guard;
-  TraceFrame(Rect, ClientRect(), [&](int x, int y) { BlendAt(x, y, Color); });
+  TraceFrame(Rect, ClientRect(), [&](int X, int Y) { BlendAt(X, Y, Color); });
 }
 
 void TGuiCustomPixelMap::Line(int FromX, int FromY, int ToX, int ToY, TPixel32 Color) {
   TEndBlendGuard guard;
-  TraceLine(FromX, FromY, ToX, ToY, ClientRect(), [&](int x, int y) { BlendAt(x, y, Color); });
+  TraceLine(FromX, FromY, ToX, ToY, ClientRect(), [&](int X, int Y) { BlendAt(X, Y, Color); });
 }
 
 void TGuiCustomPixelMap::HorizontalLine(int FromX, int ToX, int Y, TPixel32 Color) {
   TEndBlendGuard guard;
-  TraceHorizontalLine(FromX, ToX, Y, ClientRect(), [&](int x, int y) { BlendAt(x, y, Color); });
+  TraceHorizontalLine(FromX, ToX, Y, ClientRect(), [&](int X, int Y) { BlendAt(X, Y, Color); });
 }
 
 void TGuiCustomPixelMap::VerticalLine(int X, int FromY, int ToY, TPixel32 Color) {
   TEndBlendGuard guard;
-  TraceVerticalLine(X, FromY, ToY, ClientRect(), [&](int x, int y) { BlendAt(x, y, Color); });
+  TraceVerticalLine(X, FromY, ToY, ClientRect(), [&](int X, int Y) { BlendAt(X, Y, Color); });
 }
 
 void TGuiCustomPixelMap::CopyParentImage(TGuiParentImageSource& Control) {

@@ -5,9 +5,9 @@
 
 namespace kiv {
 
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  const std::int64_t n = std::int64_t{a} * b, d = c;
+int MulDiv(int A, int B, int C) {
+  if (C == 0) return -1;
+  const std::int64_t n = std::int64_t{A} * B, d = C;
   std::int64_t q = ((n < 0 ? -n : n) + (d < 0 ? -d : d) / 2) / (d < 0 ? -d : d);
   if ((n < 0) != (d < 0)) q = -q;
   if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min()) return -1;

@@ -45,7 +45,7 @@ constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 constexpr std::uint8_t DEFAULT_CHARSET = 1;
 
 // a * b / c rounded to nearest, halves away from zero; -1 when c is 0.
-int MulDiv(int a, int b, int c);
+int MulDiv(int A, int B, int C);
 
 class TFont {
  public:

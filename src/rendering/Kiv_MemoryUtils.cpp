@@ -14,22 +14,22 @@ namespace {
 // knows how much to keep.
 constexpr std::size_t kPrefix = kMemoryAlignment;
 
-void* Allocate(std::size_t size) {
-  if (size > SIZE_MAX - 2 * kPrefix) throw std::bad_alloc();
-  std::size_t total = (size + kPrefix + kMemoryAlignment - 1) / kMemoryAlignment * kMemoryAlignment;
+void* Allocate(std::size_t Size) {
+  if (Size > SIZE_MAX - 2 * kPrefix) throw std::bad_alloc();
+  std::size_t total = (Size + kPrefix + kMemoryAlignment - 1) / kMemoryAlignment * kMemoryAlignment;
   // Aligned operator new: the C library's aligned_alloc is missing on Windows.
   auto* base = static_cast<std::uint8_t*>(::operator new (total, std::align_val_t{kMemoryAlignment}));
-  std::memcpy(base, &size, sizeof size);
+  std::memcpy(base, &Size, sizeof Size);
   void* block = base + kPrefix;
   KIV_ASSERT(reinterpret_cast<std::uintptr_t>(block) % kMemoryAlignment == 0);
   return block;
 }
 
-std::uint8_t* BaseOf(void* block) { return static_cast<std::uint8_t*>(block) - kPrefix; }
+std::uint8_t* BaseOf(void* Block) { return static_cast<std::uint8_t*>(Block) - kPrefix; }
 
-std::size_t SizeOf(void* block) {
+std::size_t SizeOf(void* Block) {
   std::size_t size;
-  std::memcpy(&size, BaseOf(block), sizeof size);
+  std::memcpy(&size, BaseOf(Block), sizeof size);
   return size;
 }
 

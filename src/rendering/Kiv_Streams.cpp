@@ -7,11 +7,11 @@ namespace kiv {
 namespace {
 
 // The position a seek asks for, or an exception when it lies before 0.
-std::int64_t SeekTarget(std::int64_t position, std::int64_t size, std::int64_t offset, TSeekOrigin origin) {
-  std::int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position : size;
-  if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+std::int64_t SeekTarget(std::int64_t Position, std::int64_t Size, std::int64_t Offset, TSeekOrigin Origin) {
+  std::int64_t base = Origin == TSeekOrigin::soBeginning ? 0 : Origin == TSeekOrigin::soCurrent ? Position : Size;
+  if ((Offset < 0 && base + Offset < 0) || (Offset > 0 && base > INT64_MAX - Offset))
     throw EStreamError("Invalid stream position");
-  return base + offset;
+  return base + Offset;
 }
 
 }  // namespace

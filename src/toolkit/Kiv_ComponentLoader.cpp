@@ -15,9 +15,9 @@ namespace {
 
 // Runs a step of an entry; errors name the entry.
 template <typename F>
-void Step(const std::string& Name, F&& f) {
+void Step(const std::string& Name, F&& AF) {
   try {
-    f();
+    AF();
   } catch (const EComponentLoadError&) {
     throw;
   } catch (const std::exception& e) {
@@ -44,7 +44,7 @@ void LoadComponents(TComponent& Root, std::span<const TComponentEntry> Table) {
     component->SetName(entry.Name);
     made.push_back(component);
   }
-  auto target = [&](std::size_t i) -> TComponent& { return made[i] ? *made[i] : Root; };
+  auto target = [&](std::size_t I) -> TComponent& { return made[I] ? *made[I] : Root; };
   for (std::size_t i = 0; i < Table.size(); ++i) {
     auto* control = dynamic_cast<TControl*>(made[i]);
     if (!control) continue;

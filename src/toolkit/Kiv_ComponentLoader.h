@@ -90,19 +90,19 @@ void LoadComponents(TComponent& Root, std::span<const TComponentEntry> Table);
 // class (and of the root's, for event bindings).
 template <typename T>
 std::function<void(TComponent&, TComponentLoader&)> Properties(std::function<void(T&, TComponentLoader&)> Set) {
-  return [Set = std::move(Set)](TComponent& c, TComponentLoader& l) {
-    auto* component = dynamic_cast<T*>(&c);
-    if (!component) throw EComponentLoadError("Component \"" + c.GetName() + "\" has the wrong class");
-    Set(*component, l);
+  return [Set = std::move(Set)](TComponent& C, TComponentLoader& L) {
+    auto* component = dynamic_cast<T*>(&C);
+    if (!component) throw EComponentLoadError("Component \"" + C.GetName() + "\" has the wrong class");
+    Set(*component, L);
   };
 }
 
 template <typename T, typename TRoot>
 std::function<void(TComponent&, TComponentLoader&)> Bind(std::function<void(T&, TRoot&)> Set) {
-  return [Set = std::move(Set)](TComponent& c, TComponentLoader& l) {
-    auto* component = dynamic_cast<T*>(&c);
-    if (!component) throw EComponentLoadError("Component \"" + c.GetName() + "\" has the wrong class");
-    Set(*component, l.RootAs<TRoot>());
+  return [Set = std::move(Set)](TComponent& C, TComponentLoader& L) {
+    auto* component = dynamic_cast<T*>(&C);
+    if (!component) throw EComponentLoadError("Component \"" + C.GetName() + "\" has the wrong class");
+    Set(*component, L.RootAs<TRoot>());
   };
 }
 

@@ -13,11 +13,11 @@ namespace kiv {
 
 namespace {
 
-std::string Demangle(const char* name) {
-  std::string result = name;
+std::string Demangle(const char* Name) {
+  std::string result = Name;
 #if defined(__GNUG__)
   int status = 0;
-  char* text = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  char* text = abi::__cxa_demangle(Name, nullptr, nullptr, &status);
   if (status == 0 && text) result = text;
   std::free(text);
 #endif
@@ -28,14 +28,14 @@ std::string Demangle(const char* name) {
   return result;
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+bool SameText(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
          });
 }
 
-void Erase(std::vector<TComponent*>& list, TComponent* item) {
-  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+void Erase(std::vector<TComponent*>& List, TComponent* Item) {
+  List.erase(std::remove(List.begin(), List.end(), Item), List.end());
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ template <typename Item, typename Base = TOwnedCollection>
 class TCollectionOf : public Base {
  public:
   template <typename... Args>
-  explicit TCollectionOf(Args&&... args) : Base(std::forward<Args>(args)..., CollectionItemClass<Item>()) {}
+  explicit TCollectionOf(Args&&... AArgs) : Base(std::forward<Args>(AArgs)..., CollectionItemClass<Item>()) {}
   Item* Add() { return static_cast<Item*>(Base::Add()); }
   Item* Insert(int Index) { return static_cast<Item*>(Base::Insert(Index)); }
   Item* Items(int Index) const { return static_cast<Item*>(Base::GetItem(Index)); }

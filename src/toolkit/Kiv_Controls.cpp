@@ -324,17 +324,17 @@ bool TControl::DoContextPopup(TPoint MousePos) {
 namespace {
 
 template <typename F>
-void ForEachChild(TControl& Control, F&& f) {
+void ForEachChild(TControl& Control, F&& AF) {
   if (auto* parent = dynamic_cast<TWinControl*>(&Control))
-    for (int i = 0; i < parent->ControlCount(); ++i) f(*parent->GetControl(i));
+    for (int i = 0; i < parent->ControlCount(); ++i) AF(*parent->GetControl(i));
 }
 
 }  // namespace
 
 void TControl::ColorChanged() {
   Invalidate();
-  ForEachChild(*this, [](TControl& child) {
-    if (child.FParentColor) child.ParentColorChanged();
+  ForEachChild(*this, [](TControl& Child) {
+    if (Child.FParentColor) Child.ParentColorChanged();
   });
 }
 
@@ -348,8 +348,8 @@ void TControl::ParentColorChanged() {
 
 void TControl::FontChanged() {
   Invalidate();
-  ForEachChild(*this, [](TControl& child) {
-    if (child.FParentFont) child.ParentFontChanged();
+  ForEachChild(*this, [](TControl& Child) {
+    if (Child.FParentFont) Child.ParentFontChanged();
   });
 }
 

@@ -27,7 +27,7 @@ class TKeyMessageTarget {
  public:
   virtual ~TKeyMessageTarget() = default;
   // Delivered synchronously; may throw.
-  virtual void Perform(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+  virtual void Perform(std::uint32_t Message, std::uintptr_t WParam, std::intptr_t LParam) = 0;
 };
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable };
@@ -39,10 +39,10 @@ class TCustomEditorForm : public TKeyMessageTarget {
   TCustomEditorForm(const TCustomEditorForm&) = delete;
   TCustomEditorForm& operator=(const TCustomEditorForm&) = delete;
 
-  virtual void SetParentWindow(TPlatformWindow parent) = 0;
-  virtual void SetVisible(bool visible) = 0;
-  virtual void SetBorderStyle(TFormBorderStyle style) = 0;
-  virtual void SetBounds(int left, int top, int width, int height) = 0;
+  virtual void SetParentWindow(TPlatformWindow Parent) = 0;
+  virtual void SetVisible(bool Visible) = 0;
+  virtual void SetBorderStyle(TFormBorderStyle Style) = 0;
+  virtual void SetBounds(int Left, int Top, int Width, int Height) = 0;
   virtual int GetWidth() const = 0;
   virtual int GetHeight() const = 0;
   virtual int GetClientWidth() const = 0;

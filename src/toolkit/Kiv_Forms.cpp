@@ -15,11 +15,11 @@ namespace kiv {
 namespace {
 
 template <typename F>
-void Guarded(F&& f) {
+void Guarded(F&& AF) {
   // A control that fails to paint must not take the rest of the picture
   // (or the host) with it.
   try {
-    f();
+    AF();
   } catch (...) {
   }
 }
@@ -108,9 +108,9 @@ class TFormInput {
 
   void ControlRemoved(TControl* Control) {
     // Control and everything inside it.
-    auto inside = [Control](TControl* c) {
-      for (; c; c = c->GetParent())
-        if (c == Control) return true;
+    auto inside = [Control](TControl* C) {
+      for (; C; C = C->GetParent())
+        if (C == Control) return true;
       return false;
     };
     for (TControl** watch : FWatches)
@@ -222,7 +222,7 @@ class TFormInput {
   // holds the same key.
   bool Admit(TKeySource Source, bool Down, std::uint16_t Key) {
     const std::uint16_t id = KeyIdentity(Key);
-    auto held = std::find_if(FHeld.begin(), FHeld.end(), [id](const auto& h) { return h.first == id; });
+    auto held = std::find_if(FHeld.begin(), FHeld.end(), [id](const auto& H) { return H.first == id; });
     if (held != FHeld.end() && held->second != Source) return false;
     if (Down && held == FHeld.end()) FHeld.emplace_back(id, Source);
     if (!Down && held != FHeld.end()) FHeld.erase(held);

@@ -250,14 +250,19 @@ int TPopupMenu::ItemAt(TPoint P) const {
   return -1;
 }
 
+void TPopupMenu::SetScale(double Value) {
+  // NaN and anything below 1 draw at 1x.
+  FScale = Value >= 1 ? Value : 1.0;
+}
+
 void TPopupMenu::Layout() {
-  const TMenuLayout layout = LayoutMenu(FShown);
+  const TMenuLayout layout = LayoutMenu(FShown, FScale);
   FItemRects = layout.ItemRects;
   FPicture.SetSize(layout.Width, layout.Height);
 }
 
 void TPopupMenu::Draw() {
-  if (FShowing) DrawMenu(FPicture, FShown, FItemRects, FHighlighted);
+  if (FShowing) DrawMenu(FPicture, FShown, FItemRects, FHighlighted, FScale);
 }
 
 void TPopupMenu::Present() {

@@ -103,6 +103,10 @@ class TPopupMenu : public TComponent, private TWindowEventSink {
   TMenuItem* GetItems() const { return FItems; }
   bool GetAutoPopup() const { return FAutoPopup; }
   void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+  // The scale the menu is laid out and drawn at (its form's; 1 unless set,
+  // at least 1): text, rows, marks and borders, and so its hit areas.
+  double GetScale() const { return FScale; }
+  void SetScale(double Value);
 
   // Raises OnPopup, then shows the menu at the screen position: at the next
   // event processing of the form found through the owners (or of Form).
@@ -145,6 +149,7 @@ class TPopupMenu : public TComponent, private TWindowEventSink {
 
   TMenuItem* FItems;
   bool FAutoPopup = true;
+  double FScale = 1.0;
   bool FShowing = false;
   bool FPending = false;
   TPoint FPopupPoint;

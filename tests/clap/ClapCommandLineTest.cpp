@@ -29,9 +29,9 @@ class ClapCommandLine : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(FFolder); }
 
-  std::string Path(const std::string& name) const { return (FFolder / name).string(); }
-  static test::TRun Host(const std::string& arguments) {
-    return test::RunCommand(std::string(KIV_HOST_EXE) + " " + arguments + " 2>&1");
+  std::string Path(const std::string& Name) const { return (FFolder / Name).string(); }
+  static test::TRun Host(const std::string& Arguments) {
+    return test::RunCommand(std::string(KIV_HOST_EXE) + " " + Arguments + " 2>&1");
   }
 
   fs::path FFolder;

@@ -20,37 +20,37 @@ constexpr std::uint32_t kFrames = 4096;
 
 std::shared_ptr<TClapLibrary> Library() { return std::make_shared<TClapLibrary>(KIV_CLAP_LIBRARY); }
 
-std::vector<std::vector<double>> Noise(int channels, std::uint32_t frames) {
+std::vector<std::vector<double>> Noise(int Channels, std::uint32_t Frames) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> sample(-0.5, 0.5);
-  std::vector<std::vector<double>> result(static_cast<std::size_t>(channels), std::vector<double>(frames));
+  std::vector<std::vector<double>> result(static_cast<std::size_t>(Channels), std::vector<double>(Frames));
   for (auto& channel : result)
     for (double& s : channel) s = sample(random);
   return result;
 }
 
 // Runs Input through Plugin in blocks of Block frames; Events go with the first block.
-std::vector<std::vector<double>> RunBlocks(TClapPlugin& plugin, const std::vector<std::vector<double>>& input,
-                                           std::uint32_t block, const std::vector<TClapParameterEvent>& events = {}) {
-  const std::size_t frames = input[0].size();
-  std::vector<std::vector<double>> output(input.size(), std::vector<double>(frames));
-  for (std::size_t start = 0; start < frames; start += block) {
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(block, frames - start));
+std::vector<std::vector<double>> RunBlocks(TClapPlugin& Plugin, const std::vector<std::vector<double>>& Input,
+                                           std::uint32_t Block, const std::vector<TClapParameterEvent>& Events = {}) {
+  const std::size_t frames = Input[0].size();
+  std::vector<std::vector<double>> output(Input.size(), std::vector<double>(frames));
+  for (std::size_t start = 0; start < frames; start += Block) {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(Block, frames - start));
     std::vector<const double*> in;
     std::vector<double*> out;
-    for (std::size_t c = 0; c < input.size(); ++c) {
-      in.push_back(input[c].data() + start);
+    for (std::size_t c = 0; c < Input.size(); ++c) {
+      in.push_back(Input[c].data() + start);
       out.push_back(output[c].data() + start);
     }
-    plugin.Process(in.data(), out.data(), count, start == 0 ? events : std::vector<TClapParameterEvent>{});
+    Plugin.Process(in.data(), out.data(), count, start == 0 ? Events : std::vector<TClapParameterEvent>{});
   }
   return output;
 }
 
-double MaxDifference(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+double MaxDifference(const std::vector<std::vector<double>>& A, const std::vector<std::vector<double>>& B) {
   double most = 0.0;
-  for (std::size_t c = 0; c < a.size(); ++c)
-    for (std::size_t i = 0; i < a[c].size(); ++i) most = std::max(most, std::fabs(a[c][i] - b[c][i]));
+  for (std::size_t c = 0; c < A.size(); ++c)
+    for (std::size_t i = 0; i < A[c].size(); ++i) most = std::max(most, std::fabs(A[c][i] - B[c][i]));
   return most;
 }
 

@@ -20,10 +20,10 @@ struct TCounted {
 
 }  // namespace kiv::test
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t Size) {
   if (kiv::test::tCounting) ++kiv::test::gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }

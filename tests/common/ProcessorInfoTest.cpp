@@ -29,15 +29,15 @@ class TRecordedCpuid : public TCpuidSource {
     return it == Leaves.end() ? TCpuidResult{} : it->second;
   }
 
-  TRecordedCpuid& Vendor(const char* text, std::uint32_t maxLeaf) {
+  TRecordedCpuid& Vendor(const char* Text, std::uint32_t MaxLeaf) {
     std::uint32_t w[3];
-    std::memcpy(w, text, 12);
-    Leaves[0] = {maxLeaf, w[0], w[2], w[1]};
+    std::memcpy(w, Text, 12);
+    Leaves[0] = {MaxLeaf, w[0], w[2], w[1]};
     return *this;
   }
-  TRecordedCpuid& Brand(const char* text) {
+  TRecordedCpuid& Brand(const char* Text) {
     char name[48] = {};
-    std::strncpy(name, text, 47);
+    std::strncpy(name, Text, 47);
     for (std::uint32_t i = 0; i < 3; ++i) {
       std::uint32_t w[4];
       std::memcpy(w, name + 16 * i, 16);
@@ -45,8 +45,8 @@ class TRecordedCpuid : public TCpuidSource {
     }
     return *this;
   }
-  TRecordedCpuid& Leaf(std::uint32_t leaf, TCpuidResult r) {
-    Leaves[leaf] = r;
+  TRecordedCpuid& Leaf(std::uint32_t Leaf, TCpuidResult R) {
+    Leaves[Leaf] = R;
     return *this;
   }
 };

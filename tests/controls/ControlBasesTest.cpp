@@ -73,8 +73,8 @@ TEST_F(ControlBases, RebuildOnlyWhatIsFlaggedOncePerPaintInOrder) {
   control->BeginLoading();
   control->SetParent(&form);
   control->SetBounds(5, 5, 10, 8);
-  control->OnPaint = [&](TComponent* sender) {
-    EXPECT_EQ(sender, control);
+  control->OnPaint = [&](TComponent* Sender) {
+    EXPECT_EQ(Sender, control);
     log.push_back("onpaint");
   };
   control->Loaded();  // the size reaches the buffers

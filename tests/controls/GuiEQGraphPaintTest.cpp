@@ -181,31 +181,31 @@ class TEditorForm : public TPictureForm {
 TEST(GuiEQGraphLoading, StoredEditorGraphIsSizedAndReadyAtTheEndOfLoading) {
   const TComponentEntry table[] = {Component<TGuiEQGraph>(
       "GuiEQGraph", "",
-      [](TGuiEQGraph& g, TComponentLoader&) {
-        g.SetBounds(23, 58, 260, 120);
-        g.SetAntiAlias(TGuiAntiAlias::gaaLinear4x);
-        g.SetTransparent(true);
-        g.SetBorderColor(0xC0C0C0);
-        g.SetBorderRadius(1);
-        g.SetBorderWidth(0);
-        g.SetColorChart(0xDEDEDE);
-        g.SetColor(0xDEDEDE);
-        g.SetGraphColorDark(0x5F3D29);
-        g.SetGraphColorLight(0x5F3D29);
-        g.SetShowGrid(false);
-        g.GetXAxis().SetLowerFrequency(20);
-        g.GetXAxis().SetUpperFrequency(20000);
-        g.GetYAxis().SetLowerLevel(-18);
-        g.GetYAxis().SetUpperLevel(18);
-        g.GetYAxis().SetAutoGranularity(false);
-        g.GetYAxis().SetGranularity(10);
-        g.GetYAxis().SetMaximumGridLines(4);
-        g.GetFont().SetName("Tahoma");
-        g.GetFont().SetHeight(-5);
-        g.GetFilterSeries().Add()->SetColor(0xFAA505);
+      [](TGuiEQGraph& G, TComponentLoader&) {
+        G.SetBounds(23, 58, 260, 120);
+        G.SetAntiAlias(TGuiAntiAlias::gaaLinear4x);
+        G.SetTransparent(true);
+        G.SetBorderColor(0xC0C0C0);
+        G.SetBorderRadius(1);
+        G.SetBorderWidth(0);
+        G.SetColorChart(0xDEDEDE);
+        G.SetColor(0xDEDEDE);
+        G.SetGraphColorDark(0x5F3D29);
+        G.SetGraphColorLight(0x5F3D29);
+        G.SetShowGrid(false);
+        G.GetXAxis().SetLowerFrequency(20);
+        G.GetXAxis().SetUpperFrequency(20000);
+        G.GetYAxis().SetLowerLevel(-18);
+        G.GetYAxis().SetUpperLevel(18);
+        G.GetYAxis().SetAutoGranularity(false);
+        G.GetYAxis().SetGranularity(10);
+        G.GetYAxis().SetMaximumGridLines(4);
+        G.GetFont().SetName("Tahoma");
+        G.GetFont().SetHeight(-5);
+        G.GetFilterSeries().Add()->SetColor(0xFAA505);
       },
-      Bind<TGuiEQGraph, TEditorForm>([](TGuiEQGraph& g, TEditorForm& f) {
-        g.GetFilterSeries().Items(0)->OnGetFilterGain = [&f](TComponent* s, float v) { return f.GetFilterGain(s, v); };
+      Bind<TGuiEQGraph, TEditorForm>([](TGuiEQGraph& G, TEditorForm& F) {
+        G.GetFilterSeries().Items(0)->OnGetFilterGain = [&F](TComponent* S, float V) { return F.GetFilterGain(S, V); };
       }))};
   TEditorForm form;
   LoadComponents(form, table);

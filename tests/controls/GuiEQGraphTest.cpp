@@ -69,10 +69,10 @@ class TRecordingCanvas : public TBitmapCanvas {
   TColor ExpectedTextBrush = 0;
 
   std::vector<TLine> Horizontal() const {
-    return Where([](const TLine& l) { return l.Y1 == l.Y2; });
+    return Where([](const TLine& L) { return L.Y1 == L.Y2; });
   }
   std::vector<TLine> Vertical() const {
-    return Where([](const TLine& l) { return l.X1 == l.X2; });
+    return Where([](const TLine& L) { return L.X1 == L.X2; });
   }
   std::vector<std::string> TextsOnly() const {
     std::vector<std::string> texts;

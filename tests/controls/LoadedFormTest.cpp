@@ -43,68 +43,68 @@ class TMiniEditor : public TForm {
 
 const TComponentEntry kMiniEditor[] = {
     RootEntry<TMiniEditor>(
-        [](TMiniEditor& f, TComponentLoader&) {
-          f.SetClientSize(200, 100);
-          f.SetColor(0x00DFDFDF);
+        [](TMiniEditor& F, TComponentLoader&) {
+          F.SetClientSize(200, 100);
+          F.SetColor(0x00DFDFDF);
         },
         Bind<TMiniEditor, TMiniEditor>(
-            [](TMiniEditor& f, TMiniEditor&) { f.OnCreate = [&f](TComponent*) { f.Created.push_back("create"); }; })),
+            [](TMiniEditor& F, TMiniEditor&) { F.OnCreate = [&F](TComponent*) { F.Created.push_back("create"); }; })),
     Component<TGuiLabel>(
         "LbTypeValue1", "",
-        [](TGuiLabel& c, TComponentLoader&) {
-          c.SetTag(1);
-          c.SetBounds(10, 70, 56, 14);
-          c.SetAlignment(TAlignment::taCenter);
-          c.SetCaption("BYPASS");
-          c.GetFont().SetName("Trebuchet MS");
-          c.SetTransparent(true);
-          EXPECT_TRUE(c.IsLoading());
+        [](TGuiLabel& C, TComponentLoader&) {
+          C.SetTag(1);
+          C.SetBounds(10, 70, 56, 14);
+          C.SetAlignment(TAlignment::taCenter);
+          C.SetCaption("BYPASS");
+          C.GetFont().SetName("Trebuchet MS");
+          C.SetTransparent(true);
+          EXPECT_TRUE(C.IsLoading());
         },
-        Bind<TGuiLabel, TMiniEditor>([](TGuiLabel& c, TMiniEditor& f) {
-          f.LbType = &c;
-          c.OnClick = [&f](TComponent* s) { f.LbTypeClick(s); };
+        Bind<TGuiLabel, TMiniEditor>([](TGuiLabel& C, TMiniEditor& F) {
+          F.LbType = &C;
+          C.OnClick = [&F](TComponent* S) { F.LbTypeClick(S); };
         })),
     Component<TGuiPaintBox>(
-        "PB", "", [](TGuiPaintBox& c, TComponentLoader&) { c.SetBounds(100, 10, 80, 26); },
-        Bind<TGuiPaintBox, TMiniEditor>([](TGuiPaintBox& c, TMiniEditor& f) {
-          f.PB = &c;
-          c.OnPaint = [&f](TComponent* s) { f.PBPaint(s); };
+        "PB", "", [](TGuiPaintBox& C, TComponentLoader&) { C.SetBounds(100, 10, 80, 26); },
+        Bind<TGuiPaintBox, TMiniEditor>([](TGuiPaintBox& C, TMiniEditor& F) {
+          F.PB = &C;
+          C.OnPaint = [&F](TComponent* S) { F.PBPaint(S); };
         })),
     Component<TPopupMenu>(
-        "PopupFilter", "", [](TPopupMenu& c, TComponentLoader&) { c.SetAutoPopup(false); },
-        Bind<TPopupMenu, TMiniEditor>([](TPopupMenu& c, TMiniEditor& f) {
-          f.PopupFilter = &c;
-          c.OnPopup = [&f](TComponent* s) { f.PopupFilterPopup(s); };
+        "PopupFilter", "", [](TPopupMenu& C, TComponentLoader&) { C.SetAutoPopup(false); },
+        Bind<TPopupMenu, TMiniEditor>([](TPopupMenu& C, TMiniEditor& F) {
+          F.PopupFilter = &C;
+          C.OnPopup = [&F](TComponent* S) { F.PopupFilterPopup(S); };
         })),
     Component<TMenuItem>(
         "MiPeak", "",
-        [](TMenuItem& c, TComponentLoader& l) {
-          c.SetCaption("&Peak");
-          c.SetTag(5);
-          c.SetRadioItem(true);
-          l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+        [](TMenuItem& C, TComponentLoader& L) {
+          C.SetCaption("&Peak");
+          C.SetTag(5);
+          C.SetRadioItem(true);
+          L.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&C);
         },
         Bind<TMenuItem, TMiniEditor>(
-            [](TMenuItem& c, TMiniEditor& f) { c.OnClick = [&f](TComponent* s) { f.MiClick(s); }; })),
+            [](TMenuItem& C, TMiniEditor& F) { C.OnClick = [&F](TComponent* S) { F.MiClick(S); }; })),
     Component<TMenuItem>("N1", "",
-                         [](TMenuItem& c, TComponentLoader& l) {
-                           c.SetCaption("-");
-                           l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+                         [](TMenuItem& C, TComponentLoader& L) {
+                           C.SetCaption("-");
+                           L.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&C);
                          }),
     Component<TMenuItem>(
         "MiBypass", "",
-        [](TMenuItem& c, TComponentLoader& l) {
-          c.SetCaption("B&ypass");
-          c.SetTag(0);
-          c.SetRadioItem(true);
-          l.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&c);
+        [](TMenuItem& C, TComponentLoader& L) {
+          C.SetCaption("B&ypass");
+          C.SetTag(0);
+          C.SetRadioItem(true);
+          L.Find<TPopupMenu>("PopupFilter")->GetItems()->Add(&C);
         },
         Bind<TMenuItem, TMiniEditor>(
-            [](TMenuItem& c, TMiniEditor& f) { c.OnClick = [&f](TComponent* s) { f.MiClick(s); }; })),
+            [](TMenuItem& C, TMiniEditor& F) { C.OnClick = [&F](TComponent* S) { F.MiClick(S); }; })),
     Component<TTimer>(
-        "Timer", "", [](TTimer& c, TComponentLoader&) { c.SetInterval(30); },
+        "Timer", "", [](TTimer& C, TComponentLoader&) { C.SetInterval(30); },
         Bind<TTimer, TMiniEditor>(
-            [](TTimer& c, TMiniEditor& f) { c.OnTimer = [&f](TComponent*) { f.PB->BufferChanged(); }; })),
+            [](TTimer& C, TMiniEditor& F) { C.OnTimer = [&F](TComponent*) { F.PB->BufferChanged(); }; })),
 };
 
 TMiniEditor::TMiniEditor() : TForm(nullptr) {

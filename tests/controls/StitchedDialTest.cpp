@@ -218,22 +218,22 @@ TEST(DialLoadingTest, StoredValuesInAnyOrderAndStoredZeros) {
   TChangeLog changes;
   using TSet = std::function<void(TGuiStitchedDial&, TComponentLoader&)>;
   const TComponentEntry table[] = {
-      Component<TGuiStitchedDial>("DialFreq", "", TSet([&](TGuiStitchedDial& dial, TComponentLoader& loader) {
-                                    changes.Watch(dial);
-                                    dial.SetStitchedImageList(loader.Find<TGuiStitchedPNGList>("Strips"));
-                                    dial.SetStitchedImageIndex(0);
-                                    dial.SetMin(20000);  // above the default Max: accepted while loading
-                                    dial.SetMax(20000);
-                                    dial.SetMin(20);
-                                    dial.SetCurveMapping(-2.1f);
-                                    dial.SetValue(1000);
+      Component<TGuiStitchedDial>("DialFreq", "", TSet([&](TGuiStitchedDial& Dial, TComponentLoader& Loader) {
+                                    changes.Watch(Dial);
+                                    Dial.SetStitchedImageList(Loader.Find<TGuiStitchedPNGList>("Strips"));
+                                    Dial.SetStitchedImageIndex(0);
+                                    Dial.SetMin(20000);  // above the default Max: accepted while loading
+                                    Dial.SetMax(20000);
+                                    Dial.SetMin(20);
+                                    Dial.SetCurveMapping(-2.1f);
+                                    Dial.SetValue(1000);
                                   })),
-      Component<TGuiStitchedDial>("DialGain", "", TSet([&](TGuiStitchedDial& dial, TComponentLoader& loader) {
-                                    dial.SetStitchedImageList(loader.Find<TGuiStitchedPNGList>("Strips"));
-                                    dial.SetStitchedImageIndex(0);
-                                    dial.SetMin(-15);
-                                    dial.ReadStoredZero(TGuiStitchedDial::TStoredZero::Max);
-                                    dial.SetValue(-3);
+      Component<TGuiStitchedDial>("DialGain", "", TSet([&](TGuiStitchedDial& Dial, TComponentLoader& Loader) {
+                                    Dial.SetStitchedImageList(Loader.Find<TGuiStitchedPNGList>("Strips"));
+                                    Dial.SetStitchedImageIndex(0);
+                                    Dial.SetMin(-15);
+                                    Dial.ReadStoredZero(TGuiStitchedDial::TStoredZero::Max);
+                                    Dial.SetValue(-3);
                                   })),
   };
   LoadComponents(*test.Form, table);

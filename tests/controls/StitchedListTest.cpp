@@ -238,13 +238,13 @@ TEST(StitchedLoadingTest, ControlsLinkAtTheEndAndTheListDecodesLast) {
   // A control stored with its image list, image index and glyph.
   auto control = [&]<typename C>(const char* Name, int Left, int Index, int Glyph) {
     return Component<C>(
-        Name, "", std::function<void(C&, TComponentLoader&)>([&, Left, Index, Glyph](C& c, TComponentLoader& loader) {
-          changes.Watch(c);
-          c.SetBounds(Left, 10, 12, 8);
-          c.SetColor(kBackground);
-          c.SetStitchedImageList(loader.Find<TGuiStitchedPNGList>("Strips"));
-          c.SetStitchedImageIndex(Index);
-          c.SetGlyphIndex(Glyph);
+        Name, "", std::function<void(C&, TComponentLoader&)>([&, Left, Index, Glyph](C& AC, TComponentLoader& Loader) {
+          changes.Watch(AC);
+          AC.SetBounds(Left, 10, 12, 8);
+          AC.SetColor(kBackground);
+          AC.SetStitchedImageList(Loader.Find<TGuiStitchedPNGList>("Strips"));
+          AC.SetStitchedImageIndex(Index);
+          AC.SetGlyphIndex(Glyph);
         }));
   };
   auto strip = [](TGuiStitchedPNGList& List, const std::vector<std::uint8_t>& Png, int Count, int Width) {
@@ -261,9 +261,9 @@ TEST(StitchedLoadingTest, ControlsLinkAtTheEndAndTheListDecodesLast) {
       control.operator()<TGuiStitchedSwitch>("Clamped", 100, 1, 5),
       Component<TGuiStitchedPNGList>("Strips", "",
                                      std::function<void(TGuiStitchedPNGList&, TComponentLoader&)>(
-                                         [&](TGuiStitchedPNGList& list, TComponentLoader&) {
-                                           strip(list, bigStrip, 4, 48);
-                                           strip(list, smallStrip, 2, 24);
+                                         [&](TGuiStitchedPNGList& List, TComponentLoader&) {
+                                           strip(List, bigStrip, 4, 48);
+                                           strip(List, smallStrip, 2, 24);
                                          })),
   };
   LoadComponents(*test.Form, table);

@@ -17,25 +17,25 @@ std::atomic<bool> gCounting{false};
 std::atomic<int> gAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t Size) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // new above is malloc
 #endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 namespace kiv {
 namespace {
 
 template <typename F>
-int AllocationsDuring(F&& f) {
+int AllocationsDuring(F&& AF) {
   gAllocations = 0;
   gCounting = true;
-  f();
+  AF();
   gCounting = false;
   return gAllocations.load();
 }

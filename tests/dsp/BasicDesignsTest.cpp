@@ -16,16 +16,16 @@ using test::DecibelToAmplitude;
 
 constexpr double kNyquist = 22050.0;
 
-std::unique_ptr<TCustomBiquadIIRFilter> Make(TDspPersistentClass design, double frequency, double gain,
-                                             double bandwidth) {
-  auto filter = CreateDspObject<TCustomBiquadIIRFilter>(design);
-  filter->SetFrequency(frequency);
-  filter->SetGain(gain);
-  filter->SetBandWidth(bandwidth);
+std::unique_ptr<TCustomBiquadIIRFilter> Make(TDspPersistentClass Design, double Frequency, double Gain,
+                                             double Bandwidth) {
+  auto filter = CreateDspObject<TCustomBiquadIIRFilter>(Design);
+  filter->SetFrequency(Frequency);
+  filter->SetGain(Gain);
+  filter->SetBandWidth(Bandwidth);
   return filter;
 }
 
-double Amplitude(TCustomBiquadIIRFilter& f, double frequency) { return std::abs(BiquadResponse(f, frequency)); }
+double Amplitude(TCustomBiquadIIRFilter& F, double Frequency) { return std::abs(BiquadResponse(F, Frequency)); }
 
 // What each design means at DC, at its frequency and at Nyquist, for +9 dB
 // (V = 2.818); NAN marks a point the design does not pin down.
@@ -100,9 +100,9 @@ TEST(BasicDesigns, ZeroGainFlatness) {
 }
 
 TEST(BasicDesigns, PeakBoostAndCutCancelButPeakADoesNot) {
-  auto run = [](TDspPersistentClass design) {
-    auto boost = Make(design, 1200.0, 11.0, 0.8);
-    auto cut = Make(design, 1200.0, -11.0, 0.8);
+  auto run = [](TDspPersistentClass Design) {
+    auto boost = Make(Design, 1200.0, 11.0, 0.8);
+    auto cut = Make(Design, 1200.0, -11.0, 0.8);
     double worst = 0.0;
     for (int i = 0; i < 2000; ++i) {
       const double x = std::sin(0.05 * i) + (i == 0 ? 1.0 : 0.0);

@@ -106,8 +106,8 @@ TEST(BiquadCore, ResponsesMatchDirectEvaluation) {
 
 TEST(BiquadCore, ResponseFollowsEveryChange) {
   TBasicPeakFilter filter;
-  auto expectConsistent = [&](const char* what) {
-    SCOPED_TRACE(what);
+  auto expectConsistent = [&](const char* What) {
+    SCOPED_TRACE(What);
     for (double f : {50.0, 700.0, 3000.0, 12000.0})
       EXPECT_NEAR(filter.MagnitudeSquared(f), std::norm(BiquadResponse(filter, f)), 1e-9);
     // The peak's gain sits at its frequency.
@@ -133,7 +133,7 @@ TEST(BiquadCore, BlocksOfAnyLengthContinueTheSampleOutput) {
     f->SetGain(-7.0);
     f->SetBandWidth(0.7);
   }
-  auto signal = [](int i) { return std::sin(0.37 * i) + 0.5 * std::cos(0.011 * i * i); };
+  auto signal = [](int I) { return std::sin(0.37 * I) + 0.5 * std::cos(0.011 * I * I); };
   int n = 0;
   for (int length : {1, 2, 3, 0, 1, 5, 2, 64, 3, -3, 130}) {
     std::vector<double> block;

@@ -137,7 +137,7 @@ TEST(Butterworth, BlocksOfAnyLengthContinueTheSampleOutput) {
     for (TCustomButterworthFilter* f :
          std::initializer_list<TCustomButterworthFilter*>{&bySample, &byBlock, &byBlock32, &highBySample, &highByBlock})
       f->SetFrequency(4000.0);
-    auto signal = [](int i) { return std::cos(0.2 * i) + (i % 7 == 0 ? 0.5 : 0.0); };
+    auto signal = [](int I) { return std::cos(0.2 * I) + (I % 7 == 0 ? 0.5 : 0.0); };
     int n = 0;
     for (int length : {1, 2, 0, 3, 1, 40, 2, 5, 90}) {
       std::vector<double> block, high;

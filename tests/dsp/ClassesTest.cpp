@@ -13,8 +13,8 @@ namespace {
 TEST(NotifiablePersistent, ChangedNotifiesOnlyOutsideUpdates) {
   TBasicPeakFilter filter;
   int calls = 0;
-  filter.SetOnChange([&](TNotifiablePersistent* sender) {
-    EXPECT_EQ(sender, &filter);
+  filter.SetOnChange([&](TNotifiablePersistent* Sender) {
+    EXPECT_EQ(Sender, &filter);
     ++calls;
   });
   filter.Changed();
@@ -100,8 +100,8 @@ class TTestProcessor : public TDspPersistent {
 };
 
 TEST(DspClassRegistry, RegistrationLastsForItsLifetime) {
-  auto contains = [](const std::vector<TDspPersistentClass>& list) {
-    return std::find(list.begin(), list.end(), TTestProcessor::Class()) != list.end();
+  auto contains = [](const std::vector<TDspPersistentClass>& List) {
+    return std::find(List.begin(), List.end(), TTestProcessor::Class()) != List.end();
   };
   {
     const TDspPersistentClass classes[] = {TTestProcessor::Class()};

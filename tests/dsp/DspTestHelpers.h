@@ -12,11 +12,11 @@
 namespace kiv::test {
 
 // H(e^jw) evaluated directly from a biquad's coefficients.
-inline std::complex<double> BiquadResponse(const TCustomBiquadIIRFilter& filter, double frequency) {
-  const double w = 2.0 * std::numbers::pi * frequency / filter.GetSampleRate();
+inline std::complex<double> BiquadResponse(const TCustomBiquadIIRFilter& Filter, double Frequency) {
+  const double w = 2.0 * std::numbers::pi * Frequency / Filter.GetSampleRate();
   const std::complex<double> zi = std::polar(1.0, -w);  // z^-1
-  const auto& b = filter.Nominator();
-  const auto& a = filter.Denominator();
+  const auto& b = Filter.Nominator();
+  const auto& a = Filter.Denominator();
   return (b[0] + zi * (b[1] + zi * b[2])) / (1.0 + zi * (a[1] + zi * a[2]));
 }
 
@@ -29,6 +29,6 @@ inline std::array<TDspPersistentClass, 14> AllBasicDesigns() {
           TBasicBandpassFilter::Class(),   TBasicNotchFilter::Class()};
 }
 
-inline double DecibelToAmplitude(double dB) { return std::pow(10.0, dB / 20.0); }
+inline double DecibelToAmplitude(double DB) { return std::pow(10.0, DB / 20.0); }
 
 }  // namespace kiv::test

@@ -8,10 +8,10 @@
 namespace kiv {
 namespace {
 
-void SetGains(TChebyshevWaveshaper& shaper, std::initializer_list<double> gains) {
-  shaper.SetOrder(static_cast<std::int32_t>(gains.size()));
+void SetGains(TChebyshevWaveshaper& Shaper, std::initializer_list<double> Gains) {
+  Shaper.SetOrder(static_cast<std::int32_t>(Gains.size()));
   std::int32_t i = 0;
-  for (double g : gains) shaper.SetHarmonicGain(i++, g);
+  for (double g : Gains) Shaper.SetHarmonicGain(i++, g);
 }
 
 TEST(ChebyshevWaveshaper, NewShaperIsTheIdentity) {
@@ -83,10 +83,10 @@ TEST(ChebyshevWaveshaper, IndexChecks) {
   TChebyshevWaveshaper shaper;
   shaper.SetOrder(3);
   EXPECT_NO_THROW(shaper.GetChebyshevCoefficient(3));
-  for (auto access : {+[](TChebyshevWaveshaper& s) { s.GetHarmonicGain(3); },
-                      +[](TChebyshevWaveshaper& s) { s.SetHarmonicGain(3, 1.0); },
-                      +[](TChebyshevWaveshaper& s) { s.SetInverted(-1, true); },
-                      +[](TChebyshevWaveshaper& s) { s.GetChebyshevCoefficient(4); }}) {
+  for (auto access : {+[](TChebyshevWaveshaper& S) { S.GetHarmonicGain(3); },
+                      +[](TChebyshevWaveshaper& S) { S.SetHarmonicGain(3, 1.0); },
+                      +[](TChebyshevWaveshaper& S) { S.SetInverted(-1, true); },
+                      +[](TChebyshevWaveshaper& S) { S.GetChebyshevCoefficient(4); }}) {
     try {
       access(shaper);
       ADD_FAILURE() << "no exception";

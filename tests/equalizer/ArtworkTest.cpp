@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "png/Kiv_GuiPng.h"
+#include "rendering/Kiv_GuiScaling.h"
 
 namespace kiv {
 namespace {
@@ -18,26 +20,26 @@ struct TDecoded {
   int Width = 0, Height = 0;
   std::uint8_t ColorType = 0, BitDepth = 0;
   std::vector<std::uint8_t> Bgra;
-  const std::uint8_t* Pixel(int x, int y) const { return &Bgra[(static_cast<std::size_t>(y) * Width + x) * 4]; }
-  int Luma(int x, int y) const {
-    const std::uint8_t* p = Pixel(x, y);
+  const std::uint8_t* Pixel(int X, int Y) const { return &Bgra[(static_cast<std::size_t>(Y) * Width + X) * 4]; }
+  int Luma(int X, int Y) const {
+    const std::uint8_t* p = Pixel(X, Y);
     return (p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000;
   }
 };
 
-TDecoded Decode(TResourceBytes png) {
+TDecoded Decode(TResourceBytes Png) {
   TPortableNetworkGraphicPixel32 image;
-  EXPECT_EQ(image.LoadFromMemory(png.data(), png.size()), png.size());
+  EXPECT_EQ(image.LoadFromMemory(Png.data(), Png.size()), Png.size());
   TDecoded d{image.GetWidth(), image.GetHeight(), image.GetColorType(), image.GetBitDepth(), {}};
   d.Bgra.resize(static_cast<std::size_t>(d.Width) * d.Height * 4);
   image.DrawToBuffer(d.Bgra.data());
   return d;
 }
 
-TDecoded DecodeResource(std::string_view name) {
+TDecoded DecodeResource(std::string_view Name) {
   RegisterQuennetEqualizerArtwork();
-  auto bytes = FindResource(kQuennetEqualizerResourceType, std::string(name));
-  EXPECT_TRUE(bytes.has_value()) << name;
+  auto bytes = FindResource(kQuennetEqualizerResourceType, std::string(Name));
+  EXPECT_TRUE(bytes.has_value()) << Name;
   return bytes ? Decode(*bytes) : TDecoded{};
 }
 
@@ -90,11 +92,11 @@ TEST(Artwork, StripsHaveTheImageListsFramesInOrder) {
 }
 
 // Pixels in the accent blue (the lit state) inside a part of a frame.
-int LitPixels(const TDecoded& strip, int frameWidth, int frame, int top, int bottom) {
+int LitPixels(const TDecoded& Strip, int FrameWidth, int Frame, int Top, int Bottom) {
   int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = frame * frameWidth; x < (frame + 1) * frameWidth; ++x) {
-      const std::uint8_t* p = strip.Pixel(x, y);
+  for (int y = Top; y < Bottom; ++y)
+    for (int x = Frame * FrameWidth; x < (Frame + 1) * FrameWidth; ++x) {
+      const std::uint8_t* p = Strip.Pixel(x, y);
       count += p[0] > 150 && p[0] > p[2] + 90;
     }
   return count;
@@ -116,13 +118,13 @@ TEST(Artwork, LitStatesAreTheRightFrames) {
 
 // The brightest pixel of a dial frame's ring (the pointer's white line lies
 // inside the knob): where the pointer is, frame by frame.
-double PointerAngle(const TDecoded& strip, int frame) {
+double PointerAngle(const TDecoded& Strip, int Frame) {
   double best = -1, angle = 0;
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 40; ++x) {
       const double dx = x + 0.5 - 20, dy = y + 0.5 - 20, r = std::hypot(dx, dy);
       if (r < 7 || r > 11) continue;
-      const std::uint8_t* p = strip.Pixel(frame * 40 + x, y);
+      const std::uint8_t* p = Strip.Pixel(Frame * 40 + x, y);
       const double v = p[3] * (p[0] + p[1] + p[2]);
       if (v > best) best = v, angle = std::atan2(dx, -dy) * 180 / M_PI;
     }
@@ -140,8 +142,8 @@ TEST(Artwork, DialPointerSweeps270DegreesAndArcsStartWhereTheyShould) {
   }
   // The lit arc at the top of the ring: present on a gain dial turned right,
   // absent at its centre; on a frequency dial lit once past the middle.
-  auto blueAtTop = [](const TDecoded& strip, int frame) {
-    const std::uint8_t* p = strip.Pixel(frame * 40 + 23, 3);
+  auto blueAtTop = [](const TDecoded& Strip, int Frame) {
+    const std::uint8_t* p = Strip.Pixel(Frame * 40 + 23, 3);
     return p[3] > 128 && p[0] > p[2] + 100;
   };
   EXPECT_TRUE(blueAtTop(relative, 63));
@@ -150,22 +152,30 @@ TEST(Artwork, DialPointerSweeps270DegreesAndArcsStartWhereTheyShould) {
   EXPECT_FALSE(blueAtTop(absolute, 20));
 }
 
-TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeter) {
-  const TDecoded bg = DecodeResource("Background");
-  // The 0 dB line of the graph (523, 58, 260 x 120): row 118 stands out
-  // from the rows beside it across the graph's width.
-  int brighter = 0;
-  for (int x = 530; x < 780; ++x)
-    brighter += bg.Luma(x, 118) > bg.Luma(x, 116) + 8 && bg.Luma(x, 118) > bg.Luma(x, 120) + 8;
-  EXPECT_GT(brighter, 240);
+TEST(Artwork, BackgroundLinesUpWithTheGraphAndTheMeterAtEveryScale) {
+  for (const double scale : kQuennetEqualizerScales) {
+    SCOPED_TRACE(scale);
+    auto px = [scale](double Length) { return ScaledPixels(Length, scale); };
+    const int line = px(1);
+    const TDecoded bg = Decode(QuennetEqualizerPng("Background", scale));
+    // The 0 dB line of the graph (523, 58, 260 x 120): the pixels of 1x row
+    // 118 stand out from the rows beside them across the graph's width.
+    const int row = px(118);
+    int brighter = 0;
+    for (int x = px(530); x < px(780); ++x)
+      brighter += bg.Luma(x, row) > bg.Luma(x, row - line - 1) + 8 && bg.Luma(x, row) > bg.Luma(x, row + 2 * line) + 8;
+    EXPECT_GT(brighter, px(240));
 
-  // The meter's major marks lie where the needle's centre stands for
-  // -25, -20, ..., 0 dB: 570 + round((L + 25) * 5.44) + 12 + 5.
-  const int markRow = 219 + 26 - 6;
-  for (int level = -25; level <= 0; level += 5) {
-    const int x = 570 + static_cast<int>(std::nearbyint((level + 25) * 5.44)) + 17;
-    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - 2, markRow) + 40) << level;
-    EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x + 2, markRow) + 40) << level;
+    // The meter's major marks lie where the needle's centre stands for
+    // -25, -20, ..., 0 dB: the meter box at 570, the needle at
+    // round((L + 25) * 5.44) + 12 in it, its centre 5 further, each placed
+    // on its own pixels.
+    const int markRow = px(219 + 26 - 6);
+    for (int level = -25; level <= 0; level += 5) {
+      const int x = px(570) + px(std::nearbyint((level + 25) * 5.44) + 12) + px(5);
+      EXPECT_GT(bg.Luma(x, markRow), bg.Luma(x - line - 1, markRow) + 40) << level;
+      EXPECT_GT(bg.Luma(x + line - 1, markRow), bg.Luma(x + 2 * line, markRow) + 40) << level;
+    }
   }
 }
 
@@ -186,31 +196,36 @@ TEST(Artwork, ReflectionFadesOutBeforeItsEdgesAndStaysOnTheScreen) {
   EXPECT_GT(maxInside, 20);
 }
 
-TEST(Artwork, NeedleCentreIsItsSixthColumn) {
-  const TDecoded needle = DecodeResource("Needle");
-  auto lit = [&](int x) { return needle.Luma(x, 10) * needle.Pixel(x, 10)[3]; };
-  int brightest = 0;
-  for (int x = 1; x < 10; ++x)
-    if (lit(x) > lit(brightest)) brightest = x;
-  EXPECT_EQ(brightest, 5);
-  // Transparent outside its glow.
-  EXPECT_EQ(needle.Pixel(0, 0)[3], 0);
+TEST(Artwork, NeedleCentreIsItsSixthColumnAtEveryScale) {
+  for (const double scale : kQuennetEqualizerScales) {
+    const TDecoded needle = Decode(QuennetEqualizerPng("Needle", scale));
+    const int row = needle.Height / 2;
+    auto lit = [&](int X) { return needle.Luma(X, row) * needle.Pixel(X, row)[3]; };
+    int brightest = 0;
+    for (int x = 1; x < needle.Width; ++x)
+      if (lit(x) > lit(brightest)) brightest = x;
+    // On the pixels of the sixth 1x column, as the meter's marks are drawn.
+    EXPECT_GE(brightest, ScaledPixels(5, scale)) << scale;
+    EXPECT_LT(brightest, ScaledPixels(5, scale) + ScaledPixels(1, scale)) << scale;
+    // Transparent outside its glow.
+    EXPECT_EQ(needle.Pixel(0, 0)[3], 0) << scale;
+  }
 }
 
 // Premultiplied channel C (0..3, B G R A) of a pixel, as the pictures are blended.
-double Premultiplied(const TDecoded& d, int x, int y, int c) {
-  const std::uint8_t* p = d.Pixel(x, y);
-  const double a = d.ColorType == kRgba ? p[3] : 255.0;
-  return c == 3 ? a : p[c] * a / 255.0;
+double Premultiplied(const TDecoded& D, int X, int Y, int C) {
+  const std::uint8_t* p = D.Pixel(X, Y);
+  const double a = D.ColorType == kRgba ? p[3] : 255.0;
+  return C == 3 ? a : p[C] * a / 255.0;
 }
 
 // The mean of the steepest hundredth of the luma steps between neighbours in
 // rows Top..Bottom: how sharp the edges are in the picture's own pixels (an
 // interpolating upscale halves it).
-double SteepestSteps(const TDecoded& d, int top, int bottom) {
+double SteepestSteps(const TDecoded& D, int Top, int Bottom) {
   std::vector<int> steps;
-  for (int y = top; y < bottom; ++y)
-    for (int x = 0; x + 1 < d.Width; ++x) steps.push_back(std::abs(d.Luma(x + 1, y) - d.Luma(x, y)));
+  for (int y = Top; y < Bottom; ++y)
+    for (int x = 0; x + 1 < D.Width; ++x) steps.push_back(std::abs(D.Luma(x + 1, y) - D.Luma(x, y)));
   std::sort(steps.rbegin(), steps.rend());
   const std::size_t n = std::max<std::size_t>(1, steps.size() / 100);
   double sum = 0;
@@ -220,53 +235,83 @@ double SteepestSteps(const TDecoded& d, int top, int bottom) {
 
 // The share of the aligned 2 x 2 blocks in rows Top..Bottom whose pixels
 // differ (a pixel-repeating upscale has none).
-double MixedBlocks(const TDecoded& d, int top, int bottom) {
+double MixedBlocks(const TDecoded& D, int Top, int Bottom) {
   long mixed = 0, count = 0;
-  for (int y = top; y + 1 < bottom; y += 2)
-    for (int x = 0; x + 1 < d.Width; x += 2, ++count) {
-      const int l[] = {d.Luma(x, y), d.Luma(x + 1, y), d.Luma(x, y + 1), d.Luma(x + 1, y + 1)};
+  for (int y = Top; y + 1 < Bottom; y += 2)
+    for (int x = 0; x + 1 < D.Width; x += 2, ++count) {
+      const int l[] = {D.Luma(x, y), D.Luma(x + 1, y), D.Luma(x, y + 1), D.Luma(x + 1, y + 1)};
       mixed += *std::max_element(l, l + 4) - *std::min_element(l, l + 4) > 16;
     }
   return count ? static_cast<double>(mixed) / static_cast<double>(count) : 0;
 }
 
-TEST(Artwork, TwiceTheScaleIsTheSameLayoutDrawnFiner) {
-  const char* names[] = {"Background",   "Reflection", "Glass",       "Needle", "DialRelative",
-                         "DialAbsolute", "Switch",     "LargeButton", "Button"};
-  for (const char* name : names) {
-    const TDecoded one = Decode(QuennetEqualizerPng(name, 1)), two = Decode(QuennetEqualizerPng(name, 2));
-    ASSERT_EQ(two.Width, 2 * one.Width) << name;
-    ASSERT_EQ(two.Height, 2 * one.Height) << name;
-    EXPECT_EQ(two.ColorType, one.ColorType) << name;
-    // A 2:1 box-downscale of 2x is the 1x picture, but for the finer edges.
-    double difference = 0;
-    for (int y = 0; y < one.Height; ++y)
-      for (int x = 0; x < one.Width; ++x)
-        for (int c = 0; c < 4; ++c) {
-          const double box = (Premultiplied(two, 2 * x, 2 * y, c) + Premultiplied(two, 2 * x + 1, 2 * y, c) +
-                              Premultiplied(two, 2 * x, 2 * y + 1, c) + Premultiplied(two, 2 * x + 1, 2 * y + 1, c)) /
-                             4;
-          difference += std::abs(box - Premultiplied(one, x, y, c));
+// The mean absolute difference per premultiplied channel between B and A
+// box-resampled to B's size (A's pixels weighed by how much of each lies in
+// a pixel of B).
+double ResampledDifference(const TDecoded& A, const TDecoded& B) {
+  const double sx = static_cast<double>(A.Width) / B.Width, sy = static_cast<double>(A.Height) / B.Height;
+  auto weight = [](int U, int I, double S) {
+    return std::max(0.0, std::min(U + 1.0, (I + 1) * S) - std::max(U * 1.0, I * S));
+  };
+  double difference = 0;
+  for (int y = 0; y < B.Height; ++y) {
+    const int v0 = static_cast<int>(y * sy), v1 = std::min(A.Height, static_cast<int>(std::ceil((y + 1) * sy)));
+    for (int x = 0; x < B.Width; ++x) {
+      const int u0 = static_cast<int>(x * sx), u1 = std::min(A.Width, static_cast<int>(std::ceil((x + 1) * sx)));
+      double box[4] = {}, n = 0;
+      for (int v = v0; v < v1; ++v)
+        for (int u = u0; u < u1; ++u) {
+          const double w = weight(u, x, sx) * weight(v, y, sy);
+          for (int c = 0; c < 4; ++c) box[c] += w * Premultiplied(A, u, v, c);
+          n += w;
         }
-    EXPECT_LT(difference / (4.0 * one.Width * one.Height), 3.0) << name;
+      for (int c = 0; c < 4; ++c) difference += std::abs(box[c] / n - Premultiplied(B, x, y, c));
+    }
   }
-  // Not an upscale: the band captions' and the dials' edges are as sharp in
-  // 2x pixels as in 1x ones, and detail lies within 2 x 2 blocks.
-  struct TBand {
+  return difference / (4.0 * B.Width * B.Height);
+}
+
+TEST(Artwork, EveryScaleIsTheSameLayoutDrawnFiner) {
+  const struct {
     const char* Name;
-    int Top, Bottom;  // 1x rows
-  } bands[] = {{"Background", 20, 36}, {"DialAbsolute", 0, 40}, {"DialRelative", 0, 40}};
-  for (const TBand& b : bands) {
-    const TDecoded one = Decode(QuennetEqualizerPng(b.Name, 1)), two = Decode(QuennetEqualizerPng(b.Name, 2));
-    const double ratio = SteepestSteps(two, 2 * b.Top, 2 * b.Bottom) / SteepestSteps(one, b.Top, b.Bottom);
-    const double mixed = MixedBlocks(two, 2 * b.Top, 2 * b.Bottom);
-    EXPECT_GT(ratio, 0.8) << b.Name << " " << b.Top;
-    EXPECT_GT(mixed, 0.02) << b.Name << " " << b.Top;
+    int Frames;
+  } pictures[] = {{"Background", 1},    {"Reflection", 1}, {"Glass", 1},       {"Needle", 1}, {"DialRelative", 64},
+                  {"DialAbsolute", 64}, {"Switch", 2},     {"LargeButton", 2}, {"Button", 2}};
+  for (const double scale : kQuennetEqualizerScales) {
+    if (scale == 1.0) continue;
+    SCOPED_TRACE(scale);
+    for (const auto& p : pictures) {
+      const TDecoded one = Decode(QuennetEqualizerPng(p.Name, 1)), more = Decode(QuennetEqualizerPng(p.Name, scale));
+      // Each frame has the pixels the editor gives its control.
+      ASSERT_EQ(more.Width, p.Frames * ScaledPixels(one.Width / p.Frames, scale)) << p.Name;
+      ASSERT_EQ(more.Height, ScaledPixels(one.Height, scale)) << p.Name;
+      EXPECT_EQ(more.ColorType, one.ColorType) << p.Name;
+      // Box-resampled to 1x it is the 1x picture, but for the finer edges and
+      // the lines that keep to whole pixels (the needle's core does so in a
+      // picture of 10 columns: its centre is checked below instead).
+      if (std::string_view(p.Name) != "Needle") {
+        EXPECT_LT(ResampledDifference(more, one), 6.5) << p.Name;
+      }
+    }
+    // Not an upscale: the band captions' and the dials' edges are as sharp
+    // in its pixels as in 1x ones (an interpolating upscale softens them).
+    struct TBand {
+      const char* Name;
+      int Top, Bottom;  // 1x rows
+    } bands[] = {{"Background", 20, 36}, {"DialAbsolute", 0, 40}, {"DialRelative", 0, 40}};
+    for (const TBand& b : bands) {
+      const TDecoded one = Decode(QuennetEqualizerPng(b.Name, 1)), more = Decode(QuennetEqualizerPng(b.Name, scale));
+      const double ratio = SteepestSteps(more, ScaledPixels(b.Top, scale), ScaledPixels(b.Bottom, scale)) /
+                           SteepestSteps(one, b.Top, b.Bottom);
+      EXPECT_GT(ratio, 0.8) << b.Name;
+      // And no pixel-repeating one: detail lies within 2 x 2 blocks at 2x and above.
+      if (scale >= 2) {
+        EXPECT_GT(MixedBlocks(more, ScaledPixels(b.Top, scale), ScaledPixels(b.Bottom, scale)), 0.02) << b.Name;
+      }
+    }
   }
-  const TDecoded three = Decode(QuennetEqualizerPng("Background", 3));
-  EXPECT_EQ(three.Width, 3 * 854);
-  EXPECT_EQ(three.Height, 3 * 357);
   EXPECT_THROW(QuennetEqualizerPng("Background", 4), std::logic_error);
+  EXPECT_THROW(QuennetEqualizerStrips(1.1), std::logic_error);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "framework/Kiv_VSTEffect.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
+#include "png/Kiv_GuiPng.h"
+#include "rendering/Kiv_GuiScaling.h"
 #include "toolkit/Kiv_Menus.h"
 #include "toolkit/Kiv_VirtualKeys.h"
 
@@ -48,17 +50,17 @@ std::vector<std::pair<int, int>>* gSizeWindow = nullptr;
 // The host's vendor text; empty answers nothing.
 const char* gVendor = "";
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr,
-                                    float opt) {
-  if (opcode == amAutomate && gAutomation) gAutomation->push_back({index, opt});
-  if (opcode == amSizeWindow && gSizeWindow) gSizeWindow->emplace_back(index, static_cast<int>(value));
-  if (gGestures && (opcode == amAutomate || opcode == amBeginEdit || opcode == amEndEdit))
-    gGestures->push_back((opcode == amAutomate ? "A" : opcode == amBeginEdit ? "B" : "E") + std::to_string(index));
-  if (opcode == amGetVendorString && *gVendor && ptr) {
-    std::strcpy(static_cast<char*>(ptr), gVendor);
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr,
+                                    float Opt) {
+  if (Opcode == amAutomate && gAutomation) gAutomation->push_back({Index, Opt});
+  if (Opcode == amSizeWindow && gSizeWindow) gSizeWindow->emplace_back(Index, static_cast<int>(Value));
+  if (gGestures && (Opcode == amAutomate || Opcode == amBeginEdit || Opcode == amEndEdit))
+    gGestures->push_back((Opcode == amAutomate ? "A" : Opcode == amBeginEdit ? "B" : "E") + std::to_string(Index));
+  if (Opcode == amGetVendorString && *gVendor && Ptr) {
+    std::strcpy(static_cast<char*>(Ptr), gVendor);
     return 1;
   }
-  return opcode == amVersion ? 2400 : 0;
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 class EqEditor : public ::testing::Test {
@@ -89,9 +91,9 @@ class EqEditor : public ::testing::Test {
     std::filesystem::remove_all(Settings);
   }
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
   }
   void OpenEditor() {
     ASSERT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 1);
@@ -100,52 +102,52 @@ class EqEditor : public ::testing::Test {
     Idle();
   }
   void Idle() { Dispatch(effEditIdle); }
-  void Set(int index, float value) { Module->SetParameterAutomated(index, value); }
-  float Get(int index) const { return Module->GetParameter(index); }
+  void Set(int Index, float Value) { Module->SetParameterAutomated(Index, Value); }
+  float Get(int Index) const { return Module->GetParameter(Index); }
 
   // The pointer at form coordinates; each step ends with an idle call.
-  void MoveTo(int x, int y) {
-    Screen.MovePointer(kHostLeft + x, kHostTop + y);
+  void MoveTo(int X, int Y) {
+    Screen.MovePointer(kHostLeft + X, kHostTop + Y);
     Idle();
   }
-  void Press(int button, TShiftState modifiers = 0) {
-    Screen.SetModifiers(modifiers);
-    Screen.PressButton(button);
+  void Press(int Button, TShiftState Modifiers = 0) {
+    Screen.SetModifiers(Modifiers);
+    Screen.PressButton(Button);
     Idle();
   }
-  void Release(int button) {
-    Screen.ReleaseButton(button);
+  void Release(int Button) {
+    Screen.ReleaseButton(Button);
     Screen.SetModifiers(0);
     Idle();
   }
-  void ClickOn(const TControl& control, int button = 1, TShiftState modifiers = 0) {
-    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
-    Press(button, modifiers);
-    Release(button);
+  void ClickOn(const TControl& Control, int Button = 1, TShiftState Modifiers = 0) {
+    MoveTo(Control.GetLeft() + Control.GetWidth() / 2, Control.GetTop() + Control.GetHeight() / 2);
+    Press(Button, Modifiers);
+    Release(Button);
   }
-  void DoubleClickOn(const TControl& control) {
-    MoveTo(control.GetLeft() + control.GetWidth() / 2, control.GetTop() + control.GetHeight() / 2);
+  void DoubleClickOn(const TControl& Control) {
+    MoveTo(Control.GetLeft() + Control.GetWidth() / 2, Control.GetTop() + Control.GetHeight() / 2);
     Press(1);
     Release(1);
     Screen.PressButton(1, true);
     Idle();
     Release(1);
   }
-  void Key(std::uint16_t key, char32_t character = 0) {
-    Screen.KeyDown(key, character);
-    Screen.KeyUp(key);
+  void Key(std::uint16_t Key, char32_t Character = 0) {
+    Screen.KeyDown(Key, Character);
+    Screen.KeyUp(Key);
     Idle();
   }
-  void Type(const std::string& text) {
-    for (char c : text) {
+  void Type(const std::string& Text) {
+    for (char c : Text) {
       const auto u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
       Key(std::isalnum(u) ? u : 0xBE, static_cast<char32_t>(c));  // punctuation: any key of its own
     }
   }
-  TMenuItem* MenuItem(const char* caption) {
+  TMenuItem* MenuItem(const char* Caption) {
     TMenuItem* items = Form->PopupFilter()->GetItems();
     for (int i = 0; i < items->Count(); ++i)
-      if (items->GetItem(i)->GetCaption() == caption) return items->GetItem(i);
+      if (items->GetItem(i)->GetCaption() == Caption) return items->GetItem(i);
     return nullptr;
   }
   std::vector<std::string> CheckedItems() {
@@ -194,14 +196,14 @@ class EqEditorGestures : public EqEditor, public ::testing::WithParamInterface<b
 };
 
 // "B4 A4 ... E4": one gesture on Index with at least one value.
-::testing::AssertionResult OneGesture(const std::vector<std::string>& seen, int index) {
-  const std::string i = std::to_string(index);
+::testing::AssertionResult OneGesture(const std::vector<std::string>& Seen, int Index) {
+  const std::string i = std::to_string(Index);
   std::string text;
-  for (const std::string& s : seen) text += s + " ";
-  if (seen.size() < 3 || seen.front() != "B" + i || seen.back() != "E" + i)
-    return ::testing::AssertionFailure() << "expected one gesture on " << index << ", saw " << text;
-  for (std::size_t k = 1; k + 1 < seen.size(); ++k)
-    if (seen[k] != "A" + i) return ::testing::AssertionFailure() << "saw " << text;
+  for (const std::string& s : Seen) text += s + " ";
+  if (Seen.size() < 3 || Seen.front() != "B" + i || Seen.back() != "E" + i)
+    return ::testing::AssertionFailure() << "expected one gesture on " << Index << ", saw " << text;
+  for (std::size_t k = 1; k + 1 < Seen.size(); ++k)
+    if (Seen[k] != "A" + i) return ::testing::AssertionFailure() << "saw " << text;
   return ::testing::AssertionSuccess();
 }
 
@@ -475,90 +477,190 @@ TEST_F(EqEditor, ValueEntryOpensOnTheValueAndCancels) {
   EXPECT_EQ(Get(14), 3.0f);
 }
 
-// A's 2:1 box-downscale against B, mean absolute difference per channel.
-double DownscaledDifference(const TGuiPixelMapMemory& A, const TGuiPixelMapMemory& B) {
+// A (drawn at a larger scale) box-resampled to B's size against B: the mean
+// absolute difference per channel. Each pixel of B is the mean of the part of
+// A it covers, A's pixels weighed by how much of them lies in it.
+double ResampledDifference(const TGuiPixelMapMemory& A, const TGuiPixelMapMemory& B) {
+  const double sx = static_cast<double>(A.Width()) / B.Width(), sy = static_cast<double>(A.Height()) / B.Height();
+  // Pixel u's share of the span i covers at ratio s.
+  auto weight = [](int U, int I, double S) {
+    return std::max(0.0, std::min(U + 1.0, (I + 1) * S) - std::max(U * 1.0, I * S));
+  };
   double sum = 0;
-  for (int y = 0; y < B.Height(); ++y)
+  for (int y = 0; y < B.Height(); ++y) {
+    const int v0 = static_cast<int>(y * sy), v1 = std::min(A.Height(), static_cast<int>(std::ceil((y + 1) * sy)));
     for (int x = 0; x < B.Width(); ++x) {
-      const TPixel32 b = B.ScanLine(y)[x];
-      const TPixel32* p[] = {&A.ScanLine(2 * y)[2 * x], &A.ScanLine(2 * y)[2 * x + 1], &A.ScanLine(2 * y + 1)[2 * x],
-                             &A.ScanLine(2 * y + 1)[2 * x + 1]};
-      sum += std::abs((p[0]->R + p[1]->R + p[2]->R + p[3]->R) / 4.0 - b.R) +
-             std::abs((p[0]->G + p[1]->G + p[2]->G + p[3]->G) / 4.0 - b.G) +
-             std::abs((p[0]->B + p[1]->B + p[2]->B + p[3]->B) / 4.0 - b.B);
+      const int u0 = static_cast<int>(x * sx), u1 = std::min(A.Width(), static_cast<int>(std::ceil((x + 1) * sx)));
+      double r = 0, g = 0, b = 0, n = 0;
+      for (int v = v0; v < v1; ++v)
+        for (int u = u0; u < u1; ++u) {
+          const double w = weight(u, x, sx) * weight(v, y, sy);
+          const TPixel32 p = A.ScanLine(v)[u];
+          r += w * p.R, g += w * p.G, b += w * p.B, n += w;
+        }
+      const TPixel32 q = B.ScanLine(y)[x];
+      sum += (std::abs(r / n - q.R) + std::abs(g / n - q.G) + std::abs(b / n - q.B)) / 3;
     }
-  return sum / (3.0 * B.Width() * B.Height());
+  }
+  return sum / (static_cast<double>(B.Width()) * B.Height());
 }
 
-TEST_F(EqEditor, AtTheHostsContentScaleOfTwo) {
+// An embedded picture, decoded.
+class TDecodedPng {
+ public:
+  explicit TDecodedPng(TResourceBytes Png) {
+    TPortableNetworkGraphicPixel32 image;
+    image.LoadFromMemory(Png.data(), Png.size());
+    FWidth = image.GetWidth();
+    FHeight = image.GetHeight();
+    FBgra.resize(static_cast<std::size_t>(FWidth) * FHeight * 4);
+    image.DrawToBuffer(FBgra.data());
+  }
+  int Width() const { return FWidth; }
+  // Every pixel of R has the colour of the holes the opaque controls sit in.
+  bool IsWell(const TRect& R) const {
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) {
+        const std::uint8_t* p = &FBgra[(static_cast<std::size_t>(y) * FWidth + x) * 4];
+        if (std::abs(p[2] - 52) > 2 || std::abs(p[1] - 54) > 2 || std::abs(p[0] - 58) > 2) return false;
+      }
+    return true;
+  }
+
+ private:
+  int FWidth = 0, FHeight = 0;
+  std::vector<std::uint8_t> FBgra;
+};
+
+void Copy(const TGuiPixelMapMemory& Picture, TGuiPixelMapMemory& Into) {
+  Into.SetSize(Picture.Width(), Picture.Height());
+  Into.Draw(Picture, 0, 0);
+}
+
+TEST(EqEditorScale, TheHostsFactorPicksTheNearestDrawnScale) {
+  const struct {
+    double Factor, Scale;
+  } cases[] = {{1.0, 1.0},   {1.1, 1.0},  {1.125, 1.0}, {1.2, 1.25},         {1.4, 1.5},
+               {1.75, 1.75}, {2.2, 2.0},  {2.3, 2.5},   {2.75, 2.5},         {3.5, 3.0},
+               {0.5, 1.0},   {-2.0, 1.0}, {0.0, 1.0},   {std::nan(""), 1.0}, {HUGE_VAL, 3.0}};
+  for (const auto& c : cases) EXPECT_EQ(NearestQuennetEqualizerScale(c.Factor), c.Scale) << c.Factor;
+  EXPECT_FALSE(TFmQuennetEqualizer::SupportedScale(1.1));
+  EXPECT_TRUE(TFmQuennetEqualizer::SupportedScale(2.5));
+}
+
+TEST_F(EqEditor, AtEveryScaleTheSameLayoutOnWholePixels) {
   Set(7, 250.0f);
   Set(9, 6.0f);
   Set(6, 1.0f);
   OpenEditor();
   Form->PaintNow();
-  TGuiPixelMapMemory one;
-  one.SetSize(Form->GetPicture().Width(), Form->GetPicture().Height());
-  one.Draw(Form->GetPicture(), 0, 0);
+  TGuiPixelMapMemory one, shifted;
+  Copy(Form->GetPicture(), one);
+  Copy(one, shifted);
+  shifted.Draw(one, 2, 0);
   Dispatch(effEditClose);
-  Host = Screen.CreateHostWindow(kHostLeft, kHostTop, 1708, 714);
-
-  // The factor comes before the size is asked: the largest whole scale not above it, up to 3.
-  ERect* rect = nullptr;
-  for (const auto& [factor, scale] : {std::pair{1.5f, 1}, {3.5f, 3}, {std::nanf(""), 1}, {2.0f, 2}}) {
-    EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, factor), 1);
-    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
-    EXPECT_EQ(rect->Right, 854 * scale) << factor;
-    EXPECT_EQ(rect->Bottom, 357 * scale) << factor;
-  }
   EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, 0, nullptr, 2.0f), 0) << "another message";
-  OpenEditor();
-  ASSERT_EQ(Form->Scale(), 2);
-  EXPECT_EQ(Form->GetClientWidth(), 1708);
-  EXPECT_EQ(Form->GetClientHeight(), 714);
-  ASSERT_NE(Screen.Window(Form->WindowHandle()), nullptr);
-  EXPECT_EQ(Screen.Window(Form->WindowHandle())->Bounds(), (TRect{0, 0, 1708, 714})) << "the child window";
-  const TControl* dial = Form->DialGain(2);
-  EXPECT_EQ(dial->GetBoundsRect(), (TRect{2 * 178, 2 * 235, 2 * 218, 2 * 275}));
-  Form->PaintNow();
-  const TGuiPixelMapMemory& two = Form->GetPicture();
-  ASSERT_EQ(two.Width(), 1708);
-  EXPECT_LT(DownscaledDifference(two, one), 4.0) << "the same layout";
 
-  // Hit areas and drags follow: 80 pixels up are the 40 of 1x, 3 dB.
-  const int x = dial->GetLeft() + 40, y = dial->GetTop() + 40;
-  MoveTo(x, y);
-  Press(1);
-  MoveTo(x, y - 80);
-  Release(1);
-  EXPECT_NEAR(Get(9), 9.0f, 1e-4f);
-  DoubleClickOn(*dial);
-  ASSERT_TRUE(Form->ValueEntry()->IsOpen());
-  EXPECT_EQ(Form->ValueEntry()->GetBoundsRect(), (TRect{2 * 170, 2 * 247, 2 * 226, 2 * 263}));
-  EXPECT_EQ(Form->ValueEntry()->GetFont().Height(), -22);
-  EXPECT_EQ(Form->LbTypeValue(1)->GetFont().Height(), -22);
-  Type("-2");
-  Key(VK_RETURN, U'\r');
-  EXPECT_EQ(Get(9), -2.0f);
+  for (const double scale : kQuennetEqualizerScales) {
+    if (scale == 1.0) continue;
+    SCOPED_TRACE(scale);
+    auto px = [scale](int Length) { return ScaledPixels(Length, scale); };
+    const int width = px(854), height = px(357);
+    Host = Screen.CreateHostWindow(kHostLeft, kHostTop, width, height);
+    // The factor comes before the size is asked.
+    EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr,
+                       static_cast<float>(scale)),
+              1);
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->Right, width);
+    EXPECT_EQ(rect->Bottom, height);
+    OpenEditor();
+    ASSERT_EQ(Form->Scale(), scale);
+    EXPECT_EQ(Form->GetClientWidth(), width);
+    EXPECT_EQ(Form->GetClientHeight(), height);
+    ASSERT_NE(Screen.Window(Form->WindowHandle()), nullptr);
+    EXPECT_EQ(Screen.Window(Form->WindowHandle())->Bounds(), (TRect{0, 0, width, height})) << "the child window";
+
+    // Every stitched control on its pixels by the one rule, its frame as large as it.
+    const TDecodedPng background(QuennetEqualizerPng("Background", scale));
+    ASSERT_EQ(background.Width(), width);
+    for (int b = 1; b <= 5; ++b) {
+      const TGuiStitchedDial* dial = Form->DialGain(b);
+      const int left = 18 + 80 * b;
+      EXPECT_EQ(dial->GetBoundsRect(), (TRect{px(left), px(235), px(left) + px(40), px(235) + px(40)}));
+      // The opaque switches and buttons cover their holes in the panel to the
+      // pixel: no hole's colour around them, none of the chamfer under them.
+      for (const TControl* c : {static_cast<const TControl*>(Form->SwitchEnabled(b)),
+                                static_cast<const TControl*>(Form->BtInvertGain(b))}) {
+        const TRect r = c->GetBoundsRect();
+        EXPECT_TRUE(background.IsWell(r)) << c->GetName();
+        EXPECT_FALSE(background.IsWell({r.Left - 1, r.Top, r.Left, r.Bottom})) << c->GetName();
+        EXPECT_FALSE(background.IsWell({r.Right, r.Top, r.Right + 1, r.Bottom})) << c->GetName();
+        EXPECT_FALSE(background.IsWell({r.Left, r.Top - 1, r.Right, r.Top})) << c->GetName();
+        EXPECT_FALSE(background.IsWell({r.Left, r.Bottom, r.Right, r.Bottom + 1})) << c->GetName();
+      }
+    }
+    const TRect meterSwitch = Form->Switch()->GetBoundsRect();
+    EXPECT_EQ(meterSwitch, (TRect{px(531), px(208), px(531) + px(23), px(208) + px(57)}));
+    EXPECT_TRUE(background.IsWell(meterSwitch));
+    EXPECT_FALSE(background.IsWell({meterSwitch.Right, meterSwitch.Top, meterSwitch.Right + 1, meterSwitch.Bottom}));
+    for (int i = 0; i < Form->ComponentCount(); ++i) {
+      if (const auto* c = dynamic_cast<const TGuiCustomStitchedControl*>(Form->Components(i))) {
+        EXPECT_EQ(c->GetStitchedItem()->GlyphSize(), (TPoint{c->GetWidth(), c->GetHeight()})) << c->GetName();
+      }
+    }
+    EXPECT_EQ(Form->LbTypeValue(1)->GetFont().Height(), -px(11));
+    Form->PaintNow();
+    ASSERT_EQ(Form->GetPicture().Width(), width);
+    // The same layout: nearer to 1x than 1x is to itself two pixels aside.
+    const double difference = ResampledDifference(Form->GetPicture(), one);
+    EXPECT_LT(difference, 5.5);
+    EXPECT_LT(difference, 0.65 * ResampledDifference(Form->GetPicture(), shifted));
+
+    // Hit areas and drags follow: 40 pixels of 1x up are 3 dB.
+    const TGuiStitchedDial* dial = Form->DialGain(2);
+    const int x = dial->GetLeft() + px(20), y = dial->GetTop() + px(20);
+    MoveTo(x, y);
+    Press(1);
+    MoveTo(x, y - px(40));
+    Release(1);
+    EXPECT_NEAR(Get(9), 9.0f, 0.05f);
+    DoubleClickOn(*dial);
+    ASSERT_TRUE(Form->ValueEntry()->IsOpen());
+    EXPECT_EQ(Form->ValueEntry()->GetBoundsRect(),
+              (TRect{dial->GetLeft() - px(8), dial->GetTop() + px(12), dial->GetLeft() - px(8) + px(56),
+                     dial->GetTop() + px(12) + px(16)}));
+    EXPECT_EQ(Form->ValueEntry()->GetFont().Height(), -px(11));
+    Type("6");
+    Key(VK_RETURN, U'\r');
+    EXPECT_EQ(Get(9), 6.0f);
+    Dispatch(effEditClose);
+  }
 
   // A change while open: the form anew in the same window at the new size, the host asked to follow.
+  OpenEditor();
+  ASSERT_EQ(Form->Scale(), 3.0);
+  Set(9, -2.0f);
   std::vector<std::pair<int, int>> sizes;
   gSizeWindow = &sizes;
-  EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f), 1);
+  EXPECT_EQ(Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.5f), 1);
   gSizeWindow = nullptr;
   Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
   ASSERT_NE(Form, nullptr);
-  EXPECT_EQ(Form->Scale(), 1);
+  EXPECT_EQ(Form->Scale(), 1.5);
   EXPECT_EQ(Form->GetParentWindow(), Host);
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{854, 357}}));
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1281, 536}}));
+  ERect* rect = nullptr;
   ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
-  EXPECT_EQ(rect->Right, 854);
+  EXPECT_EQ(rect->Right, 1281);
   Idle();
   EXPECT_EQ(Form->DialGain(2)->GetValue(), -2.0f);
   int children = 0;
   for (const THeadlessWindow* window : Screen.Windows())
     if (!window->IsDestroyed() && window->Parent() == Host) {
       ++children;
-      EXPECT_EQ(window->Bounds(), (TRect{0, 0, 854, 357}));
+      EXPECT_EQ(window->Bounds(), (TRect{0, 0, 1281, 536}));
     }
   EXPECT_EQ(children, 1);
 }
@@ -571,22 +673,51 @@ TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
   TPopupMenu* menu = Form->PopupSize();
   ASSERT_TRUE(menu->IsShowing());
   TMenuItem* items = menu->GetItems();
-  ASSERT_EQ(items->Count(), 3);
-  EXPECT_EQ(items->GetItem(0)->GetCaption(), "Size: 100%");
+  std::vector<std::string> captions;
+  for (int i = 0; i < items->Count(); ++i) captions.push_back(items->GetItem(i)->GetCaption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Size: 100%", "Size: 125%", "Size: 150%", "Size: 175%", "Size: 200%",
+                                                "Size: 250%", "Size: 300%"}));
   EXPECT_TRUE(items->GetItem(0)->GetChecked());
+  const TRect item150 = menu->ItemRect(2);
   std::vector<std::pair<int, int>> sizes;
   gSizeWindow = &sizes;
-  menu->Choose(items->GetItem(1));
+  menu->Choose(items->GetItem(4));
   Idle();
-  gSizeWindow = nullptr;
   Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
   ASSERT_NE(Form, nullptr);
   EXPECT_EQ(Form->Scale(), 2);
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1708, 714}}));
-  std::ifstream file(Settings + "/sorvel-lite/editor.conf");
-  std::string line;
-  std::getline(file, line);
-  EXPECT_EQ(line, "scale=200");
+  auto remembered = [this] {
+    std::ifstream file(Settings + "/sorvel-lite/editor.conf");
+    std::string line;
+    std::getline(file, line);
+    return line;
+  };
+  EXPECT_EQ(remembered(), "scale=200");
+
+  // At 2x the menu is drawn at 2x, and the pointer chooses in its pixels.
+  MoveTo(1400, 40);
+  Press(3);
+  Release(3);
+  menu = Form->PopupSize();
+  ASSERT_TRUE(menu->IsShowing());
+  EXPECT_EQ(menu->GetScale(), 2.0);
+  const TRect doubled = menu->ItemRect(2);
+  EXPECT_EQ(doubled, (TRect{2 * item150.Left, 2 * item150.Top, 2 * item150.Right, 2 * item150.Bottom}));
+  const TPoint at = menu->GetPopupPoint();
+  Screen.MovePointer(at.X + doubled.Left + 4, at.Y + doubled.Bottom - 4);
+  Idle();
+  EXPECT_EQ(menu->GetHighlighted(), 2);
+  Screen.PressButton(1);
+  Screen.ReleaseButton(1);
+  Idle();
+  Idle();
+  gSizeWindow = nullptr;
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  ASSERT_NE(Form, nullptr);
+  EXPECT_EQ(Form->Scale(), 1.5);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1708, 714}, {1281, 536}}));
+  EXPECT_EQ(remembered(), "scale=150");
 
   // The next instance opens at the remembered size; the host's factor still wins.
   Dispatch(effClose);
@@ -595,10 +726,56 @@ TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
   Dispatch(effOpen);
   ERect* rect = nullptr;
   ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
-  EXPECT_EQ(rect->Right, 1708);
+  EXPECT_EQ(rect->Right, 1281);
+  EXPECT_EQ(rect->Bottom, 536);
   Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f);
   ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
   EXPECT_EQ(rect->Right, 854);
+}
+
+// A desk whose resource database says Xft.dpi.
+class TDpiWindowSystem : public THeadlessWindowSystem {
+ public:
+  TDpiWindowSystem(THeadlessScreen& Screen, double Factor) : THeadlessWindowSystem(Screen), FFactor(Factor) {}
+  double GetContentScale() const override { return FFactor; }
+
+ private:
+  double FFactor;
+};
+
+TEST_F(EqEditor, WithoutTheHostsFactorTheUsersThenTheSystemsNearestScale) {
+  const struct {
+    const char* File;  // the remembered size, nullptr for none
+    const char* GdkScale;
+    double Desktop;  // Xft.dpi / 96
+    int Width, Height;
+  } cases[] = {{nullptr, nullptr, 1.0, 854, 357},         {nullptr, nullptr, 1.25, 1068, 446},
+               {nullptr, nullptr, 144 / 96.0, 1281, 536}, {nullptr, nullptr, 1.4, 1281, 536},
+               {nullptr, "2", 1.25, 1708, 714},           {nullptr, "4", 1.0, 2562, 1071},
+               {"scale=175\n", "2", 1.25, 1495, 625},     {"scale=260\n", nullptr, 1.0, 2135, 893}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    Dispatch(effClose);
+    std::filesystem::remove_all(Settings);
+    if (c.File) {
+      std::filesystem::create_directories(Settings + "/sorvel-lite");
+      std::ofstream(Settings + "/sorvel-lite/editor.conf") << c.File;
+    }
+    if (c.GdkScale)
+      ::setenv("GDK_SCALE", c.GdkScale, 1);
+    else
+      ::unsetenv("GDK_SCALE");
+    SetWindowSystemFactory([this, &c] { return std::make_unique<TDpiWindowSystem>(Screen, c.Desktop); });
+    Effect = CreateSorvelLiteEffect(HostCallback, 1);
+    Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
+    Dispatch(effOpen);
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->Right, c.Width);
+    EXPECT_EQ(rect->Bottom, c.Height);
+  }
+  ::unsetenv("GDK_SCALE");
+  SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
 }
 
 TEST(EqEditorSettings, ScaleFileAndSystemScale) {

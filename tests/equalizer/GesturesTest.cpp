@@ -37,9 +37,9 @@ class TRecordingController : public IQuennetEqualizerController {
   }
 
  private:
-  void Log(const char* kind, int index) {
+  void Log(const char* Kind, int Index) {
     if (!FText.empty()) FText += ' ';
-    FText += kind + std::to_string(index);
+    FText += Kind + std::to_string(Index);
   }
   std::string FText;
 };
@@ -48,7 +48,7 @@ using TClock = TEditorGestures::TClock;
 
 TEST(EditorGestures, EachKindOpensAndClosesItsGesture) {
   const TClock::time_point t0{};
-  const auto ms = [t0](int m) { return t0 + std::chrono::milliseconds(m); };
+  const auto ms = [t0](int M) { return t0 + std::chrono::milliseconds(M); };
   const auto pause = TEditorGestures::kBurstPause;
   struct TCase {
     const char* What;
@@ -58,63 +58,63 @@ TEST(EditorGestures, EachKindOpensAndClosesItsGesture) {
   };
   const TCase cases[] = {
       {"a drag begins at its first change and ends on release",
-       [](TEditorGestures& g, TClock::time_point t, std::chrono::milliseconds) {
-         g.Press(4);
-         g.Change(4, 1, t);
-         g.Change(4, 2, t);
-         g.Release(4);
+       [](TEditorGestures& G, TClock::time_point T, std::chrono::milliseconds) {
+         G.Press(4);
+         G.Change(4, 1, T);
+         G.Change(4, 2, T);
+         G.Release(4);
        },
        "B4 V4 V4 E4"},
       {"a press and release without a change tell the host nothing",
-       [](TEditorGestures& g, TClock::time_point, std::chrono::milliseconds) {
-         g.Press(4);
-         g.Release(4);
+       [](TEditorGestures& G, TClock::time_point, std::chrono::milliseconds) {
+         G.Press(4);
+         G.Release(4);
        },
        ""},
       {"a burst ends only once its pause has passed since its last step",
-       [](TEditorGestures& g, TClock::time_point t, std::chrono::milliseconds p) {
-         g.Change(9, 1, t);
-         g.Tick(t + p / 2);
-         g.Change(9, 2, t + p / 2);
-         g.Tick(t + p);  // a pause since the first step, not since the last
-         g.Tick(t + p + p / 2);
+       [](TEditorGestures& G, TClock::time_point T, std::chrono::milliseconds P) {
+         G.Change(9, 1, T);
+         G.Tick(T + P / 2);
+         G.Change(9, 2, T + P / 2);
+         G.Tick(T + P);  // a pause since the first step, not since the last
+         G.Tick(T + P + P / 2);
        },
        "B9 V9 V9 E9"},
       {"a drag that starts during a burst ends the burst first",
-       [](TEditorGestures& g, TClock::time_point t, std::chrono::milliseconds) {
-         g.Change(9, 1, t);
-         g.Press(9);
-         g.Change(9, 2, t);
-         g.Release(9);
+       [](TEditorGestures& G, TClock::time_point T, std::chrono::milliseconds) {
+         G.Change(9, 1, T);
+         G.Press(9);
+         G.Change(9, 2, T);
+         G.Release(9);
        },
        "B9 V9 E9 B9 V9 E9"},
       {"single changes are whole gestures, or join the one open",
-       [](TEditorGestures& g, TClock::time_point t, std::chrono::milliseconds) {
-         g.Once(6, 1);
-         g.Press(9);
-         g.Change(9, 1, t);
-         g.Once(9, -1);
-         g.Release(9);
+       [](TEditorGestures& G, TClock::time_point T, std::chrono::milliseconds) {
+         G.Once(6, 1);
+         G.Press(9);
+         G.Change(9, 1, T);
+         G.Once(9, -1);
+         G.Release(9);
        },
        "B6 V6 E6 B9 V9 V9 E9"},
       {"Finish ends a burst at once, and nothing else",
-       [](TEditorGestures& g, TClock::time_point t, std::chrono::milliseconds) {
-         g.Finish(3);
-         g.Change(3, 1, t);
-         g.Finish(3);
-         g.Press(4);
-         g.Change(4, 1, t);
-         g.Finish(4);
+       [](TEditorGestures& G, TClock::time_point T, std::chrono::milliseconds) {
+         G.Finish(3);
+         G.Change(3, 1, T);
+         G.Finish(3);
+         G.Press(4);
+         G.Change(4, 1, T);
+         G.Finish(4);
        },
        "B3 V3 E3 B4 V4", "E4"},
       {"EndAll ends drags and bursts still open; unknown indices are ignored",
-       [](TEditorGestures& g, TClock::time_point t, std::chrono::milliseconds) {
-         g.Press(1);
-         g.Change(1, 1, t);
-         g.Change(2, 1, t);
-         g.Change(-1, 1, t);
-         g.Once(kEqParameterCount, 1);
-         g.EndAll();
+       [](TEditorGestures& G, TClock::time_point T, std::chrono::milliseconds) {
+         G.Press(1);
+         G.Change(1, 1, T);
+         G.Change(2, 1, T);
+         G.Change(-1, 1, T);
+         G.Once(kEqParameterCount, 1);
+         G.EndAll();
        },
        "B1 V1 B2 V2 E1 E2"},
   };
@@ -132,12 +132,12 @@ TEST(EditorGestures, EachKindOpensAndClosesItsGesture) {
 // The module as a controller, with a host that logs begin, automate and end.
 std::string* gHostLog = nullptr;
 
-TVstIntPtr KIV_VSTCALL LoggingHost(PVSTEffect, std::int32_t opcode, std::int32_t index, TVstIntPtr, void*, float) {
-  if (gHostLog && (opcode == amBeginEdit || opcode == amAutomate || opcode == amEndEdit)) {
+TVstIntPtr KIV_VSTCALL LoggingHost(PVSTEffect, std::int32_t Opcode, std::int32_t Index, TVstIntPtr, void*, float) {
+  if (gHostLog && (Opcode == amBeginEdit || Opcode == amAutomate || Opcode == amEndEdit)) {
     if (!gHostLog->empty()) *gHostLog += ' ';
-    *gHostLog += (opcode == amBeginEdit ? "B" : opcode == amEndEdit ? "E" : "A") + std::to_string(index);
+    *gHostLog += (Opcode == amBeginEdit ? "B" : Opcode == amEndEdit ? "E" : "A") + std::to_string(Index);
   }
-  return opcode == amVersion ? 2400 : 0;
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 class TNoView : public IQuennetEqualizerView {

@@ -24,16 +24,16 @@ std::string gHostVendor, gHostProduct;
 // The automation calls the test host received.
 int gAutomateCalls = 0;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void* ptr, float) {
-  if (opcode == amAutomate) ++gAutomateCalls;
-  const std::string* text = opcode == amGetVendorString    ? &gHostVendor
-                            : opcode == amGetProductString ? &gHostProduct
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t, TVstIntPtr, void* Ptr, float) {
+  if (Opcode == amAutomate) ++gAutomateCalls;
+  const std::string* text = Opcode == amGetVendorString    ? &gHostVendor
+                            : Opcode == amGetProductString ? &gHostProduct
                                                            : nullptr;
   if (text && !text->empty()) {
-    std::strcpy(static_cast<char*>(ptr), text->c_str());
+    std::strcpy(static_cast<char*>(Ptr), text->c_str());
     return 1;
   }
-  return opcode == amVersion ? 2400 : 0;
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 class EqModule : public ::testing::Test {
@@ -44,14 +44,14 @@ class EqModule : public ::testing::Test {
     gHostProduct.clear();
   }
 
-  void Create(int channels = 1) {
-    Effect = CreateSorvelLiteEffect(HostCallback, channels);
+  void Create(int Channels = 1) {
+    Effect = CreateSorvelLiteEffect(HostCallback, Channels);
     ASSERT_NE(Effect, nullptr);
     Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
     ASSERT_NE(Module, nullptr);
   }
-  void Open(int channels = 1) {
-    Create(channels);
+  void Open(int Channels = 1) {
+    Create(Channels);
     Dispatch(effOpen);
   }
   void Close() {
@@ -59,17 +59,17 @@ class EqModule : public ::testing::Test {
     Effect = nullptr;
     Module = nullptr;
   }
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
   }
-  std::string Text(std::int32_t opcode, std::int32_t index = 0) {
+  std::string Text(std::int32_t Opcode, std::int32_t Index = 0) {
     char buffer[256] = {};
-    Dispatch(opcode, index, 0, buffer);
+    Dispatch(Opcode, Index, 0, buffer);
     return buffer;
   }
-  std::vector<float> ProgramValues(int program) {
-    Dispatch(effSetProgram, 0, program);
+  std::vector<float> ProgramValues(int Program) {
+    Dispatch(effSetProgram, 0, Program);
     std::vector<float> values;
     for (int i = 0; i < kEqParameterCount; ++i) values.push_back(Module->GetParameter(i));
     return values;
@@ -114,7 +114,7 @@ TEST_F(EqModule, RecordsOfBothBuilds) {
 
 // Each build answers the channel capabilities by its own counts.
 TEST_F(EqModule, ChannelCapabilitiesFollowTheBuild) {
-  auto canDo = [this](const char* text) { return Dispatch(effCanDo, 0, 0, const_cast<char*>(text)); };
+  auto canDo = [this](const char* Text) { return Dispatch(effCanDo, 0, 0, const_cast<char*>(Text)); };
   Create(1);
   EXPECT_EQ(canDo("1in1out"), 1);
   EXPECT_EQ(canDo("2in2out"), -1);
@@ -185,9 +185,9 @@ TEST_F(EqModule, ParameterPropertiesReadRightInEveryHost) {
     gHostVendor = c.Vendor;
     gHostProduct = c.Product;
     Open();
-    auto properties = [this](std::int32_t index) {
+    auto properties = [this](std::int32_t Index) {
       TVstParameterPropertiesRecord record{};
-      EXPECT_EQ(Dispatch(effGetParameterProperties, index, 0, &record), 1);
+      EXPECT_EQ(Dispatch(effGetParameterProperties, Index, 0, &record), 1);
       return record;
     };
     for (int band = 0; band < kEqBandCount; ++band) {
@@ -342,15 +342,15 @@ TEST_F(EqModule, HostSampleRatesAndBlockSizesKeepTheOutputWrittenAndFinite) {
   EXPECT_DOUBLE_EQ(Module->BandSnapshot(0).SampleRate, 384000.0);
 }
 
-std::vector<std::uint8_t> Fxp(const char* name, const std::vector<float>& values, char marker = 'x') {
-  std::vector<std::uint8_t> bytes(56 + 4 * values.size(), 0);
+std::vector<std::uint8_t> Fxp(const char* Name, const std::vector<float>& Values, char Marker = 'x') {
+  std::vector<std::uint8_t> bytes(56 + 4 * Values.size(), 0);
   std::memcpy(bytes.data(), "CcnKxxxxFxCk", 12);
-  bytes[9] = static_cast<std::uint8_t>(marker);
-  WriteBigEndian32(bytes.data() + 24, static_cast<std::uint32_t>(values.size()));
-  std::memcpy(bytes.data() + 28, name, std::strlen(name));
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  bytes[9] = static_cast<std::uint8_t>(Marker);
+  WriteBigEndian32(bytes.data() + 24, static_cast<std::uint32_t>(Values.size()));
+  std::memcpy(bytes.data() + 28, Name, std::strlen(Name));
+  for (std::size_t i = 0; i < Values.size(); ++i) {
     std::uint32_t bits;
-    std::memcpy(&bits, &values[i], 4);
+    std::memcpy(&bits, &Values[i], 4);
     WriteBigEndian32(bytes.data() + 56 + 4 * i, bits);
   }
   return bytes;

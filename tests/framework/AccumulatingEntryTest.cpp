@@ -37,8 +37,8 @@ TEST_F(AccumulatingEntry, LongerBlocksRunInSlicesAndAddEverySample) {
 TEST_F(AccumulatingEntry, UnusableBlockSizesFallBackToANormalSlice) {
   Dispatch(effOpen);
   std::vector<std::int32_t> slices;
-  Module->SetOnProcessReplacing([&slices](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray, std::int32_t frames) {
-    slices.push_back(frames);
+  Module->SetOnProcessReplacing([&slices](TKivArrayOfSingleDynArray, TKivArrayOfSingleDynArray, std::int32_t Frames) {
+    slices.push_back(Frames);
   });
   std::vector<float> input(600), output(600);
   float* inputs[2] = {input.data(), input.data()};

@@ -40,7 +40,7 @@ TEST_F(Dispatcher, FixedAnswers) {
 
 TEST_F(Dispatcher, UnknownOpcodesAnswerZeroAndStillRaiseOnDispatcher) {
   std::vector<std::int32_t> seen;
-  Module->OnDispatcher = [&](TCustomVSTModule*, std::int32_t opcode) { seen.push_back(opcode); };
+  Module->OnDispatcher = [&](TCustomVSTModule*, std::int32_t Opcode) { seen.push_back(Opcode); };
   EXPECT_EQ(Dispatch(80), 0);
   EXPECT_EQ(Dispatch(-1), 0);
   EXPECT_EQ(Dispatch(effIdentify), kEffectIdentify);
@@ -64,8 +64,8 @@ TEST_F(Dispatcher, CanDoAnswersFromTheCapabilitySet) {
                         {"somethingElse", 0},
                         {"", 0}};
   std::vector<std::string> raised;
-  Module->OnCanDo = [&](TCustomVSTModule*, const std::string& text) {
-    raised.push_back(text);
+  Module->OnCanDo = [&](TCustomVSTModule*, const std::string& Text) {
+    raised.push_back(Text);
     return 0;
   };
   for (const Case& c : cases) EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>(c.Text)), c.Answer) << c.Text;
@@ -99,8 +99,8 @@ TEST_F(Dispatcher, MainsChangedResumesAndAsksForMidiOnlyOnResume) {
 TEST_F(Dispatcher, SampleRateAndBlockSizeAnnounceOnlyChanges) {
   std::vector<float> rates;
   std::vector<std::int32_t> sizes;
-  Module->OnSampleRateChange = [&](TCustomVSTModule*, float rate) { rates.push_back(rate); };
-  Module->OnBlockSizeChange = [&](TCustomVSTModule*, std::int32_t size) { sizes.push_back(size); };
+  Module->OnSampleRateChange = [&](TCustomVSTModule*, float Rate) { rates.push_back(Rate); };
+  Module->OnBlockSizeChange = [&](TCustomVSTModule*, std::int32_t Size) { sizes.push_back(Size); };
   EXPECT_EQ(Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f), 1);
   EXPECT_EQ(Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f), 1);
   EXPECT_EQ(Dispatch(effSetBlockSize, 0, 1024), 0);
@@ -113,9 +113,9 @@ TEST_F(Dispatcher, SampleRateAndBlockSizeAnnounceOnlyChanges) {
 
 TEST_F(Dispatcher, HostSampleRateQueryIsAppliedLikeAHostSetting) {
   std::vector<float> rates;
-  Module->OnSampleRateChange = [&](TCustomVSTModule*, float rate) { rates.push_back(rate); };
-  Host.Answer = [](const THostCall& call) -> TVstIntPtr {
-    return call.Opcode == amGetSampleRate ? 48000 : (call.Opcode == amGetBlockSize ? -5 : 0);
+  Module->OnSampleRateChange = [&](TCustomVSTModule*, float Rate) { rates.push_back(Rate); };
+  Host.Answer = [](const THostCall& Call) -> TVstIntPtr {
+    return Call.Opcode == amGetSampleRate ? 48000 : (Call.Opcode == amGetBlockSize ? -5 : 0);
   };
   EXPECT_EQ(Module->UpdateSampleRate(), 48000.0);
   EXPECT_EQ(Module->GetSampleRate(), 48000.0f);
@@ -165,8 +165,8 @@ TEST_F(Dispatcher, PinPropertiesDescribeEachChannel) {
   EXPECT_EQ(Dispatch(effGetInputProperties, 0, 0, &pin), 1);
   EXPECT_EQ(pin.ArrangementType, satMono);
   EXPECT_EQ(pin.Flags & 0xFF, static_cast<std::int32_t>(KIV_VST_BIT(vppIsActive)));
-  Module->OnInputProperties = [](TCustomVSTModule*, std::int32_t, TVstPinProperties& p) {
-    p.ArrangementType = 42;
+  Module->OnInputProperties = [](TCustomVSTModule*, std::int32_t, TVstPinProperties& P) {
+    P.ArrangementType = 42;
     return false;
   };
   EXPECT_EQ(Dispatch(effGetInputProperties, 0, 0, &pin), 0);
@@ -202,7 +202,7 @@ TEST_F(Dispatcher, EventOpcodesAnswerOneOnlyWhenTheirEventIsAssigned) {
 TEST_F(Dispatcher, VuIsScaledAndRoundedToEven) {
   EXPECT_EQ(Dispatch(effGetVu), 0);
   float level = 0.5f;
-  Module->OnGetVU = [&](float& vu) { vu = level; };
+  Module->OnGetVU = [&](float& Vu) { Vu = level; };
   EXPECT_EQ(Dispatch(effGetVu), 16384);  // 16383.5 to the even neighbour
   level = 1.0e30f;
   EXPECT_EQ(Dispatch(effGetVu), INT32_MAX);

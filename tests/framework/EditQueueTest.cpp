@@ -13,14 +13,14 @@
 namespace kiv {
 namespace {
 
-TEdit B(int index) { return {TEditKind::Begin, index, 0.0f}; }
-TEdit V(int index, float value) { return {TEditKind::Value, index, value}; }
-TEdit E(int index) { return {TEditKind::End, index, 0.0f}; }
+TEdit B(int Index) { return {TEditKind::Begin, Index, 0.0f}; }
+TEdit V(int Index, float Value) { return {TEditKind::Value, Index, Value}; }
+TEdit E(int Index) { return {TEditKind::End, Index, 0.0f}; }
 
 // "B0 V0=1 E0 ...": what the consumer saw.
-std::string Text(const std::vector<TEdit>& edits) {
+std::string Text(const std::vector<TEdit>& Edits) {
   std::string text;
-  for (const TEdit& e : edits) {
+  for (const TEdit& e : Edits) {
     if (!text.empty()) text += ' ';
     text += e.Kind == TEditKind::Begin ? "B" : e.Kind == TEditKind::End ? "E" : "V";
     text += std::to_string(e.Index);
@@ -29,29 +29,29 @@ std::string Text(const std::vector<TEdit>& edits) {
   return text;
 }
 
-std::vector<TEdit> Drained(TEditQueue& queue) {
+std::vector<TEdit> Drained(TEditQueue& Queue) {
   std::vector<TEdit> seen;
-  queue.Drain([&](const TEdit& e) { seen.push_back(e); });
+  Queue.Drain([&](const TEdit& E) { seen.push_back(E); });
   return seen;
 }
 
 // Flushes and drains until nothing waits.
-std::vector<TEdit> DrainedAfterFlushes(TEditQueue& queue) {
+std::vector<TEdit> DrainedAfterFlushes(TEditQueue& Queue) {
   std::vector<TEdit> seen;
   do {
-    queue.Flush();
-    queue.Drain([&](const TEdit& e) { seen.push_back(e); });
-  } while (queue.Waiting() > 0);
+    Queue.Flush();
+    Queue.Drain([&](const TEdit& E) { seen.push_back(E); });
+  } while (Queue.Waiting() > 0);
   return seen;
 }
 
 // Empty when every begin has its end, nothing nests and every value lies
 // inside a gesture, with values rising within each parameter; else the fault.
-std::string Unbalanced(const std::vector<TEdit>& edits, int parameters) {
-  std::vector<int> open(static_cast<std::size_t>(parameters));
-  std::vector<float> last(static_cast<std::size_t>(parameters), -1.0f);
-  for (const TEdit& e : edits) {
-    if (e.Index < 0 || e.Index >= parameters) return "an index outside the parameters";
+std::string Unbalanced(const std::vector<TEdit>& Edits, int Parameters) {
+  std::vector<int> open(static_cast<std::size_t>(Parameters));
+  std::vector<float> last(static_cast<std::size_t>(Parameters), -1.0f);
+  for (const TEdit& e : Edits) {
+    if (e.Index < 0 || e.Index >= Parameters) return "an index outside the parameters";
     int& o = open[static_cast<std::size_t>(e.Index)];
     if (e.Kind == TEditKind::Begin) {
       if (o) return "a begin inside a gesture";
@@ -113,7 +113,7 @@ TEST(EditQueue, FullWaitingListJoinsBackToBackGesturesAndStaysBalanced) {
   }
   EXPECT_LE(queue.Waiting(), 9u) << "bounded: at most a value, begin, value and end a parameter, and one more";
   std::vector<TEdit> seen;
-  queue.DrainAll([&](const TEdit& e) { seen.push_back(e); });
+  queue.DrainAll([&](const TEdit& E) { seen.push_back(E); });
   EXPECT_EQ(Unbalanced(seen, 2), "");
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(Text({seen.end() - 3, seen.end()}), "B0 V0=1099 E0") << "the last gesture ends on its last value";
@@ -130,7 +130,7 @@ TEST(EditQueue, ProducerAndConsumerOnTwoThreadsSeeEveryGestureBalancedInOrder) {
   std::atomic<bool> done{false};
   std::vector<TEdit> seen;
   std::thread consumer([&] {
-    while (!done.load()) queue.Drain([&](const TEdit& e) { seen.push_back(e); });
+    while (!done.load()) queue.Drain([&](const TEdit& E) { seen.push_back(E); });
   });
   for (int g = 0; g < kGestures; ++g) {
     const int index = g % kParameters;
@@ -141,7 +141,7 @@ TEST(EditQueue, ProducerAndConsumerOnTwoThreadsSeeEveryGestureBalancedInOrder) {
   while (queue.Waiting() > 0) queue.Flush();
   done = true;
   consumer.join();
-  queue.Drain([&](const TEdit& e) { seen.push_back(e); });
+  queue.Drain([&](const TEdit& E) { seen.push_back(E); });
 
   EXPECT_EQ(Unbalanced(seen, kParameters), "");
   // Each gesture's last value arrives (earlier ones may have been replaced while waiting).

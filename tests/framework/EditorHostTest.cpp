@@ -8,11 +8,11 @@ namespace {
 
 using TEvents = THeadlessFormLog;
 
-THeadlessFormEvent Message(std::uint32_t message, std::int64_t key, std::int64_t data) {
-  return {"message", message, key, data};
+THeadlessFormEvent Message(std::uint32_t Message, std::int64_t Key, std::int64_t Data) {
+  return {"message", Message, Key, Data};
 }
 
-THeadlessEditorForm* Headless(TVSTEditorHost& host) { return static_cast<THeadlessEditorForm*>(host.GetEditorForm()); }
+THeadlessEditorForm* Headless(TVSTEditorHost& Host) { return static_cast<THeadlessEditorForm*>(Host.GetEditorForm()); }
 
 TEST(EditorHost, OpenShowsABorderlessChildAtTheOrigin) {
   TVSTEditorHost host;
@@ -34,7 +34,7 @@ TEST(EditorHost, AnAnnouncedSizeAnswersBeforeAFormExists) {
   EXPECT_EQ(host.GetRect().Bottom, 357);
   EXPECT_EQ(host.GetRect().Right, 854);
   host.Open(
-      nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 300, 200); }, nullptr,
+      nullptr, [](TCustomVSTModule* Owner) { return std::make_unique<THeadlessEditorForm>(Owner, 300, 200); }, nullptr,
       1);
   EXPECT_TRUE(host.UpdateRect());
   EXPECT_EQ(host.GetRect().Bottom, 200);
@@ -44,7 +44,7 @@ TEST(EditorHost, AnAnnouncedSizeAnswersBeforeAFormExists) {
 TEST(EditorHost, SmallFormsAreReportedAtTheMinimumSize) {
   TVSTEditorHost host;
   host.Open(
-      nullptr, [](TCustomVSTModule* owner) { return std::make_unique<THeadlessEditorForm>(owner, 40, 20); }, nullptr,
+      nullptr, [](TCustomVSTModule* Owner) { return std::make_unique<THeadlessEditorForm>(Owner, 40, 20); }, nullptr,
       1);
   host.GetRect() = ERect{5, 6, 7, 8};
   EXPECT_TRUE(host.UpdateRect());
@@ -57,23 +57,23 @@ TEST(EditorHost, SmallFormsAreReportedAtTheMinimumSize) {
 TEST(EditorHost, OpenHandlerMayCreateOrDropTheForm) {
   TVSTEditorHost host;
   TPlatformWindow seen = 0;
-  auto create = [&](TCustomVSTModule* owner, std::unique_ptr<TCustomEditorForm>& gui, TPlatformWindow parent) {
-    seen = parent;
-    gui = std::make_unique<THeadlessEditorForm>(owner);
+  auto create = [&](TCustomVSTModule* Owner, std::unique_ptr<TCustomEditorForm>& Gui, TPlatformWindow Parent) {
+    seen = Parent;
+    Gui = std::make_unique<THeadlessEditorForm>(Owner);
   };
   EXPECT_TRUE(host.Open(nullptr, nullptr, create, 9));
   EXPECT_EQ(seen, 9u);
   host.Close(nullptr, nullptr);
   EXPECT_EQ(host.GetEditorForm(), nullptr);
-  auto drop = [](TCustomVSTModule*, std::unique_ptr<TCustomEditorForm>& gui, TPlatformWindow) { gui.reset(); };
+  auto drop = [](TCustomVSTModule*, std::unique_ptr<TCustomEditorForm>& Gui, TPlatformWindow) { Gui.reset(); };
   EXPECT_FALSE(host.Open(nullptr, EditorFormClassOf<THeadlessEditorForm>(), drop, 9));
   EXPECT_EQ(THeadlessEditorForm::LiveCount(), 0);
 }
 
 TEST(EditorHost, ShowingErrorsAreSwallowed) {
   TVSTEditorHost host;
-  auto failing = [](TCustomVSTModule* owner) {
-    auto form = std::make_unique<THeadlessEditorForm>(owner);
+  auto failing = [](TCustomVSTModule* Owner) {
+    auto form = std::make_unique<THeadlessEditorForm>(Owner);
     form->SetFailing(true);
     return form;
   };
@@ -91,7 +91,7 @@ TEST(EditorHost, SecondOpenReusesTheOpenFormAndKeptFormsAreOwned) {
     EXPECT_EQ(THeadlessEditorForm::LiveCount(), 1);
     EXPECT_EQ(Headless(host)->GetParentWindow(), 2u);
     // Kept by the close handler, then replaced by a new opening.
-    host.Close(nullptr, [](TCustomVSTModule*, bool& destroy) { destroy = false; });
+    host.Close(nullptr, [](TCustomVSTModule*, bool& Destroy) { Destroy = false; });
     EXPECT_EQ(host.GetEditorForm(), first);
     host.Open(nullptr, EditorFormClassOf<THeadlessEditorForm>(), nullptr, 3);
     EXPECT_NE(host.GetEditorForm(), first);

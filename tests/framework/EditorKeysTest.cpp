@@ -7,11 +7,11 @@
 namespace kiv {
 namespace {
 
-TVstKeyCode Key(std::int32_t character, std::uint8_t virt, std::uint8_t modifier = 0) {
+TVstKeyCode Key(std::int32_t Character, std::uint8_t Virt, std::uint8_t Modifier = 0) {
   TVstKeyCode key{};
-  key.Character = character;
-  key.Virt = virt;
-  key.Modifier = modifier;
+  key.Character = Character;
+  key.Virt = Virt;
+  key.Modifier = Modifier;
   return key;
 }
 

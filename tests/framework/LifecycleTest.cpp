@@ -25,9 +25,9 @@ class TOrderModule : public TVSTModule {
   void RateChange(TCustomVSTModule*, float) { gOrder.push_back("rate"); }
 };
 
-TVSTModuleDescription<TOrderModule> OrderDescription(bool oldCreateOrder) {
+TVSTModuleDescription<TOrderModule> OrderDescription(bool OldCreateOrder) {
   return {
-      .OldCreateOrder = oldCreateOrder,
+      .OldCreateOrder = OldCreateOrder,
       .SampleRate = 96000.0f,
       .numInputs = 1,
       .ParameterProperties = {TVstParameterDescription<TOrderModule>{.DisplayName = "One"}},
@@ -107,7 +107,7 @@ TEST_F(Connected, HostIdentityIsCachedButUnknownIsAskedAgain) {
   EXPECT_EQ(Host.Count(amGetProductString), 0);  // cached when the host was connected
 
   Close();
-  Host.Answer = [](const THostCall& call) -> TVstIntPtr { return call.Opcode == amVersion ? 2400 : 0; };
+  Host.Answer = [](const THostCall& Call) -> TVstIntPtr { return Call.Opcode == amVersion ? 2400 : 0; };
   Create();
   EXPECT_EQ(Module->GetHostProduct(), "Unknown");
   EXPECT_EQ(Module->GetHostProduct(), "Unknown");
@@ -176,15 +176,15 @@ TEST_F(Connected, OfflineTasksAreWrappedForTheirEvents) {
   std::vector<std::int32_t> seen;
   std::vector<std::string> names;
   EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, records), 0);
-  Module->OnOfflinePrepare = [&](TCustomVSTModule*, const std::vector<TVstOfflineTask*>& tasks) {
-    for (TVstOfflineTask* task : tasks) {
+  Module->OnOfflinePrepare = [&](TCustomVSTModule*, const std::vector<TVstOfflineTask*>& Tasks) {
+    for (TVstOfflineTask* task : Tasks) {
       seen.push_back(task->GetValue());
       names.push_back(task->GetProcessName());
     }
-    if (tasks.empty()) return;
-    tasks.back()->SetReturnValue(1);
-    tasks.back()->SetProgress(0.5);
-    tasks.back()->SetProgressText(std::string(300, 'x'));
+    if (Tasks.empty()) return;
+    Tasks.back()->SetReturnValue(1);
+    Tasks.back()->SetProgress(0.5);
+    Tasks.back()->SetProgressText(std::string(300, 'x'));
   };
   EXPECT_EQ(Dispatch(effOfflinePrepare, 0, 2, records), 1);
   EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 7}));

@@ -32,15 +32,15 @@ class ModuleFixture : public ::testing::Test {
     Module = nullptr;
   }
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
   }
   // A text opcode's answer, read from a buffer wider than any limit.
-  std::string Text(std::int32_t opcode, std::int32_t index = 0) {
+  std::string Text(std::int32_t Opcode, std::int32_t Index = 0) {
     char buffer[512];
     std::memset(buffer, 'x', sizeof(buffer));
-    Dispatch(opcode, index, 0, buffer);
+    Dispatch(Opcode, Index, 0, buffer);
     return std::string(buffer, strnlen(buffer, sizeof(buffer)));
   }
 

@@ -11,8 +11,8 @@ namespace {
 
 using TBytes = std::array<int, 4>;
 
-TBytes BytesOf(const TVstMidiEvent& event) {
-  return {event.MidiData[0], event.MidiData[1], event.MidiData[2], event.MidiData[3]};
+TBytes BytesOf(const TVstMidiEvent& Event) {
+  return {Event.MidiData[0], Event.MidiData[1], Event.MidiData[2], Event.MidiData[3]};
 }
 
 TEST(OutgoingEvents, ByteLayoutsOfTheChannelMessages) {
@@ -21,20 +21,20 @@ TEST(OutgoingEvents, ByteLayoutsOfTheChannelMessages) {
     std::function<void(TVstOutgoingEvents&)> Send;
     TBytes Bytes;
   } cases[] = {
-      {"out", [](auto& l) { l.MidiOut(0xF8, 1, 2, 3, 7); }, {0xF8, 1, 2, 3}},
-      {"note off", [](auto& l) { l.MidiNoteOff(3, 60, 64, 7); }, {0x83, 60, 64, 0}},
-      {"note on", [](auto& l) { l.MidiNoteOn(15, 61, 100, 7); }, {0x9F, 61, 100, 0}},
-      {"poly at", [](auto& l) { l.MidiPolyAftertouch(1, 62, 5, 7); }, {0xA1, 62, 5, 0}},
-      {"cc", [](auto& l) { l.MidiCC(2, 7, 127, 7); }, {0xB2, 7, 127, 0}},
-      {"program", [](auto& l) { l.MidiProgramChange(4, 9, 7); }, {0xC4, 9, 0, 0}},
-      {"channel at", [](auto& l) { l.MidiChannelAftertouch(5, 33, 7); }, {0xD5, 33, 0, 0}},
-      {"bend 0", [](auto& l) { l.MidiPitchBend(0, 0, 7); }, {0xE0, 0, 64, 0}},
-      {"bend -1", [](auto& l) { l.MidiPitchBend(0, -1, 7); }, {0xE0, 127, 63, 0}},
-      {"bend max", [](auto& l) { l.MidiPitchBend(6, 8191, 7); }, {0xE6, 127, 127, 0}},
-      {"bend beyond", [](auto& l) { l.MidiPitchBend(6, -9000, 7); }, {0xE6, 0, 0, 0}},
-      {"bend2", [](auto& l) { l.MidiPitchBend2(1, 10, 20, 7); }, {0xE1, 10, 20, 0}},
+      {"out", [](auto& L) { L.MidiOut(0xF8, 1, 2, 3, 7); }, {0xF8, 1, 2, 3}},
+      {"note off", [](auto& L) { L.MidiNoteOff(3, 60, 64, 7); }, {0x83, 60, 64, 0}},
+      {"note on", [](auto& L) { L.MidiNoteOn(15, 61, 100, 7); }, {0x9F, 61, 100, 0}},
+      {"poly at", [](auto& L) { L.MidiPolyAftertouch(1, 62, 5, 7); }, {0xA1, 62, 5, 0}},
+      {"cc", [](auto& L) { L.MidiCC(2, 7, 127, 7); }, {0xB2, 7, 127, 0}},
+      {"program", [](auto& L) { L.MidiProgramChange(4, 9, 7); }, {0xC4, 9, 0, 0}},
+      {"channel at", [](auto& L) { L.MidiChannelAftertouch(5, 33, 7); }, {0xD5, 33, 0, 0}},
+      {"bend 0", [](auto& L) { L.MidiPitchBend(0, 0, 7); }, {0xE0, 0, 64, 0}},
+      {"bend -1", [](auto& L) { L.MidiPitchBend(0, -1, 7); }, {0xE0, 127, 63, 0}},
+      {"bend max", [](auto& L) { L.MidiPitchBend(6, 8191, 7); }, {0xE6, 127, 127, 0}},
+      {"bend beyond", [](auto& L) { L.MidiPitchBend(6, -9000, 7); }, {0xE6, 0, 0, 0}},
+      {"bend2", [](auto& L) { L.MidiPitchBend2(1, 10, 20, 7); }, {0xE1, 10, 20, 0}},
       // Out-of-range arguments never change the kind of message.
-      {"channel 16", [](auto& l) { l.MidiNoteOff(16, 200, 128, 7); }, {0x80, 72, 0, 0}},
+      {"channel 16", [](auto& L) { L.MidiNoteOff(16, 200, 128, 7); }, {0x80, 72, 0, 0}},
   };
   TVstOutgoingEvents list;
   for (auto& c : cases) {

@@ -6,12 +6,12 @@
 namespace kiv::test {
 namespace {
 
-TCustomVstParameterProperty Described(float min, float max, TCurveType curve, float factor) {
+TCustomVstParameterProperty Described(float Min, float Max, TCurveType Curve, float Factor) {
   TCustomVstParameterProperty p(nullptr, 0);
-  p.SetMin(min);
-  p.SetMax(max);
-  p.SetCurveFactor(factor);
-  p.SetCurve(curve);
+  p.SetMin(Min);
+  p.SetMax(Max);
+  p.SetCurveFactor(Factor);
+  p.SetCurve(Curve);
   return p;
 }
 

@@ -36,7 +36,7 @@ class TTestHost {
   TVstIntPtr VersionAnswer = 2400;
 
   std::vector<THostCall> Calls;
-  int Count(int32_t opcode) const;
+  int Count(int32_t Opcode) const;
   static TAudioMasterCallbackFunc Callback();
 
  private:

@@ -17,13 +17,13 @@ struct TBlockCase {
 
 // "Block4Overlap0Host9_1_2": the same readable text names the test and
 // prints its parameter, so test names stay the same from build to build.
-std::string CaseName(const TBlockCase& c) {
-  std::string name = "Block" + std::to_string(c.BlockSize) + "Overlap" + std::to_string(c.Overlap) + "Host";
-  for (std::size_t i = 0; i < c.HostBlocks.size(); ++i) name += (i ? "_" : "") + std::to_string(c.HostBlocks[i]);
+std::string CaseName(const TBlockCase& C) {
+  std::string name = "Block" + std::to_string(C.BlockSize) + "Overlap" + std::to_string(C.Overlap) + "Host";
+  for (std::size_t i = 0; i < C.HostBlocks.size(); ++i) name += (i ? "_" : "") + std::to_string(C.HostBlocks[i]);
   return name;
 }
 
-void PrintTo(const TBlockCase& c, std::ostream* os) { *os << CaseName(c); }
+void PrintTo(const TBlockCase& C, std::ostream* Os) { *Os << CaseName(C); }
 
 class BlockSaveTest : public ::testing::TestWithParam<TBlockCase> {};
 
@@ -35,14 +35,14 @@ TEST_P(BlockSaveTest, IdentityHandlerDelaysByLatency) {
   buffers.Prepare(1, 1, c.BlockSize, c.Overlap);
   int calls = 0;
   std::vector<double> previousBlock;
-  auto handler = [&](double* const* in, double* const* out, int frames) {
-    ASSERT_EQ(frames, c.BlockSize);
+  auto handler = [&](double* const* In, double* const* Out, int Frames) {
+    ASSERT_EQ(Frames, c.BlockSize);
     // Consecutive blocks share their overlap.
     if (!previousBlock.empty()) {
-      for (int i = 0; i < c.Overlap; ++i) EXPECT_EQ(in[0][i], previousBlock[c.BlockSize - c.Overlap + i]);
+      for (int i = 0; i < c.Overlap; ++i) EXPECT_EQ(In[0][i], previousBlock[c.BlockSize - c.Overlap + i]);
     }
-    previousBlock.assign(in[0], in[0] + frames);
-    std::copy_n(in[0], frames, out[0]);
+    previousBlock.assign(In[0], In[0] + Frames);
+    std::copy_n(In[0], Frames, Out[0]);
     ++calls;
   };
   const int total = 5 * c.BlockSize + 7;
@@ -70,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BlockSaveTest,
 TEST(BlockSave, InPlaceStereoKeepsChannelsApart) {
   TBlockSaveBuffers<float> buffers;
   buffers.Prepare(2, 2, 4, 1);
-  auto negate = [](float* const* in, float* const* out, int frames) {
+  auto negate = [](float* const* In, float* const* Out, int Frames) {
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < frames; ++i) out[c][i] = -in[c][i];
+      for (int i = 0; i < Frames; ++i) Out[c][i] = -In[c][i];
   };
   std::vector<float> left(12), right(12);
   std::iota(left.begin(), left.end(), 1.0f);
@@ -93,8 +93,8 @@ TEST(BlockSave, AccumulatingAddsTheHandlersContribution) {
   TBlockSaveBuffers<float> buffers;
   buffers.Prepare(1, 1, 2, 0);
   // An accumulating handler adds to whatever the output block holds.
-  auto addTwice = [](float* const* in, float* const* out, int frames) {
-    for (int i = 0; i < frames; ++i) out[0][i] += 2.0f * in[0][i];
+  auto addTwice = [](float* const* In, float* const* Out, int Frames) {
+    for (int i = 0; i < Frames; ++i) Out[0][i] += 2.0f * In[0][i];
   };
   std::vector<float> input = {1, 2, 3, 4, 5, 6}, output(6, 10.0f);
   for (int at = 0; at < 6; at += 3) {

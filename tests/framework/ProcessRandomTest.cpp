@@ -7,9 +7,9 @@
 namespace kiv::test {
 namespace {
 
-std::vector<std::uint32_t> Draw(std::size_t count) {
+std::vector<std::uint32_t> Draw(std::size_t Count) {
   std::vector<std::uint32_t> numbers;
-  for (std::size_t i = 0; i < count; ++i) numbers.push_back(Random(0xFFFFFFFFu));
+  for (std::size_t i = 0; i < Count; ++i) numbers.push_back(Random(0xFFFFFFFFu));
   return numbers;
 }
 

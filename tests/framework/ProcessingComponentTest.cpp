@@ -12,8 +12,8 @@ namespace {
 // Records what reaches it, in one journal shared by the list's components.
 class TJournalComponent : public TKivProcessingComponent {
  public:
-  TJournalComponent(std::string name, std::vector<std::string>& journal, int trailing = 0, bool filters = false)
-      : FName(std::move(name)), FJournal(journal), FTrailing(trailing), FFilters(filters) {}
+  TJournalComponent(std::string Name, std::vector<std::string>& Journal, int Trailing = 0, bool Filters = false)
+      : FName(std::move(Name)), FJournal(Journal), FTrailing(Trailing), FFilters(Filters) {}
   int GetTrailingSamplesQueue() const override { return FTrailing; }
   void Init() override {}
   void Reset() override {}
@@ -21,9 +21,9 @@ class TJournalComponent : public TKivProcessingComponent {
   void NoteOff() override {}
   void NoteOffQueue() override { FJournal.push_back(FName + " noteoff"); }
   void ProcessMidiEvent(const TKivMidiEvent&, bool&) override {}
-  void ProcessMidiEventQueue(const TKivMidiEvent& event, bool& filterEvent) override {
-    FJournal.push_back(FName + " midi " + std::to_string(event.MidiData[0]));
-    if (FFilters) filterEvent = true;
+  void ProcessMidiEventQueue(const TKivMidiEvent& Event, bool& FilterEvent) override {
+    FJournal.push_back(FName + " midi " + std::to_string(Event.MidiData[0]));
+    if (FFilters) FilterEvent = true;
   }
 
  protected:

@@ -63,8 +63,8 @@ TEST_F(Programs, SwitchingAppliesTheNewProgramInOrder) {
   std::vector<std::string> order;
   Module->OnBeforeProgramChange = [&](TCustomVSTModule*) { order.push_back("before"); };
   Module->OnAfterProgramChange = [&](TCustomVSTModule*) { order.push_back("after"); };
-  Module->OnParameterChange = [&](TCustomVSTModule*, std::int32_t index, float& value) {
-    order.push_back(std::to_string(index) + "=" + std::to_string(static_cast<int>(value)));
+  Module->OnParameterChange = [&](TCustomVSTModule*, std::int32_t Index, float& Value) {
+    order.push_back(std::to_string(Index) + "=" + std::to_string(static_cast<int>(Value)));
   };
   for (TVstIntPtr unchanged : {0, -1, 3, 1000}) EXPECT_EQ(Dispatch(effSetProgram, 0, unchanged), 0);
   EXPECT_TRUE(order.empty());
@@ -128,14 +128,14 @@ class Chunks : public ModuleFixture {
     ModuleFixture::SetUp();
     for (std::int32_t i = 0; i < Module->Programs().Count(); ++i) {
       TCustomVstProgram& program = Module->Programs()[static_cast<std::size_t>(i)];
-      program.OnStoreChunk = [this](TCustomVstProgram* sender, std::int32_t index, bool) {
-        const std::string& bytes = Stored[static_cast<std::size_t>(index)];
-        sender->Chunk().Clear();
-        sender->Chunk().Write(bytes.data(), bytes.size());
+      program.OnStoreChunk = [this](TCustomVstProgram* Sender, std::int32_t Index, bool) {
+        const std::string& bytes = Stored[static_cast<std::size_t>(Index)];
+        Sender->Chunk().Clear();
+        Sender->Chunk().Write(bytes.data(), bytes.size());
       };
-      program.OnLoadChunk = [this](TCustomVstProgram* sender, std::int32_t index, bool isPreset) {
-        Loaded.push_back(std::to_string(index) + (isPreset ? "p:" : "b:") +
-                         std::string(sender->Chunk().Bytes().begin(), sender->Chunk().Bytes().end()));
+      program.OnLoadChunk = [this](TCustomVstProgram* Sender, std::int32_t Index, bool IsPreset) {
+        Loaded.push_back(std::to_string(Index) + (IsPreset ? "p:" : "b:") +
+                         std::string(Sender->Chunk().Bytes().begin(), Sender->Chunk().Bytes().end()));
       };
     }
   }
@@ -186,7 +186,7 @@ TEST_F(Chunks, BankRoundTripsAndOverrunningCountsAreRefused) {
 class TPlainModule : public TVSTModule {
  public:
   TPlainModule();
-  void Change(TCustomVSTModule*, std::int32_t, float& value) { value = value > 0.5f ? 1.0f : 0.0f; }
+  void Change(TCustomVSTModule*, std::int32_t, float& Value) { Value = Value > 0.5f ? 1.0f : 0.0f; }
 };
 
 TPlainModule::TPlainModule() {
@@ -237,7 +237,7 @@ TEST(ProgramStore, ValuesMoveWithInsertedAndDeletedDescriptions) {
 TEST(ProgramStore, ProgramChunkModeReadsThroughItsEvent) {
   TTestModule module;
   module.SetFlags(module.GetFlags() + TEffFlags{effFlagsProgramChunks});
-  module.OnGetChunkParameter = [](TCustomVSTModule*, std::int32_t index) { return index + 0.1f; };
+  module.OnGetChunkParameter = [](TCustomVSTModule*, std::int32_t Index) { return Index + 0.1f; };
   EXPECT_FLOAT_EQ(module.GetParameter(2), 2.1f);
   EXPECT_EQ(module.GetParameterDisplayText(TTestModule::kGain), "0.100000001490116");
   module.SetParameterDirect(TTestModule::kGain, 5.0f);  // raises, stores nothing

@@ -45,11 +45,11 @@ TEST_F(SpeakerArrangement, SetIsRefusedForMissingRecordsAndImpossibleCounts) {
   for (const Case& c : cases) {
     THostArrangement input(c.InputChannels, 1), output(c.OutputChannels, 1);
     int raised = 0;
-    Module->OnSpeakerArrangementChanged = [&](TCustomVSTModule*, const TVstSpeakerArrangement& in,
-                                              const TVstSpeakerArrangement& out) {
+    Module->OnSpeakerArrangementChanged = [&](TCustomVSTModule*, const TVstSpeakerArrangement& In,
+                                              const TVstSpeakerArrangement& Out) {
       ++raised;
-      EXPECT_EQ(&in, input.Record());
-      EXPECT_EQ(&out, output.Record());
+      EXPECT_EQ(&In, input.Record());
+      EXPECT_EQ(&Out, output.Record());
     };
     TVstIntPtr answer =
         Dispatch(effSetSpeakerArrangement, 0, c.Input ? input.AsValue() : 0, c.Output ? output.Record() : nullptr);
@@ -67,9 +67,9 @@ TEST_F(SpeakerArrangement, ModuleKeepsCopiesBeyondTheInlineSpeakers) {
     std::memset(speaker.Name, 'a' + i, sizeof(speaker.Name));  // no terminator
   }
   TSpeakerArrangementPtr kept;
-  Module->OnSpeakerArrangementChanged = [&](TCustomVSTModule* sender, const TVstSpeakerArrangement& in,
+  Module->OnSpeakerArrangementChanged = [&](TCustomVSTModule* Sender, const TVstSpeakerArrangement& In,
                                             const TVstSpeakerArrangement&) {
-    EXPECT_TRUE(sender->MatchArrangement(kept, &in));
+    EXPECT_TRUE(Sender->MatchArrangement(kept, &In));
   };
   ASSERT_EQ(Dispatch(effSetSpeakerArrangement, 0, input.AsValue(), output.Record()), 1);
   input.Bytes.assign(input.Bytes.size(), 0);  // the host's memory may go

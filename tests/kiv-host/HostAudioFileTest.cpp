@@ -21,16 +21,16 @@ class HostAudioFile : public ::testing::Test {
     fs::create_directories(FFolder);
   }
   void TearDown() override { fs::remove_all(FFolder); }
-  std::string Path(const std::string& name) const { return (FFolder / name).string(); }
+  std::string Path(const std::string& Name) const { return (FFolder / Name).string(); }
   std::size_t FileCount() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), {})); }
 
   fs::path FFolder;
 };
 
-TAudioData Stereo(std::size_t frames) {
+TAudioData Stereo(std::size_t Frames) {
   TAudioData data;
   data.SampleRate = 48000;
-  data.Channels = {GenerateSine(frames, 48000, 440, 0.5), GenerateNoise(frames, 0.9, 7)};
+  data.Channels = {GenerateSine(Frames, 48000, 440, 0.5), GenerateNoise(Frames, 0.9, 7)};
   return data;
 }
 

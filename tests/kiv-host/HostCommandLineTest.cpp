@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 
 using test::TRun;
 
-std::string BigEndian(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
+std::string BigEndian(std::uint32_t Value) {
+  return {static_cast<char>(Value >> 24), static_cast<char>(Value >> 16), static_cast<char>(Value >> 8),
+          static_cast<char>(Value)};
 }
 
 class HostCommandLine : public ::testing::Test {
@@ -47,10 +47,10 @@ class HostCommandLine : public ::testing::Test {
       fs::resize_file(Path(name), fs::file_size(Path(name)) - 2 * (4410 - 478));
     }
     // A PNG file of 68 bytes whose header declares 40000 x 40000 pixels.
-    const auto chunk = [](const std::string& type, const std::string& data) {
-      const std::string body = type + data;
+    const auto chunk = [](const std::string& Type, const std::string& Data) {
+      const std::string body = Type + Data;
       const std::uint32_t crc = CalculateCRC(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-      return BigEndian(static_cast<std::uint32_t>(data.size())) + body + BigEndian(crc);
+      return BigEndian(static_cast<std::uint32_t>(Data.size())) + body + BigEndian(crc);
     };
     const std::string side = BigEndian(40000);
     std::ofstream(Path("huge.png"), std::ios::binary)
@@ -60,15 +60,15 @@ class HostCommandLine : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(FFolder); }
 
-  std::string Path(const std::string& name) const { return (FFolder / name).string(); }
-  bool Exists(const std::string& name) const { return fs::exists(FFolder / name); }
+  std::string Path(const std::string& Name) const { return (FFolder / Name).string(); }
+  bool Exists(const std::string& Name) const { return fs::exists(FFolder / Name); }
   std::size_t FileCount() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), {})); }
 
   // Runs kiv-host with Arguments, or Command as given when it is not empty.
-  TRun Run(const std::string& arguments, const std::string& command0 = "") const {
+  TRun Run(const std::string& Arguments, const std::string& Command0 = "") const {
     const std::string errors = Path("stderr.txt");
     const std::string command =
-        (command0.empty() ? std::string(KIV_HOST_EXE) + " " + arguments : command0) + " 2>" + errors;
+        (Command0.empty() ? std::string(KIV_HOST_EXE) + " " + Arguments : Command0) + " 2>" + errors;
     TRun run = test::RunCommand(command);
     std::ifstream in(errors);
     run.Errors.assign(std::istreambuf_iterator<char>(in), {});

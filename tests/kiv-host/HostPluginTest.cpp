@@ -14,9 +14,9 @@
 namespace kiv {
 namespace {
 
-std::string LoadError(const std::string& path) {
+std::string LoadError(const std::string& Path) {
   try {
-    TPlugin::Load(path);
+    TPlugin::Load(Path);
   } catch (const EHostError& error) {
     return error.what();
   }

@@ -23,10 +23,10 @@ enum {
   kAskInPlace = 8
 };
 
-TAudioData Mono(std::size_t frames) {
+TAudioData Mono(std::size_t Frames) {
   TAudioData data;
   data.SampleRate = 48000;
-  data.Channels = {GenerateNoise(frames, 0.5)};
+  data.Channels = {GenerateNoise(Frames, 0.5)};
   return data;
 }
 
@@ -46,7 +46,7 @@ TEST(HostProcessor, EveryEntryProcessesTheWholeStream) {
     options.BlockSize = 300;  // the last block is short
     options.InPlace = inPlace;
     std::vector<std::size_t> progress;
-    options.Progress = [&](std::size_t done, std::size_t) { progress.push_back(done); };
+    options.Progress = [&](std::size_t Done, std::size_t) { progress.push_back(Done); };
     const TAudioData output = ProcessAudio(*plugin, input, options);
     ASSERT_EQ(output.ChannelCount(), 2);
     const double tolerance = entry == TProcessEntry::Replacing64 ? 0.0 : 1e-7;
@@ -123,7 +123,7 @@ TEST(HostProcessor, BlocksOfVaryingLengthCoverTheStream) {
   options.VaryBlocks = true;
   options.Poison = true;
   std::vector<std::size_t> ends;
-  options.Progress = [&](std::size_t done, std::size_t) { ends.push_back(done); };
+  options.Progress = [&](std::size_t Done, std::size_t) { ends.push_back(Done); };
   const TAudioData output = ProcessAudio(*plugin, input, options);
   EXPECT_EQ(output.Channels[0], input.Channels[0]);  // unity gain, every sample written
   ASSERT_GT(ends.size(), 5000u / 256);

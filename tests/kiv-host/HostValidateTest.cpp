@@ -21,21 +21,21 @@ using kiv::test::TRun;
 
 // kiv-host validate with Arguments, with no display or on the test process's
 // private X server.
-TRun Validate(const std::string& arguments, bool display = false) {
-  const std::string validate = std::string(KIV_HOST_EXE) + " validate " + arguments + " 2>/dev/null";
-  if (!display) return RunCommand("env -u DISPLAY " + validate);
+TRun Validate(const std::string& Arguments, bool Display = false) {
+  const std::string validate = std::string(KIV_HOST_EXE) + " validate " + Arguments + " 2>/dev/null";
+  if (!Display) return RunCommand("env -u DISPLAY " + validate);
   return RunCommand("env DISPLAY=" + kiv::test::TXvfbServer::Shared() + " " + validate);
 }
 
 bool HasXvfb() { return !kiv::test::TXvfbServer::Shared().empty(); }
 
 // The result column of Check in the summary table.
-std::string ResultOf(const TRun& run, const std::string& check) {
-  const auto table = run.Out.rfind("check       result");
-  const auto at = run.Out.find('\n' + check + ' ', table);
+std::string ResultOf(const TRun& Run, const std::string& Check) {
+  const auto table = Run.Out.rfind("check       result");
+  const auto at = Run.Out.find('\n' + Check + ' ', table);
   if (table == std::string::npos || at == std::string::npos) return "missing";
-  std::string row = run.Out.substr(at + 1, run.Out.find('\n', at + 1) - at - 1);
-  row.erase(0, check.size());
+  std::string row = Run.Out.substr(at + 1, Run.Out.find('\n', at + 1) - at - 1);
+  row.erase(0, Check.size());
   row.erase(0, row.find_first_not_of(' '));
   return row.substr(0, row.find(' '));
 }
@@ -57,7 +57,7 @@ struct TFault {
   const char* Seen;  // part of the failure line
 };
 
-void PrintTo(const TFault& fault, std::ostream* out) { *out << fault.Check; }
+void PrintTo(const TFault& Fault, std::ostream* Out) { *Out << Fault.Check; }
 
 class HostValidateFault : public ::testing::TestWithParam<TFault> {};
 

@@ -16,16 +16,16 @@
 namespace kiv {
 namespace {
 
-TAudioData Noise(int channels, std::size_t frames) {
+TAudioData Noise(int Channels, std::size_t Frames) {
   TAudioData data;
   data.SampleRate = 44100;
-  data.Channels.assign(static_cast<std::size_t>(channels), GenerateNoise(frames, 0.25));
+  data.Channels.assign(static_cast<std::size_t>(Channels), GenerateNoise(Frames, 0.25));
   return data;
 }
 
 // Every text answer ends with its zero inside the limit hosts allot to it,
 // for valid indexes and for indexes no host should send.
-[[maybe_unused]] void ExpectBoundedTexts(TPlugin& plugin) {
+[[maybe_unused]] void ExpectBoundedTexts(TPlugin& Plugin) {
   struct TQuery {
     std::int32_t Opcode;
     std::size_t Limit;
@@ -34,13 +34,13 @@ TAudioData Noise(int channels, std::size_t frames) {
                           {effGetVendorString, kVstMaxVendorStrLen},
                           {effGetProductString, kVstMaxProductStrLen},
                           {effGetProgramName, kVstMaxProgNameLen}};
-  for (const TQuery& q : whole) EXPECT_LE(plugin.QueryText(q.Opcode).BytesWritten, q.Limit) << q.Opcode;
-  const std::int32_t params = plugin.NumParams(), programs = plugin.NumPrograms();
+  for (const TQuery& q : whole) EXPECT_LE(Plugin.QueryText(q.Opcode).BytesWritten, q.Limit) << q.Opcode;
+  const std::int32_t params = Plugin.NumParams(), programs = Plugin.NumPrograms();
   for (std::int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay})
     for (std::int32_t index : {-1, 0, params - 1, params, 100000})
-      EXPECT_LE(plugin.QueryText(opcode, index).BytesWritten, 32u) << opcode << " " << index;
+      EXPECT_LE(Plugin.QueryText(opcode, index).BytesWritten, 32u) << opcode << " " << index;
   for (std::int32_t index : {-1, 0, programs - 1, programs, 100000})
-    EXPECT_LE(plugin.QueryText(effGetProgramNameIndexed, index).BytesWritten, std::size_t{kVstMaxProgNameLen}) << index;
+    EXPECT_LE(Plugin.QueryText(effGetProgramNameIndexed, index).BytesWritten, std::size_t{kVstMaxProgNameLen}) << index;
 }
 
 #ifdef KIV_PLUGIN_KIV_TEST_PLUGIN
@@ -64,11 +64,11 @@ class SorvelLite : public ::testing::Test {
     FPlugin = TPlugin::Load(KIV_PLUGIN_SORVEL_LITE);
     FPlugin->Open();
   }
-  void Set(const char* text) { ApplyParameterAssignment(*FPlugin, ParseParameterAssignment(text)); }
-  std::vector<double> GainsDb(TProcessEntry entry) {
+  void Set(const char* Text) { ApplyParameterAssignment(*FPlugin, ParseParameterAssignment(Text)); }
+  std::vector<double> GainsDb(TProcessEntry Entry) {
     const TAudioData input = Noise(1, 3 * 44100);
     TStreamOptions options;
-    options.Entry = entry;
+    options.Entry = Entry;
     const TAudioData output = ProcessAudio(*FPlugin, input, options);
     EXPECT_TRUE(AllFinite(output.Channels[0]));
     return MeasureGainDb(input.Channels[0], output.Channels[0], 44100, OctaveFrequencies(44100));

@@ -20,13 +20,13 @@ struct TResult {
   std::string Out, Err;
 };
 
-TResult RunTool(const std::vector<std::string>& arguments) {
+TResult RunTool(const std::vector<std::string>& Arguments) {
   std::ostringstream out, err;
-  const int code = kiv::image::Run(arguments, out, err);
+  const int code = kiv::image::Run(Arguments, out, err);
   return {code, out.str(), err.str()};
 }
 
-std::string Suite(const std::string& name) { return std::string(KIV_TEST_DATA_DIR) + "/pngsuite/" + name; }
+std::string Suite(const std::string& Name) { return std::string(KIV_TEST_DATA_DIR) + "/pngsuite/" + Name; }
 
 class KivImage : public testing::Test {
  protected:
@@ -35,7 +35,7 @@ class KivImage : public testing::Test {
     fs::create_directories(FDir);
   }
   void TearDown() override { fs::remove_all(FDir); }
-  std::string Path(const std::string& name) const { return (FDir / name).string(); }
+  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
   fs::path FDir;
 };
 
@@ -148,12 +148,12 @@ TEST_F(KivImage, BlurAndSaturateWriteGreyImages) {
 struct TImage {
   int Width = 0, Height = 0;
   std::vector<std::uint8_t> Bgra;
-  int Alpha(int x, int y) const { return Bgra[static_cast<std::size_t>(4 * (y * Width + x) + 3)]; }
+  int Alpha(int X, int Y) const { return Bgra[static_cast<std::size_t>(4 * (Y * Width + X) + 3)]; }
 };
 
-TImage Load(const std::string& fileName) {
+TImage Load(const std::string& FileName) {
   kiv::TPortableNetworkGraphicPixel32 png;
-  png.LoadFromFile(fileName);
+  png.LoadFromFile(FileName);
   TImage image{png.GetWidth(), png.GetHeight(), {}};
   image.Bgra.resize(static_cast<std::size_t>(image.Width * image.Height * 4));
   png.DrawToBuffer(image.Bgra.data());

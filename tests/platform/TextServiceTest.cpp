@@ -20,28 +20,28 @@
 namespace kiv {
 namespace {
 
-TGuiTextFontHandle Make(const std::string& face, int height, int weight = kFontWeightNormal,
-                        TGuiFontQuality quality = TGuiFontQuality::Antialiased) {
+TGuiTextFontHandle Make(const std::string& Face, int Height, int Weight = kFontWeightNormal,
+                        TGuiFontQuality Quality = TGuiFontQuality::Antialiased) {
   TGuiFontDescription description;
-  description.FaceName = face;
-  description.Height = height;
-  description.Weight = weight;
-  description.Quality = quality;
+  description.FaceName = Face;
+  description.Height = Height;
+  description.Weight = Weight;
+  description.Quality = Quality;
   return GetTextService()->CreateFont(description);
 }
 
 // Draws Text into a map of its extent (plus a border of 4) and answers it.
-std::unique_ptr<TGuiByteMapMemory> Draw(const TGuiTextFont& font, std::u16string_view text) {
-  const TSize size = font.TextExtent(text);
+std::unique_ptr<TGuiByteMapMemory> Draw(const TGuiTextFont& Font, std::u16string_view Text) {
+  const TSize size = Font.TextExtent(Text);
   auto map = std::make_unique<TGuiByteMapMemory>();
   map->SetSize(size.cx + 8, size.cy + 8);
-  font.TextOut(*map, 4, 4, text);
+  Font.TextOut(*map, 4, 4, Text);
   return map;
 }
 
-int MaxCoverage(const TGuiCustomByteMap& map) {
-  const std::uint8_t* data = map.DataPointer();
-  return data ? *std::max_element(data, data + map.Width() * map.Height()) : 0;
+int MaxCoverage(const TGuiCustomByteMap& Map) {
+  const std::uint8_t* data = Map.DataPointer();
+  return data ? *std::max_element(data, data + Map.Width() * Map.Height()) : 0;
 }
 
 TEST(TextService, IsRegisteredAtLoad) {
@@ -58,7 +58,7 @@ TEST(TextService, IsRegisteredAtLoad) {
 
 TEST(TextService, FaceNamesMatchWithoutRegardToCase) {
   const std::u16string text = u"Hamburgefonstiv 0123456789";
-  const auto width = [&](const std::string& name) { return Make(name, -13)->TextExtent(text).cx; };
+  const auto width = [&](const std::string& Name) { return Make(Name, -13)->TextExtent(text).cx; };
   const int arial = width("Arial"), trebuchet = width("Trebuchet MS"), tahoma = width("Tahoma");
   EXPECT_NE(arial, trebuchet);
   EXPECT_NE(arial, tahoma);
@@ -191,30 +191,30 @@ struct TGoldenCase {
   int Width, Height2;
 };
 
-void DrawGolden(const TGoldenCase& c, TGuiPixelMapMemory& map) {
+void DrawGolden(const TGoldenCase& C, TGuiPixelMapMemory& Map) {
   std::unique_ptr<TGuiCustomGDIFont> font;
-  if (c.Simple) {
+  if (C.Simple) {
     font = std::make_unique<TGuiSimpleGDIFont>();
   } else {
     auto oversampled = std::make_unique<TGuiOversampledGDIFont>();
-    oversampled->SetFontOversampling(c.Oversampling);
+    oversampled->SetFontOversampling(C.Oversampling);
     font = std::move(oversampled);
   }
-  font->Font().SetName(c.Face);
-  font->Font().SetHeight(c.Height);
-  font->Font().SetColor(c.Color);
-  if (c.Bold) font->Font().SetStyle({TFontStyle::fsBold});
-  if (c.Blur > 0) {
-    font->Shadow().SetBlur(c.Blur);
-    font->Shadow().SetSaturation(c.Saturation);
-    font->Shadow().SetColor(c.ShadowColor);
+  font->Font().SetName(C.Face);
+  font->Font().SetHeight(C.Height);
+  font->Font().SetColor(C.Color);
+  if (C.Bold) font->Font().SetStyle({TFontStyle::fsBold});
+  if (C.Blur > 0) {
+    font->Shadow().SetBlur(C.Blur);
+    font->Shadow().SetSaturation(C.Saturation);
+    font->Shadow().SetColor(C.ShadowColor);
     font->Shadow().SetOffset({0, 0});
     font->Shadow().SetVisible(true);
   }
-  map.SetSize(c.Width, c.Height2);
-  map.Clear(ColorToPixel32(c.Background));
-  const TSize size = font->TextExtend(c.Text);
-  font->TextOut(c.Text, map, (c.Width - size.cx) / 2, (c.Height2 - size.cy) / 2);
+  Map.SetSize(C.Width, C.Height2);
+  Map.Clear(ColorToPixel32(C.Background));
+  const TSize size = font->TextExtend(C.Text);
+  font->TextOut(C.Text, Map, (C.Width - size.cx) / 2, (C.Height2 - size.cy) / 2);
 }
 
 TEST(TextService, EditorTextLooksAsBefore) {

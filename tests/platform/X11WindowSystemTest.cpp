@@ -505,16 +505,16 @@ TEST_F(X11WindowSystemTest, OpensAndClosesAHundredTimesWithoutLeaking) {
   if (!XResQueryExtension(Host, &event, &error)) GTEST_SKIP() << "the server has no X-Resource extension";
   Window parent = MakeParent(0, 0, 400, 300);
   const auto picture = TestPicture(400, 300, 0);
-  auto cycle = [&](TX11WindowSystem& system) {
+  auto cycle = [&](TX11WindowSystem& System) {
     TRecordingSink sink, menuSink;
-    auto window = system.CreateChildWindow(parent, 400, 300, sink);
+    auto window = System.CreateChildWindow(parent, 400, 300, sink);
     window->Present(*picture, picture->ClientRect());
     window->SetCursorHidden(true);
     window->SetCursorHidden(false);
-    auto popup = system.CreatePopupWindow(500, 400, 100, 100, menuSink);
+    auto popup = System.CreatePopupWindow(500, 400, 100, 100, menuSink);
     popup->Present(*picture, TRect{0, 0, 100, 100});
     popup->SetPointerGrab(true);
-    system.ProcessEvents();
+    System.ProcessEvents();
     const XID id = window->Handle();
     return id;
   };

@@ -13,24 +13,24 @@ namespace {
 using namespace kiv;
 
 // One chunk as the loader hands it over: length, type, data (no CRC).
-std::vector<std::uint8_t> ChunkBytes(const char* type, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> ChunkBytes(const char* Type, const std::vector<std::uint8_t>& Data) {
   TChunkWriter bytes;
-  WriteBigEndian32(bytes, static_cast<std::uint32_t>(data.size()));
-  bytes.Write(type, 4);
-  bytes.Write(data.data(), data.size());
+  WriteBigEndian32(bytes, static_cast<std::uint32_t>(Data.size()));
+  bytes.Write(Type, 4);
+  bytes.Write(Data.data(), Data.size());
   return bytes.Bytes();
 }
 
 template <class T>
-void Load(T& chunk, const char* type, const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> bytes = ChunkBytes(type, data);
+void Load(T& Chunk, const char* Type, const std::vector<std::uint8_t>& Data) {
+  std::vector<std::uint8_t> bytes = ChunkBytes(Type, Data);
   TChunkReader reader(bytes);
-  chunk.LoadFromStream(reader);
+  Chunk.LoadFromStream(reader);
 }
 
-std::vector<std::uint8_t> HeaderData(std::uint8_t bitDepth, std::uint8_t colorType, std::uint8_t compression = 0,
-                                     std::uint8_t filter = 0, std::uint8_t interlace = 0) {
-  return {0, 0, 0, 10, 0, 0, 0, 5, bitDepth, colorType, compression, filter, interlace};
+std::vector<std::uint8_t> HeaderData(std::uint8_t BitDepth, std::uint8_t ColorType, std::uint8_t Compression = 0,
+                                     std::uint8_t Filter = 0, std::uint8_t Interlace = 0) {
+  return {0, 0, 0, 10, 0, 0, 0, 5, BitDepth, ColorType, Compression, Filter, Interlace};
 }
 
 TEST(ImageHeader, ChecksBitDepthAndMethods) {

@@ -14,7 +14,7 @@ struct TReferenceImage {
   std::vector<std::uint8_t> Pixels;
 };
 
-TReferenceImage LibpngDecode(const std::vector<std::uint8_t>& file);
+TReferenceImage LibpngDecode(const std::vector<std::uint8_t>& File);
 // Encodes B, G, R, A pixels as an 8-bit truecolour PNG with alpha, adaptive filters.
-std::vector<std::uint8_t> LibpngEncodeRGBA(std::uint32_t width, std::uint32_t height,
-                                           const std::vector<std::uint8_t>& bgra, int level);
+std::vector<std::uint8_t> LibpngEncodeRGBA(std::uint32_t Width, std::uint32_t Height,
+                                           const std::vector<std::uint8_t>& Bgra, int Level);

@@ -12,16 +12,16 @@ namespace {
 
 using namespace kiv;
 
-std::vector<std::uint8_t> Grey8Rows(const std::vector<std::uint8_t>& samples) {
-  std::vector<std::uint8_t> rows(samples.size() + 1, 0);
-  std::copy(samples.begin(), samples.end(), rows.begin() + 1);
+std::vector<std::uint8_t> Grey8Rows(const std::vector<std::uint8_t>& Samples) {
+  std::vector<std::uint8_t> rows(Samples.size() + 1, 0);
+  std::copy(Samples.begin(), Samples.end(), rows.begin() + 1);
   return rows;
 }
 
-std::string LoadError(const std::vector<std::uint8_t>& file) {
+std::string LoadError(const std::vector<std::uint8_t>& File) {
   return MessageOf<EPngError>([&] {
     TPortableNetworkGraphicPixel32 png;
-    png.LoadFromMemory(file.data(), file.size());
+    png.LoadFromMemory(File.data(), File.size());
   });
 }
 
@@ -100,11 +100,11 @@ TEST(PngLoad, ImageDataIsJoinedAcrossChunks) {
 }
 
 // One grey row decoded with a gamma chunk: the mapping of each sample.
-std::vector<std::uint8_t> MappedGreys(std::uint32_t gamma, const std::vector<std::uint8_t>& samples) {
+std::vector<std::uint8_t> MappedGreys(std::uint32_t AGamma, const std::vector<std::uint8_t>& Samples) {
   auto file = TPngFileBuilder()
-                  .Header(static_cast<std::uint32_t>(samples.size()), 1, 8, 0)
-                  .Chunk("gAMA", Gamma(gamma))
-                  .ImageData(Grey8Rows(samples))
+                  .Header(static_cast<std::uint32_t>(Samples.size()), 1, 8, 0)
+                  .Chunk("gAMA", Gamma(AGamma))
+                  .ImageData(Grey8Rows(Samples))
                   .End();
   std::vector<std::uint8_t> pixels = Decode(file.Bytes), greys;
   for (std::size_t i = 0; i < pixels.size(); i += 4) greys.push_back(pixels[i]);

@@ -17,37 +17,37 @@ using namespace kiv;
 
 using TPixels = std::vector<std::uint8_t>;  // B, G, R, A
 
-TPixels Grey(std::uint8_t level, std::uint8_t alpha = 255) { return {level, level, level, alpha}; }
-TPixels Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t alpha = 255) { return {b, g, r, alpha}; }
+TPixels Grey(std::uint8_t Level, std::uint8_t Alpha = 255) { return {Level, Level, Level, Alpha}; }
+TPixels Color(std::uint8_t R, std::uint8_t G, std::uint8_t B, std::uint8_t Alpha = 255) { return {B, G, R, Alpha}; }
 
 struct TMap {
   std::int32_t Width = 0, Height = 0;
   TPixels Pixels;
 };
 
-TMap Row(const std::vector<TPixels>& pixels) {
-  TMap map{static_cast<std::int32_t>(pixels.size()), 1, {}};
-  for (const auto& p : pixels) map.Pixels.insert(map.Pixels.end(), p.begin(), p.end());
+TMap Row(const std::vector<TPixels>& Pixels) {
+  TMap map{static_cast<std::int32_t>(Pixels.size()), 1, {}};
+  for (const auto& p : Pixels) map.Pixels.insert(map.Pixels.end(), p.begin(), p.end());
   return map;
 }
 
-TMap Generated(std::int32_t width, std::int32_t height, int colors, bool alpha, unsigned seed) {
-  std::mt19937 random(seed);
-  TMap map{width, height, {}};
-  for (std::int32_t i = 0; i < width * height; ++i) {
-    const int c = static_cast<int>(random() % static_cast<unsigned>(colors));
+TMap Generated(std::int32_t Width, std::int32_t Height, int Colors, bool Alpha, unsigned Seed) {
+  std::mt19937 random(Seed);
+  TMap map{Width, Height, {}};
+  for (std::int32_t i = 0; i < Width * Height; ++i) {
+    const int c = static_cast<int>(random() % static_cast<unsigned>(Colors));
     auto p = Color(static_cast<std::uint8_t>(c * 37), static_cast<std::uint8_t>(c * 11), static_cast<std::uint8_t>(c),
-                   alpha ? static_cast<std::uint8_t>(random() % 256) : 255);
+                   Alpha ? static_cast<std::uint8_t>(random() % 256) : 255);
     map.Pixels.insert(map.Pixels.end(), p.begin(), p.end());
   }
   return map;
 }
 
-std::vector<std::uint8_t> Encode(const TMap& map, TPortableNetworkGraphicPixel32& png) {
-  png.SetCompressionLevel(9);
-  png.AssignFromBuffer(map.Width, map.Height, map.Pixels.data());
+std::vector<std::uint8_t> Encode(const TMap& Map, TPortableNetworkGraphicPixel32& Png) {
+  Png.SetCompressionLevel(9);
+  Png.AssignFromBuffer(Map.Width, Map.Height, Map.Pixels.data());
   TChunkWriter out;
-  png.SaveToStream(out);
+  Png.SaveToStream(out);
   return out.Bytes();
 }
 

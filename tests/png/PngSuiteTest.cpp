@@ -23,14 +23,14 @@ std::vector<std::string> SuiteFiles() {
   return names;
 }
 
-std::vector<std::uint8_t> ReadSuiteFile(const std::string& name) {
-  return kiv::ReadWholeFile((fs::path(KIV_TEST_DATA_DIR) / "pngsuite" / name).string());
+std::vector<std::uint8_t> ReadSuiteFile(const std::string& Name) {
+  return kiv::ReadWholeFile((fs::path(KIV_TEST_DATA_DIR) / "pngsuite" / Name).string());
 }
 
 // The gamma mapping, computed independently: 255 x (v / 255) ^ (1 / (gamma x 2.2)).
-std::uint8_t ExpectedLevel(std::uint8_t value, std::uint32_t gamma) {
-  if (gamma == 0) return value;
-  return static_cast<std::uint8_t>(std::nearbyint(255.0 * std::pow(value / 255.0, 100000.0 / (gamma * 2.2))));
+std::uint8_t ExpectedLevel(std::uint8_t Value, std::uint32_t Gamma) {
+  if (Gamma == 0) return Value;
+  return static_cast<std::uint8_t>(std::nearbyint(255.0 * std::pow(Value / 255.0, 100000.0 / (Gamma * 2.2))));
 }
 
 class PngSuite : public testing::TestWithParam<std::string> {};

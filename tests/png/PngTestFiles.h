@@ -10,7 +10,7 @@
 #include "png/Kiv_GuiPng.h"
 
 namespace kiv {
-inline bool operator==(const TRGB24& a, const TRGB24& b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
+inline bool operator==(const TRGB24& A, const TRGB24& B) { return A.R == B.R && A.G == B.G && A.B == B.B; }
 }  // namespace kiv
 
 class TPngFileBuilder {
@@ -20,18 +20,18 @@ class TPngFileBuilder {
     Append(signature, 8);
   }
 
-  void Append(const std::uint8_t* data, std::size_t size) {
+  void Append(const std::uint8_t* Data, std::size_t Size) {
     const std::size_t at = Bytes.size();
-    Bytes.resize(at + size);
-    if (size) std::memcpy(Bytes.data() + at, data, size);
+    Bytes.resize(at + Size);
+    if (Size) std::memcpy(Bytes.data() + at, Data, Size);
   }
 
-  TPngFileBuilder& Chunk(const std::string& type, const std::vector<std::uint8_t>& data, bool goodCrc = true) {
-    std::vector<std::uint8_t> chunk(8 + data.size());
-    kiv::WriteBigEndian32(chunk.data(), static_cast<std::uint32_t>(data.size()));
-    std::memcpy(chunk.data() + 4, type.data(), 4);
-    if (!data.empty()) std::memcpy(chunk.data() + 8, data.data(), data.size());
-    std::uint32_t crc = kiv::CalculateChunkCRC(chunk) ^ (goodCrc ? 0u : 1u);
+  TPngFileBuilder& Chunk(const std::string& Type, const std::vector<std::uint8_t>& Data, bool GoodCrc = true) {
+    std::vector<std::uint8_t> chunk(8 + Data.size());
+    kiv::WriteBigEndian32(chunk.data(), static_cast<std::uint32_t>(Data.size()));
+    std::memcpy(chunk.data() + 4, Type.data(), 4);
+    if (!Data.empty()) std::memcpy(chunk.data() + 8, Data.data(), Data.size());
+    std::uint32_t crc = kiv::CalculateChunkCRC(chunk) ^ (GoodCrc ? 0u : 1u);
     Append(chunk.data(), chunk.size());
     std::uint8_t crcBytes[4];
     kiv::WriteBigEndian32(crcBytes, crc);
@@ -39,21 +39,21 @@ class TPngFileBuilder {
     return *this;
   }
 
-  TPngFileBuilder& Header(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, std::uint8_t colorType,
-                          std::uint8_t interlace = 0, bool goodCrc = true) {
+  TPngFileBuilder& Header(std::uint32_t Width, std::uint32_t Height, std::uint8_t BitDepth, std::uint8_t ColorType,
+                          std::uint8_t Interlace = 0, bool GoodCrc = true) {
     std::vector<std::uint8_t> data(13);
-    kiv::WriteBigEndian32(data.data(), width);
-    kiv::WriteBigEndian32(data.data() + 4, height);
-    data[8] = bitDepth;
-    data[9] = colorType;
-    data[12] = interlace;
-    return Chunk("IHDR", data, goodCrc);
+    kiv::WriteBigEndian32(data.data(), Width);
+    kiv::WriteBigEndian32(data.data() + 4, Height);
+    data[8] = BitDepth;
+    data[9] = ColorType;
+    data[12] = Interlace;
+    return Chunk("IHDR", data, GoodCrc);
   }
 
   // Compresses the filtered rows (each with its filter byte) into one IDAT.
-  TPngFileBuilder& ImageData(const std::vector<std::uint8_t>& rows) {
+  TPngFileBuilder& ImageData(const std::vector<std::uint8_t>& Rows) {
     std::vector<std::uint8_t> compressed;
-    kiv::DeflateMemory(rows.data(), rows.size(), compressed, 6);
+    kiv::DeflateMemory(Rows.data(), Rows.size(), compressed, 6);
     return Chunk("IDAT", compressed);
   }
 
@@ -66,16 +66,16 @@ class TPngFileBuilder {
   std::vector<std::uint8_t> Bytes;
 };
 
-inline std::vector<std::uint8_t> Gamma(std::uint32_t value) {
+inline std::vector<std::uint8_t> Gamma(std::uint32_t Value) {
   std::vector<std::uint8_t> data(4);
-  kiv::WriteBigEndian32(data.data(), value);
+  kiv::WriteBigEndian32(data.data(), Value);
   return data;
 }
 
 // Loads and draws a file; answers its pixels (B, G, R, A).
-inline std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& file) {
+inline std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& File) {
   kiv::TPortableNetworkGraphicPixel32 png;
-  png.LoadFromMemory(file.data(), file.size());
+  png.LoadFromMemory(File.data(), File.size());
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(png.GetWidth()) * png.GetHeight() * 4, 0x5A);
   png.DrawToBuffer(pixels.data());
   return pixels;
@@ -83,9 +83,9 @@ inline std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& file) {
 
 // The message of the exception of type E that Action raises ("" when none).
 template <class E, class F>
-std::string MessageOf(F action) {
+std::string MessageOf(F Action) {
   try {
-    action();
+    Action();
   } catch (const E& error) {
     return error.what();
   }

@@ -15,29 +15,29 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-void Put16(TBytes& b, std::size_t at, std::uint16_t v) { std::memcpy(&b.at(at + 1) - 1, &v, 2); }
-void Put32(TBytes& b, std::size_t at, std::uint32_t v) { std::memcpy(&b.at(at + 3) - 3, &v, 4); }
+void Put16(TBytes& B, std::size_t At, std::uint16_t V) { std::memcpy(&B.at(At + 1) - 1, &V, 2); }
+void Put32(TBytes& B, std::size_t At, std::uint32_t V) { std::memcpy(&B.at(At + 3) - 3, &V, 4); }
 
 // A BMP file as another program writes it: bottom-up, rows padded.
-TBytes MakeBmp(int width, int height, int bits, const TBytes& palette, const TBytes& pixels) {
-  TBytes file(54 + palette.size());
+TBytes MakeBmp(int Width, int Height, int Bits, const TBytes& Palette, const TBytes& Pixels) {
+  TBytes file(54 + Palette.size());
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 2, static_cast<std::uint32_t>(file.size() + pixels.size()));
+  Put32(file, 2, static_cast<std::uint32_t>(file.size() + Pixels.size()));
   Put32(file, 10, static_cast<std::uint32_t>(file.size()));
   Put32(file, 14, 40);
-  Put32(file, 18, static_cast<std::uint32_t>(width));
-  Put32(file, 22, static_cast<std::uint32_t>(height));
+  Put32(file, 18, static_cast<std::uint32_t>(Width));
+  Put32(file, 22, static_cast<std::uint32_t>(Height));
   Put16(file, 26, 1);
-  Put16(file, 28, static_cast<std::uint16_t>(bits));
-  Put32(file, 46, static_cast<std::uint32_t>(palette.size() / 4));
-  std::copy(palette.begin(), palette.end(), file.begin() + 54);
-  file.insert(file.end(), pixels.begin(), pixels.end());
+  Put16(file, 28, static_cast<std::uint16_t>(Bits));
+  Put32(file, 46, static_cast<std::uint32_t>(Palette.size() / 4));
+  std::copy(Palette.begin(), Palette.end(), file.begin() + 54);
+  file.insert(file.end(), Pixels.begin(), Pixels.end());
   return file;
 }
 
-std::unique_ptr<TGuiPixelMapMemory> Load(const TBytes& bytes) {
-  TBytesStream stream(bytes);
+std::unique_ptr<TGuiPixelMapMemory> Load(const TBytes& Bytes) {
+  TBytesStream stream(Bytes);
   auto map = std::make_unique<TGuiPixelMapMemory>();
   map->LoadFromStream(stream);
   return map;
@@ -111,9 +111,9 @@ TEST(BitmapFile, ReadsOtherDepthsBottomUp) {
 
 TEST(BitmapFile, BadStreamsGiveClearErrors) {
   const TBytes good = MakeBmp(2, 2, 24, {}, TBytes(16, 0));
-  auto with = [&](auto change) {
+  auto with = [&](auto Change) {
     TBytes b = good;
-    change(b);
+    Change(b);
     return b;
   };
   const struct {
@@ -122,26 +122,26 @@ TEST(BitmapFile, BadStreamsGiveClearErrors) {
     const char* Message;
   } cases[] = {
       {"13 bytes", TBytes(good.begin(), good.begin() + 13), "Invalid bitmap header found!"},
-      {"not BM", with([](TBytes& b) { b[0] = 'P'; }), "Invalid bitmap header found!"},
+      {"not BM", with([](TBytes& B) { B[0] = 'P'; }), "Invalid bitmap header found!"},
       {"header cut", TBytes(good.begin(), good.begin() + 30), "Invalid bitmap header found!"},
       {"pixels cut", TBytes(good.begin(), good.end() - 1), "Bitmap data is truncated"},
-      {"offset lies", with([](TBytes& b) { Put32(b, 10, 0x7FFFFFF0); }), "Bitmap data is truncated"},
-      {"offset inside header", with([](TBytes& b) { Put32(b, 10, 20); }), "Bitmap data is truncated"},
-      {"height lies", with([](TBytes& b) { Put32(b, 22, 0x40000000); }), "Bitmap too large"},
-      {"width lies", with([](TBytes& b) { Put32(b, 18, 100000); }), "Bitmap data is truncated"},
-      {"width and height overflow", with([](TBytes& b) {
-         Put32(b, 18, 0x7FFFFFFF);
-         Put32(b, 22, 0x7FFFFFFF);
+      {"offset lies", with([](TBytes& B) { Put32(B, 10, 0x7FFFFFF0); }), "Bitmap data is truncated"},
+      {"offset inside header", with([](TBytes& B) { Put32(B, 10, 20); }), "Bitmap data is truncated"},
+      {"height lies", with([](TBytes& B) { Put32(B, 22, 0x40000000); }), "Bitmap too large"},
+      {"width lies", with([](TBytes& B) { Put32(B, 18, 100000); }), "Bitmap data is truncated"},
+      {"width and height overflow", with([](TBytes& B) {
+         Put32(B, 18, 0x7FFFFFFF);
+         Put32(B, 22, 0x7FFFFFFF);
        }),
        "Bitmap too large"},
-      {"zero width", with([](TBytes& b) { Put32(b, 18, 0); }), "Invalid bitmap size"},
-      {"negative width", with([](TBytes& b) { Put32(b, 18, 0xFFFFFFFE); }), "Invalid bitmap size"},
-      {"12 bits", with([](TBytes& b) { Put16(b, 28, 12); }), "Unsupported bitmap format (12 bits per pixel)"},
-      {"RLE", with([](TBytes& b) { Put32(b, 30, 1); }), "Unsupported bitmap compression"},
-      {"core header", with([](TBytes& b) { Put32(b, 14, 12); }), "Unsupported bitmap header"},
-      {"huge palette", with([](TBytes& b) {
-         Put16(b, 28, 8);
-         Put32(b, 46, 1000);
+      {"zero width", with([](TBytes& B) { Put32(B, 18, 0); }), "Invalid bitmap size"},
+      {"negative width", with([](TBytes& B) { Put32(B, 18, 0xFFFFFFFE); }), "Invalid bitmap size"},
+      {"12 bits", with([](TBytes& B) { Put16(B, 28, 12); }), "Unsupported bitmap format (12 bits per pixel)"},
+      {"RLE", with([](TBytes& B) { Put32(B, 30, 1); }), "Unsupported bitmap compression"},
+      {"core header", with([](TBytes& B) { Put32(B, 14, 12); }), "Unsupported bitmap header"},
+      {"huge palette", with([](TBytes& B) {
+         Put16(B, 28, 8);
+         Put32(B, 46, 1000);
        }),
        "Invalid bitmap palette"},
   };

@@ -20,44 +20,44 @@ struct TForm {
 };
 
 // Printed by name, so test names stay the same from build to build.
-void PrintTo(const TForm& form, std::ostream* os) { *os << form.Name; }
+void PrintTo(const TForm& Form, std::ostream* Os) { *Os << Form.Name; }
 
 const TForm kForms[] = {{"Portable", {}, false}, {"MMX", {pfMMX}, true}, {"SSE2", {pfMMX, pfSSE2}, true}};
 
-TPixel32 Argb(std::uint32_t v) { return TPixel32(v); }
+TPixel32 Argb(std::uint32_t V) { return TPixel32(V); }
 
-int Scale(int c, int w) { return (c * w + 128) >> 8; }
-int Lane(int f, int b, int w) { return (f * w + b * (256 - w) + 255) >> 8; }
+int Scale(int C, int W) { return (C * W + 128) >> 8; }
+int Lane(int F, int B, int W) { return (F * W + B * (256 - W) + 255) >> 8; }
 
-TPixel32 PerChannel(TPixel32 f, TPixel32 b, int (*mix)(int, int, int), int w, bool colourOnly) {
+TPixel32 PerChannel(TPixel32 F, TPixel32 B, int (*Mix)(int, int, int), int W, bool ColourOnly) {
   TPixel32 r;
-  for (int c = 0; c < 4; ++c) r.Bytes[c] = static_cast<std::uint8_t>(mix(f.Bytes[c], b.Bytes[c], w));
-  if (colourOnly) r.A = 255;
+  for (int c = 0; c < 4; ++c) r.Bytes[c] = static_cast<std::uint8_t>(Mix(F.Bytes[c], B.Bytes[c], W));
+  if (ColourOnly) r.A = 255;
   return r;
 }
 
-int PortableMix(int f, int b, int w) { return Scale(f, w) + Scale(b, 255 - w); }
+int PortableMix(int F, int B, int W) { return Scale(F, W) + Scale(B, 255 - W); }
 
 // The reference of BlendPixelInPlace / BlendRow for one form.
-TPixel32 BlendInPlaceRef(TPixel32 f, TPixel32 b, bool simd) {
-  if (f.A == 0) return b;
-  if (f.A == 255) return f;
-  return simd ? PerChannel(f, b, Lane, f.A, false) : PerChannel(f, b, PortableMix, f.A, true);
+TPixel32 BlendInPlaceRef(TPixel32 F, TPixel32 B, bool Simd) {
+  if (F.A == 0) return B;
+  if (F.A == 255) return F;
+  return Simd ? PerChannel(F, B, Lane, F.A, false) : PerChannel(F, B, PortableMix, F.A, true);
 }
 
-TPixel32 CombineRef(TPixel32 x, TPixel32 y, int w, bool simd) {
-  if (simd) return PerChannel(x, y, Lane, w, false);
-  if (w == 0) return y;
-  if (w == 255) return x;
-  return PerChannel(x, y, PortableMix, w, false);
+TPixel32 CombineRef(TPixel32 X, TPixel32 Y, int W, bool Simd) {
+  if (Simd) return PerChannel(X, Y, Lane, W, false);
+  if (W == 0) return Y;
+  if (W == 255) return X;
+  return PerChannel(X, Y, PortableMix, W, false);
 }
 
 // Random pixels with plenty of fully transparent and opaque ones.
-std::vector<TPixel32> RandomPixels(std::mt19937& rng, std::size_t count) {
-  std::vector<TPixel32> pixels(count);
+std::vector<TPixel32> RandomPixels(std::mt19937& Rng, std::size_t Count) {
+  std::vector<TPixel32> pixels(Count);
   for (auto& p : pixels) {
-    p = TPixel32(static_cast<std::uint32_t>(rng()));
-    switch (rng() % 4) {
+    p = TPixel32(static_cast<std::uint32_t>(Rng()));
+    switch (Rng() % 4) {
       case 0: p.A = 0; break;
       case 1: p.A = 255; break;
       default: break;
@@ -246,7 +246,7 @@ TEST(Blend, Tables) {
 TEST(Blend, ColorToPixel32) {
   EXPECT_EQ(ColorToPixel32(255).ARGB, 0xFFFF0000u);
   EXPECT_EQ(ColorToPixel32(0x7F332211).ARGB, 0xFF112233u);  // top byte dropped
-  SetSysColorFunc([](int index) -> TColor { return index == 15 ? 0x00F0E0D0 : 0; });
+  SetSysColorFunc([](int Index) -> TColor { return Index == 15 ? 0x00F0E0D0 : 0; });
   EXPECT_EQ(ColorToPixel32(static_cast<TColor>(0x8000000F)).ARGB, 0xFFD0E0F0u);
   SetSysColorFunc(nullptr);
 }

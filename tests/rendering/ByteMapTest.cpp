@@ -13,10 +13,10 @@
 namespace kiv {
 namespace {
 
-std::string Rows(const TGuiCustomByteMap& map) {
+std::string Rows(const TGuiCustomByteMap& Map) {
   std::string text;
-  for (int y = 0; y < map.Height(); ++y) {
-    for (int x = 0; x < map.Width(); ++x) text += static_cast<char>('0' + *map.PixelPointer(x, y));
+  for (int y = 0; y < Map.Height(); ++y) {
+    for (int x = 0; x < Map.Width(); ++x) text += static_cast<char>('0' + *Map.PixelPointer(x, y));
     text += '/';
   }
   return text;

@@ -15,13 +15,13 @@
 namespace kiv {
 namespace {
 
-std::vector<int> Bytes(const TGuiCustomByteMap& map) {
-  return std::vector<int>(map.DataPointer(), map.DataPointer() + map.Width() * map.Height());
+std::vector<int> Bytes(const TGuiCustomByteMap& Map) {
+  return std::vector<int>(Map.DataPointer(), Map.DataPointer() + Map.Width() * Map.Height());
 }
 
-void Fill(TGuiByteMapMemory& map, int width, int height, const std::vector<int>& bytes) {
-  map.SetSize(width, height);
-  for (std::size_t i = 0; i < bytes.size(); ++i) map.DataPointer()[i] = static_cast<std::uint8_t>(bytes[i]);
+void Fill(TGuiByteMapMemory& Map, int Width, int Height, const std::vector<int>& Bytes) {
+  Map.SetSize(Width, Height);
+  for (std::size_t i = 0; i < Bytes.size(); ++i) Map.DataPointer()[i] = static_cast<std::uint8_t>(Bytes[i]);
 }
 
 struct BlurCase {
@@ -158,8 +158,8 @@ TEST(Shadow, DefaultsSettersAndNotifications) {
   EXPECT_FALSE(shadow.Visible());
 
   int changes = 0;
-  shadow.OnChange = [&](TGuiShadow& sender) {
-    EXPECT_EQ(&sender, &shadow);
+  shadow.OnChange = [&](TGuiShadow& Sender) {
+    EXPECT_EQ(&Sender, &shadow);
     ++changes;
   };
   shadow.SetBlur(0);

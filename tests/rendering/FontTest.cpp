@@ -31,8 +31,8 @@ constexpr TColor kGreen = 0x00FF00;
 class FontTest : public testing::Test {
  protected:
   FontTest() { map.SetSize(64, 64); }
-  bool Touched(int x, int y) const { return map.PixelPointer(x, y)->ARGB != 0; }
-  TPixel32 At(int x, int y) const { return *map.PixelPointer(x, y); }
+  bool Touched(int X, int Y) const { return map.PixelPointer(X, Y)->ARGB != 0; }
+  TPixel32 At(int X, int Y) const { return *map.PixelPointer(X, Y); }
 
   TFakeTextService service;
   TGuiPixelMapMemory map;
@@ -157,8 +157,8 @@ TEST_F(FontTest, ShadowFollowsIntoColourAndSaturationValue) {
 TEST_F(FontTest, ChangesNotifyOnce) {
   TGuiOversampledGDIFont font;
   int changes = 0;
-  font.OnChange = [&](TGuiCustomFont& sender) {
-    EXPECT_EQ(&sender, &font);
+  font.OnChange = [&](TGuiCustomFont& Sender) {
+    EXPECT_EQ(&Sender, &font);
     ++changes;
   };
   font.Font().SetHeight(-20);

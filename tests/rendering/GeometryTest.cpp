@@ -56,7 +56,7 @@ TPoints ReferenceLine(int FromX, int FromY, int ToX, int ToY, const TRect& Clip)
 
 TPoints Traced(int FromX, int FromY, int ToX, int ToY, const TRect& Clip) {
   TPoints points;
-  TraceLine(FromX, FromY, ToX, ToY, Clip, [&](int x, int y) { points.push_back({x, y}); });
+  TraceLine(FromX, FromY, ToX, ToY, Clip, [&](int X, int Y) { points.push_back({X, Y}); });
   return points;
 }
 
@@ -81,14 +81,14 @@ TEST(Geometry, ClippedLinesPlotWhatTheWholeLinePlotsInside) {
 }
 
 TEST(Geometry, ExtremeCoordinatesDrawOnlyTheirVisiblePart) {
-  auto row = [](int y, int from, int to) {
+  auto row = [](int Y, int From, int To) {
     TPoints p;
-    for (int x = from; x < to; ++x) p.push_back({x, y});
+    for (int x = From; x < To; ++x) p.push_back({x, Y});
     return p;
   };
-  auto columns = [](int x0, int x1, int height) {
+  auto columns = [](int X0, int X1, int Height) {
     TPoints p;
-    for (int y = 0; y < height; ++y) p.insert(p.end(), {{x0, y}, {x1, y}});
+    for (int y = 0; y < Height; ++y) p.insert(p.end(), {{X0, y}, {X1, y}});
     return p;
   };
   TPoints diagonal;
@@ -106,19 +106,19 @@ TEST(Geometry, ExtremeCoordinatesDrawOnlyTheirVisiblePart) {
     void (*Draw)(TGuiCustomPixelMap&);
     TPoints Expected;
   } cases[] = {
-      {"diagonal", [](TGuiCustomPixelMap& m) { m.Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kRedPixel); }, diagonal},
-      {"one step at x = 0", [](TGuiCustomPixelMap& m) { m.Line(INT_MIN, 0, INT_MAX, 1, kRedPixel); }, row(1, 0, 6)},
-      {"steep", [](TGuiCustomPixelMap& m) { m.Line(2, INT_MAX, 2, INT_MIN, kRedPixel); }, steep},
-      {"horizontal", [](TGuiCustomPixelMap& m) { m.HorizontalLine(INT_MAX, INT_MIN, 4, kRedPixel); }, row(4, 0, 6)},
-      {"frame rows", [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(INT_MIN, 2, INT_MAX, 4), kRedPixel); },
+      {"diagonal", [](TGuiCustomPixelMap& M) { M.Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kRedPixel); }, diagonal},
+      {"one step at x = 0", [](TGuiCustomPixelMap& M) { M.Line(INT_MIN, 0, INT_MAX, 1, kRedPixel); }, row(1, 0, 6)},
+      {"steep", [](TGuiCustomPixelMap& M) { M.Line(2, INT_MAX, 2, INT_MIN, kRedPixel); }, steep},
+      {"horizontal", [](TGuiCustomPixelMap& M) { M.HorizontalLine(INT_MAX, INT_MIN, 4, kRedPixel); }, row(4, 0, 6)},
+      {"frame rows", [](TGuiCustomPixelMap& M) { M.FrameRect(Rect(INT_MIN, 2, INT_MAX, 4), kRedPixel); },
        rowsTwoAndThree},
-      {"frame sides", [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(1, INT_MIN, 5, INT_MAX), kRedPixel); },
+      {"frame sides", [](TGuiCustomPixelMap& M) { M.FrameRect(Rect(1, INT_MIN, 5, INT_MAX), kRedPixel); },
        columns(1, 4, 6)},
       {"frame around",
-       [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), kRedPixel); },
+       [](TGuiCustomPixelMap& M) { M.FrameRect(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), kRedPixel); },
        {}},
       // A bottom of INT_MIN: its row lies below INT_MIN, the sides run up to the top row.
-      {"frame upside down", [](TGuiCustomPixelMap& m) { m.FrameRect(Rect(2, 3, 4, INT_MIN), kRedPixel); },
+      {"frame upside down", [](TGuiCustomPixelMap& M) { M.FrameRect(Rect(2, 3, 4, INT_MIN), kRedPixel); },
        columns(2, 3, 4)},
   };
   for (const auto& c : cases) {
@@ -130,7 +130,7 @@ TEST(Geometry, ExtremeCoordinatesDrawOnlyTheirVisiblePart) {
       for (int x = 0; x < 6; ++x)
         if (map.PixelPointer(x, y)->ARGB) marked.push_back({x, y});
     TPoints expected = c.Expected;
-    std::sort(expected.begin(), expected.end(), [](TPoint a, TPoint b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    std::sort(expected.begin(), expected.end(), [](TPoint A, TPoint B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; });
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     EXPECT_EQ(marked, expected) << c.Name;
   }

@@ -17,17 +17,17 @@ namespace {
 constexpr TPixel32 kRed(0xFFFF0000u), kBlue(0xFF0000FFu), kClear(0u);
 
 // A map whose pixels are all Color.
-void Fill(TGuiPixelMapMemory& map, int w, int h, TPixel32 color) {
-  map.SetSize(w, h);
-  map.Clear(color);
+void Fill(TGuiPixelMapMemory& Map, int W, int H, TPixel32 Color) {
+  Map.SetSize(W, H);
+  Map.Clear(Color);
 }
 
 // The pixels that differ from Background, as (x, y) pairs in row order.
-std::vector<TPoint> Marked(const TGuiCustomPixelMap& map, TPixel32 background = kClear) {
+std::vector<TPoint> Marked(const TGuiCustomPixelMap& Map, TPixel32 Background = kClear) {
   std::vector<TPoint> points;
-  for (int y = 0; y < map.Height(); ++y)
-    for (int x = 0; x < map.Width(); ++x)
-      if (!(*map.PixelPointer(x, y) == background)) points.push_back({x, y});
+  for (int y = 0; y < Map.Height(); ++y)
+    for (int x = 0; x < Map.Width(); ++x)
+      if (!(*Map.PixelPointer(x, y) == Background)) points.push_back({x, y});
   return points;
 }
 
@@ -36,7 +36,7 @@ TEST(PixelMap, SizeRulesAndEvents) {
   EXPECT_TRUE(map.IsEmpty());
   EXPECT_EQ(map.DataPointer(), nullptr);
   std::vector<std::string> events;
-  map.OnResize = [&](TGuiCustomMap& m) { events.push_back("resize " + std::to_string(m.DataSize())); };
+  map.OnResize = [&](TGuiCustomMap& M) { events.push_back("resize " + std::to_string(M.DataSize())); };
   map.OnChange = [&](TGuiCustomMap&) { events.push_back("change"); };
 
   map.SetSize(10, 20);
@@ -110,23 +110,23 @@ TEST(PixelMap, LinesAndRectangles) {
     void (*Draw)(TGuiCustomPixelMap&, TPixel32);
     std::vector<TPoint> Expected;
   } cases[] = {
-      {"h 2..5", [](TGuiCustomPixelMap& m, TPixel32 c) { m.HorizontalLine(2, 5, 1, c); }, {{2, 1}, {3, 1}, {4, 1}}},
-      {"h 5..2", [](TGuiCustomPixelMap& m, TPixel32 c) { m.HorizontalLine(5, 2, 1, c); }, {{2, 1}, {3, 1}, {4, 1}}},
-      {"h 5..5", [](TGuiCustomPixelMap& m, TPixel32 c) { m.HorizontalLine(5, 5, 1, c); }, {}},
-      {"v 3..1", [](TGuiCustomPixelMap& m, TPixel32 c) { m.VerticalLine(0, 3, 1, c); }, {{0, 1}, {0, 2}}},
-      {"line 0,0-3,1", [](TGuiCustomPixelMap& m, TPixel32 c) { m.Line(0, 0, 3, 1, c); }, {{0, 0}, {1, 0}, {2, 1}}},
-      {"line 0,0-2,2", [](TGuiCustomPixelMap& m, TPixel32 c) { m.Line(0, 0, 2, 2, c); }, {{0, 0}, {1, 1}}},
-      {"line 3,3-1,0", [](TGuiCustomPixelMap& m, TPixel32 c) { m.Line(3, 3, 1, 0, c); }, {{2, 1}, {2, 2}, {3, 3}}},
+      {"h 2..5", [](TGuiCustomPixelMap& M, TPixel32 C) { M.HorizontalLine(2, 5, 1, C); }, {{2, 1}, {3, 1}, {4, 1}}},
+      {"h 5..2", [](TGuiCustomPixelMap& M, TPixel32 C) { M.HorizontalLine(5, 2, 1, C); }, {{2, 1}, {3, 1}, {4, 1}}},
+      {"h 5..5", [](TGuiCustomPixelMap& M, TPixel32 C) { M.HorizontalLine(5, 5, 1, C); }, {}},
+      {"v 3..1", [](TGuiCustomPixelMap& M, TPixel32 C) { M.VerticalLine(0, 3, 1, C); }, {{0, 1}, {0, 2}}},
+      {"line 0,0-3,1", [](TGuiCustomPixelMap& M, TPixel32 C) { M.Line(0, 0, 3, 1, C); }, {{0, 0}, {1, 0}, {2, 1}}},
+      {"line 0,0-2,2", [](TGuiCustomPixelMap& M, TPixel32 C) { M.Line(0, 0, 2, 2, C); }, {{0, 0}, {1, 1}}},
+      {"line 3,3-1,0", [](TGuiCustomPixelMap& M, TPixel32 C) { M.Line(3, 3, 1, 0, C); }, {{2, 1}, {2, 2}, {3, 3}}},
       {"frame",
-       [](TGuiCustomPixelMap& m, TPixel32 c) { m.FrameRect(Rect(1, 1, 4, 4), c); },
+       [](TGuiCustomPixelMap& M, TPixel32 C) { M.FrameRect(Rect(1, 1, 4, 4), C); },
        {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
-      {"fill", [](TGuiCustomPixelMap& m, TPixel32 c) { m.FillRect(1, 2, 3, 4, c); }, {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
+      {"fill", [](TGuiCustomPixelMap& M, TPixel32 C) { M.FillRect(1, 2, 3, 4, C); }, {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
       {"clipped",
-       [](TGuiCustomPixelMap& m, TPixel32 c) {
-         m.FillRect(-5, -5, 1, 1, c);
-         m.HorizontalLine(4, 99, 5, c);
-         m.Line(-3, 7, 9, 7, c);
-         m.FrameRect(Rect(5, 5, 100, 100), c);
+       [](TGuiCustomPixelMap& M, TPixel32 C) {
+         M.FillRect(-5, -5, 1, 1, C);
+         M.HorizontalLine(4, 99, 5, C);
+         M.Line(-3, 7, 9, 7, C);
+         M.FrameRect(Rect(5, 5, 100, 100), C);
        },
        {{0, 0}, {5, 5}, {4, 5}}},
   };
@@ -136,7 +136,7 @@ TEST(PixelMap, LinesAndRectangles) {
     k.Draw(map, c);
     auto marked = Marked(map);
     std::vector<TPoint> expected = k.Expected;
-    std::sort(expected.begin(), expected.end(), [](TPoint a, TPoint b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    std::sort(expected.begin(), expected.end(), [](TPoint A, TPoint B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; });
     EXPECT_EQ(marked, expected) << k.Name;
   }
 }

@@ -139,17 +139,17 @@ TEST(ComponentLoader, SetsPropertiesWhileLoadingThenEndsLoadingInStoredOrder) {
   std::vector<std::string> log;
   TLoadProbe::Log = &log;
   const TComponentEntry table[] = {
-      RootEntry<TLoadRoot>([](TLoadRoot& r, TComponentLoader&) { r.SetClientSize(200, 100); }),
+      RootEntry<TLoadRoot>([](TLoadRoot& R, TComponentLoader&) { R.SetClientSize(200, 100); }),
       Component<TWinControl>("Panel", ""),
       Component<TLoadProbe>(
           "First", "Panel",
-          [](TLoadProbe& c, TComponentLoader& l) {
-            c.SetValue(1);
-            c.Partner = l.Find<TLoadProbe>("Second");  // stored later
+          [](TLoadProbe& C, TComponentLoader& L) {
+            C.SetValue(1);
+            C.Partner = L.Find<TLoadProbe>("Second");  // stored later
           },
           Bind<TLoadProbe, TLoadRoot>(
-              [](TLoadProbe& c, TLoadRoot& r) { c.OnClick = [&r](TComponent* s) { r.ProbeClick(s); }; })),
-      Component<TLoadProbe>("Second", "", [](TLoadProbe& c, TComponentLoader&) { c.SetValue(2); }),
+              [](TLoadProbe& C, TLoadRoot& R) { C.OnClick = [&R](TComponent* S) { R.ProbeClick(S); }; })),
+      Component<TLoadProbe>("Second", "", [](TLoadProbe& C, TComponentLoader&) { C.SetValue(2); }),
   };
   TLoadRoot root;
   LoadComponents(root, table);

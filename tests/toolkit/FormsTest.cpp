@@ -257,7 +257,7 @@ class TTestEditor : public TEditorForm {
     Dial = new TWinProbe(this, kRed);
     Dial->SetParent(this);
     Dial->SetBounds(10, 10, 20, 20);
-    Dial->OnKeyPress = [this](TComponent*, char& key) { Typed += key; };
+    Dial->OnKeyPress = [this](TComponent*, char& Key) { Typed += Key; };
   }
   TWinProbe* Dial;
   std::string Typed;

@@ -92,12 +92,12 @@ TEST_F(Input, EnterAndLeaveFollowThePointer) {
 TEST_F(Input, TheWheelGoesToThePointedControlAndOnToItsParents) {
   auto* inner = Place<TGraphicProbe>(form, "Inner", Rect(2, 2, 8, 8), 0, a);
   std::vector<std::string> wheel;
-  inner->OnMouseWheel = [&](TComponent*, TShiftState, int delta, TPoint pos, bool&) {
-    wheel.push_back("inner " + std::to_string(delta) + " " + std::to_string(pos.X) + "," + std::to_string(pos.Y));
+  inner->OnMouseWheel = [&](TComponent*, TShiftState, int Delta, TPoint Pos, bool&) {
+    wheel.push_back("inner " + std::to_string(Delta) + " " + std::to_string(Pos.X) + "," + std::to_string(Pos.Y));
   };
-  a->OnMouseWheelDown = [&](TComponent*, TShiftState, TPoint, bool& handled) {
+  a->OnMouseWheelDown = [&](TComponent*, TShiftState, TPoint, bool& Handled) {
     wheel.push_back("A down");
-    handled = true;
+    Handled = true;
   };
   form.OnMouseWheel = [&](TComponent*, TShiftState, int, TPoint, bool&) { wheel.push_back("form"); };
   Move(15, 15);
@@ -131,14 +131,14 @@ class Keys : public Input {
  protected:
   void SetUp() override {
     Input::SetUp();
-    a->OnKeyDown = [&](TComponent* s, std::uint16_t& key, TShiftState shift) {
-      keys.push_back(static_cast<TControl*>(s)->GetName() + " down " + std::to_string(key) + " " +
-                     std::to_string(shift));
+    a->OnKeyDown = [&](TComponent* S, std::uint16_t& Key, TShiftState Shift) {
+      keys.push_back(static_cast<TControl*>(S)->GetName() + " down " + std::to_string(Key) + " " +
+                     std::to_string(Shift));
     };
-    a->OnKeyUp = [&](TComponent*, std::uint16_t& key, TShiftState) { keys.push_back("up " + std::to_string(key)); };
-    a->OnKeyPress = [&](TComponent*, char& key) { keys.push_back(std::string("press ") + key); };
-    form.OnKeyDown = [&](TComponent*, std::uint16_t& key, TShiftState) {
-      keys.push_back("form down " + std::to_string(key));
+    a->OnKeyUp = [&](TComponent*, std::uint16_t& Key, TShiftState) { keys.push_back("up " + std::to_string(Key)); };
+    a->OnKeyPress = [&](TComponent*, char& Key) { keys.push_back(std::string("press ") + Key); };
+    form.OnKeyDown = [&](TComponent*, std::uint16_t& Key, TShiftState) {
+      keys.push_back("form down " + std::to_string(Key));
     };
     // The window takes the focus on a click.
     Move(80, 40);

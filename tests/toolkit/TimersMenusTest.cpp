@@ -1,4 +1,6 @@
 // Timers and popup menus of forms.
+#include <cmath>
+
 #include "FormTestSupport.h"
 #include "toolkit/Kiv_Menus.h"
 #include "toolkit/Kiv_Timers.h"
@@ -22,8 +24,8 @@ TEST_F(Timers, FireFromEventProcessingAtMostOncePerRound) {
   auto* timer = new TTimer(&form);
   timer->SetInterval(30);
   int fired = 0;
-  timer->OnTimer = [&](TComponent* sender) {
-    EXPECT_EQ(sender, timer);
+  timer->OnTimer = [&](TComponent* Sender) {
+    EXPECT_EQ(Sender, timer);
     ++fired;
   };
   now += 29;
@@ -86,8 +88,8 @@ class Menus : public ::testing::Test {
       item->SetName(std::string("Mi") + std::to_string(menu->GetItems()->Count()));
       item->SetCaption(caption);
       item->SetRadioItem(true);
-      item->OnClick = [this, item](TComponent* sender) {
-        EXPECT_EQ(sender, item);
+      item->OnClick = [this, item](TComponent* Sender) {
+        EXPECT_EQ(Sender, item);
         EXPECT_FALSE(menu->IsShowing());  // runs after the menu closed
         clicked.push_back(item->GetCaption());
       };
@@ -158,8 +160,8 @@ TEST_F(Menus, TheKeyboardMovesOverSelectableItemsAndChooses) {
   Item(1)->SetEnabled(false);
   menu->Popup(10, 10);
   form.ProcessMessages();
-  auto key = [&](std::uint16_t k) {
-    desk.Screen.KeyDown(k);
+  auto key = [&](std::uint16_t K) {
+    desk.Screen.KeyDown(K);
     form.ProcessMessages();
   };
   // The keys reach the menu through the form's window (it has the focus).
@@ -274,6 +276,78 @@ TEST_F(Menus, DrawsCaptionsCheckMarksAndSeparators) {
   EXPECT_GE(picture.Width(), 120);
 }
 
+TEST_F(Menus, AtAScaleEveryPartIsDrawnLargerAndThePointerHitsInItsPixels) {
+  Item(2)->SetChecked(true);
+  desk.Open(form);
+  menu->Popup(300, 200);
+  form.ProcessMessages();
+  TGuiPixelMapMemory one;
+  one.SetSize(menu->GetPicture().Width(), menu->GetPicture().Height());
+  one.Draw(menu->GetPicture(), 0, 0);
+  std::vector<TRect> rects;
+  for (int i = 0; i < 6; ++i) rects.push_back(menu->ItemRect(i));
+  menu->CloseMenu();
+
+  menu->SetScale(2);
+  menu->Popup(300, 200);
+  form.ProcessMessages();
+  const TGuiCustomPixelMap& two = menu->GetPicture();
+  ASSERT_EQ(two.Width(), 2 * one.Width());
+  ASSERT_EQ(two.Height(), 2 * one.Height());
+  for (int i = 0; i < 6; ++i) {
+    const TRect r = rects[static_cast<std::size_t>(i)];
+    EXPECT_EQ(menu->ItemRect(i), (TRect{2 * r.Left, 2 * r.Top, 2 * r.Right, 2 * r.Bottom})) << i;
+  }
+  // Borders, separator lines and the radio dot are twice as thick, so a 2:1
+  // box-downscale is the 1x menu but for the text's finer edges.
+  const std::uint32_t shadow = Argb(GetSysColor(16)), light = Argb(GetSysColor(20));
+  EXPECT_EQ(PixelOf(two, 1, 1), shadow);
+  EXPECT_NE(PixelOf(two, 2, 2), shadow);
+  // The separator's two lines lie 3 and 4 1x rows into its row.
+  const int top = menu->ItemRect(3).Top + 6, x = menu->ItemRect(3).Left + 20;
+  EXPECT_EQ((std::vector{PixelOf(two, x, top - 1), PixelOf(two, x, top), PixelOf(two, x, top + 1),
+                         PixelOf(two, x, top + 2), PixelOf(two, x, top + 3), PixelOf(two, x, top + 4)}),
+            (std::vector{PixelOf(two, x, top - 1), shadow, shadow, light, light, PixelOf(two, x, top + 4)}));
+  EXPECT_EQ(PixelOf(two, x, top - 1), Argb(GetSysColor(4)));
+  auto inked = [](const TGuiCustomPixelMap& Map, const TRect& R, std::uint32_t Ink) {
+    int count = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Left + R.Height(); ++x) count += PixelOf(Map, x, y) == Ink;
+    return count;
+  };
+  const std::uint32_t text = Argb(GetSysColor(7));
+  EXPECT_NEAR(inked(two, menu->ItemRect(2), text), 4 * inked(one, rects[2], text), 20) << "the dot";
+  // The captions: text of twice the size at twice the place.
+  const std::uint32_t paper = Argb(GetSysColor(4));
+  auto ink = [paper](const TGuiCustomPixelMap& Map, const TRect& R, int TextLeft) {
+    TRect box{R.Right, R.Bottom, R.Left, R.Top};
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left + TextLeft; x < R.Right; ++x)
+        if (PixelOf(Map, x, y) != paper)
+          box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+    return box;
+  };
+  for (int i : {0, 1, 4, 5}) {
+    const TRect a = ink(one, rects[static_cast<std::size_t>(i)], 20), b = ink(two, menu->ItemRect(i), 40);
+    EXPECT_NEAR(b.Left, 2 * a.Left, 2) << i;
+    EXPECT_NEAR(b.Top, 2 * a.Top, 3) << i;
+    EXPECT_NEAR(b.Right, 2 * a.Right, 6) << i;
+    EXPECT_NEAR(b.Bottom, 2 * a.Bottom, 3) << i;
+  }
+
+  // The pointer in the lower half of the third item, a place below the 1x one.
+  const TRect item2 = menu->ItemRect(2);
+  desk.Screen.MovePointer(300 + item2.Left + 30, 200 + item2.Bottom - 3);
+  form.ProcessMessages();
+  EXPECT_EQ(menu->GetHighlighted(), 2);
+  desk.Screen.PressButton(1);
+  desk.Screen.ReleaseButton(1);
+  form.ProcessMessages();
+  EXPECT_EQ(clicked, (std::vector<std::string>{"&Lowshelf"}));
+  menu->SetScale(std::nan(""));
+  EXPECT_EQ(menu->GetScale(), 1.0);
+}
+
 TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
   auto* probe = Place<TWinProbe>(form, "P", Rect(0, 0, 50, 50), 0);
   auto* inner = Place<TGraphicProbe>(form, "I", Rect(5, 5, 20, 20), 0, probe);
@@ -287,7 +361,7 @@ TEST_F(Menus, ARightClickShowsTheControlsAutoPopupMenu) {
   EXPECT_EQ(menu->GetPopupPoint(), (TPoint{110, 60}));
   menu->CloseMenu();
   // Handled context popups and AutoPopup off show nothing.
-  inner->OnContextPopup = [](TComponent*, TPoint, bool& handled) { handled = true; };
+  inner->OnContextPopup = [](TComponent*, TPoint, bool& Handled) { Handled = true; };
   desk.Screen.PressButton(3);
   desk.Screen.ReleaseButton(3);
   form.ProcessMessages();

@@ -20,7 +20,7 @@ inline constexpr int kFormHeight = 357;
 inline constexpr int kBandCount = 5;
 
 // Band b (1..5) column: dials at b * 80 + 18.
-constexpr int BandDialLeft(int band) { return band * 80 + 18; }
+constexpr int BandDialLeft(int Band) { return Band * 80 + 18; }
 inline constexpr int kFrequencyDialTop = 60;
 inline constexpr int kBandwidthDialTop = 146;
 inline constexpr int kGainDialTop = 235;
@@ -28,10 +28,10 @@ inline constexpr int kDialSize = 40;
 inline constexpr int kDialFrames = 64;
 
 inline constexpr int kEnableSwitchLeft[kBandCount] = {88, 166, 246, 324, 406};
-inline constexpr TRect EnableSwitchRect(int band) { return {kEnableSwitchLeft[band - 1], 15, 61, 26}; }
+inline constexpr TRect EnableSwitchRect(int Band) { return {kEnableSwitchLeft[Band - 1], 15, 61, 26}; }
 inline constexpr int kInvertButtonLeft[kBandCount] = {106, 186, 266, 346, 428};
-inline constexpr TRect InvertButtonRect(int band) { return {kInvertButtonLeft[band - 1], 289, 23, 23}; }
-inline constexpr TRect TypeLabelRect(int band) { return {band * 80 + 10, 320, 56, 14}; }
+inline constexpr TRect InvertButtonRect(int Band) { return {kInvertButtonLeft[Band - 1], 289, 23, 23}; }
+inline constexpr TRect TypeLabelRect(int Band) { return {Band * 80 + 10, 320, 56, 14}; }
 
 inline constexpr TRect kInputDial = {578, 272, kDialSize, kDialSize};
 inline constexpr TRect kOutputDial = {690, 272, kDialSize, kDialSize};
@@ -52,15 +52,15 @@ inline constexpr int kNeedleCentre = 5;
 
 // The needle's left edge within the meter box for a level in dB (-25..0):
 // 5.44 pixels per dB, ties to even as the meter rounds.
-inline int NeedleLeft(double levelDb) { return static_cast<int>(std::nearbyint((levelDb + 25.0) * 5.44)) + 12; }
+inline int NeedleLeft(double LevelDb) { return static_cast<int>(std::nearbyint((LevelDb + 25.0) * 5.44)) + 12; }
 // The form column the needle's centre covers at that level.
-inline int MeterMarkColumn(double levelDb) { return kMeterBox.Left + NeedleLeft(levelDb) + kNeedleCentre; }
+inline int MeterMarkColumn(double LevelDb) { return kMeterBox.Left + NeedleLeft(LevelDb) + kNeedleCentre; }
 
 // The graph spans -18..18 dB over its height and 20 Hz..20 kHz over its
 // width (one pixel of margin on each side, as the curve is drawn).
-inline double GraphRowOfLevel(double levelDb) { return kGraph.Top + kGraph.Height * (18.0 - levelDb) / 36.0; }
-inline double GraphColumnOfFrequency(double hz) {
-  return kGraph.Left + 1 + (kGraph.Width - 2) * std::log2(hz / 20.0) / std::log2(1000.0);
+inline double GraphRowOfLevel(double LevelDb) { return kGraph.Top + kGraph.Height * (18.0 - LevelDb) / 36.0; }
+inline double GraphColumnOfFrequency(double Hz) {
+  return kGraph.Left + 1 + (kGraph.Width - 2) * std::log2(Hz / 20.0) / std::log2(1000.0);
 }
 
 }  // namespace kiv::artwork

@@ -18,18 +18,27 @@ struct TColour {
   double R, G, B, A = 1.0;
 };
 // From 0..255 components.
-constexpr TColour Rgb(int r, int g, int b, double a = 1.0) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+constexpr TColour Rgb(int R, int G, int B, double A = 1.0) { return {R / 255.0, G / 255.0, B / 255.0, A}; }
 
 // The accent colour of values and lit states (the response curve's blue).
 inline constexpr TColour kAccent = Rgb(5, 165, 250);
 
 // The scale the pictures are drawn at, 1 unless set (before any drawing):
 // every size and position stays in the units of the 1x layout, and a
-// surface holds Scale() times as many pixels each way.
-void SetScale(double scale);
+// surface holds Scale() times as many pixels each way, rounded as the
+// editor places its controls (ScaledPixels).
+void SetScale(double Scale);
 double Scale();
 // Pixels of Length layout units at the scale.
-int ScaledLength(int length);
+int ScaledLength(double Length);
+// The layout position of the pixel edge nearest to Position: crisp edges
+// and text at fractional scales too (at whole scales whole units stay put).
+double Snapped(double Position);
+// A line of whole pixels: its width (the pixels of one unit), and the
+// centre of such a line over the pixels that layout column or row Unit
+// (a whole number) covers.
+double LineWidth();
+double LineCentre(double Unit);
 
 // An ARGB32 image surface; pixels are premultiplied, as cairo keeps them.
 // Width and Height are in layout units; the pixels are ScaledLength of them
@@ -37,7 +46,7 @@ int ScaledLength(int length);
 // whole pixels), and cairo draws on it in layout units.
 class TSurface {
  public:
-  TSurface(int width, int height, int frames = 1);
+  TSurface(int Width, int Height, int Frames = 1);
   ~TSurface();
   TSurface(const TSurface&) = delete;
   TSurface& operator=(const TSurface&) = delete;
@@ -50,11 +59,15 @@ class TSurface {
   // Straight (not premultiplied) bytes B, G, R, A, rows from the top.
   std::vector<std::uint8_t> StraightBGRA() const;
   // Pixel (x, y) as premultiplied B, G, R, A bytes, in pixel coordinates.
-  const std::uint8_t* Pixel(int x, int y) const;
-  std::uint8_t* MutablePixel(int x, int y);
+  const std::uint8_t* Pixel(int X, int Y) const;
+  std::uint8_t* MutablePixel(int X, int Y);
   // The layout position of pixel (x, y)'s centre.
-  double LayoutX(int x) const { return (x + 0.5) * FWidth / FPixelWidth; }
-  double LayoutY(int y) const { return (y + 0.5) * FHeight / FPixelHeight; }
+  double LayoutX(int X) const { return (X + 0.5) / Scale(); }
+  double LayoutY(int Y) const { return (Y + 0.5) / Scale(); }
+  // The layout size of the whole pixels (a little more or less than Width()
+  // and Height() at fractional scales).
+  double CoveredWidth() const { return FPixelWidth / Scale(); }
+  double CoveredHeight() const { return FPixelHeight / Scale(); }
 
  private:
   cairo_surface_t* FSurface;
@@ -64,7 +77,7 @@ class TSurface {
 // A cairo context on a surface, destroyed with the object.
 class TCanvas {
  public:
-  explicit TCanvas(const TSurface& surface);
+  explicit TCanvas(const TSurface& Surface);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -79,11 +92,11 @@ enum class TFontStyle { Regular, Bold, Condensed };
 // The caption fonts, opened from the files given at build time.
 class TFonts {
  public:
-  TFonts(const std::string& regular, const std::string& bold, const std::string& condensedBold);
+  TFonts(const std::string& Regular, const std::string& Bold, const std::string& CondensedBold);
   ~TFonts();
   TFonts(const TFonts&) = delete;
   TFonts& operator=(const TFonts&) = delete;
-  cairo_font_face_t* Face(TFontStyle style) const;
+  cairo_font_face_t* Face(TFontStyle Style) const;
 
  private:
   struct TImpl;
@@ -104,25 +117,25 @@ struct TTextStyle {
 
 // Draws a line of text with its baseline at y; x is its left edge, centre or
 // right edge by the alignment.
-void DrawText(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text, double x, double y,
-              TAlign align);
-double TextWidth(cairo_t* cr, const TFonts& fonts, const TTextStyle& style, const std::string& text);
+void DrawText(cairo_t* Cr, const TFonts& Fonts, const TTextStyle& Style, const std::string& Text, double X, double Y,
+              TAlign Align);
+double TextWidth(cairo_t* Cr, const TFonts& Fonts, const TTextStyle& Style, const std::string& Text);
 
-void SetColour(cairo_t* cr, const TColour& colour);
-void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius);
+void SetColour(cairo_t* Cr, const TColour& Colour);
+void RoundedRectangle(cairo_t* Cr, double X, double Y, double W, double H, double Radius);
 // A vertical linear gradient from top to bottom colour over y0..y1.
-cairo_pattern_t* VerticalGradient(double y0, double y1, const TColour& top, const TColour& bottom);
+cairo_pattern_t* VerticalGradient(double Y0, double Y1, const TColour& Top, const TColour& Bottom);
 
 // A blurred copy of the alpha of what Draw paints, as a shadow of the given
 // colour, offset and radius, composited onto cr.
-void SoftShadow(cairo_t* cr, int width, int height, double offsetX, double offsetY, double radius,
-                const TColour& colour, const std::function<void(cairo_t*)>& draw);
+void SoftShadow(cairo_t* Cr, int Width, int Height, double OffsetX, double OffsetY, double Radius,
+                const TColour& Colour, const std::function<void(cairo_t*)>& Draw);
 
 // Repeatable noise in -1..1 for a lattice point.
-double Noise(int x, int y, std::uint32_t seed);
+double Noise(int X, int Y, std::uint32_t Seed);
 
 // Fills a surface with brushed metal of the given mean grey (0..255): streaks
 // along x, a faint gradient from top to bottom.
-void FillBrushedMetal(TSurface& surface, double meanGrey, double topLift, double bottomDrop, std::uint32_t seed);
+void FillBrushedMetal(TSurface& Surface, double MeanGrey, double TopLift, double BottomDrop, std::uint32_t Seed);
 
 }  // namespace kiv::artwork

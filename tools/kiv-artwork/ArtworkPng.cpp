@@ -11,24 +11,24 @@ namespace {
 // format, so this writer sets it before encoding.
 class TFixedFormatPng : public TPortableNetworkGraphicPixel32 {
  public:
-  void Encode(const TSurface& surface, TPixelFormat format) {
-    const std::vector<std::uint8_t> bgra = surface.StraightBGRA();
+  void Encode(const TSurface& Surface, TPixelFormat Format) {
+    const std::vector<std::uint8_t> bgra = Surface.StraightBGRA();
     TChunkPngImageHeader& header = *FImageHeader;
-    header.SetWidth(surface.PixelWidth());
-    header.SetHeight(surface.PixelHeight());
-    header.SetColorType(format == TPixelFormat::RGBA ? 6 : 2);
+    header.SetWidth(Surface.PixelWidth());
+    header.SetHeight(Surface.PixelHeight());
+    header.SetColorType(Format == TPixelFormat::RGBA ? 6 : 2);
     header.SetBitDepth(8);
     header.SetCompressionMethod(0);
     header.SetInterlaceMethod(TInterlaceMethod::imNone);
     CheckImageSize();
     FPaletteChunk.reset();
     FGammaChunk.reset();
-    const std::size_t rowSize = static_cast<std::size_t>(surface.PixelWidth()) * 4;
+    const std::size_t rowSize = static_cast<std::size_t>(Surface.PixelWidth()) * 4;
     TChunkWriter raw;
     auto encoder = CreatePngEncoder(raw, header, nullptr, nullptr);
     encoder->EncodeFromScanline(const_cast<std::uint8_t*>(bgra.data()),
-                                [rowSize](void* bitmap, std::int32_t y) -> void* {
-                                  return static_cast<std::uint8_t*>(bitmap) + static_cast<std::size_t>(y) * rowSize;
+                                [rowSize](void* Bitmap, std::int32_t Y) -> void* {
+                                  return static_cast<std::uint8_t*>(Bitmap) + static_cast<std::size_t>(Y) * rowSize;
                                 });
     encoder.reset();
     SetCompressionLevel(9);
@@ -38,10 +38,10 @@ class TFixedFormatPng : public TPortableNetworkGraphicPixel32 {
 
 }  // namespace
 
-void WritePng(const TSurface& surface, TPixelFormat format, const std::string& fileName) {
+void WritePng(const TSurface& Surface, TPixelFormat Format, const std::string& FileName) {
   TFixedFormatPng png;
-  png.Encode(surface, format);
-  png.SaveToFile(fileName);
+  png.Encode(Surface, Format);
+  png.SaveToFile(FileName);
 }
 
 }  // namespace kiv::artwork

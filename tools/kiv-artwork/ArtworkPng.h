@@ -11,6 +11,6 @@ namespace kiv::artwork {
 
 enum class TPixelFormat { RGB, RGBA };
 
-void WritePng(const TSurface& surface, TPixelFormat format, const std::string& fileName);
+void WritePng(const TSurface& Surface, TPixelFormat Format, const std::string& FileName);
 
 }  // namespace kiv::artwork

@@ -27,58 +27,59 @@ struct TPictures {
   std::unique_ptr<TSurface> DialRelative, DialAbsolute, MeterSwitch, EnableSwitch, InvertButton;
 };
 
-// Blends frame `frame` of a horizontal strip at x, y.
-void PlaceFrame(cairo_t* cr, const TSurface& strip, int frames, int frame, int x, int y) {
-  const int w = strip.Width() / frames;
-  cairo_save(cr);
-  cairo_rectangle(cr, x, y, w, strip.Height());
-  cairo_clip(cr);
-  cairo_set_source_surface(cr, strip.Get(), x - frame * w, y);
-  cairo_paint(cr);
-  cairo_restore(cr);
+// Blends frame `frame` of a horizontal strip at x, y, on the pixels the
+// editor gives it.
+void PlaceFrame(cairo_t* Cr, const TSurface& Strip, int Frames, int Frame, int X, int Y) {
+  const double w = Strip.CoveredWidth() / Frames, left = Snapped(X), top = Snapped(Y);
+  cairo_save(Cr);
+  cairo_rectangle(Cr, left, top, w, Strip.CoveredHeight());
+  cairo_clip(Cr);
+  cairo_set_source_surface(Cr, Strip.Get(), left - Frame * w, top);
+  cairo_paint(Cr);
+  cairo_restore(Cr);
 }
 
 // What the editor draws at run time, roughly: a response curve, the type
 // labels and a hovered dial's value label, so they can be judged against the
 // picture.
-void PaintRuntimeParts(cairo_t* cr, const TFonts& fonts) {
-  cairo_save(cr);
-  cairo_rectangle(cr, kGraph.Left, kGraph.Top, kGraph.Width, kGraph.Height);
-  cairo_clip(cr);
+void PaintRuntimeParts(cairo_t* Cr, const TFonts& Fonts) {
+  cairo_save(Cr);
+  cairo_rectangle(Cr, kGraph.Left, kGraph.Top, kGraph.Width, kGraph.Height);
+  cairo_clip(Cr);
   for (int x = 0; x <= kGraph.Width - 2; ++x) {
     // A low shelf, a dip and an air band, as bumps over the octaves.
     const double octave = std::log2(20.0) + std::log2(1000.0) * x / (kGraph.Width - 2);
-    auto bump = [&](double centre, double width, double db) {
-      return db * std::exp(-std::pow((octave - centre) / width, 2));
+    auto bump = [&](double Centre, double Width, double Db) {
+      return Db * std::exp(-std::pow((octave - Centre) / Width, 2));
     };
     const double db = bump(5.5, 1.6, 4.0) + bump(9.0, 0.8, -5.0) + bump(13.6, 1.2, 6.0);
-    (x == 0 ? cairo_move_to : cairo_line_to)(cr, kGraph.Left + 1 + x, GraphRowOfLevel(db));
+    (x == 0 ? cairo_move_to : cairo_line_to)(Cr, kGraph.Left + 1 + x, GraphRowOfLevel(db));
   }
-  SetColour(cr, kAccent);
-  cairo_set_line_width(cr, 2.0);
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  SetColour(Cr, kAccent);
+  cairo_set_line_width(Cr, 2.0);
+  cairo_stroke(Cr);
+  cairo_restore(Cr);
 
   const char* types[] = {"LoShelf", "Peak", "Peak*", "Bypass", "HiShelf"};
   for (int band = 1; band <= kBandCount; ++band) {
     const TRect t = TypeLabelRect(band);
-    DrawText(cr, fonts, {TFontStyle::Regular, 9.0, Rgb(91, 91, 91), 0, false}, types[band - 1], t.CentreX(),
+    DrawText(Cr, Fonts, {TFontStyle::Regular, 9.0, Rgb(91, 91, 91), 0, false}, types[band - 1], t.CentreX(),
              t.Top + 10.5, TAlign::Centre);
   }
   const TRect value = {2 * 80 + 8, 278, 61, 12};
-  cairo_rectangle(cr, value.Left, value.Top, value.Width, value.Height);
-  cairo_set_source_rgb(cr, 223 / 255.0, 223 / 255.0, 223 / 255.0);
-  cairo_fill(cr);
-  DrawText(cr, fonts, {TFontStyle::Regular, 7.5, Rgb(146, 146, 146), 0, false}, "+7.14 dB", value.CentreX(),
+  cairo_rectangle(Cr, value.Left, value.Top, value.Width, value.Height);
+  cairo_set_source_rgb(Cr, 223 / 255.0, 223 / 255.0, 223 / 255.0);
+  cairo_fill(Cr);
+  DrawText(Cr, Fonts, {TFontStyle::Regular, 7.5, Rgb(146, 146, 146), 0, false}, "+7.14 dB", value.CentreX(),
            value.Top + 9, TAlign::Centre);
 }
 
-void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fileName) {
+void WritePreview(const TPictures& P, const TFonts& Fonts, const std::string& FileName) {
   TSurface preview(kFormWidth, kFormHeight);
   TCanvas cr(preview);
-  cairo_set_source_surface(cr, p.Background->Get(), 0, 0);
+  cairo_set_source_surface(cr, P.Background->Get(), 0, 0);
   cairo_paint(cr);
-  cairo_set_source_surface(cr, p.Reflection->Get(), kReflectionLeft, kReflectionTop);
+  cairo_set_source_surface(cr, P.Reflection->Get(), Snapped(kReflectionLeft), Snapped(kReflectionTop));
   cairo_paint(cr);
   // A varied state: some bands on, dials here and there, one button held.
   const int frequencyFrames[] = {10, 24, 31, 44, 57};
@@ -86,26 +87,27 @@ void WritePreview(const TPictures& p, const TFonts& fonts, const std::string& fi
   const int gainFrames[] = {32, 48, 20, 63, 0};
   for (int band = 1; band <= kBandCount; ++band) {
     const int i = band - 1;
-    PlaceFrame(cr, *p.DialAbsolute, kDialFrames, frequencyFrames[i], BandDialLeft(band), kFrequencyDialTop);
-    PlaceFrame(cr, *p.DialAbsolute, kDialFrames, bandwidthFrames[i], BandDialLeft(band), kBandwidthDialTop);
-    PlaceFrame(cr, *p.DialRelative, kDialFrames, gainFrames[i], BandDialLeft(band), kGainDialTop);
+    PlaceFrame(cr, *P.DialAbsolute, kDialFrames, frequencyFrames[i], BandDialLeft(band), kFrequencyDialTop);
+    PlaceFrame(cr, *P.DialAbsolute, kDialFrames, bandwidthFrames[i], BandDialLeft(band), kBandwidthDialTop);
+    PlaceFrame(cr, *P.DialRelative, kDialFrames, gainFrames[i], BandDialLeft(band), kGainDialTop);
     const TRect s = EnableSwitchRect(band), b = InvertButtonRect(band);
-    PlaceFrame(cr, *p.EnableSwitch, 2, band % 2, s.Left, s.Top);
-    PlaceFrame(cr, *p.InvertButton, 2, band == 3 ? 1 : 0, b.Left, b.Top);
+    PlaceFrame(cr, *P.EnableSwitch, 2, band % 2, s.Left, s.Top);
+    PlaceFrame(cr, *P.InvertButton, 2, band == 3 ? 1 : 0, b.Left, b.Top);
   }
-  PlaceFrame(cr, *p.DialRelative, kDialFrames, 40, kInputDial.Left, kInputDial.Top);
-  PlaceFrame(cr, *p.DialRelative, kDialFrames, 26, kOutputDial.Left, kOutputDial.Top);
-  PlaceFrame(cr, *p.MeterSwitch, 2, 1, kMeterSwitch.Left, kMeterSwitch.Top);
-  cairo_set_source_surface(cr, p.Needle->Get(), kMeterBox.Left + NeedleLeft(-6.0), kMeterBox.Top + kNeedleTop);
+  PlaceFrame(cr, *P.DialRelative, kDialFrames, 40, kInputDial.Left, kInputDial.Top);
+  PlaceFrame(cr, *P.DialRelative, kDialFrames, 26, kOutputDial.Left, kOutputDial.Top);
+  PlaceFrame(cr, *P.MeterSwitch, 2, 1, kMeterSwitch.Left, kMeterSwitch.Top);
+  cairo_set_source_surface(cr, P.Needle->Get(), Snapped(kMeterBox.Left) + Snapped(NeedleLeft(-6.0)),
+                           Snapped(kMeterBox.Top) + Snapped(kNeedleTop));
   cairo_paint(cr);
   cairo_save(cr);
   cairo_rectangle(cr, kMeterBox.Left, kMeterBox.Top, kMeterBox.Width, kMeterBox.Height);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, p.Glass->Get(), kMeterBox.Left, kMeterBox.Top + kGlassTop);
+  cairo_set_source_surface(cr, P.Glass->Get(), Snapped(kMeterBox.Left), Snapped(kMeterBox.Top) + Snapped(kGlassTop));
   cairo_paint(cr);
   cairo_restore(cr);
-  PaintRuntimeParts(cr, fonts);
-  cairo_surface_write_to_png(preview.Get(), fileName.c_str());
+  PaintRuntimeParts(cr, Fonts);
+  cairo_surface_write_to_png(preview.Get(), FileName.c_str());
 }
 
 }  // namespace

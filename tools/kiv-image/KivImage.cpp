@@ -28,29 +28,29 @@ constexpr const char* kUsage =
 
 constexpr int kDefaultLevel = 6;
 
-void Decode(const std::string& input, const std::string& output) {
+void Decode(const std::string& Input, const std::string& Output) {
   TPortableNetworkGraphicPixel32 png;
-  png.LoadFromFile(input);
+  png.LoadFromFile(Input);
   TGuiPixelMapMemory map;
   png.AssignTo(map);
   TMemoryStream bmp;
   map.SaveToStream(bmp);
-  WriteOutput(output, bmp.Data());
+  WriteOutput(Output, bmp.Data());
 }
 
-void Encode(const std::string& input, const std::string& output, int level) {
+void Encode(const std::string& Input, const std::string& Output, int Level) {
   TGuiPixelMapMemory map;
-  map.LoadFromFile(input);
+  map.LoadFromFile(Input);
   TPortableNetworkGraphicPixel32 png;
-  png.SetCompressionLevel(static_cast<std::uint8_t>(level));
+  png.SetCompressionLevel(static_cast<std::uint8_t>(Level));
   png.Assign(map);
   TMemoryStream file;
   png.SaveToStream(file);
-  WriteOutput(output, file.Data());
+  WriteOutput(Output, file.Data());
 }
 
-const char* ColorTypeName(std::uint8_t colorType) {
-  switch (colorType) {
+const char* ColorTypeName(std::uint8_t ColorType) {
+  switch (ColorType) {
     case 0: return "greyscale";
     case 2: return "truecolour";
     case 3: return "indexed";
@@ -60,13 +60,13 @@ const char* ColorTypeName(std::uint8_t colorType) {
   }
 }
 
-void Info(const std::string& input, std::ostream& out) {
+void Info(const std::string& Input, std::ostream& Out) {
   TMemoryStream file;
-  file.LoadFromFile(input);
+  file.LoadFromFile(Input);
   TPortableNetworkGraphicPixel32 png;
   const std::size_t used = png.LoadFromMemory(file.Data().data(), file.Data().size());
   const TChunkPngImageHeader& header = png.GetImageHeader();
-  out << "width: " << header.GetWidth() << "\n"
+  Out << "width: " << header.GetWidth() << "\n"
       << "height: " << header.GetHeight() << "\n"
       << "bit depth: " << int(header.GetBitDepth()) << "\n"
       << "colour type: " << int(header.GetColorType()) << " (" << ColorTypeName(header.GetColorType()) << ")\n"
@@ -74,66 +74,66 @@ void Info(const std::string& input, std::ostream& out) {
       << "filter method: " << int(header.GetFilterMethod()) << "\n"
       << "interlace method: " << int(header.GetInterlaceMethod())
       << (header.GetInterlaceMethod() == TInterlaceMethod::imAdam7 ? " (Adam7)" : " (none)") << "\n";
-  if (png.GetPaletteEntryCount() > 0) out << "palette entries: " << png.GetPaletteEntryCount() << "\n";
-  if (png.HasGammaInformation()) out << "gamma: " << png.GetGammaChunk()->GetGamma() << "\n";
-  out << "chunks:\n";
+  if (png.GetPaletteEntryCount() > 0) Out << "palette entries: " << png.GetPaletteEntryCount() << "\n";
+  if (png.HasGammaInformation()) Out << "gamma: " << png.GetGammaChunk()->GetGamma() << "\n";
+  Out << "chunks:\n";
   // The loader has checked the layout, so the chunks can be walked as they lie.
   const std::uint8_t* data = file.Data().data();
   for (std::size_t position = 8; position + 8 <= used;) {
     const std::uint32_t length = ReadBigEndian32(static_cast<const void*>(data + position));
-    out << "  " << std::string(reinterpret_cast<const char*>(data + position + 4), 4) << " " << length << "\n";
+    Out << "  " << std::string(reinterpret_cast<const char*>(data + position + 4), 4) << " " << length << "\n";
     position += 12 + std::size_t{length};
   }
 }
 
-int ParseLevel(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 3) return kDefaultLevel;
-  if (arguments.size() != 5 || arguments[3] != "--level") throw TUsageError{"encode takes IN.bmp OUT.png [--level N]"};
-  const std::string& text = arguments[4];
+int ParseLevel(const std::vector<std::string>& Arguments) {
+  if (Arguments.size() == 3) return kDefaultLevel;
+  if (Arguments.size() != 5 || Arguments[3] != "--level") throw TUsageError{"encode takes IN.bmp OUT.png [--level N]"};
+  const std::string& text = Arguments[4];
   if (text.size() != 1 || text[0] < '1' || text[0] > '9') throw TUsageError{"--level takes a number from 1 to 9"};
   return text[0] - '0';
 }
 
 }  // namespace
 
-void WriteOutput(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+void WriteOutput(const std::string& FileName, const std::vector<std::uint8_t>& Bytes) {
   try {
-    TMemoryStream stream(bytes);
-    stream.SaveToFile(fileName);
+    TMemoryStream stream(Bytes);
+    stream.SaveToFile(FileName);
   } catch (...) {
     std::error_code ignored;
-    std::filesystem::remove(fileName, ignored);
+    std::filesystem::remove(FileName, ignored);
     throw;
   }
 }
 
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err) {
   RegisterPngFileFormat();
   try {
-    const std::string command = arguments.empty() ? "" : arguments[0];
-    if (command == "decode" && arguments.size() == 3) {
-      Decode(arguments[1], arguments[2]);
-    } else if (command == "encode" && arguments.size() >= 3) {
-      Encode(arguments[1], arguments[2], ParseLevel(arguments));
-    } else if (command == "info" && arguments.size() == 2) {
-      Info(arguments[1], out);
+    const std::string command = Arguments.empty() ? "" : Arguments[0];
+    if (command == "decode" && Arguments.size() == 3) {
+      Decode(Arguments[1], Arguments[2]);
+    } else if (command == "encode" && Arguments.size() >= 3) {
+      Encode(Arguments[1], Arguments[2], ParseLevel(Arguments));
+    } else if (command == "info" && Arguments.size() == 2) {
+      Info(Arguments[1], Out);
     } else if (command == "blur") {
-      Blur(arguments);
+      Blur(Arguments);
     } else if (command == "saturate") {
-      Saturate(arguments);
+      Saturate(Arguments);
     } else if (command == "text") {
-      Text(arguments);
+      Text(Arguments);
     } else if (command == "help" || command == "--help" || command == "-h") {
-      out << kUsage;
+      Out << kUsage;
     } else {
-      err << kUsage;
+      Err << kUsage;
       return 2;
     }
   } catch (const TUsageError& error) {
-    err << "kiv-image: " << error.Message << "\n" << kUsage;
+    Err << "kiv-image: " << error.Message << "\n" << kUsage;
     return 2;
   } catch (const std::exception& error) {
-    err << "kiv-image: " << error.what() << "\n";
+    Err << "kiv-image: " << error.what() << "\n";
     return 1;
   }
   return 0;

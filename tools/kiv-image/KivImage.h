@@ -10,6 +10,6 @@ namespace kiv::image {
 
 // kiv-image decode IN.png OUT.bmp | encode IN.bmp OUT.png [--level N] | info IN.png
 // | blur IN.png OUT.png --radius R | saturate IN.png OUT.png --value V | text "TEXT" OUT.png [options]
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int Run(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err);
 
 }  // namespace kiv::image

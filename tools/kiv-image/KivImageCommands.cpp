@@ -22,9 +22,9 @@ namespace {
 // A PNG of 8-bit grey levels, which the pixel-map encoder never chooses.
 class TGreyPng : public TPortableNetworkGraphicPixel32 {
  public:
-  void AssignGrey(const TGuiCustomByteMap& map) {
-    FImageHeader->SetWidth(map.Width());
-    FImageHeader->SetHeight(map.Height());
+  void AssignGrey(const TGuiCustomByteMap& Map) {
+    FImageHeader->SetWidth(Map.Width());
+    FImageHeader->SetHeight(Map.Height());
     FImageHeader->SetColorType(0);
     FImageHeader->SetBitDepth(8);
     FImageHeader->SetCompressionMethod(0);
@@ -32,10 +32,10 @@ class TGreyPng : public TPortableNetworkGraphicPixel32 {
     CheckImageSize();
     FPaletteChunk.reset();
     FGammaChunk.reset();
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(map.Width()) * 4);
-    const TScanLineCallback scanLine = [&](void*, std::int32_t y) -> void* {
-      const std::uint8_t* grey = map.ScanLine(y);
-      for (std::size_t x = 0; x < static_cast<std::size_t>(map.Width()); ++x)
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(Map.Width()) * 4);
+    const TScanLineCallback scanLine = [&](void*, std::int32_t Y) -> void* {
+      const std::uint8_t* grey = Map.ScanLine(Y);
+      for (std::size_t x = 0; x < static_cast<std::size_t>(Map.Width()); ++x)
         std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(4 * x), 4, grey[x]);
       return row.data();
     };
@@ -46,77 +46,77 @@ class TGreyPng : public TPortableNetworkGraphicPixel32 {
   }
 };
 
-void WritePng(TPortableNetworkGraphicPixel32& png, const std::string& fileName) {
+void WritePng(TPortableNetworkGraphicPixel32& Png, const std::string& FileName) {
   TMemoryStream file;
-  png.SaveToStream(file);
-  WriteOutput(fileName, file.Data());
+  Png.SaveToStream(file);
+  WriteOutput(FileName, file.Data());
 }
 
 // Grey levels of a grey image, else luminance (ITU-R BT.601); alpha is not
 // used.
-void LoadGrey(const std::string& fileName, TGuiByteMapMemory& grey) {
+void LoadGrey(const std::string& FileName, TGuiByteMapMemory& Grey) {
   TPortableNetworkGraphicPixel32 png;
-  png.LoadFromFile(fileName);
+  png.LoadFromFile(FileName);
   TGuiPixelMapMemory pixels;
   png.AssignTo(pixels);
-  grey.SetSize(pixels.Width(), pixels.Height());
+  Grey.SetSize(pixels.Width(), pixels.Height());
   const std::size_t count = static_cast<std::size_t>(pixels.Width()) * static_cast<std::size_t>(pixels.Height());
   for (std::size_t i = 0; i < count; ++i) {
     const TPixel32 p = pixels.DataPointer()[i];
-    grey.DataPointer()[i] = static_cast<std::uint8_t>(
+    Grey.DataPointer()[i] = static_cast<std::uint8_t>(
         p.R == p.G && p.G == p.B ? p.R : std::lround(0.299 * p.R + 0.587 * p.G + 0.114 * p.B));
   }
 }
 
-float ParseFloat(const std::string& text, const std::string& option) {
+float ParseFloat(const std::string& Text, const std::string& Option) {
   // strtof accepts what from_chars does, plus "nan" and "inf".
   char* end = nullptr;
-  const float value = std::strtof(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size()) throw TUsageError{option + " takes a number"};
+  const float value = std::strtof(Text.c_str(), &end);
+  if (Text.empty() || end != Text.c_str() + Text.size()) throw TUsageError{Option + " takes a number"};
   return value;
 }
 
-int ParseInt(const std::string& text, const std::string& option) {
+int ParseInt(const std::string& Text, const std::string& Option) {
   int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw TUsageError{option + " takes a whole number"};
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (Text.empty() || error != std::errc() || end != Text.data() + Text.size())
+    throw TUsageError{Option + " takes a whole number"};
   return value;
 }
 
 // RRGGBB as the platform's colour value 0x00BBGGRR.
-TColor ParseColor(const std::string& text, const std::string& option) {
+TColor ParseColor(const std::string& Text, const std::string& Option) {
   unsigned rgb = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
-  if (text.size() != 6 || error != std::errc() || end != text.data() + text.size())
-    throw TUsageError{option + " takes a colour RRGGBB"};
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), rgb, 16);
+  if (Text.size() != 6 || error != std::errc() || end != Text.data() + Text.size())
+    throw TUsageError{Option + " takes a colour RRGGBB"};
   return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
 }
 
-void Filter(const std::vector<std::string>& arguments, const std::string& option, TGuiCustomFilter& filter,
-            const std::function<void(float)>& configure) {
-  if (arguments.size() != 5 || arguments[3] != option)
-    throw TUsageError{arguments[0] + " takes IN.png OUT.png " + option + " N"};
-  const float value = ParseFloat(arguments[4], option);
+void Filter(const std::vector<std::string>& Arguments, const std::string& Option, TGuiCustomFilter& Filter,
+            const std::function<void(float)>& Configure) {
+  if (Arguments.size() != 5 || Arguments[3] != Option)
+    throw TUsageError{Arguments[0] + " takes IN.png OUT.png " + Option + " N"};
+  const float value = ParseFloat(Arguments[4], Option);
   TGuiByteMapMemory map;
-  LoadGrey(arguments[1], map);
-  configure(value);
-  filter.Filter(map);
+  LoadGrey(Arguments[1], map);
+  Configure(value);
+  Filter.Filter(map);
   TGreyPng png;
   png.AssignGrey(map);
-  WritePng(png, arguments[2]);
+  WritePng(png, Arguments[2]);
 }
 
 // UTF-8 into UTF-16; a malformed sequence becomes U+FFFD.
-std::u16string FromUtf8(const std::string& text) {
+std::u16string FromUtf8(const std::string& Text) {
   std::u16string result;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  for (std::size_t i = 0; i < Text.size();) {
+    const auto byte = static_cast<unsigned char>(Text[i]);
     const int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
     char32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= Text.size();
     for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      const auto next = static_cast<unsigned char>(Text[i + static_cast<std::size_t>(k)]);
       valid = (next >> 6) == 2;
       code = (code << 6) | (next & 0x3F);
     }
@@ -148,21 +148,21 @@ struct TTextOptions {
   std::optional<std::string> Shadow;
 };
 
-TFontOversampling ParseOversampling(const std::string& text) {
+TFontOversampling ParseOversampling(const std::string& Text) {
   constexpr const char* kNames[] = {"none", "2x", "3x", "4x", "6x", "8x", "12x", "16x"};
   for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (text == kNames[i]) return static_cast<TFontOversampling>(i);
+    if (Text == kNames[i]) return static_cast<TFontOversampling>(i);
   throw TUsageError{"--oversampling takes none, 2x, 3x, 4x, 6x, 8x, 12x or 16x"};
 }
 
-TTextOptions ParseTextOptions(const std::vector<std::string>& arguments) {
-  if (arguments.size() < 3) throw TUsageError{"text takes \"TEXT\" OUT.png [options]"};
+TTextOptions ParseTextOptions(const std::vector<std::string>& Arguments) {
+  if (Arguments.size() < 3) throw TUsageError{"text takes \"TEXT\" OUT.png [options]"};
   TTextOptions options;
-  for (std::size_t i = 3; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
+  for (std::size_t i = 3; i < Arguments.size(); ++i) {
+    const std::string& option = Arguments[i];
     const auto value = [&]() -> const std::string& {
-      if (i + 1 >= arguments.size()) throw TUsageError{option + " needs a value"};
-      return arguments[++i];
+      if (i + 1 >= Arguments.size()) throw TUsageError{option + " needs a value"};
+      return Arguments[++i];
     };
     if (option == "--font")
       options.Font = value();
@@ -189,46 +189,46 @@ TTextOptions ParseTextOptions(const std::vector<std::string>& arguments) {
 }
 
 // BLUR,RRGGBB,DX,DY[,SATURATION[,OPACITY]]
-void ApplyShadow(const std::string& text, TGuiShadow& shadow) {
+void ApplyShadow(const std::string& Text, TGuiShadow& Shadow) {
   std::vector<std::string> fields;
   for (std::size_t start = 0;;) {
-    const std::size_t comma = text.find(',', start);
-    fields.push_back(text.substr(start, comma - start));
+    const std::size_t comma = Text.find(',', start);
+    fields.push_back(Text.substr(start, comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
   if (fields.size() < 4 || fields.size() > 6)
     throw TUsageError{"--shadow takes BLUR,RRGGBB,DX,DY[,SATURATION[,OPACITY]]"};
-  shadow.SetBlur(ParseFloat(fields[0], "--shadow"));
-  shadow.SetColor(ParseColor(fields[1], "--shadow"));
-  shadow.SetOffset({ParseInt(fields[2], "--shadow"), ParseInt(fields[3], "--shadow")});
-  if (fields.size() > 4) shadow.SetSaturation(ParseFloat(fields[4], "--shadow"));
+  Shadow.SetBlur(ParseFloat(fields[0], "--shadow"));
+  Shadow.SetColor(ParseColor(fields[1], "--shadow"));
+  Shadow.SetOffset({ParseInt(fields[2], "--shadow"), ParseInt(fields[3], "--shadow")});
+  if (fields.size() > 4) Shadow.SetSaturation(ParseFloat(fields[4], "--shadow"));
   if (fields.size() > 5) {
     const int opacity = ParseInt(fields[5], "--shadow");
     if (opacity < 0 || opacity > 255) throw TUsageError{"--shadow takes an opacity from 0 to 255"};
-    shadow.SetOpacity(static_cast<std::uint8_t>(opacity));
+    Shadow.SetOpacity(static_cast<std::uint8_t>(opacity));
   }
-  shadow.SetVisible(true);
+  Shadow.SetVisible(true);
 }
 
 // Sizes beyond int are refused by the map like any other too large size.
-int ToMapSize(std::int64_t value) { return static_cast<int>(std::min<std::int64_t>(value, INT_MAX)); }
+int ToMapSize(std::int64_t Value) { return static_cast<int>(std::min<std::int64_t>(Value, INT_MAX)); }
 
 }  // namespace
 
-void Blur(const std::vector<std::string>& arguments) {
+void Blur(const std::vector<std::string>& Arguments) {
   TGuiStackBlurFilter filter;
-  Filter(arguments, "--radius", filter, [&](float radius) { filter.SetRadius(radius); });
+  Filter(Arguments, "--radius", filter, [&](float Radius) { filter.SetRadius(Radius); });
 }
 
-void Saturate(const std::vector<std::string>& arguments) {
+void Saturate(const std::vector<std::string>& Arguments) {
   TGuiSaturationFilter filter;
-  Filter(arguments, "--value", filter, [&](float value) { filter.SetValue(value); });
+  Filter(Arguments, "--value", filter, [&](float Value) { filter.SetValue(Value); });
 }
 
-void Text(const std::vector<std::string>& arguments) {
-  const TTextOptions options = ParseTextOptions(arguments);
-  const std::u16string text = FromUtf8(arguments[1]);
+void Text(const std::vector<std::string>& Arguments) {
+  const TTextOptions options = ParseTextOptions(Arguments);
+  const std::u16string text = FromUtf8(Arguments[1]);
   std::unique_ptr<TGuiCustomGDIFont> font;
   if (options.Simple) {
     font = std::make_unique<TGuiSimpleGDIFont>();
@@ -265,7 +265,7 @@ void Text(const std::vector<std::string>& arguments) {
   font->TextOut(text, map, static_cast<int>(-left), static_cast<int>(-top));
   TPortableNetworkGraphicPixel32 png;
   png.Assign(map);
-  WritePng(png, arguments[2]);
+  WritePng(png, Arguments[2]);
 }
 
 }  // namespace kiv::image

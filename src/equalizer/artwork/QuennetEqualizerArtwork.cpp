@@ -1,6 +1,9 @@
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -10,38 +13,51 @@ namespace kiv {
 
 namespace artwork_data {
 // Written by the build from the generator's PNG files (cmake/KivEmbed.cmake).
-extern const TEmbeddedFile kPngFiles[];
-extern const std::size_t kPngFilesCount;
-extern const TEmbeddedFile kPngFiles2x[];
-extern const std::size_t kPngFiles2xCount;
-extern const TEmbeddedFile kPngFiles3x[];
-extern const std::size_t kPngFiles3xCount;
+extern const TEmbeddedFile kPngFiles100[], kPngFiles125[], kPngFiles150[], kPngFiles175[], kPngFiles200[],
+    kPngFiles250[], kPngFiles300[];
+extern const std::size_t kPngFiles100Count, kPngFiles125Count, kPngFiles150Count, kPngFiles175Count, kPngFiles200Count,
+    kPngFiles250Count, kPngFiles300Count;
 }  // namespace artwork_data
 
 namespace {
 
-TResourceBytes EmbeddedPng(std::string_view fileName, int scale = 1) {
-  struct TTable {
-    const TEmbeddedFile* Files;
-    std::size_t Count;
-  };
-  const TTable tables[] = {{artwork_data::kPngFiles, artwork_data::kPngFilesCount},
-                           {artwork_data::kPngFiles2x, artwork_data::kPngFiles2xCount},
-                           {artwork_data::kPngFiles3x, artwork_data::kPngFiles3xCount}};
-  if (scale >= 1 && scale <= 3)
-    for (std::size_t i = 0; i < tables[scale - 1].Count; ++i)
-      if (fileName == tables[scale - 1].Files[i].Name) return tables[scale - 1].Files[i].Bytes;
-  // The build embeds every file named here; a miss is a build fault.
-  throw std::logic_error("the artwork " + std::string(fileName) + " is not embedded at " + std::to_string(scale) + "x");
+struct TTable {
+  const TEmbeddedFile* Files;
+  std::size_t Count;
+};
+
+// In the order of kQuennetEqualizerScales.
+const TTable kTables[] = {{artwork_data::kPngFiles100, artwork_data::kPngFiles100Count},
+                          {artwork_data::kPngFiles125, artwork_data::kPngFiles125Count},
+                          {artwork_data::kPngFiles150, artwork_data::kPngFiles150Count},
+                          {artwork_data::kPngFiles175, artwork_data::kPngFiles175Count},
+                          {artwork_data::kPngFiles200, artwork_data::kPngFiles200Count},
+                          {artwork_data::kPngFiles250, artwork_data::kPngFiles250Count},
+                          {artwork_data::kPngFiles300, artwork_data::kPngFiles300Count}};
+static_assert(std::size(kTables) == kQuennetEqualizerScales.size());
+
+// The position of Scale in kQuennetEqualizerScales; throws for another.
+std::size_t ScaleIndex(double Scale) {
+  for (std::size_t i = 0; i < kQuennetEqualizerScales.size(); ++i)
+    if (kQuennetEqualizerScales[i] == Scale) return i;
+  throw std::logic_error("no artwork at " + std::to_string(Scale) + "x");
 }
 
-std::array<TQuennetEqualizerStrip, 5> Strips(int scale) {
+TResourceBytes EmbeddedPng(std::string_view FileName, double Scale = 1.0) {
+  const TTable& table = kTables[ScaleIndex(Scale)];
+  for (std::size_t i = 0; i < table.Count; ++i)
+    if (FileName == table.Files[i].Name) return table.Files[i].Bytes;
+  // The build embeds every file named here; a miss is a build fault.
+  throw std::logic_error("the artwork " + std::string(FileName) + " is not embedded at " + std::to_string(Scale) + "x");
+}
+
+std::array<TQuennetEqualizerStrip, 5> Strips(double Scale) {
   return {{
-      {"DialRelative", 64, EmbeddedPng("DialRelative", scale)},
-      {"DialAbsolute", 64, EmbeddedPng("DialAbsolute", scale)},
-      {"Switch", 2, EmbeddedPng("Switch", scale)},
-      {"Large Button", 2, EmbeddedPng("LargeButton", scale)},
-      {"Button", 2, EmbeddedPng("Button", scale)},
+      {"DialRelative", 64, EmbeddedPng("DialRelative", Scale)},
+      {"DialAbsolute", 64, EmbeddedPng("DialAbsolute", Scale)},
+      {"Switch", 2, EmbeddedPng("Switch", Scale)},
+      {"Large Button", 2, EmbeddedPng("LargeButton", Scale)},
+      {"Button", 2, EmbeddedPng("Button", Scale)},
   }};
 }
 
@@ -60,12 +76,25 @@ void RegisterQuennetEqualizerArtwork() {
   (void)kArtworkRegistered;
 }
 
-TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale) { return EmbeddedPng(Name, Scale); }
+TResourceBytes QuennetEqualizerPng(std::string_view Name, double Scale) { return EmbeddedPng(Name, Scale); }
 
-const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(int Scale) {
-  static const std::array<TQuennetEqualizerStrip, 5> strips[] = {Strips(1), Strips(2), Strips(3)};
-  if (Scale < 1 || Scale > 3) throw std::logic_error("no artwork at " + std::to_string(Scale) + "x");
-  return strips[Scale - 1];
+const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(double Scale) {
+  static const auto strips = [] {
+    std::array<std::array<TQuennetEqualizerStrip, 5>, kQuennetEqualizerScales.size()> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = Strips(kQuennetEqualizerScales[i]);
+    return all;
+  }();
+  return strips[ScaleIndex(Scale)];
+}
+
+double NearestQuennetEqualizerScale(double Factor) {
+  double best = 1.0;
+  if (!(Factor > 0)) return best;
+  Factor = std::min(Factor, kQuennetEqualizerScales.back());
+  // Ties go to the smaller scale: an editor a little small rather than too large for the screen.
+  for (double scale : kQuennetEqualizerScales)
+    if (std::abs(scale - Factor) < std::abs(best - Factor) - 1e-9) best = scale;
+  return best;
 }
 
 }  // namespace kiv

@@ -21,9 +21,10 @@
 //   A dial's frame k shows the pointer at k / 63 of a 270-degree sweep from
 //   the seven-thirty position clockwise.
 //
-// Every picture is also embedded at 2x and 3x (QuennetEqualizerPng, the
-// strips of QuennetEqualizerStrips(2)): two or three times the pixels each
-// way, drawn from the same sources in the same layout, for dense screens.
+// Every picture is also embedded at 1.25x to 3x (QuennetEqualizerPng, the
+// strips of QuennetEqualizerStrips(2)), drawn from the same sources in the
+// same layout for dense screens: each 1x length L has ScaledPixels(L, Scale)
+// pixels (rendering/Kiv_GuiScaling.h), a strip's frames each that of a frame.
 //
 // The background carries everything static that lines up with the controls:
 // the band columns' captions and scales, the graph's grid (its 0 dB line on
@@ -56,16 +57,20 @@ struct TQuennetEqualizerStrip {
   TResourceBytes Png;  // the whole PNG file, signature included
 };
 
-// The scales whose pictures are embedded.
-inline constexpr std::array<int, 3> kQuennetEqualizerScales = {1, 2, 3};
+// The scales whose pictures are embedded, smallest first.
+inline constexpr std::array<double, 7> kQuennetEqualizerScales = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
 
 // The PNG file of picture Name (an image or strip name above, without
 // spaces: "LargeButton") at Scale, one of kQuennetEqualizerScales; throws
 // std::logic_error for another name or scale.
-TResourceBytes QuennetEqualizerPng(std::string_view Name, int Scale);
+TResourceBytes QuennetEqualizerPng(std::string_view Name, double Scale);
 
 // The five strips in the image list's order (index 0 to 4, see above), at
-// Scale (one of kQuennetEqualizerScales).
-const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(int Scale = 1);
+// Scale (one of kQuennetEqualizerScales; throws std::logic_error for another).
+const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(double Scale = 1.0);
+
+// The embedded scale nearest to Factor, the smaller of two as near: 1 for
+// NaN or a factor not above 0, 3 for anything above 3.
+double NearestQuennetEqualizerScale(double Factor);
 
 }  // namespace kiv

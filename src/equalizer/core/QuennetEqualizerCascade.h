@@ -31,29 +31,29 @@ struct TCascadeBand {
 //   y = x b0 + s0;  s0 = (x b1 + s1) - y a1;  s1 = x b2 - y a2.
 // Single precision rounds each band's output to Single, as ProcessSample32.
 template <bool Single>
-inline double CascadeStep(TCascadeBand& band, double x) {
-  if (!Single && band.PlainGain) return x * band.GainFactor * band.GainFactor;
-  const double y = x * band.b0 + band.s0;
-  band.s0 = (x * band.b1 + band.s1) - y * band.a1;
-  band.s1 = x * band.b2 - y * band.a2;
+inline double CascadeStep(TCascadeBand& Band, double X) {
+  if (!Single && Band.PlainGain) return X * Band.GainFactor * Band.GainFactor;
+  const double y = X * Band.b0 + Band.s0;
+  Band.s0 = (X * Band.b1 + Band.s1) - y * Band.a1;
+  Band.s1 = X * Band.b2 - y * Band.a2;
   return Single ? RoundToSingle(y) : y;
 }
 
 // Copies a filter's coefficients and state out, and the state back in.
 // Field by field into Band: a copy of a whole returned struct would wait on
 // its parts' stores.
-inline void LoadCascadeBand(const TCustomBiquadIIRFilter& filter, bool plainGain, TCascadeBand& band) {
-  const auto& b = filter.Nominator();
-  const auto& a = filter.Denominator();
-  const auto& s = filter.State();
-  band.b0 = b[0], band.b1 = b[1], band.b2 = b[2], band.a1 = a[1], band.a2 = a[2];
-  band.s0 = s[0], band.s1 = s[1];
-  band.PlainGain = plainGain;
-  band.GainFactor = filter.GetGainFactor();
+inline void LoadCascadeBand(const TCustomBiquadIIRFilter& Filter, bool PlainGain, TCascadeBand& Band) {
+  const auto& b = Filter.Nominator();
+  const auto& a = Filter.Denominator();
+  const auto& s = Filter.State();
+  Band.b0 = b[0], Band.b1 = b[1], Band.b2 = b[2], Band.a1 = a[1], Band.a2 = a[2];
+  Band.s0 = s[0], Band.s1 = s[1];
+  Band.PlainGain = PlainGain;
+  Band.GainFactor = Filter.GetGainFactor();
 }
 
-inline void StoreCascadeBand(const TCascadeBand& band, TCustomBiquadIIRFilter& filter) {
-  filter.State() = {band.s0, band.s1};
+inline void StoreCascadeBand(const TCascadeBand& Band, TCustomBiquadIIRFilter& Filter) {
+  Filter.State() = {Band.s0, Band.s1};
 }
 
 // A 4th-order Butterworth low-pass (two sections), as the resampler runs it:
@@ -68,30 +68,30 @@ struct TLowpass4 {
 // The Single nearest 1e-24, added to every low-pass input against denormals.
 constexpr double kLowpassGuard = static_cast<double>(1e-24f);
 
-inline double LowpassStep(TLowpass4& f, double x) {
-  double y = (x + kLowpassGuard) * f.Gain;
-  double out = y + f.s2;
-  f.s2 = out * f.c2 + (f.s3 + 2.0 * y);
-  f.s3 = y + out * f.c3;
+inline double LowpassStep(TLowpass4& F, double X) {
+  double y = (X + kLowpassGuard) * F.Gain;
+  double out = y + F.s2;
+  F.s2 = out * F.c2 + (F.s3 + 2.0 * y);
+  F.s3 = y + out * F.c3;
   y = out;
-  out = y + f.s0;
-  f.s0 = out * f.c0 + (f.s1 + 2.0 * y);
-  f.s1 = y + out * f.c1;
+  out = y + F.s0;
+  F.s0 = out * F.c0 + (F.s1 + 2.0 * y);
+  F.s1 = y + out * F.c1;
   return out;
 }
 
-inline TLowpass4 LoadLowpass(const TCustomButterworthFilter& filter) {
-  const auto& c = filter.Coefficients();
-  const auto& s = filter.State();
-  return {filter.GetFilterGain(), c[0], c[1], c[2], c[3], s[0], s[1], s[2], s[3]};
+inline TLowpass4 LoadLowpass(const TCustomButterworthFilter& Filter) {
+  const auto& c = Filter.Coefficients();
+  const auto& s = Filter.State();
+  return {Filter.GetFilterGain(), c[0], c[1], c[2], c[3], s[0], s[1], s[2], s[3]};
 }
 
-inline void StoreLowpass(const TLowpass4& f, TCustomButterworthFilter& filter) {
-  auto& s = filter.State();
-  s[0] = f.s0;
-  s[1] = f.s1;
-  s[2] = f.s2;
-  s[3] = f.s3;
+inline void StoreLowpass(const TLowpass4& F, TCustomButterworthFilter& Filter) {
+  auto& s = Filter.State();
+  s[0] = F.s0;
+  s[1] = F.s1;
+  s[2] = F.s2;
+  s[3] = F.s3;
 }
 
 }  // namespace kiv

@@ -5,15 +5,15 @@
 
 namespace kiv {
 
-std::string EqTypeDisplay(float value) { return std::string(EqBandTypeText(EqBandTypeOf(value))); }
+std::string EqTypeDisplay(float Value) { return std::string(EqBandTypeText(EqBandTypeOf(Value))); }
 
-std::string EqFrequencyDisplay(float value) {
-  double shown = value >= 1000.0f ? static_cast<double>(value) * 0.001 : static_cast<double>(value);
+std::string EqFrequencyDisplay(float Value) {
+  double shown = Value >= 1000.0f ? static_cast<double>(Value) * 0.001 : static_cast<double>(Value);
   return FormatGeneral(shown, 4, 4);
 }
 
-std::string EqFrequencyLabel(float value, std::string_view units) {
-  return value >= 1000.0f ? std::string("kHz") : std::string(units);
+std::string EqFrequencyLabel(float Value, std::string_view Units) {
+  return Value >= 1000.0f ? std::string("kHz") : std::string(Units);
 }
 
 }  // namespace kiv

@@ -43,9 +43,9 @@ struct TQuennetEqualizerEngine::TRunSlot {
   bool Single = false;
   TPathLanes Lanes;
 
-  TPathChannelRun ChannelRun(int k, const double* values, double* kept) {
-    TLoaded& l = Loaded[k];
-    return {values, kept, &l.Up, &l.Down, l.Bands, l.Active};
+  TPathChannelRun ChannelRun(int Index, const double* Values, double* Kept) {
+    TLoaded& l = Loaded[Index];
+    return {Values, Kept, &l.Up, &l.Down, l.Bands, l.Active};
   }
   // Forgets the copies (their filters are gone).
   void Drop() {
@@ -64,22 +64,22 @@ constexpr double kDecibelToLn = 0.1151292546497022842;
 // stable (at it the tan(w0/2) designs divide by zero).
 constexpr double kMaxFrequencyRatio = 0.49;
 
-float DecibelToGain(float decibel) {
-  return decibel > -400.0f ? static_cast<float>(std::exp(decibel * kDecibelToLn)) : 0.0f;
+float DecibelToGain(float Decibel) {
+  return Decibel > -400.0f ? static_cast<float>(std::exp(Decibel * kDecibelToLn)) : 0.0f;
 }
 
 // NaN becomes the minimum; everything else is held in [lo, hi].
-float Bound(float value, float lo, float hi) {
-  if (std::isnan(value)) return lo;
-  return std::clamp(value, lo, hi);
+float Bound(float Value, float Lo, float Hi) {
+  if (std::isnan(Value)) return Lo;
+  return std::clamp(Value, Lo, Hi);
 }
 
-const TEqParameterRow& BandRow(int band, TEqParameterKind kind) {
-  return EqParameterRows()[static_cast<std::size_t>(EqBandParameterIndex(band, kind))];
+const TEqParameterRow& BandRow(int Band, TEqParameterKind Kind) {
+  return EqParameterRows()[static_cast<std::size_t>(EqBandParameterIndex(Band, Kind))];
 }
 
-TDspPersistentClass DesignClass(TEqBandType type) {
-  switch (type) {
+TDspPersistentClass DesignClass(TEqBandType Type) {
+  switch (Type) {
     case TEqBandType::Lowpass: return TBasicLowpassFilter::Class();
     case TEqBandType::Highpass: return TBasicHighpassFilter::Class();
     case TEqBandType::LowShelf: return TBasicLowShelfFilter::Class();
@@ -100,8 +100,8 @@ TDspPersistentClass DesignClass(TEqBandType type) {
 
 // How a design evaluates its response: the low-pass has its own form
 // (TBasicHighcutFilter::MagnitudeSquared), every other design the biquad's.
-TBandSnapshot::TResponse DesignResponse(TEqBandType type) {
-  return type == TEqBandType::Lowpass ? &HighcutMagnitudeSquared : &BiquadMagnitudeSquared;
+TBandSnapshot::TResponse DesignResponse(TEqBandType Type) {
+  return Type == TEqBandType::Lowpass ? &HighcutMagnitudeSquared : &BiquadMagnitudeSquared;
 }
 
 }  // namespace
@@ -111,9 +111,9 @@ TQuennetEqualizerEngine::TQuennetEqualizerEngine()
 
 TQuennetEqualizerEngine::~TQuennetEqualizerEngine() = default;
 
-void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
-  if (channels != 1 && channels != 2) throw Exception("Unsupported Channel!");
-  double rate = std::isfinite(sampleRate) && sampleRate != 0.0 ? std::fabs(sampleRate) : 44100.0;
+void TQuennetEqualizerEngine::Open(int Channels, double SampleRate) {
+  if (Channels != 1 && Channels != 2) throw Exception("Unsupported Channel!");
+  double rate = std::isfinite(SampleRate) && SampleRate != 0.0 ? std::fabs(SampleRate) : 44100.0;
 
   // The saturation polynomial: x + 1e-4 (2x^2 - 1) - 1e-5 (4x^3 - 3x),
   // normalised so that 1 maps to about 1.
@@ -129,7 +129,7 @@ void TQuennetEqualizerEngine::Open(int channels, double sampleRate) {
                                        static_cast<float>(a * a * a * waveshaper.GetChebyshevCoefficient(3))};
 
   std::vector<std::unique_ptr<TChannel>> built;
-  for (int c = 0; c < channels; ++c) {
+  for (int c = 0; c < Channels; ++c) {
     auto channel = std::make_unique<TChannel>();
     channel->Resampler = std::make_unique<TKivUpDownsampling>();
     channel->Resampler->SetOrder(4);
@@ -177,9 +177,9 @@ void TQuennetEqualizerEngine::Close() {
   }
 }
 
-void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
-  if (!(std::fabs(sampleRate) > 0.0) || !std::isfinite(sampleRate)) return;
-  double rate = std::fabs(sampleRate);
+void TQuennetEqualizerEngine::SetSampleRate(double SampleRate) {
+  if (!(std::fabs(SampleRate) > 0.0) || !std::isfinite(SampleRate)) return;
+  double rate = std::fabs(SampleRate);
   TLock lock(FCriticalSection);
   ReleaseRuns();
   FSampleRate = rate;
@@ -196,33 +196,33 @@ void TQuennetEqualizerEngine::SetSampleRate(double sampleRate) {
   for (int band = 0; band < kEqBandCount; ++band) ApplyBandFrequency(band);
 }
 
-float TQuennetEqualizerEngine::SetIOGain(int index, std::size_t slot, float decibel) {
-  const TEqParameterRow& row = EqParameterRows()[static_cast<std::size_t>(index)];
-  float applied = Bound(decibel, row.Min, row.Max);
+float TQuennetEqualizerEngine::SetIOGain(int Index, std::size_t Slot, float Decibel) {
+  const TEqParameterRow& row = EqParameterRows()[static_cast<std::size_t>(Index)];
+  float applied = Bound(Decibel, row.Min, row.Max);
   TLock lock(FCriticalSection);
-  FGains[slot] = DecibelToGain(applied);
+  FGains[Slot] = DecibelToGain(applied);
   return applied;
 }
 
-float TQuennetEqualizerEngine::SetInputGain(float decibel) { return SetIOGain(kEqInputIndex, 0, decibel); }
+float TQuennetEqualizerEngine::SetInputGain(float Decibel) { return SetIOGain(kEqInputIndex, 0, Decibel); }
 
-float TQuennetEqualizerEngine::SetOutputGain(float decibel) { return SetIOGain(kEqOutputIndex, 1, decibel); }
+float TQuennetEqualizerEngine::SetOutputGain(float Decibel) { return SetIOGain(kEqOutputIndex, 1, Decibel); }
 
-void TQuennetEqualizerEngine::SetBandEnabled(int band, bool enabled) {
-  CheckBand(band);
+void TQuennetEqualizerEngine::SetBandEnabled(int Band, bool Enabled) {
+  CheckBand(Band);
   TLock lock(FCriticalSection);
   ReleaseRuns();
-  FEnabled[static_cast<std::size_t>(band)] = enabled;
+  FEnabled[static_cast<std::size_t>(Band)] = Enabled;
 }
 
-float TQuennetEqualizerEngine::SetBandFrequency(int band, float hertz) {
-  CheckBand(band);
-  const TEqParameterRow& row = BandRow(band, TEqParameterKind::Frequency);
-  float applied = Bound(hertz, row.Min, row.Max);
+float TQuennetEqualizerEngine::SetBandFrequency(int Band, float Hertz) {
+  CheckBand(Band);
+  const TEqParameterRow& row = BandRow(Band, TEqParameterKind::Frequency);
+  float applied = Bound(Hertz, row.Min, row.Max);
   TLock lock(FCriticalSection);
   ReleaseRuns();
-  FBands[static_cast<std::size_t>(band)].Frequency = static_cast<double>(applied) * 0.5;
-  ApplyBandFrequency(band);
+  FBands[static_cast<std::size_t>(Band)].Frequency = static_cast<double>(applied) * 0.5;
+  ApplyBandFrequency(Band);
   return applied;
 }
 
@@ -241,33 +241,33 @@ std::array<float, 3> TQuennetEqualizerEngine::SaturationCoefficients() const {
   return FWSCoeffs;
 }
 
-void TQuennetEqualizerEngine::ApplyBandFrequency(int band) {
-  double frequency = std::min(FBands[static_cast<std::size_t>(band)].Frequency, kMaxFrequencyRatio * FSampleRate);
-  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(band)]->SetFrequency(frequency);
+void TQuennetEqualizerEngine::ApplyBandFrequency(int Band) {
+  double frequency = std::min(FBands[static_cast<std::size_t>(Band)].Frequency, kMaxFrequencyRatio * FSampleRate);
+  for (auto& channel : FChannels) channel->Filters[static_cast<std::size_t>(Band)]->SetFrequency(frequency);
 }
 
-float TQuennetEqualizerEngine::SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter) {
-  CheckBand(band);
-  const TEqParameterRow& row = BandRow(band, kind);
-  float applied = Bound(value, row.Min, row.Max);
+float TQuennetEqualizerEngine::SetBandValue(int Band, TEqParameterKind Kind, float Value, TFilterSetter Setter) {
+  CheckBand(Band);
+  const TEqParameterRow& row = BandRow(Band, Kind);
+  float applied = Bound(Value, row.Min, row.Max);
   TLock lock(FCriticalSection);
   ReleaseRuns();
-  for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(band)]->*setter)(applied);
+  for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(Band)]->*Setter)(applied);
   return applied;
 }
 
-float TQuennetEqualizerEngine::SetBandBandwidth(int band, float octaves) {
-  return SetBandValue(band, TEqParameterKind::Bandwidth, octaves, &TCustomBiquadIIRFilter::SetBandWidth);
+float TQuennetEqualizerEngine::SetBandBandwidth(int Band, float Octaves) {
+  return SetBandValue(Band, TEqParameterKind::Bandwidth, Octaves, &TCustomBiquadIIRFilter::SetBandWidth);
 }
 
-float TQuennetEqualizerEngine::SetBandGain(int band, float decibel) {
-  return SetBandValue(band, TEqParameterKind::Gain, decibel, &TCustomBiquadIIRFilter::SetGain);
+float TQuennetEqualizerEngine::SetBandGain(int Band, float Decibel) {
+  return SetBandValue(Band, TEqParameterKind::Gain, Decibel, &TCustomBiquadIIRFilter::SetGain);
 }
 
-void TQuennetEqualizerEngine::SetBandType(int band, float value) {
-  CheckBand(band);
-  TEqBandType type = EqBandTypeOf(value);
-  auto slot = static_cast<std::size_t>(band);
+void TQuennetEqualizerEngine::SetBandType(int Band, float Value) {
+  CheckBand(Band);
+  TEqBandType type = EqBandTypeOf(Value);
+  auto slot = static_cast<std::size_t>(Band);
   TLock lock(FCriticalSection);
   ReleaseRuns();
   FBands[slot].Type = type;
@@ -284,15 +284,17 @@ void TQuennetEqualizerEngine::SetBandType(int band, float value) {
   }
 }
 
-void TQuennetEqualizerEngine::CheckBand(int band) const {
-  if (static_cast<unsigned>(band) >= static_cast<unsigned>(kEqBandCount))
-    throw Exception(Format("Index out of bounds (%d)", band));
+void TQuennetEqualizerEngine::CheckBand(int Band) const {
+  if (static_cast<unsigned>(Band) >= static_cast<unsigned>(kEqBandCount))
+    throw Exception(Format("Index out of bounds (%d)", Band));
 }
 
-double TBandSnapshot::MagnitudeLog10(double frequency) const { return 10.0 * std::log10(MagnitudeSquared(frequency)); }
+double TBandSnapshot::MagnitudeLog10(double AFrequency) const {
+  return 10.0 * std::log10(MagnitudeSquared(AFrequency));
+}
 
-TBandSnapshot TQuennetEqualizerEngine::TakeSnapshot(int band) const {
-  auto slot = static_cast<std::size_t>(band);
+TBandSnapshot TQuennetEqualizerEngine::TakeSnapshot(int Band) const {
+  auto slot = static_cast<std::size_t>(Band);
   TBandSnapshot snapshot;
   snapshot.Enabled = FEnabled[slot];
   snapshot.Type = FBands[slot].Type;
@@ -309,10 +311,10 @@ TBandSnapshot TQuennetEqualizerEngine::TakeSnapshot(int band) const {
   return snapshot;
 }
 
-TBandSnapshot TQuennetEqualizerEngine::BandSnapshot(int band) const {
-  CheckBand(band);
+TBandSnapshot TQuennetEqualizerEngine::BandSnapshot(int Band) const {
+  CheckBand(Band);
   TLock lock(FCriticalSection);
-  return TakeSnapshot(band);
+  return TakeSnapshot(Band);
 }
 
 TBandSnapshots TQuennetEqualizerEngine::BandSnapshots() const {
@@ -322,22 +324,22 @@ TBandSnapshots TQuennetEqualizerEngine::BandSnapshots() const {
   return snapshots;
 }
 
-void TQuennetEqualizerEngine::BandResponseLog10(int band, const double* frequencies, double* decibels,
-                                                int count) const {
-  const TBandSnapshot snapshot = BandSnapshot(band);
-  for (int i = 0; i < count; ++i) decibels[i] = snapshot.MagnitudeLog10(frequencies[i] * 0.5);
+void TQuennetEqualizerEngine::BandResponseLog10(int Band, const double* Frequencies, double* Decibels,
+                                                int Count) const {
+  const TBandSnapshot snapshot = BandSnapshot(Band);
+  for (int i = 0; i < Count; ++i) Decibels[i] = snapshot.MagnitudeLog10(Frequencies[i] * 0.5);
 }
 
-bool TQuennetEqualizerEngine::BandEnabled(int band) const {
-  CheckBand(band);
+bool TQuennetEqualizerEngine::BandEnabled(int Band) const {
+  CheckBand(Band);
   TLock lock(FCriticalSection);
-  return FEnabled[static_cast<std::size_t>(band)];
+  return FEnabled[static_cast<std::size_t>(Band)];
 }
 
-TEqBandType TQuennetEqualizerEngine::BandType(int band) const {
-  CheckBand(band);
+TEqBandType TQuennetEqualizerEngine::BandType(int Band) const {
+  CheckBand(Band);
   TLock lock(FCriticalSection);
-  return FBands[static_cast<std::size_t>(band)].Type;
+  return FBands[static_cast<std::size_t>(Band)].Type;
 }
 
 float TQuennetEqualizerEngine::InputPeakLevel() const {
@@ -350,21 +352,21 @@ float TQuennetEqualizerEngine::OutputPeakLevel() const {
   return PeakToDecibel(p);
 }
 
-void TQuennetEqualizerEngine::Process32(const float* const* inputs, float* const* outputs, int channels, int frames) {
-  Process(inputs, outputs, channels, frames);
+void TQuennetEqualizerEngine::Process32(const float* const* Inputs, float* const* Outputs, int Channels, int Frames) {
+  Process(Inputs, Outputs, Channels, Frames);
 }
 
-void TQuennetEqualizerEngine::Process64(const double* const* inputs, double* const* outputs, int channels, int frames) {
-  Process(inputs, outputs, channels, frames);
+void TQuennetEqualizerEngine::Process64(const double* const* Inputs, double* const* Outputs, int Channels, int Frames) {
+  Process(Inputs, Outputs, Channels, Frames);
 }
 
 namespace {
 
 // Whether the two ranges share memory.
 template <class T>
-bool Overlap(const T* a, const T* b, int count) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  const auto size = static_cast<std::uintptr_t>(count) * sizeof(T);
+bool Overlap(const T* A, const T* B, int Count) {
+  const auto x = reinterpret_cast<std::uintptr_t>(A), y = reinterpret_cast<std::uintptr_t>(B);
+  const auto size = static_cast<std::uintptr_t>(Count) * sizeof(T);
   return x < y + size && y < x + size;
 }
 
@@ -372,32 +374,32 @@ bool Overlap(const T* a, const T* b, int count) {
 // stays zero: s0 = x a1 - x a1, s1 = x a2 - x a2) can be left out while its
 // state is zero: a run without it gives the same bits. A band that has just
 // become flat reaches the zero state within two sub-samples.
-bool PassesUnchanged(const TCascadeBand& band) {
-  if (band.PlainGain) return band.GainFactor == 1.0;
-  return band.b0 == 1.0 && band.b1 == band.a1 && band.b2 == band.a2 && band.s0 == 0.0 && band.s1 == 0.0;
+bool PassesUnchanged(const TCascadeBand& Band) {
+  if (Band.PlainGain) return Band.GainFactor == 1.0;
+  return Band.b0 == 1.0 && Band.b1 == Band.a1 && Band.b2 == Band.a2 && Band.s0 == 0.0 && Band.s1 == 0.0;
 }
 
 }  // namespace
 
 template <class T>
-void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs, int channels, int frames) {
-  if (!inputs || !outputs || frames <= 0) return;
+void TQuennetEqualizerEngine::Process(const T* const* Inputs, T* const* Outputs, int Channels, int Frames) {
+  if (!Inputs || !Outputs || Frames <= 0) return;
   TLock lock(FCriticalSection);
-  if (channels > static_cast<int>(FChannels.size())) return;
+  if (Channels > static_cast<int>(FChannels.size())) return;
   std::uint32_t seed = LoadFastRandomSeed();
-  // Both channels in one loop, unless one channel's output shares memory
-  // with the other's input (then the order of the channels shows).
-  if (channels == 2 && inputs[0] && outputs[0] && inputs[1] && outputs[1] && !Overlap(outputs[0], inputs[1], frames) &&
-      !Overlap(outputs[1], inputs[0], frames)) {
+  // Both Channels in one loop, unless one channel's output shares memory
+  // with the other's input (then the order of the Channels shows).
+  if (Channels == 2 && Inputs[0] && Outputs[0] && Inputs[1] && Outputs[1] && !Overlap(Outputs[0], Inputs[1], Frames) &&
+      !Overlap(Outputs[1], Inputs[0], Frames)) {
     TChannel* pair[2] = {FChannels[0].get(), FChannels[1].get()};
     ReleaseRun(FRuns[1]);
-    ProcessChannels(FRuns[0], pair, inputs, outputs, frames, 2, seed);
+    ProcessChannels(FRuns[0], pair, Inputs, Outputs, Frames, 2, seed);
   } else {
     if (FRuns[0].Channels == 2) ReleaseRun(FRuns[0]);
-    for (int c = 0; c < channels; ++c) {
-      if (!inputs[c] || !outputs[c]) continue;
+    for (int c = 0; c < Channels; ++c) {
+      if (!Inputs[c] || !Outputs[c]) continue;
       TChannel* channel = FChannels[static_cast<std::size_t>(c)].get();
-      ProcessChannels(FRuns[c], &channel, inputs + c, outputs + c, frames, 1, seed);
+      ProcessChannels(FRuns[c], &channel, Inputs + c, Outputs + c, Frames, 1, seed);
     }
   }
   for (std::size_t c = 0; c < FChannels.size(); ++c)
@@ -409,19 +411,19 @@ void TQuennetEqualizerEngine::Process(const T* const* inputs, T* const* outputs,
   StoreFastRandomSeed(seed);
 }
 
-void TQuennetEqualizerEngine::ReleaseRun(TRunSlot& slot) {
-  if (slot.Channels == 0) return;
+void TQuennetEqualizerEngine::ReleaseRun(TRunSlot& Slot) {
+  if (Slot.Channels == 0) return;
   TPathRun run{};
-  run.Channels = slot.Channels;
-  for (int k = 0; k < slot.Channels; ++k) run.Channel[k] = slot.ChannelRun(k, nullptr, nullptr);
-  PathReleaseLanes(run, slot.Lanes);
-  for (int k = 0; k < slot.Channels; ++k) {
-    const TRunSlot::TLoaded& l = slot.Loaded[k];
+  run.Channels = Slot.Channels;
+  for (int k = 0; k < Slot.Channels; ++k) run.Channel[k] = Slot.ChannelRun(k, nullptr, nullptr);
+  PathReleaseLanes(run, Slot.Lanes);
+  for (int k = 0; k < Slot.Channels; ++k) {
+    const TRunSlot::TLoaded& l = Slot.Loaded[k];
     for (int b = 0; b < l.Active; ++b) StoreCascadeBand(l.Bands[b], *l.Owners[b]);
-    StoreLowpass(l.Up, *slot.Sources[k]->Upsampler);
-    StoreLowpass(l.Down, *slot.Sources[k]->Downsampler);
+    StoreLowpass(l.Up, *Slot.Sources[k]->Upsampler);
+    StoreLowpass(l.Down, *Slot.Sources[k]->Downsampler);
   }
-  slot.Channels = 0;
+  Slot.Channels = 0;
 }
 
 void TQuennetEqualizerEngine::ReleaseRuns() {
@@ -429,18 +431,18 @@ void TQuennetEqualizerEngine::ReleaseRuns() {
 }
 
 template <class T>
-void TQuennetEqualizerEngine::ProcessChannels(TRunSlot& slot, TChannel* const* channels, const T* const* inputs,
-                                              T* const* outputs, int count, int c, std::uint32_t& seed) {
+void TQuennetEqualizerEngine::ProcessChannels(TRunSlot& Slot, TChannel* const* Channels, const T* const* Inputs,
+                                              T* const* Outputs, int Count, int C, std::uint32_t& Seed) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings settings{FGains[0], FGains[1], FNoiseAmplitude, FWSCoeffs[0], FWSCoeffs[1], FWSCoeffs[2]};
   // The filters' copies stay loaded from the last block unless a setting
   // changed since (the setters release them) or the run is another one.
-  if (slot.Channels != c || slot.Single != kSingle || slot.Sources[0] != channels[0] ||
-      (c == 2 && slot.Sources[1] != channels[1])) {
-    ReleaseRun(slot);
-    for (int k = 0; k < c; ++k) {
-      TChannel& channel = *channels[k];
-      TRunSlot::TLoaded& l = slot.Loaded[k];
+  if (Slot.Channels != C || Slot.Single != kSingle || Slot.Sources[0] != Channels[0] ||
+      (C == 2 && Slot.Sources[1] != Channels[1])) {
+    ReleaseRun(Slot);
+    for (int k = 0; k < C; ++k) {
+      TChannel& channel = *Channels[k];
+      TRunSlot::TLoaded& l = Slot.Loaded[k];
       l.Up = LoadLowpass(*channel.Upsampler);
       l.Down = LoadLowpass(*channel.Downsampler);
       l.Active = 0;
@@ -453,43 +455,43 @@ void TQuennetEqualizerEngine::ProcessChannels(TRunSlot& slot, TChannel* const* c
         if (PassesUnchanged(loadedBand)) continue;
         l.Owners[l.Active++] = &filter;
       }
-      slot.Sources[k] = channels[k];
+      Slot.Sources[k] = Channels[k];
     }
-    slot.Channels = c;
-    slot.Single = kSingle;
+    Slot.Channels = C;
+    Slot.Single = kSingle;
   }
   // Runs of kChunk samples. Input is read before the output of the same
   // samples is written, so buffers may be shared. Channel k's noise is the
   // generator's sequence from k Count steps on, as when the channels run one
   // after the other.
-  std::uint32_t seeds[2] = {seed, c == 2 ? FastRandomAdvance(seed, static_cast<std::uint32_t>(count)) : seed};
+  std::uint32_t seeds[2] = {Seed, C == 2 ? FastRandomAdvance(Seed, static_cast<std::uint32_t>(Count)) : Seed};
   double* values = FScratch.data();
   double* kept = values + 2 * kChunk;
-  TPathRun run{&settings, c, 0, {}, values + 4 * kChunk, &slot.Lanes};
-  for (int k = 0; k < c; ++k) run.Channel[k] = slot.ChannelRun(k, values + k * kChunk, kept + k * kChunk);
-  for (int done = 0; done < count; done += kChunk) {
-    const int n = std::min(kChunk, count - done);
-    for (int k = 0; k < c; ++k) {
+  TPathRun run{&settings, C, 0, {}, values + 4 * kChunk, &Slot.Lanes};
+  for (int k = 0; k < C; ++k) run.Channel[k] = Slot.ChannelRun(k, values + k * kChunk, kept + k * kChunk);
+  for (int done = 0; done < Count; done += kChunk) {
+    const int n = std::min(kChunk, Count - done);
+    for (int k = 0; k < C; ++k) {
       if constexpr (kSingle)
-        PathInputSingle(settings, inputs[k] + done, n, seeds[k], values + k * kChunk);
+        PathInputSingle(settings, Inputs[k] + done, n, seeds[k], values + k * kChunk);
       else
-        PathInputDouble(settings, inputs[k] + done, n, seeds[k], values + k * kChunk);
+        PathInputDouble(settings, Inputs[k] + done, n, seeds[k], values + k * kChunk);
     }
     run.Count = n;
     if constexpr (kSingle)
       PathStagesSingle(run);
     else
       PathStagesDouble(run);
-    for (int k = 0; k < c; ++k) {
+    for (int k = 0; k < C; ++k) {
       if constexpr (kSingle)
-        PathOutputPeaksSingle(settings, kept + k * kChunk, values + k * kChunk, n, outputs[k] + done,
-                              channels[k]->Peaks);
+        PathOutputPeaksSingle(settings, kept + k * kChunk, values + k * kChunk, n, Outputs[k] + done,
+                              Channels[k]->Peaks);
       else
-        PathOutputPeaksDouble(settings, kept + k * kChunk, values + k * kChunk, n, outputs[k] + done,
-                              channels[k]->Peaks);
+        PathOutputPeaksDouble(settings, kept + k * kChunk, values + k * kChunk, n, Outputs[k] + done,
+                              Channels[k]->Peaks);
     }
   }
-  seed = seeds[c - 1];
+  Seed = seeds[C - 1];
 }
 
 }  // namespace kiv

@@ -50,10 +50,10 @@ struct TBandSnapshot {
 
   // Exactly what the band's filter answers for MagnitudeSquared and
   // MagnitudeLog10 at Frequency in filter units (the real frequency F is F/2).
-  double MagnitudeSquared(double frequency) const {
-    return Response(Nominator, Denominator, SampleRateReciprocal, frequency);
+  double MagnitudeSquared(double AFrequency) const {
+    return Response(Nominator, Denominator, SampleRateReciprocal, AFrequency);
   }
-  double MagnitudeLog10(double frequency) const;
+  double MagnitudeLog10(double AFrequency) const;
 };
 
 using TBandSnapshots = std::array<TBandSnapshot, kEqBandCount>;
@@ -71,7 +71,7 @@ class TQuennetEqualizerEngine {
   // A rate of 0, NaN or infinity falls back to 44100 Hz; a negative one is
   // taken as its magnitude.
   // Allocates; dispatcher thread.
-  void Open(int channels, double sampleRate);
+  void Open(int Channels, double SampleRate);
   // [main-thread] Frees the DSP objects; until the next Open the setters touch no filter.
   void Close();
   // [thread-safe]
@@ -79,27 +79,27 @@ class TQuennetEqualizerEngine {
   int ChannelCount() const;
 
   // [main-thread] Rates of 0 (and NaN) are ignored, negative ones taken as their magnitude.
-  void SetSampleRate(double sampleRate);
+  void SetSampleRate(double SampleRate);
 
   // [thread-safe] Parameter handlers. Each answers the value it applied: values are kept in
   // their parameter's range (NaN becomes the minimum), so no setting can make
   // the filters blow up. Any thread.
-  float SetInputGain(float decibel);
-  float SetOutputGain(float decibel);
-  void SetBandEnabled(int band, bool enabled);
+  float SetInputGain(float Decibel);
+  float SetOutputGain(float Decibel);
+  void SetBandEnabled(int Band, bool Enabled);
   // The parameter's frequency in Hz (the filter runs at twice the host rate
   // and is set to half of it).
-  float SetBandFrequency(int band, float hertz);
-  float SetBandBandwidth(int band, float octaves);
-  float SetBandGain(int band, float decibel);
+  float SetBandFrequency(int Band, float Hertz);
+  float SetBandBandwidth(int Band, float Octaves);
+  float SetBandGain(int Band, float Decibel);
   // The design of the rounded Value; outside 1..13 the plain gain design.
-  void SetBandType(int band, float value);
+  void SetBandType(int Band, float Value);
 
   // [audio-thread] No allocation, one lock per call. Processes Channels
   // channels (one for the mono handlers) of Frames samples each, in place or
   // not. Does nothing while closed or for Channels above the open count.
-  void Process32(const float* const* inputs, float* const* outputs, int channels, int frames);
-  void Process64(const double* const* inputs, double* const* outputs, int channels, int frames);
+  void Process32(const float* const* Inputs, float* const* Outputs, int Channels, int Frames);
+  void Process64(const double* const* Inputs, double* const* Outputs, int Channels, int Frames);
 
   // [thread-safe] Meter levels in dB of the larger channel peak, read without the lock.
   float InputPeakLevel() const;
@@ -108,14 +108,14 @@ class TQuennetEqualizerEngine {
   // [thread-safe, not audio-thread] A copy of Band (a band outside 0..4 raises "Index out of bounds (%d)"),
   // and of all five bands under one lock, so that the curve drawn from them
   // is one state of the engine. Any thread but the audio one.
-  TBandSnapshot BandSnapshot(int band) const;
+  TBandSnapshot BandSnapshot(int Band) const;
   TBandSnapshots BandSnapshots() const;
   // [thread-safe, not audio-thread] The channel-0 response of Band in dB at real Frequencies (the filter's
   // response at half of each), evaluated on a snapshot outside the lock.
   // Zeros while closed. Any thread but the audio one.
-  void BandResponseLog10(int band, const double* frequencies, double* decibels, int count) const;
-  bool BandEnabled(int band) const;
-  TEqBandType BandType(int band) const;
+  void BandResponseLog10(int Band, const double* Frequencies, double* Decibels, int Count) const;
+  bool BandEnabled(int Band) const;
+  TEqBandType BandType(int Band) const;
 
   // [thread-safe] Holds the lock across a series of setter calls on this thread (the
   // setters may be called inside), so that no block runs with only part of
@@ -147,20 +147,20 @@ class TQuennetEqualizerEngine {
   using TLock = TRecursiveLock;
 
   template <class T>
-  void Process(const T* const* inputs, T* const* outputs, int channels, int frames);
+  void Process(const T* const* Inputs, T* const* Outputs, int Channels, int Frames);
   // One channel, or two in one loop (C = 2).
   template <class T>
-  void ProcessChannels(TRunSlot& slot, TChannel* const* channels, const T* const* inputs, T* const* outputs, int count,
-                       int c, std::uint32_t& seed) KIV_REQUIRES(FCriticalSection);
+  void ProcessChannels(TRunSlot& Slot, TChannel* const* Channels, const T* const* Inputs, T* const* Outputs, int Count,
+                       int C, std::uint32_t& Seed) KIV_REQUIRES(FCriticalSection);
   // The filters' copies a slot holds back into the filters; before anything
   // changes or reads the filters.
-  void ReleaseRun(TRunSlot& slot) KIV_REQUIRES(FCriticalSection);
+  void ReleaseRun(TRunSlot& Slot) KIV_REQUIRES(FCriticalSection);
   void ReleaseRuns() KIV_REQUIRES(FCriticalSection);
-  float SetIOGain(int index, std::size_t slot, float decibel);
-  float SetBandValue(int band, TEqParameterKind kind, float value, TFilterSetter setter);
-  void ApplyBandFrequency(int band) KIV_REQUIRES(FCriticalSection);
-  void CheckBand(int band) const;
-  TBandSnapshot TakeSnapshot(int band) const KIV_REQUIRES(FCriticalSection);
+  float SetIOGain(int Index, std::size_t Slot, float Decibel);
+  float SetBandValue(int Band, TEqParameterKind Kind, float Value, TFilterSetter Setter);
+  void ApplyBandFrequency(int Band) KIV_REQUIRES(FCriticalSection);
+  void CheckBand(int Band) const;
+  TBandSnapshot TakeSnapshot(int Band) const KIV_REQUIRES(FCriticalSection);
 
   mutable TRecursiveMutex FCriticalSection;
   std::vector<std::unique_ptr<TChannel>> FChannels KIV_GUARDED_BY(FCriticalSection);

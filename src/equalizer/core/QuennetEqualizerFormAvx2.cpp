@@ -18,17 +18,17 @@ namespace {
 #include "equalizer/core/QuennetEqualizerLaneStages.h"
 
 template <class T>
-void Stages(const TPathRun& run) {
-  if (run.Count > kPathWavefrontFrames)
-    RunFused<TAvx2Lanes, std::is_same_v<T, float>>(run);
+void Stages(const TPathRun& Run) {
+  if (Run.Count > kPathWavefrontFrames)
+    RunFused<TAvx2Lanes, std::is_same_v<T, float>>(Run);
   else
-    PathWavefront<T>(run);
+    PathWavefront<T>(Run);
 }
 
 }  // namespace
 
-void PathWavefrontAvx2Single(const TPathRun& run) { PathWavefront<float>(run); }
-void PathWavefrontAvx2Double(const TPathRun& run) { PathWavefront<double>(run); }
+void PathWavefrontAvx2Single(const TPathRun& Run) { PathWavefront<float>(Run); }
+void PathWavefrontAvx2Double(const TPathRun& Run) { PathWavefront<double>(Run); }
 
 using TStagesAvx2 = TLaneStages<TAvx2Lanes>;
 constinit const TPathFormStages PathFormAvx2 = {&TStagesAvx2::Input<float>,

@@ -23,13 +23,13 @@ namespace {
 constexpr int kWavefrontFrames = 7;
 
 template <bool Single>
-void Stages(const TPathRun& run) {
-  if (run.Count > kWavefrontFrames)
-    RunFused<TAvx512Lanes, Single>(run);
+void Stages(const TPathRun& Run) {
+  if (Run.Count > kWavefrontFrames)
+    RunFused<TAvx512Lanes, Single>(Run);
   else if (Single)
-    PathWavefrontAvx2Single(run);
+    PathWavefrontAvx2Single(Run);
   else
-    PathWavefrontAvx2Double(run);
+    PathWavefrontAvx2Double(Run);
 }
 
 }  // namespace

@@ -10,31 +10,31 @@
 
 namespace kiv {
 
-void PathReleaseLanes(const TPathRun& run, TPathLanes& lanes) {
-  if (lanes.Key == 0) return;
-  const int c = lanes.Channels, down = 3 + lanes.Bands;
+void PathReleaseLanes(const TPathRun& Run, TPathLanes& Lanes) {
+  if (Lanes.Key == 0) return;
+  const int c = Lanes.Channels, down = 3 + Lanes.Bands;
   for (int k = 0; k < c; ++k) {
-    const TPathChannelRun& ch = run.Channel[k];
+    const TPathChannelRun& ch = Run.Channel[k];
     TLowpass4& up = *ch.Up;
     TLowpass4& dn = *ch.Down;
-    up.s2 = lanes.s0[k], up.s3 = lanes.s1[k], up.s0 = lanes.s0[c + k], up.s1 = lanes.s1[c + k];
-    dn.s2 = lanes.s0[c * down + k], dn.s3 = lanes.s1[c * down + k];
-    dn.s0 = lanes.s0[c * (down + 1) + k], dn.s1 = lanes.s1[c * (down + 1) + k];
-    for (int b = 0; b < ch.BandCount && b < lanes.Bands; ++b) {
-      ch.Bands[b].s0 = lanes.s0[c * (3 + b) + k];
-      ch.Bands[b].s1 = lanes.s1[c * (3 + b) + k];
+    up.s2 = Lanes.s0[k], up.s3 = Lanes.s1[k], up.s0 = Lanes.s0[c + k], up.s1 = Lanes.s1[c + k];
+    dn.s2 = Lanes.s0[c * down + k], dn.s3 = Lanes.s1[c * down + k];
+    dn.s0 = Lanes.s0[c * (down + 1) + k], dn.s1 = Lanes.s1[c * (down + 1) + k];
+    for (int b = 0; b < ch.BandCount && b < Lanes.Bands; ++b) {
+      ch.Bands[b].s0 = Lanes.s0[c * (3 + b) + k];
+      ch.Bands[b].s1 = Lanes.s1[c * (3 + b) + k];
     }
   }
-  lanes.Key = 0;
+  Lanes.Key = 0;
 }
 
-void PathWavefrontSingle(const TPathRun& run) { PathWavefront<float>(run); }
-void PathWavefrontDouble(const TPathRun& run) { PathWavefront<double>(run); }
+void PathWavefrontSingle(const TPathRun& Run) { PathWavefront<float>(Run); }
+void PathWavefrontDouble(const TPathRun& Run) { PathWavefront<double>(Run); }
 
 namespace {
 
-TProcessorFeatures FormFeatures(TPathForm form) {
-  switch (form) {
+TProcessorFeatures FormFeatures(TPathForm Form) {
+  switch (Form) {
     case TPathForm::Avx2: return {pfAVX2, pfFMA};
     case TPathForm::Avx512: return {pfAVX2, pfFMA, pfAVX512F};
     case TPathForm::Portable: break;
@@ -63,9 +63,9 @@ struct TPathBindings {
 
   // One routine of every form's table.
   template <typename TFunc>
-  void Bind(TFunc* variable, TFunc TPathFormStages::*stage) {
-    auto* binding = new TFunctionBinding(variable, kPathPortableForm.*stage);
-    for (const auto& [form, table] : kForms) binding->Add(table->*stage, FormFeatures(form));
+  void Bind(TFunc* Variable, TFunc TPathFormStages::*Stage) {
+    auto* binding = new TFunctionBinding(Variable, kPathPortableForm.*Stage);
+    for (const auto& [form, table] : kForms) binding->Add(table->*Stage, FormFeatures(form));
     List.AddBinding(binding);
   }
 };
@@ -87,10 +87,10 @@ TPathStagesProc PathStagesDouble = kPathPortableForm.StagesDouble;
 TPathOutputSingleProc PathOutputPeaksSingle = kPathPortableForm.OutputSingle;
 TPathOutputDoubleProc PathOutputPeaksDouble = kPathPortableForm.OutputDouble;
 
-bool PathFormAvailable(TPathForm form) { return FormFeatures(form).IsSubsetOf(ProcessorFeatures()); }
+bool PathFormAvailable(TPathForm Form) { return FormFeatures(Form).IsSubsetOf(ProcessorFeatures()); }
 
-const char* PathFormName(TPathForm form) {
-  switch (form) {
+const char* PathFormName(TPathForm Form) {
+  switch (Form) {
     case TPathForm::Avx2: return "AVX2";
     case TPathForm::Avx512: return "AVX-512";
     case TPathForm::Portable: break;
@@ -98,10 +98,10 @@ const char* PathFormName(TPathForm form) {
   return "portable";
 }
 
-bool BindPathForm(TPathForm form) {
+bool BindPathForm(TPathForm Form) {
   (void)GBound;
-  if (!PathFormAvailable(form)) return false;
-  Bindings().List.Rebind(FormFeatures(form));
+  if (!PathFormAvailable(Form)) return false;
+  Bindings().List.Rebind(FormFeatures(Form));
   return true;
 }
 

@@ -57,21 +57,21 @@ struct TFusedKernel {
   static_assert((C * kDown + C - 1) / W == kDownVector);
 
   // Does vector v hold a lane of [lo, hi)? Does it hold only such lanes?
-  static constexpr bool Touches(int v, int lo, int hi) { return lo < W * v + W && hi > W * v; }
-  static constexpr bool Inside(int v, int lo, int hi) { return lo <= W * v && W * v + W <= hi; }
+  static constexpr bool Touches(int AV, int Lo, int Hi) { return Lo < W * AV + W && Hi > W * AV; }
+  static constexpr bool Inside(int AV, int Lo, int Hi) { return Lo <= W * AV && W * AV + W <= Hi; }
   // Only the sections, the saturation (replaced) and unused lanes: x b0 and
   // x b2 may be taken as x there.
-  static constexpr bool Sections(int v) {
-    for (int l = W * v; l < W * v + W; ++l)
+  static constexpr bool Sections(int AV) {
+    for (int l = W * AV; l < W * AV + W; ++l)
       if (l < L && l >= C * kBand && l < C * kDown) return false;
     return true;
   }
-  static M Range(int v, int lo, int hi) { return TTraits::Range(W * v, lo, hi); }
+  static M Range(int AV, int Lo, int Hi) { return TTraits::Range(W * AV, Lo, Hi); }
   // The same as bits, for a blend whose lanes are known when compiling (no
   // mask register held through the loop).
-  static constexpr unsigned Bits(int v, int lo, int hi) {
+  static constexpr unsigned Bits(int AV, int Lo, int Hi) {
     unsigned bits = 0;
-    for (int k = 0; k < W; ++k) bits |= W * v + k >= lo && W * v + k < hi ? 1u << k : 0u;
+    for (int k = 0; k < W; ++k) bits |= W * AV + k >= Lo && W * AV + k < Hi ? 1u << k : 0u;
     return bits;
   }
   // The vector of the saturation's C lanes.
@@ -112,21 +112,21 @@ struct TFusedKernel {
   // channels interleaved: 2v + guard, then -guard; zeros past the run.
   // W samples of each channel at a time: their C W even entries and as
   // many odd ones, interleaved, make 2 C vectors.
-  KIV_PATH_INLINE static void Entries(const TPathRun& run, double guard, int total, double* pre) {
-    const int count = run.Count;
+  KIV_PATH_INLINE static void Entries(const TPathRun& Run, double Guard, int Total, double* Pre) {
+    const int count = Run.Count;
     D gain[C];
     const double* values[C];
     D odds[C];
     for (int c = 0; c < C; ++c) {
-      gain[c] = TTraits::Splat(run.Channel[c].Up->Gain);
-      values[c] = run.Channel[c].Values;
-      odds[c] = TTraits::Splat((-guard + kLowpassGuard) * run.Channel[c].Up->Gain);
+      gain[c] = TTraits::Splat(Run.Channel[c].Up->Gain);
+      values[c] = Run.Channel[c].Values;
+      odds[c] = TTraits::Splat((-Guard + kLowpassGuard) * Run.Channel[c].Up->Gain);
     }
     // Lane k: channel k % C's (built in registers: a vector loaded from
     // scalar stores would wait for them).
     D odd = odds[0];
     if constexpr (C == 2) odd = TTraits::template ZipLow<1>(odds[0], odds[1]);
-    const D two = TTraits::Splat(2.0), upGuard = TTraits::Splat(guard), lowpassGuard = TTraits::Splat(kLowpassGuard);
+    const D two = TTraits::Splat(2.0), upGuard = TTraits::Splat(Guard), lowpassGuard = TTraits::Splat(kLowpassGuard);
     int i = 0;
     for (; i + W <= count; i += W) {
       D even[C];
@@ -143,85 +143,85 @@ struct TFusedKernel {
       }
 #pragma GCC unroll 2
       for (int q = 0; q < C; ++q) {
-        TTraits::Store(pre + 2 * C * i + 2 * q * W, TTraits::template ZipLow<C>(evens[q], odd));
-        TTraits::Store(pre + 2 * C * i + (2 * q + 1) * W, TTraits::template ZipHigh<C>(evens[q], odd));
+        TTraits::Store(Pre + 2 * C * i + 2 * q * W, TTraits::template ZipLow<C>(evens[q], odd));
+        TTraits::Store(Pre + 2 * C * i + (2 * q + 1) * W, TTraits::template ZipHigh<C>(evens[q], odd));
       }
     }
     for (int c = 0; c < C; ++c) {
-      const double* v = run.Channel[c].Values;
-      const double upGain = run.Channel[c].Up->Gain;
+      const double* v = Run.Channel[c].Values;
+      const double upGain = Run.Channel[c].Up->Gain;
       for (int k = i; k < count; ++k) {
-        pre[(2 * k) * C + c] = ((2.0 * v[k] + guard) + kLowpassGuard) * upGain;
-        pre[(2 * k + 1) * C + c] = (-guard + kLowpassGuard) * upGain;
+        Pre[(2 * k) * C + c] = ((2.0 * v[k] + Guard) + kLowpassGuard) * upGain;
+        Pre[(2 * k + 1) * C + c] = (-Guard + kLowpassGuard) * upGain;
       }
     }
-    for (int k = C * 2 * count; k < C * (total + W); ++k) pre[k] = 0.0;
+    for (int k = C * 2 * count; k < C * (Total + W); ++k) Pre[k] = 0.0;
   }
 
   // Every filter's coefficients and starting state into its lanes.
-  static void FillLanes(const TPathRun& run, TPathLanes& lanes) {
-    lanes = TPathLanes{};
-    lanes.Key = kKey;
-    lanes.Channels = C;
-    lanes.Bands = N;
-    auto section = [&](int lane, double c0, double c1, double state0, double state1) {
-      lanes.b0[lane] = 1.0;
-      lanes.b1[lane] = 2.0;
-      lanes.b2[lane] = 1.0;
-      lanes.a1[lane] = -c0;
-      lanes.a2[lane] = -c1;
-      lanes.s0[lane] = state0;
-      lanes.s1[lane] = state1;
+  static void FillLanes(const TPathRun& Run, TPathLanes& Lanes) {
+    Lanes = TPathLanes{};
+    Lanes.Key = kKey;
+    Lanes.Channels = C;
+    Lanes.Bands = N;
+    auto section = [&](int Lane, double C0, double C1, double State0, double State1) {
+      Lanes.b0[Lane] = 1.0;
+      Lanes.b1[Lane] = 2.0;
+      Lanes.b2[Lane] = 1.0;
+      Lanes.a1[Lane] = -C0;
+      Lanes.a2[Lane] = -C1;
+      Lanes.s0[Lane] = State0;
+      Lanes.s1[Lane] = State1;
     };
     for (int c = 0; c < C; ++c) {
-      const TPathChannelRun& ch = run.Channel[c];
+      const TPathChannelRun& ch = Run.Channel[c];
       const TLowpass4& up = *ch.Up;
       const TLowpass4& down = *ch.Down;
       section(c, up.c2, up.c3, up.s2, up.s3);
       section(C + c, up.c0, up.c1, up.s0, up.s1);
       section(C * kDown + c, down.c2, down.c3, down.s2, down.s3);
       section(C * (kDown + 1) + c, down.c0, down.c1, down.s0, down.s1);
-      lanes.downGain[C * kDown + c] = down.Gain;
+      Lanes.downGain[C * kDown + c] = down.Gain;
       for (int k = 0; k < N; ++k) {
         const int lane = C * (kBand + k) + c;
         if (k < ch.BandCount) {
           const TCascadeBand& band = ch.Bands[k];
-          lanes.b0[lane] = band.b0;
-          lanes.b1[lane] = band.b1;
-          lanes.b2[lane] = band.b2;
-          lanes.a1[lane] = band.a1;
-          lanes.a2[lane] = band.a2;
-          lanes.s0[lane] = band.s0;
-          lanes.s1[lane] = band.s1;
+          Lanes.b0[lane] = band.b0;
+          Lanes.b1[lane] = band.b1;
+          Lanes.b2[lane] = band.b2;
+          Lanes.a1[lane] = band.a1;
+          Lanes.a2[lane] = band.a2;
+          Lanes.s0[lane] = band.s0;
+          Lanes.s1[lane] = band.s1;
           if (HasGain && band.PlainGain) {
-            lanes.gain[lane] = band.GainFactor;
-            lanes.gainLanes[lane] = true;
+            Lanes.gain[lane] = band.GainFactor;
+            Lanes.gainLanes[lane] = true;
           }
         } else {
-          lanes.gain[lane] = 1.0;
-          lanes.gainLanes[lane] = true;
+          Lanes.gain[lane] = 1.0;
+          Lanes.gainLanes[lane] = true;
         }
       }
     }
   }
 
   // The lanes into vectors.
-  KIV_PATH_INLINE static void LoadLanes(const TPathLanes& lanes, TCoefficients& f, TStates& states) {
+  KIV_PATH_INLINE static void LoadLanes(const TPathLanes& Lanes, TCoefficients& AF, TStates& States) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      states.S0[v] = TTraits::Load(lanes.s0 + W * v);
-      states.S1[v] = TTraits::Load(lanes.s1 + W * v);
+      States.S0[v] = TTraits::Load(Lanes.s0 + W * v);
+      States.S1[v] = TTraits::Load(Lanes.s1 + W * v);
     }
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      f.B0[v] = TTraits::Load(lanes.b0 + W * v);
-      f.B1[v] = TTraits::Load(lanes.b1 + W * v);
-      f.B2[v] = TTraits::Load(lanes.b2 + W * v);
-      f.A1[v] = TTraits::Load(lanes.a1 + W * v);
-      f.A2[v] = TTraits::Load(lanes.a2 + W * v);
-      f.G[v] = TTraits::Load(lanes.gain + W * v);
-      f.DG[v] = TTraits::Load(lanes.downGain + W * v);
-      f.GM[v] = TTraits::Mask(lanes.gainLanes + W * v);
+      AF.B0[v] = TTraits::Load(Lanes.b0 + W * v);
+      AF.B1[v] = TTraits::Load(Lanes.b1 + W * v);
+      AF.B2[v] = TTraits::Load(Lanes.b2 + W * v);
+      AF.A1[v] = TTraits::Load(Lanes.a1 + W * v);
+      AF.A2[v] = TTraits::Load(Lanes.a2 + W * v);
+      AF.G[v] = TTraits::Load(Lanes.gain + W * v);
+      AF.DG[v] = TTraits::Load(Lanes.downGain + W * v);
+      AF.GM[v] = TTraits::Mask(Lanes.gainLanes + W * v);
     }
   }
 
@@ -230,91 +230,91 @@ struct TFusedKernel {
   // exits. DownOffset: (guard + lowpass guard) G of the down-sampler, for
   // the sub-sample its first section filters (j - kSkew kDown: even ones
   // take +guard, odd ones -guard), so its input is one fused step.
-  KIV_PATH_INLINE static void Step(int j, const TCoefficients& f, TStates& s, THandOver& h, const TStepInput& in,
-                                   const D (&downOffsets)[2], double (*ring)[kRow]) {
+  KIV_PATH_INLINE static void Step(int J, const TCoefficients& AF, TStates& S, THandOver& H, const TStepInput& In,
+                                   const D (&DownOffsets)[2], double (*Ring)[kRow]) {
     D x[V];
     if constexpr (kInRegisters) {
-      const D* from = h.Y[kSkew - 1];
+      const D* from = H.Y[kSkew - 1];
       x[0] = TTraits::template Shift<C>(from[0], from[0]);
 #pragma GCC unroll 8
       for (int v = 1; v < V; ++v) x[v] = TTraits::template Shift<C>(from[v - 1], from[v]);
     } else {
-      const double* from = ring[(j - kSkew) & (kRing - 1)];
+      const double* from = Ring[(J - kSkew) & (kRing - 1)];
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
     }
-    x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(in.Pre + C * j), x[0]);
+    x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(In.Pre + C * J), x[0]);
     // The offsets stay in memory, read as an operand.
-    const D& downOffset = downOffsets[(j + kSkew * kDown) & 1];
+    const D& downOffset = DownOffsets[(J + kSkew * kDown) & 1];
     x[kDownVector] = TTraits::template Blend<Bits(kDownVector, C * kDown, C * kDown + C)>(
-        TTraits::MulAdd(x[kDownVector], f.DG[kDownVector], downOffset), x[kDownVector]);
+        TTraits::MulAdd(x[kDownVector], AF.DG[kDownVector], downOffset), x[kDownVector]);
     D y[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      const D xb0 = Sections(v) ? x[v] : x[v] * f.B0[v];
-      const D xb2 = Sections(v) ? x[v] : x[v] * f.B2[v];
-      y[v] = xb0 + s.S0[v];
-      const D n0 = TTraits::NegMulAdd(y[v], f.A1[v], TTraits::MulAdd(x[v], f.B1[v], s.S1[v]));
-      const D n1 = TTraits::NegMulAdd(y[v], f.A2[v], xb2);
+      const D xb0 = Sections(v) ? x[v] : x[v] * AF.B0[v];
+      const D xb2 = Sections(v) ? x[v] : x[v] * AF.B2[v];
+      y[v] = xb0 + S.S0[v];
+      const D n0 = TTraits::NegMulAdd(y[v], AF.A1[v], TTraits::MulAdd(x[v], AF.B1[v], S.S1[v]));
+      const D n1 = TTraits::NegMulAdd(y[v], AF.A2[v], xb2);
       if (HasGain && Touches(v, C * kBand, C * kDown)) {
-        y[v] = TTraits::Select(f.GM[v], (x[v] * f.G[v]) * f.G[v], y[v]);
-        s.S0[v] = TTraits::Select(f.GM[v], s.S0[v], n0);
-        s.S1[v] = TTraits::Select(f.GM[v], s.S1[v], n1);
+        y[v] = TTraits::Select(AF.GM[v], (x[v] * AF.G[v]) * AF.G[v], y[v]);
+        S.S0[v] = TTraits::Select(AF.GM[v], S.S0[v], n0);
+        S.S1[v] = TTraits::Select(AF.GM[v], S.S1[v], n1);
       } else {
-        s.S0[v] = n0;
-        s.S1[v] = n1;
+        S.S0[v] = n0;
+        S.S1[v] = n1;
       }
     }
     {
       const D u = x[kSatVector];
       y[kSatVector] = TTraits::template Blend<Bits(kSatVector, C * kSat, C * kSat + C)>(
-          TTraits::MulAdd(TTraits::MulAdd(in.SatC3, u, in.SatC2), u, in.SatC1) * u, y[kSatVector]);
+          TTraits::MulAdd(TTraits::MulAdd(In.SatC3, u, In.SatC2), u, In.SatC1) * u, y[kSatVector]);
     }
     if constexpr (kInRegisters) {
 #pragma GCC unroll 8
       for (int k = kSkew - 1; k > 0; --k)
-        for (int v = 0; v < V; ++v) h.Y[k][v] = h.Y[k - 1][v];
+        for (int v = 0; v < V; ++v) H.Y[k][v] = H.Y[k - 1][v];
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) h.Y[0][v] = y[v];
+      for (int v = 0; v < V; ++v) H.Y[0][v] = y[v];
       constexpr int kExit = C * (kDown + 1), kExitVector = kExit / W;
       alignas(64) double exits[W];
       TTraits::Store(exits, y[kExitVector]);
-      for (int c = 0; c < C; ++c) in.Exit[c * in.Total + j] = exits[kExit - W * kExitVector + c];
+      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = exits[kExit - W * kExitVector + c];
     } else {
-      double* to = ring[j & (kRing - 1)];
+      double* to = Ring[J & (kRing - 1)];
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) TTraits::Store(to + C + W * v, y[v]);
-      for (int c = 0; c < C; ++c) in.Exit[c * in.Total + j] = to[C + C * (kDown + 1) + c];
+      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[C + C * (kDown + 1) + c];
     }
   }
 
   // Filter f's lanes take their states when its first sub-sample arrives...
-  KIV_PATH_INLINE static void Start(int filter, const TPathLanes& lanes, TStates& s) {
+  KIV_PATH_INLINE static void Start(int Filter, const TPathLanes& Lanes, TStates& S) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      const M m = Range(v, C * filter, C * filter + C);
-      s.S0[v] = TTraits::Select(m, TTraits::Load(lanes.s0 + W * v), s.S0[v]);
-      s.S1[v] = TTraits::Select(m, TTraits::Load(lanes.s1 + W * v), s.S1[v]);
+      const M m = Range(v, C * Filter, C * Filter + C);
+      S.S0[v] = TTraits::Select(m, TTraits::Load(Lanes.s0 + W * v), S.S0[v]);
+      S.S1[v] = TTraits::Select(m, TTraits::Load(Lanes.s1 + W * v), S.S1[v]);
     }
   }
 
   // ... and keep them (in Retired, all given back at the end) after its last.
-  KIV_PATH_INLINE static void Retire(int filter, const TStates& s, TStates& retired) {
+  KIV_PATH_INLINE static void Retire(int Filter, const TStates& S, TStates& Retired) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      if (!Touches(v, C * filter, C * filter + C)) continue;
-      const M m = Range(v, C * filter, C * filter + C);
-      retired.S0[v] = TTraits::Select(m, s.S0[v], retired.S0[v]);
-      retired.S1[v] = TTraits::Select(m, s.S1[v], retired.S1[v]);
+      if (!Touches(v, C * Filter, C * Filter + C)) continue;
+      const M m = Range(v, C * Filter, C * Filter + C);
+      Retired.S0[v] = TTraits::Select(m, S.S0[v], Retired.S0[v]);
+      Retired.S1[v] = TTraits::Select(m, S.S1[v], Retired.S1[v]);
     }
   }
 
   // The even sub-samples kept.
-  static void Keep(const TPathRun& run, const double* exit, int total) {
-    const int count = run.Count;  // a local: the stores to Kept might otherwise reach it
+  static void Keep(const TPathRun& Run, const double* Exit, int Total) {
+    const int count = Run.Count;  // a local: the stores to Kept might otherwise reach it
     for (int c = 0; c < C; ++c) {
-      const TPathChannelRun& ch = run.Channel[c];
-      const double* out = exit + c * total + kDepth;
+      const TPathChannelRun& ch = Run.Channel[c];
+      const double* out = Exit + c * Total + kDepth;
       double* kept = ch.Kept;
       int i = 0;
       for (; i + W <= count; i += W) {
@@ -327,21 +327,21 @@ struct TFusedKernel {
 
   // Scratch (PathScratchSize): C (2 Count + kDepth + W) doubles of entries
   // and C (2 Count + kDepth) of exits.
-  static void Run(const TPathRun& run) {
-    const TPathSettings& p = *run.Settings;
-    const int subSamples = 2 * run.Count;
+  static void Run(const TPathRun& Run) {
+    const TPathSettings& p = *Run.Settings;
+    const int subSamples = 2 * Run.Count;
     const int total = subSamples + kDepth;
     const double guard = Single ? kResamplerGuard<float> : kResamplerGuard<double>;
-    double* pre = run.Scratch;
+    double* pre = Run.Scratch;
     double* exit = pre + C * (total + W);
-    Entries(run, guard, total, pre);
+    Entries(Run, guard, total, pre);
 
     // The lanes the last run left where the filters stayed as they were.
     TPathLanes local;
-    TPathLanes& lanes = run.Lanes ? *run.Lanes : local;
+    TPathLanes& lanes = Run.Lanes ? *Run.Lanes : local;
     if (lanes.Key != kKey) {
-      PathReleaseLanes(run, lanes);
-      FillLanes(run, lanes);
+      PathReleaseLanes(Run, lanes);
+      FillLanes(Run, lanes);
     }
     TCoefficients f;
     TStates states;
@@ -384,48 +384,48 @@ struct TFusedKernel {
       TTraits::Store(lanes.s0 + W * v, retired.S0[v]);
       TTraits::Store(lanes.s1 + W * v, retired.S1[v]);
     }
-    Keep(run, exit, total);
-    if (!run.Lanes) PathReleaseLanes(run, lanes);
+    Keep(Run, exit, total);
+    if (!Run.Lanes) PathReleaseLanes(Run, lanes);
   }
 };
 
 // The kernel for the run's channels and band count (the larger of the
 // channels' counts; the other channel passes the rest on).
 template <class TTraits, int C, bool Single, bool HasGain>
-void RunFusedBands(const TPathRun& run, int n) {
-  switch (n) {
-    case 0: TFusedKernel<TTraits, C, 0, Single, HasGain>::Run(run); break;
-    case 1: TFusedKernel<TTraits, C, 1, Single, HasGain>::Run(run); break;
-    case 2: TFusedKernel<TTraits, C, 2, Single, HasGain>::Run(run); break;
-    case 3: TFusedKernel<TTraits, C, 3, Single, HasGain>::Run(run); break;
-    case 4: TFusedKernel<TTraits, C, 4, Single, HasGain>::Run(run); break;
-    default: TFusedKernel<TTraits, C, 5, Single, HasGain>::Run(run); break;
+void RunFusedBands(const TPathRun& Run, int N) {
+  switch (N) {
+    case 0: TFusedKernel<TTraits, C, 0, Single, HasGain>::Run(Run); break;
+    case 1: TFusedKernel<TTraits, C, 1, Single, HasGain>::Run(Run); break;
+    case 2: TFusedKernel<TTraits, C, 2, Single, HasGain>::Run(Run); break;
+    case 3: TFusedKernel<TTraits, C, 3, Single, HasGain>::Run(Run); break;
+    case 4: TFusedKernel<TTraits, C, 4, Single, HasGain>::Run(Run); break;
+    default: TFusedKernel<TTraits, C, 5, Single, HasGain>::Run(Run); break;
   }
 }
 
 template <class TTraits, int C, bool Single>
-void RunFusedChannels(const TPathRun& run) {
+void RunFusedChannels(const TPathRun& Run) {
   int n = 0;
-  for (int c = 0; c < C; ++c) n = run.Channel[c].BandCount > n ? run.Channel[c].BandCount : n;
+  for (int c = 0; c < C; ++c) n = Run.Channel[c].BandCount > n ? Run.Channel[c].BandCount : n;
   // Lanes that pass on (a band only the other channel has) and plain-gain
   // designs need the gain blend.
   bool gain = false;
   for (int c = 0; c < C; ++c) {
-    gain = gain || run.Channel[c].BandCount != n;
-    for (int k = 0; k < run.Channel[c].BandCount; ++k) gain = gain || run.Channel[c].Bands[k].PlainGain;
+    gain = gain || Run.Channel[c].BandCount != n;
+    for (int k = 0; k < Run.Channel[c].BandCount; ++k) gain = gain || Run.Channel[c].Bands[k].PlainGain;
   }
   if (gain)
-    RunFusedBands<TTraits, C, Single, true>(run, n);
+    RunFusedBands<TTraits, C, Single, true>(Run, n);
   else
-    RunFusedBands<TTraits, C, Single, false>(run, n);
+    RunFusedBands<TTraits, C, Single, false>(Run, n);
 }
 
 // The one-loop stages of a run in 32 bits (Single) or 64.
 template <class TTraits, bool Single>
-void RunFused(const TPathRun& run) {
-  if (run.Count <= 0) return;
-  if (run.Channels == 2)
-    RunFusedChannels<TTraits, 2, Single>(run);
+void RunFused(const TPathRun& Run) {
+  if (Run.Count <= 0) return;
+  if (Run.Channels == 2)
+    RunFusedChannels<TTraits, 2, Single>(Run);
   else
-    RunFusedChannels<TTraits, 1, Single>(run);
+    RunFusedChannels<TTraits, 1, Single>(Run);
 }

@@ -22,9 +22,9 @@ struct TLaneStages {
   struct TSteps {
     std::uint32_t Multiplier, Increment;
   };
-  static constexpr TSteps Steps(std::uint32_t count) {
-    const std::uint32_t increment = FastRandomAdvance(0u, count);
-    return {FastRandomAdvance(1u, count) - increment, increment};
+  static constexpr TSteps Steps(std::uint32_t Count) {
+    const std::uint32_t increment = FastRandomAdvance(0u, Count);
+    return {FastRandomAdvance(1u, Count) - increment, increment};
   }
   // Lane k: k + 1 steps.
   static constexpr std::array<TSteps, W> kLaneSteps = [] {
@@ -37,29 +37,29 @@ struct TLaneStages {
   // 2 W steps ahead, so that their two chains overlap; the tail runs the
   // scalar stage, which goes on with the sequence.
   template <class T>
-  static void Input(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
+  static void Input(const TPathSettings& P, const T* AInput, int Count, std::uint32_t& Seed, double* V) {
     constexpr bool kSingle = std::is_same_v<T, float>;
     const D scale = TTraits::Splat(1.0 / 2147483648.0), one = TTraits::Splat(1.0);
-    const D amplitude = TTraits::Splat(p.NoiseAmplitude), gain = TTraits::Splat(p.InputGain);
+    const D amplitude = TTraits::Splat(P.NoiseAmplitude), gain = TTraits::Splat(P.InputGain);
     const D lo = TTraits::Splat(-kPathInputLimit), hi = TTraits::Splat(kPathInputLimit);
     // Samples At to At + W from the streams' seeds.
-    auto lanes = [&](U streams, int at) {
-      D noise = (TTraits::Unsigned(streams) * scale - one) * amplitude;
+    auto lanes = [&](U Streams, int At) {
+      D noise = (TTraits::Unsigned(Streams) * scale - one) * amplitude;
       D x;
       if constexpr (kSingle) {
         noise = TTraits::Round(noise);
-        x = TTraits::Double(TTraits::Load(input + at));
+        x = TTraits::Double(TTraits::Load(AInput + At));
       } else {
-        x = TTraits::Load(input + at);
+        x = TTraits::Load(AInput + At);
       }
       const D clamped = TTraits::Select(TTraits::Less(x, lo), lo, TTraits::Select(TTraits::Less(hi, x), hi, x));
       D gained = clamped * gain + noise;
       if constexpr (kSingle) gained = TTraits::Round(gained);
       // NaN is replaced by the noise alone.
-      TTraits::Store(v + at, TTraits::Select(TTraits::Unordered(x, x), noise, gained));
+      TTraits::Store(V + At, TTraits::Select(TTraits::Unordered(x, x), noise, gained));
     };
     int i = 0;
-    if (count >= W) {
+    if (Count >= W) {
       U multipliers, increments;
       for (int k = 0; k < W; ++k) {
         multipliers[k] = kLaneSteps[k].Multiplier;
@@ -68,39 +68,39 @@ struct TLaneStages {
       constexpr TSteps kVector = Steps(W), kPair = Steps(2 * W);
       const U pairMultiplier = TTraits::Splat(kPair.Multiplier), pairIncrement = TTraits::Splat(kPair.Increment);
       U streams[2];
-      streams[0] = TTraits::Splat(seed) * multipliers + increments;
+      streams[0] = TTraits::Splat(Seed) * multipliers + increments;
       streams[1] = streams[0] * TTraits::Splat(kVector.Multiplier) + TTraits::Splat(kVector.Increment);
       U last = streams[0];
-      for (; i + 2 * W <= count; i += 2 * W) {
+      for (; i + 2 * W <= Count; i += 2 * W) {
         lanes(streams[0], i);
         lanes(streams[1], i + W);
         last = streams[1];
         streams[0] = streams[0] * pairMultiplier + pairIncrement;
         streams[1] = streams[1] * pairMultiplier + pairIncrement;
       }
-      if (i + W <= count) {
+      if (i + W <= Count) {
         lanes(streams[0], i);
         last = streams[0];
         i += W;
       }
       // The last lane used holds the generator I steps on.
-      seed = TTraits::Last(last);
+      Seed = TTraits::Last(last);
     }
-    PathInput(p, input + i, count - i, seed, v + i);
+    PathInput(P, AInput + i, Count - i, Seed, V + i);
   }
 
   // The first of a span's magnitudes that exceeds Level (NaN does not),
   // kPathPeakSpan for none.
-  static int FirstAbove(const D (&magnitudes)[kPathPeakSpan / W], float level) {
+  static int FirstAbove(const D (&Magnitudes)[kPathPeakSpan / W], float Level) {
     // Mostly none: one comparison of the largest, from zero so that NaN
     // (max(x, m) answers m where x is NaN) hides no other sample.
     D largest = TTraits::Splat(0.0);
 #pragma GCC unroll 4
-    for (int v = 0; v < kPathPeakSpan / W; ++v) largest = TTraits::Max(magnitudes[v], largest);
-    if (!TTraits::Above(largest, level)) return kPathPeakSpan;
+    for (int v = 0; v < kPathPeakSpan / W; ++v) largest = TTraits::Max(Magnitudes[v], largest);
+    if (!TTraits::Above(largest, Level)) return kPathPeakSpan;
     std::uint32_t above = 0;
 #pragma GCC unroll 4
-    for (int v = 0; v < kPathPeakSpan / W; ++v) above |= TTraits::Above(magnitudes[v], level) << (W * v);
+    for (int v = 0; v < kPathPeakSpan / W; ++v) above |= TTraits::Above(Magnitudes[v], Level) << (W * v);
     return std::countr_zero(above);
   }
 
@@ -108,38 +108,38 @@ struct TLaneStages {
   // stored and their magnitudes, and those of the span's input values,
   // compared from the registers.
   template <class T>
-  static void OutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
-                          float* peaks) {
+  static void OutputPeaks(const TPathSettings& P, const double* Kept, const double* Values, int Count, T* Output,
+                          float* Peaks) {
     static_assert(kPathPeakSpan % W == 0);
-    const D gain = TTraits::Splat(p.OutputGain);
-    const F singleGain = TTraits::Splat(static_cast<float>(p.OutputGain));
-    TPathPeak in(peaks[0]), out(peaks[1]);
+    const D gain = TTraits::Splat(P.OutputGain);
+    const F singleGain = TTraits::Splat(static_cast<float>(P.OutputGain));
+    TPathPeak in(Peaks[0]), out(Peaks[1]);
     int i = 0;
-    for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
+    for (; i + kPathPeakSpan <= Count; i += kPathPeakSpan) {
       D inMagnitudes[kPathPeakSpan / W], outMagnitudes[kPathPeakSpan / W];
 #pragma GCC unroll 4
       for (int v = 0; v < kPathPeakSpan / W; ++v) {
         const int k = i + W * v;
         D y;
         if constexpr (std::is_same_v<T, float>) {
-          const F single = TTraits::Single(TTraits::Load(kept + k)) * singleGain;
-          TTraits::Store(output + k, single);
+          const F single = TTraits::Single(TTraits::Load(Kept + k)) * singleGain;
+          TTraits::Store(Output + k, single);
           y = TTraits::Double(single);
         } else {
-          y = TTraits::Load(kept + k) * gain;
-          TTraits::Store(output + k, y);
+          y = TTraits::Load(Kept + k) * gain;
+          TTraits::Store(Output + k, y);
         }
-        inMagnitudes[v] = TTraits::Abs(TTraits::Load(values + k));
+        inMagnitudes[v] = TTraits::Abs(TTraits::Load(Values + k));
         outMagnitudes[v] = TTraits::Abs(y);
       }
       const float inLevel = in.SpanLowest(), outLevel = out.SpanLowest();
-      PathFollowSpan(in, values + i, inLevel, FirstAbove(inMagnitudes, inLevel));
-      PathFollowSpan(out, output + i, outLevel, FirstAbove(outMagnitudes, outLevel));
+      PathFollowSpan(in, Values + i, inLevel, FirstAbove(inMagnitudes, inLevel));
+      PathFollowSpan(out, Output + i, outLevel, FirstAbove(outMagnitudes, outLevel));
     }
-    PathOutput(p, kept + i, count - i, output + i);
-    in.Bits = PathFollowSteps(in.Bits, values + i, count - i);
-    out.Bits = PathFollowSteps(out.Bits, output + i, count - i);
-    peaks[0] = in.Peak();
-    peaks[1] = out.Peak();
+    PathOutput(P, Kept + i, Count - i, Output + i);
+    in.Bits = PathFollowSteps(in.Bits, Values + i, Count - i);
+    out.Bits = PathFollowSteps(out.Bits, Output + i, Count - i);
+    Peaks[0] = in.Peak();
+    Peaks[1] = out.Peak();
   }
 };

@@ -32,77 +32,77 @@ struct TAvx2Lanes {
     __m256d v;
   };
 
-  static D Load(const double* p) { return _mm256_loadu_pd(p); }
-  static F Load(const float* p) { return _mm_loadu_ps(p); }
-  static U Load(const std::uint32_t* p) { return (U)_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void Store(double* p, D d) { _mm256_storeu_pd(p, d); }
-  static void Store(float* p, F f) { _mm_storeu_ps(p, f); }
-  static D Splat(double x) { return _mm256_set1_pd(x); }
-  static F Splat(float x) { return _mm_set1_ps(x); }
-  static U Splat(std::uint32_t x) { return (U)_mm_set1_epi32(static_cast<int>(x)); }
+  static D Load(const double* P) { return _mm256_loadu_pd(P); }
+  static F Load(const float* P) { return _mm_loadu_ps(P); }
+  static U Load(const std::uint32_t* P) { return (U)_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)); }
+  static void Store(double* P, D AD) { _mm256_storeu_pd(P, AD); }
+  static void Store(float* P, F AF) { _mm_storeu_ps(P, AF); }
+  static D Splat(double X) { return _mm256_set1_pd(X); }
+  static F Splat(float X) { return _mm_set1_ps(X); }
+  static U Splat(std::uint32_t X) { return (U)_mm_set1_epi32(static_cast<int>(X)); }
 
-  static M Range(int first, int lo, int hi) {
-    auto below = [](int n) { return n <= 0 ? 0u : n >= W ? (1u << W) - 1 : (1u << n) - 1; };
+  static M Range(int First, int Lo, int Hi) {
+    auto below = [](int N) { return N <= 0 ? 0u : N >= W ? (1u << W) - 1 : (1u << N) - 1; };
     const __m256i lane = _mm256_set_epi64x(8, 4, 2, 1);
-    const __m256i bits = _mm256_set1_epi64x(below(hi - first) & ~below(lo - first));
+    const __m256i bits = _mm256_set1_epi64x(below(Hi - First) & ~below(Lo - First));
     return {_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(bits, lane), lane))};
   }
-  static M Mask(const bool* lanes) {
-    auto in = [&](int k) { return lanes[k] ? -1LL : 0LL; };
+  static M Mask(const bool* Lanes) {
+    auto in = [&](int K) { return Lanes[K] ? -1LL : 0LL; };
     return {_mm256_castsi256_pd(_mm256_set_epi64x(in(3), in(2), in(1), in(0)))};
   }
-  static D Select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m.v); }
+  static D Select(M AM, D A, D B) { return _mm256_blendv_pd(B, A, AM.v); }
   // A where bit k of Bits is set, else B.
   template <unsigned Bits>
-  static D Blend(D a, D b) {
-    return _mm256_blend_pd(b, a, Bits);
+  static D Blend(D A, D B) {
+    return _mm256_blend_pd(B, A, Bits);
   }
-  static D MulAdd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
-  static D NegMulAdd(D a, D b, D c) { return _mm256_fnmadd_pd(a, b, c); }
-  static M Less(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_LT_OQ)}; }
-  static M Unordered(D a, D b) { return {_mm256_cmp_pd(a, b, _CMP_UNORD_Q)}; }
+  static D MulAdd(D A, D B, D C) { return _mm256_fmadd_pd(A, B, C); }
+  static D NegMulAdd(D A, D B, D C) { return _mm256_fnmadd_pd(A, B, C); }
+  static M Less(D A, D B) { return {_mm256_cmp_pd(A, B, _CMP_LT_OQ)}; }
+  static M Unordered(D A, D B) { return {_mm256_cmp_pd(A, B, _CMP_UNORD_Q)}; }
 
-  static D Abs(D x) { return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
-  static D Max(D a, D b) { return _mm256_max_pd(a, b); }
-  static std::uint32_t Above(D x, float level) {
-    return static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, _mm256_set1_pd(level), _CMP_GT_OQ)));
+  static D Abs(D X) { return _mm256_and_pd(X, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
+  static D Max(D A, D B) { return _mm256_max_pd(A, B); }
+  static std::uint32_t Above(D X, float Level) {
+    return static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_cmp_pd(X, _mm256_set1_pd(Level), _CMP_GT_OQ)));
   }
 
   // Flip the sign bit, convert as signed, add 2^31: all exact.
-  static D Unsigned(U u) {
-    const __m128i flipped = _mm_xor_si128((__m128i)u, _mm_set1_epi32(INT32_MIN));
+  static D Unsigned(U AU) {
+    const __m128i flipped = _mm_xor_si128((__m128i)AU, _mm_set1_epi32(INT32_MIN));
     return _mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(2147483648.0));
   }
-  static F Single(D x) { return _mm256_cvtpd_ps(x); }
-  static D Double(F x) { return _mm256_cvtps_pd(x); }
-  static D Round(D x) { return Double(Single(x)); }
-  static std::uint32_t Last(U u) { return u[3]; }
+  static F Single(D X) { return _mm256_cvtpd_ps(X); }
+  static D Double(F X) { return _mm256_cvtps_pd(X); }
+  static D Round(D X) { return Double(Single(X)); }
+  static std::uint32_t Last(U AU) { return AU[3]; }
 
   template <int G>
-  static D ZipLow(D a, D b) {
-    return Zip<G, 0x20>(a, b);
+  static D ZipLow(D A, D B) {
+    return Zip<G, 0x20>(A, B);
   }
   template <int G>
-  static D ZipHigh(D a, D b) {
-    return Zip<G, 0x31>(a, b);
+  static D ZipHigh(D A, D B) {
+    return Zip<G, 0x31>(A, B);
   }
   // Both halves' groups interleaved, then the halves Pick chooses (0x20 the
   // low ones, 0x31 the high ones).
   template <int G, int Pick>
-  static D Zip(D a, D b) {
+  static D Zip(D A, D B) {
     if constexpr (G == 1)
-      return _mm256_permute2f128_pd(_mm256_unpacklo_pd(a, b), _mm256_unpackhi_pd(a, b), Pick);
+      return _mm256_permute2f128_pd(_mm256_unpacklo_pd(A, B), _mm256_unpackhi_pd(A, B), Pick);
     else
-      return _mm256_permute2f128_pd(a, b, Pick);
+      return _mm256_permute2f128_pd(A, B, Pick);
   }
-  static D Evens(D a, D b) { return _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8); }
+  static D Evens(D A, D B) { return _mm256_permute4x64_pd(_mm256_unpacklo_pd(A, B), 0xD8); }
   // Lanes k < G: A's lanes W - G + k; the others B's lanes k - G.
   template <int G>
-  static D Shift(D a, D b) {
-    const D middle = _mm256_permute2f128_pd(a, b, 0x21);
+  static D Shift(D A, D B) {
+    const D middle = _mm256_permute2f128_pd(A, B, 0x21);
     if constexpr (G == 2)
       return middle;
     else
-      return _mm256_shuffle_pd(middle, b, 0x5);
+      return _mm256_shuffle_pd(middle, B, 0x5);
   }
 };

@@ -17,6 +17,6 @@ std::atomic<std::uint32_t> gSeed{TimeSeed()};
 
 std::uint32_t LoadFastRandomSeed() { return gSeed.load(std::memory_order_relaxed); }
 
-void StoreFastRandomSeed(std::uint32_t seed) { gSeed.store(seed, std::memory_order_relaxed); }
+void StoreFastRandomSeed(std::uint32_t Seed) { gSeed.store(Seed, std::memory_order_relaxed); }
 
 }  // namespace kiv

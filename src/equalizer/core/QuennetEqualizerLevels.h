@@ -9,11 +9,11 @@ namespace kiv {
 
 // Linear congruential generator: seed := seed * 134775813 + 1 (mod 2^32),
 // value := seed * 2^-31 - 1, in [-1, 1).
-inline std::uint32_t FastRandomStep(std::uint32_t& seed) { return seed = seed * 134775813u + 1u; }
+inline std::uint32_t FastRandomStep(std::uint32_t& Seed) { return Seed = Seed * 134775813u + 1u; }
 
-inline double FastRandomValue(std::uint32_t seed) { return static_cast<double>(seed) * (1.0 / 2147483648.0) - 1.0; }
+inline double FastRandomValue(std::uint32_t Seed) { return static_cast<double>(Seed) * (1.0 / 2147483648.0) - 1.0; }
 
-inline double FastRandom(std::uint32_t& seed) { return FastRandomValue(FastRandomStep(seed)); }
+inline double FastRandom(std::uint32_t& Seed) { return FastRandomValue(FastRandomStep(Seed)); }
 
 // Four steps at once: seed := seed * M^4 + (M^3 + M^2 + M + 1) (mod 2^32).
 constexpr std::uint32_t kFastRandomMultiplier4 = 134775813u * 134775813u * 134775813u * 134775813u;
@@ -22,27 +22,27 @@ constexpr std::uint32_t kFastRandomIncrement4 =
 
 // The seed Count steps on, in log2(Count) squarings of the step
 // x -> M x + I (mod 2^32).
-constexpr std::uint32_t FastRandomAdvance(std::uint32_t seed, std::uint32_t count) {
+constexpr std::uint32_t FastRandomAdvance(std::uint32_t Seed, std::uint32_t Count) {
   std::uint32_t multiplier = 134775813u, increment = 1u;
-  for (; count; count >>= 1) {
-    if (count & 1) seed = seed * multiplier + increment;
+  for (; Count; Count >>= 1) {
+    if (Count & 1) Seed = Seed * multiplier + increment;
     increment = (multiplier + 1u) * increment;
     multiplier *= multiplier;
   }
-  return seed;
+  return Seed;
 }
 
 // The process-wide seed, set once at library load from the clock (a value
 // below 2^31 - 1). Engines take it at the start of a block and put it back at
 // the end, so instances on different threads never race on it.
 std::uint32_t LoadFastRandomSeed();
-void StoreFastRandomSeed(std::uint32_t seed);
+void StoreFastRandomSeed(std::uint32_t Seed);
 
 // Rounds to Single and back. The empty asm keeps the value a Single in a
 // register: GCC 12's SLP vectorizer otherwise drops the rounding of
 // (double)(float)x in some loops, which changes the 32-bit results.
-inline double RoundToSingle(double value) {
-  float single = static_cast<float>(value);
+inline double RoundToSingle(double Value) {
+  float single = static_cast<float>(Value);
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   asm("" : "+x"(single));
 #elif defined(__GNUC__)
@@ -55,16 +55,16 @@ inline double RoundToSingle(double value) {
 constexpr float kPeakRelease = 0.99999f;
 
 // Holds the larger of |sample| and the decayed peak.
-inline void FollowPeak(float& peak, double magnitude) {
-  const float released = peak * kPeakRelease;
-  peak = magnitude > peak ? static_cast<float>(magnitude) : released;
+inline void FollowPeak(float& Peak, double Magnitude) {
+  const float released = Peak * kPeakRelease;
+  Peak = Magnitude > Peak ? static_cast<float>(Magnitude) : released;
 }
 
 // The meter's top (0 dB). A block's peaks are held at it, so that a burst
 // of huge input (up to the input limit, 120 dB above) releases from there
 // rather than pegging the meter for half a minute.
 constexpr float kPeakTop = 1.0f;
-inline float HeldPeak(float peak) { return peak > kPeakTop ? kPeakTop : peak; }
+inline float HeldPeak(float Peak) { return Peak > kPeakTop ? kPeakTop : Peak; }
 
 // The release is 1 - 84 2^-23: on a normal peak with mantissa m (an integer
 // in [2^23, 2^24)) one step takes off 84 m 2^-23 ulps, rounded to the
@@ -73,11 +73,11 @@ inline float HeldPeak(float peak) { return peak > kPeakTop ? kPeakTop : peak; }
 constexpr std::uint32_t kPeakReleaseUlps = 84u;
 static_assert(kPeakRelease == 1.0f - static_cast<float>(kPeakReleaseUlps) / 8388608.0f);
 
-inline std::uint32_t PeakReleaseUlps(std::uint32_t mantissa) {
-  const std::uint32_t product = kPeakReleaseUlps * mantissa;  // below 2^31
+inline std::uint32_t PeakReleaseUlps(std::uint32_t Mantissa) {
+  const std::uint32_t product = kPeakReleaseUlps * Mantissa;  // below 2^31
   std::uint32_t ulps = product >> 23;
   const std::uint32_t rest = product & 0x7FFFFFu;
-  if (rest > 0x400000u || (rest == 0x400000u && ((mantissa - ulps) & 1u))) ++ulps;
+  if (rest > 0x400000u || (rest == 0x400000u && ((Mantissa - ulps) & 1u))) ++ulps;
   return ulps;
 }
 
@@ -96,7 +96,7 @@ struct TPeakSpans {
   // where there are no spans).
   std::int64_t Lowest = INT64_MAX;
 
-  explicit TPeakSpans(float peak) : Bits(std::bit_cast<std::uint32_t>(peak)) { Rebase(); }
+  explicit TPeakSpans(float Peak) : Bits(std::bit_cast<std::uint32_t>(Peak)) { Rebase(); }
   float Peak() const { return std::bit_cast<float>(Bits); }
 
   // After Bits changed other than by Release.
@@ -125,12 +125,12 @@ struct TPeakSpans {
   }
   // Steps (0 to Span) releases, after SpanLowest answered a level of 0 or
   // above (or none at all).
-  void Release(int steps) { Bits -= static_cast<std::uint32_t>(steps) * Ulps; }
+  void Release(int Steps) { Bits -= static_cast<std::uint32_t>(Steps) * Ulps; }
 };
 
 // Fast base-2 logarithm of a positive Single: exponent plus a quartic in the mantissa.
-inline float FastLog2Single(float value) {
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+inline float FastLog2Single(float Value) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(Value);
   float mantissa = std::bit_cast<float>((bits & 0x807FFFFFu) + 0x3F800000u);
   auto exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFFu) - 128);
   constexpr float k4 = -0.08213435113430023f, k3 = 0.6497324705123901f, k2 = -2.1341779232025146f,
@@ -139,6 +139,6 @@ inline float FastLog2Single(float value) {
 }
 
 // A linear peak in dB, about 20 log10(peak).
-inline float PeakToDecibel(float peak) { return 6.0204877853393555f * FastLog2Single(peak); }
+inline float PeakToDecibel(float Peak) { return 6.0204877853393555f * FastLog2Single(Peak); }
 
 }  // namespace kiv

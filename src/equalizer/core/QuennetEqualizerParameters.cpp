@@ -28,30 +28,30 @@ constexpr std::string_view kBandNames[kEqBandCount][kEqParametersPerBand] = {
 // The band rows with band 2..5 values; band 1's Enabled row keeps the
 // framework's step defaults, but its integer maximum is the switch's 1.
 // clang-format off
-constexpr TEqParameterRow BandRow(TEqParameterKind kind, int band) {
-  const auto b = static_cast<std::size_t>(band);
+constexpr TEqParameterRow BandRow(TEqParameterKind Kind, int Band) {
+  const auto b = static_cast<std::size_t>(Band);
   std::string_view category = kCategories[b];
-  std::string_view name = kBandNames[b][static_cast<std::size_t>(EqBandParameterIndex(0, kind) - 1)];
-  switch (kind) {
+  std::string_view name = kBandNames[b][static_cast<std::size_t>(EqBandParameterIndex(0, Kind) - 1)];
+  switch (Kind) {
     case TEqParameterKind::Enabled:
-      if (band == 0)
-        return {kind, band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 0.5f, 2.0f,
+      if (Band == 0)
+        return {Kind, Band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 0.5f, 2.0f,
                 kDefStepInt, kDefLargeStepInt, IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex,
                 true, false, 1.0f};
-      return {kind, band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 1.0f, 1.0f,
+      return {Kind, Band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 1.0f, 1.0f,
               kDefStepInt, 1, IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex, true, false,
               1.0f};
     case TEqParameterKind::Frequency:
-      return {kind, band, category, name, "Freq", "Hz", 20.0f, 20000.0f, 20, 20000, 1.0f, 0.5f, 2.0f,
+      return {Kind, Band, category, name, "Freq", "Hz", 20.0f, 20000.0f, 20, 20000, 1.0f, 0.5f, 2.0f,
               kDefStepInt, kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
     case TEqParameterKind::Bandwidth:
-      return {kind, band, category, name, "BW", "", 0.1f, 10.0f, kDefMinInt, kDefMaxInt, 1.0f, 0.5f,
+      return {Kind, Band, category, name, "BW", "", 0.1f, 10.0f, kDefMinInt, kDefMaxInt, 1.0f, 0.5f,
               2.0f, kDefStepInt, kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
     case TEqParameterKind::Gain:
-      return {kind, band, category, name, "Gain", "dB", -15.0f, 15.0f, -15, 15, 1.0f, 0.5f, 2.0f, kDefStepInt,
+      return {Kind, Band, category, name, "Gain", "dB", -15.0f, 15.0f, -15, 15, 1.0f, 0.5f, 2.0f, kDefStepInt,
               kDefLargeStepInt, kBandFloatFlags, true, true, 1.0f};
     default:  // Type
-      return {TEqParameterKind::Type, band, category, name, "Type", "", 0.0f, 14.0f, kDefMinInt, 14, 1.0f,
+      return {TEqParameterKind::Type, Band, category, name, "Type", "", 0.0f, 14.0f, kDefMinInt, 14, 1.0f,
               1.0f, 1.0f, kDefStepInt, 1,
               UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex | SupportsDisplayCategory, true, false, 1.0f};
   }
@@ -88,12 +88,12 @@ const std::array<TEqParameterRow, kEqParameterCount>& EqParameterRows() { return
 
 const std::array<std::string_view, kEqCategoryCount>& EqCategoryNames() { return kCategories; }
 
-TEqBandType EqBandTypeOf(float value) {
+TEqBandType EqBandTypeOf(float Value) {
   // nearbyint rounds ties to even in the default rounding mode.
-  if (!(value > 0.5f && value < 13.5f)) return TEqBandType::Gain;
-  return static_cast<TEqBandType>(static_cast<int>(std::nearbyint(value)));
+  if (!(Value > 0.5f && Value < 13.5f)) return TEqBandType::Gain;
+  return static_cast<TEqBandType>(static_cast<int>(std::nearbyint(Value)));
 }
 
-std::string_view EqBandTypeText(TEqBandType type) { return kTypeTexts[static_cast<std::size_t>(type)]; }
+std::string_view EqBandTypeText(TEqBandType Type) { return kTypeTexts[static_cast<std::size_t>(Type)]; }
 
 }  // namespace kiv

@@ -56,17 +56,17 @@ constexpr int kEqProgramCount = 4;
 constexpr int kEqCategoryCount = 9;
 
 // Index of a band parameter: band 0..4, kind Enabled..Type.
-constexpr int EqBandParameterIndex(int band, TEqParameterKind kind) {
-  return band * kEqParametersPerBand + 1 + (static_cast<int>(kind) - static_cast<int>(TEqParameterKind::Enabled));
+constexpr int EqBandParameterIndex(int Band, TEqParameterKind Kind) {
+  return Band * kEqParametersPerBand + 1 + (static_cast<int>(Kind) - static_cast<int>(TEqParameterKind::Enabled));
 }
 // Band of a parameter index (1..25 give 0..4).
-constexpr int EqBandOfIndex(int index) { return (index - 1) / kEqParametersPerBand; }
+constexpr int EqBandOfIndex(int Index) { return (Index - 1) / kEqParametersPerBand; }
 // Each band parameter by name, band 0..4.
-constexpr int EqEnabledIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Enabled); }
-constexpr int EqFrequencyIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Frequency); }
-constexpr int EqBandwidthIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Bandwidth); }
-constexpr int EqGainIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Gain); }
-constexpr int EqTypeIndex(int band) { return EqBandParameterIndex(band, TEqParameterKind::Type); }
+constexpr int EqEnabledIndex(int Band) { return EqBandParameterIndex(Band, TEqParameterKind::Enabled); }
+constexpr int EqFrequencyIndex(int Band) { return EqBandParameterIndex(Band, TEqParameterKind::Frequency); }
+constexpr int EqBandwidthIndex(int Band) { return EqBandParameterIndex(Band, TEqParameterKind::Bandwidth); }
+constexpr int EqGainIndex(int Band) { return EqBandParameterIndex(Band, TEqParameterKind::Gain); }
+constexpr int EqTypeIndex(int Band) { return EqBandParameterIndex(Band, TEqParameterKind::Type); }
 
 // The 27 rows in parameter order.
 const std::array<TEqParameterRow, kEqParameterCount>& EqParameterRows();
@@ -95,8 +95,8 @@ enum class TEqBandType : std::uint8_t {
 
 // The type of a Type parameter value: rounded to the nearest integer (ties
 // to even); 0, 14 and anything outside 1..13 (NaN included) give Gain.
-TEqBandType EqBandTypeOf(float value);
+TEqBandType EqBandTypeOf(float Value);
 // Display text of a band type ("Bypass" for Gain).
-std::string_view EqBandTypeText(TEqBandType type);
+std::string_view EqBandTypeText(TEqBandType Type);
 
 }  // namespace kiv

@@ -64,44 +64,44 @@ constexpr double kResamplerGuard = std::is_same_v<T, float> ? static_cast<double
 // generator's chain does not bound the loop; the values are those of one
 // stream.
 template <class T>
-void PathInput(const TPathSettings& p, const T* input, int count, std::uint32_t& seed, double* v) {
-  auto value = [&](double x, double random) {
-    const T noise = static_cast<T>(random * p.NoiseAmplitude);
+void PathInput(const TPathSettings& P, const T* Input, int Count, std::uint32_t& Seed, double* V) {
+  auto value = [&](double X, double Random) {
+    const T noise = static_cast<T>(Random * P.NoiseAmplitude);
     // NaN is replaced by the noise alone.
     const T gained =
-        static_cast<T>(std::clamp(x, -kPathInputLimit, kPathInputLimit) * p.InputGain + static_cast<double>(noise));
-    return static_cast<double>(std::isnan(x) ? noise : gained);
+        static_cast<T>(std::clamp(X, -kPathInputLimit, kPathInputLimit) * P.InputGain + static_cast<double>(noise));
+    return static_cast<double>(std::isnan(X) ? noise : gained);
   };
-  std::uint32_t random = seed;
+  std::uint32_t random = Seed;
   int i = 0;
-  if (count >= 4) {
+  if (Count >= 4) {
     std::uint32_t streams[4];
     for (std::uint32_t& s : streams) s = FastRandomStep(random);
-    for (; i + 4 <= count; i += 4) {
-      for (int k = 0; k < 4; ++k) v[i + k] = value(input[i + k], FastRandomValue(streams[k]));
+    for (; i + 4 <= Count; i += 4) {
+      for (int k = 0; k < 4; ++k) V[i + k] = value(Input[i + k], FastRandomValue(streams[k]));
       random = streams[3];
       for (std::uint32_t& s : streams) s = s * kFastRandomMultiplier4 + kFastRandomIncrement4;
     }
   }
-  for (; i < count; ++i) v[i] = value(input[i], FastRandom(random));
-  seed = random;
+  for (; i < Count; ++i) V[i] = value(Input[i], FastRandom(random));
+  Seed = random;
 }
 
 // Whether a magnitude in Data[0..Count) exceeds Level (NaN does not).
 template <int Count, class T>
-bool AnyAbove(const T* data, float level) {
+bool AnyAbove(const T* Data, float Level) {
 #if defined(__SSE2__)
   // The largest magnitude; Max(x, m) answers m where x is NaN.
   using TLanes = std::conditional_t<std::is_same_v<T, float>, TSse2Singles, TSse2Lanes>;
   if constexpr (Count % TLanes::W == 0) {
     auto largest = TLanes::Splat(T(0));
 #pragma GCC unroll 16
-    for (int i = 0; i < Count; i += TLanes::W) largest = TLanes::Max(TLanes::Abs(TLanes::Load(data + i)), largest);
-    return TLanes::Above(largest, level) != 0;
+    for (int i = 0; i < Count; i += TLanes::W) largest = TLanes::Max(TLanes::Abs(TLanes::Load(Data + i)), largest);
+    return TLanes::Above(largest, Level) != 0;
   }
 #endif
   bool above = false;
-  for (int i = 0; i < Count; ++i) above = above || std::fabs(static_cast<double>(data[i])) > static_cast<double>(level);
+  for (int i = 0; i < Count; ++i) above = above || std::fabs(static_cast<double>(Data[i])) > static_cast<double>(Level);
   return above;
 }
 
@@ -111,9 +111,9 @@ constexpr int kPathPeakSpan = 16;
 // The follower over Count samples, sample by sample, from and to the bits of
 // its peak.
 template <class T>
-std::uint32_t PathFollowSteps(std::uint32_t bits, const T* data, int count) {
-  float peak = std::bit_cast<float>(bits);
-  for (int i = 0; i < count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(data[i])));
+std::uint32_t PathFollowSteps(std::uint32_t Bits, const T* Data, int Count) {
+  float peak = std::bit_cast<float>(Bits);
+  for (int i = 0; i < Count; ++i) FollowPeak(peak, std::fabs(static_cast<double>(Data[i])));
   return std::bit_cast<std::uint32_t>(peak);
 }
 
@@ -126,63 +126,63 @@ using TPathPeak = TPeakSpans<kPathPeakSpan>;
 // follower steps sample by sample. A span that cannot be released from the
 // bits (Level -1) steps from its start: NaN exceeds no level.
 template <class T>
-KIV_PATH_INLINE inline void PathFollowSpan(TPathPeak& peak, const T* data, float level, int first) {
-  if (level < 0.0f) first = 0;
-  peak.Release(first);
-  if (first == kPathPeakSpan) return;
-  peak.Bits = PathFollowSteps(peak.Bits, data + first, kPathPeakSpan - first);
-  peak.Rebase();
+KIV_PATH_INLINE inline void PathFollowSpan(TPathPeak& Peak, const T* Data, float Level, int First) {
+  if (Level < 0.0f) First = 0;
+  Peak.Release(First);
+  if (First == kPathPeakSpan) return;
+  Peak.Bits = PathFollowSteps(Peak.Bits, Data + First, kPathPeakSpan - First);
+  Peak.Rebase();
 }
 
 // The peak followers of a run's input (A) and output (B), in one loop so that
 // their chains overlap, span by span.
 template <class TA, class TB>
-void PathPeaks(const TA* a, float& peakA, const TB* b, float& peakB, int count) {
-  TPathPeak pa(peakA), pb(peakB);
+void PathPeaks(const TA* A, float& PeakA, const TB* B, float& PeakB, int Count) {
+  TPathPeak pa(PeakA), pb(PeakB);
   int i = 0;
-  for (; i + kPathPeakSpan <= count; i += kPathPeakSpan) {
+  for (; i + kPathPeakSpan <= Count; i += kPathPeakSpan) {
     const float levelA = pa.SpanLowest(), levelB = pb.SpanLowest();
-    PathFollowSpan(pa, a + i, levelA, AnyAbove<kPathPeakSpan>(a + i, levelA) ? 0 : kPathPeakSpan);
-    PathFollowSpan(pb, b + i, levelB, AnyAbove<kPathPeakSpan>(b + i, levelB) ? 0 : kPathPeakSpan);
+    PathFollowSpan(pa, A + i, levelA, AnyAbove<kPathPeakSpan>(A + i, levelA) ? 0 : kPathPeakSpan);
+    PathFollowSpan(pb, B + i, levelB, AnyAbove<kPathPeakSpan>(B + i, levelB) ? 0 : kPathPeakSpan);
   }
-  pa.Bits = PathFollowSteps(pa.Bits, a + i, count - i);
-  pb.Bits = PathFollowSteps(pb.Bits, b + i, count - i);
-  peakA = pa.Peak();
-  peakB = pb.Peak();
+  pa.Bits = PathFollowSteps(pa.Bits, A + i, Count - i);
+  pb.Bits = PathFollowSteps(pb.Bits, B + i, Count - i);
+  PeakA = pa.Peak();
+  PeakB = pb.Peak();
 }
 
 // Stage 5: the output gain over Count kept samples.
 template <class T>
-void PathOutput(const TPathSettings& p, const double* kept, int count, T* output) {
+void PathOutput(const TPathSettings& P, const double* Kept, int Count, T* Output) {
   int i = 0;
 #if defined(__SSE2__)
   // A vector at a time, each lane the scalar operation.
   if constexpr (std::is_same_v<T, float>) {
-    const TSse2Singles::D gain = TSse2Singles::Splat(static_cast<float>(p.OutputGain));
-    for (; i + 4 <= count; i += 4) {
-      const auto single = TSse2Singles::Single(TSse2Lanes::Load(kept + i), TSse2Lanes::Load(kept + i + 2));
-      TSse2Singles::Store(output + i, single * gain);
+    const TSse2Singles::D gain = TSse2Singles::Splat(static_cast<float>(P.OutputGain));
+    for (; i + 4 <= Count; i += 4) {
+      const auto single = TSse2Singles::Single(TSse2Lanes::Load(Kept + i), TSse2Lanes::Load(Kept + i + 2));
+      TSse2Singles::Store(Output + i, single * gain);
     }
   } else {
-    const TSse2Lanes::D gain = TSse2Lanes::Splat(p.OutputGain);
-    for (; i + 2 <= count; i += 2) TSse2Lanes::Store(output + i, TSse2Lanes::Load(kept + i) * gain);
+    const TSse2Lanes::D gain = TSse2Lanes::Splat(P.OutputGain);
+    for (; i + 2 <= Count; i += 2) TSse2Lanes::Store(Output + i, TSse2Lanes::Load(Kept + i) * gain);
   }
 #endif
-  for (; i < count; ++i) {
+  for (; i < Count; ++i) {
     if constexpr (std::is_same_v<T, float>)
-      output[i] = static_cast<float>(kept[i]) * static_cast<float>(p.OutputGain);
+      Output[i] = static_cast<float>(Kept[i]) * static_cast<float>(P.OutputGain);
     else
-      output[i] = kept[i] * p.OutputGain;
+      Output[i] = Kept[i] * P.OutputGain;
   }
 }
 
 // Stage 5 and the peak followers of the run's input values and its output
 // (Peaks: [input, output]).
 template <class T>
-void PathOutputPeaks(const TPathSettings& p, const double* kept, const double* values, int count, T* output,
-                     float* peaks) {
-  PathOutput(p, kept, count, output);
-  PathPeaks(values, peaks[0], output, peaks[1], count);
+void PathOutputPeaks(const TPathSettings& P, const double* Kept, const double* Values, int Count, T* Output,
+                     float* Peaks) {
+  PathOutput(P, Kept, Count, Output);
+  PathPeaks(Values, Peaks[0], Output, Peaks[1], Count);
 }
 
 constexpr int kPathMaxBands = 5;
@@ -226,12 +226,12 @@ struct TPathRun {
 // Gives the states Lanes holds back to the run's filters (the same ones
 // they were loaded from) and empties it. Out of line: inlined, it would
 // change how the wavefront's loop is compiled.
-void PathReleaseLanes(const TPathRun& run, TPathLanes& lanes);
+void PathReleaseLanes(const TPathRun& Run, TPathLanes& Lanes);
 
 // The vector loops' entries and exits: two per sub-sample, and the pipeline's
 // fill and drain.
 constexpr int kPathScratchMargin = 160;
-constexpr int PathScratchSize(int channels, int count) { return channels * (4 * count + kPathScratchMargin); }
+constexpr int PathScratchSize(int Channels, int Count) { return Channels * (4 * Count + kPathScratchMargin); }
 
 // Runs up to this length take the scalar wavefront, which has no vector
 // pipeline to fill (the cheaper form below it); the AVX-512 form, whose
@@ -244,15 +244,15 @@ constexpr int kPathWavefrontFrames = 20;
 // stage has a routine for the 32-bit handlers (their roundings to Single)
 // and one for the 64-bit handlers.
 enum class TPathForm { Portable, Avx2, Avx512 };
-using TPathInputSingleProc = void (*)(const TPathSettings& p, const float* input, int count, std::uint32_t& seed,
-                                      double* v);
-using TPathInputDoubleProc = void (*)(const TPathSettings& p, const double* input, int count, std::uint32_t& seed,
-                                      double* v);
-using TPathStagesProc = void (*)(const TPathRun& run);
-using TPathOutputSingleProc = void (*)(const TPathSettings& p, const double* kept, const double* values, int count,
-                                       float* output, float* peaks);
-using TPathOutputDoubleProc = void (*)(const TPathSettings& p, const double* kept, const double* values, int count,
-                                       double* output, float* peaks);
+using TPathInputSingleProc = void (*)(const TPathSettings& P, const float* Input, int Count, std::uint32_t& Seed,
+                                      double* V);
+using TPathInputDoubleProc = void (*)(const TPathSettings& P, const double* Input, int Count, std::uint32_t& Seed,
+                                      double* V);
+using TPathStagesProc = void (*)(const TPathRun& Run);
+using TPathOutputSingleProc = void (*)(const TPathSettings& P, const double* Kept, const double* Values, int Count,
+                                       float* Output, float* Peaks);
+using TPathOutputDoubleProc = void (*)(const TPathSettings& P, const double* Kept, const double* Values, int Count,
+                                       double* Output, float* Peaks);
 extern TPathInputSingleProc PathInputSingle;
 extern TPathInputDoubleProc PathInputDouble;
 extern TPathStagesProc PathStagesSingle;
@@ -260,11 +260,11 @@ extern TPathStagesProc PathStagesDouble;
 extern TPathOutputSingleProc PathOutputPeaksSingle;
 extern TPathOutputDoubleProc PathOutputPeaksDouble;
 
-bool PathFormAvailable(TPathForm form);
-const char* PathFormName(TPathForm form);
+bool PathFormAvailable(TPathForm Form);
+const char* PathFormName(TPathForm Form);
 // Binds Form (tests and benchmarks, while no block runs); one the processor
 // cannot run is refused (false).
-bool BindPathForm(TPathForm form);
+bool BindPathForm(TPathForm Form);
 // Binds the processor's own choice again, as at load.
 void BindProcessorPathForm();
 TPathForm BoundPathForm();
@@ -285,10 +285,10 @@ struct TPathFormStages {
 // The scalar wavefront, as the portable form runs it and compiled for AVX2
 // (its shorter instruction forms; no fused multiply-add, so the same bits),
 // for every run length.
-void PathWavefrontSingle(const TPathRun& run);
-void PathWavefrontDouble(const TPathRun& run);
-void PathWavefrontAvx2Single(const TPathRun& run);
-void PathWavefrontAvx2Double(const TPathRun& run);
+void PathWavefrontSingle(const TPathRun& Run);
+void PathWavefrontDouble(const TPathRun& Run);
+void PathWavefrontAvx2Single(const TPathRun& Run);
+void PathWavefrontAvx2Double(const TPathRun& Run);
 
 inline constexpr TPathFormStages kPathPortableForm = {&PathInput<float>,
                                                       &PathInput<double>,

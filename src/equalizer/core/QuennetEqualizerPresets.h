@@ -30,16 +30,16 @@ struct TFxpProgram {
 // offset 9 is not "x" (or there is none). Raises EAssertionFailed when the
 // file declares more than MaxParameters values, and kiv::Exception "Stream
 // read error" when it ends early. A negative count reads no values.
-std::optional<TFxpProgram> ReadFxpProgram(std::span<const std::uint8_t> bytes, int maxParameters);
+std::optional<TFxpProgram> ReadFxpProgram(std::span<const std::uint8_t> Bytes, int MaxParameters);
 
 // The image ReadFxpProgram reads: "CcnK", the byte size, "FxCk", version 1,
 // PluginID, plug-in version 1, the count, the name (up to 27 bytes, then
 // zeros) and the values, all big-endian.
-std::vector<std::uint8_t> WriteFxpProgram(const TFxpProgram& program, std::uint32_t pluginId);
+std::vector<std::uint8_t> WriteFxpProgram(const TFxpProgram& Program, std::uint32_t PluginId);
 
 // The program count that makes every preset's program number valid,
 // starting from the existing count; presets without a number (nullopt) are
 // skipped.
-int ProgramCountForPresets(std::span<const std::optional<int>> ids, int programCount);
+int ProgramCountForPresets(std::span<const std::optional<int>> Ids, int ProgramCount);
 
 }  // namespace kiv

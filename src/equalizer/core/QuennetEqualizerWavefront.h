@@ -29,64 +29,64 @@ namespace kiv {
 // wavefront filling and draining), LoadPairs, StepPaired and StorePairs
 // (the bands two at a time in SSE2 lanes).
 template <class T, std::size_t... K>
-KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const double* v, int count, TLowpass4& upState,
-                                                 TCascadeBand* state, TLowpass4& downState, double* kept,
+KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& P, const double* V, int Count, TLowpass4& UpState,
+                                                 TCascadeBand* State, TLowpass4& DownState, double* Kept,
                                                  std::index_sequence<K...>) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   constexpr double guard = kResamplerGuard<T>;
   constexpr int N = static_cast<int>(sizeof...(K));
   constexpr int kStages = N + 4;
-  TLowpass4 up = upState, down = downState;
-  std::array<TCascadeBand, N> bands = {state[K]...};
-  auto round = [](double x) { return kSingle ? RoundToSingle(x) : x; };
+  TLowpass4 up = UpState, down = DownState;
+  std::array<TCascadeBand, N> bands = {State[K]...};
+  auto round = [](double X) { return kSingle ? RoundToSingle(X) : X; };
   // One section of a low-pass (LowpassStep is two of them).
-  auto section = [](double y, double& s0, double& s1, double c0, double c1) KIV_PATH_INLINE {
-    const double out = y + s0;
-    s0 = out * c0 + (s1 + 2.0 * y);
-    s1 = y + out * c1;
+  auto section = [](double Y, double& S0, double& S1, double C0, double C1) KIV_PATH_INLINE {
+    const double out = Y + S0;
+    S0 = out * C0 + (S1 + 2.0 * Y);
+    S1 = Y + out * C1;
     return out;
   };
   // The down-sampler keeps its even sub-samples.
-  auto keep = [&](int sub, double out) KIV_PATH_INLINE {
-    if (!(sub & 1)) kept[sub >> 1] = round(out);
+  auto keep = [&](int Sub, double Out) KIV_PATH_INLINE {
+    if (!(Sub & 1)) Kept[Sub >> 1] = round(Out);
   };
   // Stage k's step on sub-sample `sub`.
-  auto stage = [&]<int Stage>(std::integral_constant<int, Stage>, double x, int sub) KIV_PATH_INLINE -> double {
+  auto stage = [&]<int Stage>(std::integral_constant<int, Stage>, double X, int Sub) KIV_PATH_INLINE -> double {
     if constexpr (Stage == 0) {
-      return section(x, up.s2, up.s3, up.c2, up.c3);
+      return section(X, up.s2, up.s3, up.c2, up.c3);
     } else if constexpr (Stage == 1) {
-      const double u = round(section(x, up.s0, up.s1, up.c0, up.c1));
-      return round(((p.c3 * u + p.c2) * u + p.c1) * u);
+      const double u = round(section(X, up.s0, up.s1, up.c0, up.c1));
+      return round(((P.c3 * u + P.c2) * u + P.c1) * u);
     } else if constexpr (Stage < N + 2) {
-      return CascadeStep<kSingle>(bands[static_cast<std::size_t>(Stage - 2)], x);
+      return CascadeStep<kSingle>(bands[static_cast<std::size_t>(Stage - 2)], X);
     } else if constexpr (Stage == N + 2) {
-      const double y = ((sub & 1 ? x - guard : x + guard) + kLowpassGuard) * down.Gain;
+      const double y = ((Sub & 1 ? X - guard : X + guard) + kLowpassGuard) * down.Gain;
       return section(y, down.s2, down.s3, down.c2, down.c3);
     } else {
-      keep(sub, section(x, down.s0, down.s1, down.c0, down.c1));
+      keep(Sub, section(X, down.s0, down.s1, down.c0, down.c1));
       return 0.0;
     }
   };
-  const int subSamples = 2 * count;
+  const int subSamples = 2 * Count;
   // In[k]: what stage k takes in this iteration (stage k - 1's last output).
   std::array<double, kStages + 1> in{};
   // The up-sampler's input for sub-sample j: 2v + guard, then -guard.
-  auto entry = [&](int j) {
-    const double x = j & 1 ? -guard : 2.0 * v[j >> 1] + guard;
+  auto entry = [&](int J) {
+    const double x = J & 1 ? -guard : 2.0 * V[J >> 1] + guard;
     return (x + kLowpassGuard) * up.Gain;
   };
   // Every stage, from the last to the first so each reads its input before
   // it is replaced.
-  auto step = [&]<int... S>(std::integer_sequence<int, S...>, int j) KIV_PATH_INLINE {
+  auto step = [&]<int... S>(std::integer_sequence<int, S...>, int J) KIV_PATH_INLINE {
     ((in[kStages - S] =
-          stage(std::integral_constant<int, kStages - 1 - S>{}, in[kStages - 1 - S], j - (kStages - 1 - S))),
+          stage(std::integral_constant<int, kStages - 1 - S>{}, in[kStages - 1 - S], J - (kStages - 1 - S))),
      ...);
   };
   // The stages that have a sub-sample in iteration j.
-  auto stepSome = [&]<int... S>(std::integer_sequence<int, S...>, int j) KIV_PATH_INLINE {
-    auto one = [&]<int Stage>(std::integral_constant<int, Stage> k) KIV_PATH_INLINE {
-      const int sub = j - Stage;
-      if (sub >= 0 && sub < subSamples) in[Stage + 1] = stage(k, in[Stage], sub);
+  auto stepSome = [&]<int... S>(std::integer_sequence<int, S...>, int J) KIV_PATH_INLINE {
+    auto one = [&]<int Stage>(std::integral_constant<int, Stage> AK) KIV_PATH_INLINE {
+      const int sub = J - Stage;
+      if (sub >= 0 && sub < subSamples) in[Stage + 1] = stage(AK, in[Stage], sub);
     };
     (one(std::integral_constant<int, kStages - 1 - S>{}), ...);
   };
@@ -166,13 +166,13 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
       in[S + 1] = L::Low(y);
       in[S + 2] = L::High(y);
     };
-    auto stepPaired = [&]<int... Q>(std::integer_sequence<int, Q...>, int j) KIV_PATH_INLINE {
-      in[N + 4] = stage(std::integral_constant<int, N + 3>{}, in[N + 3], j - (N + 3));
-      in[N + 3] = stage(std::integral_constant<int, N + 2>{}, in[N + 2], j - (N + 2));
-      if constexpr (N % 2 == 1) in[N + 2] = stage(std::integral_constant<int, N + 1>{}, in[N + 1], j - (N + 1));
+    auto stepPaired = [&]<int... Q>(std::integer_sequence<int, Q...>, int J) KIV_PATH_INLINE {
+      in[N + 4] = stage(std::integral_constant<int, N + 3>{}, in[N + 3], J - (N + 3));
+      in[N + 3] = stage(std::integral_constant<int, N + 2>{}, in[N + 2], J - (N + 2));
+      if constexpr (N % 2 == 1) in[N + 2] = stage(std::integral_constant<int, N + 1>{}, in[N + 1], J - (N + 1));
       (pair(std::integral_constant<int, kPairs - 1 - Q>{}), ...);
-      in[2] = stage(std::integral_constant<int, 1>{}, in[1], j - 1);
-      in[1] = stage(std::integral_constant<int, 0>{}, in[0], j);
+      in[2] = stage(std::integral_constant<int, 1>{}, in[1], J - 1);
+      in[1] = stage(std::integral_constant<int, 0>{}, in[0], J);
     };
     loadPairs();
     for (; j < subSamples; ++j) {
@@ -190,19 +190,19 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& p, const d
     retire(std::make_integer_sequence<int, kStages - 1>{});
   else
     for (; j < subSamples + kStages - 1; ++j) stepSome(stages, j);
-  ((state[K] = bands[K]), ...);
-  upState = up;
-  downState = down;
+  ((State[K] = bands[K]), ...);
+  UpState = up;
+  DownState = down;
 }
 
 // The wavefront of each channel's N = 0 to 5 enabled bands.
 template <class T>
-KIV_PATH_INLINE inline void PathWavefront(const TPathRun& run) {
-  if (run.Lanes && run.Lanes->Key) PathReleaseLanes(run, *run.Lanes);
-  for (int c = 0; c < run.Channels; ++c) {
-    const TPathChannelRun& ch = run.Channel[c];
+KIV_PATH_INLINE inline void PathWavefront(const TPathRun& Run) {
+  if (Run.Lanes && Run.Lanes->Key) PathReleaseLanes(Run, *Run.Lanes);
+  for (int c = 0; c < Run.Channels; ++c) {
+    const TPathChannelRun& ch = Run.Channel[c];
     auto bands = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) KIV_PATH_INLINE {
-      PathWavefrontChannel<T>(*run.Settings, ch.Values, run.Count, *ch.Up, ch.Bands, *ch.Down, ch.Kept,
+      PathWavefrontChannel<T>(*Run.Settings, ch.Values, Run.Count, *ch.Up, ch.Bands, *ch.Down, ch.Kept,
                               std::make_index_sequence<N>{});
     };
     switch (ch.BandCount) {

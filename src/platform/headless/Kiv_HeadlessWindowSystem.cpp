@@ -190,7 +190,7 @@ void THeadlessScreen::MoveHostWindow(std::uintptr_t Handle, int Left, int Top) {
 }
 
 void THeadlessScreen::DestroyHostWindow(std::uintptr_t Handle) {
-  FHosts.erase(std::remove_if(FHosts.begin(), FHosts.end(), [&](const THostWindow& h) { return h.Handle == Handle; }),
+  FHosts.erase(std::remove_if(FHosts.begin(), FHosts.end(), [&](const THostWindow& H) { return H.Handle == Handle; }),
                FHosts.end());
   for (THeadlessWindow* window : FWindows) {
     if (window->FParent != Handle || window->FDestroyed) continue;

@@ -148,7 +148,7 @@ class TGdiTextService final : public TGuiTextService {
                    Description.Quality == TGuiFontQuality::NonAntialiased};
     if (auto found = FFonts.find(key); found != FFonts.end())
       if (auto font = found->second.lock()) return font;
-    std::erase_if(FFonts, [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(FFonts, [](const auto& Entry) { return Entry.second.expired(); });
     // Made at the first font, not at load: no GDI work under the loader lock.
     if (!FContext) FContext = std::make_shared<TGdiContext>();
     auto font = std::make_shared<TGdiFont>(FContext, Description, face);

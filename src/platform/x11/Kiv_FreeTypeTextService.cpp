@@ -65,9 +65,9 @@ class TFreeTypeLibrary {
  private:
   static FT_MemoryRec_& FreeTypeMemory() {
     static FT_MemoryRec_ memory{
-        nullptr, [](FT_Memory, long size) { return std::malloc(static_cast<std::size_t>(size)); },
-        [](FT_Memory, void* block) { std::free(block); },
-        [](FT_Memory, long, long size, void* block) { return std::realloc(block, static_cast<std::size_t>(size)); }};
+        nullptr, [](FT_Memory, long Size) { return std::malloc(static_cast<std::size_t>(Size)); },
+        [](FT_Memory, void* Block) { std::free(Block); },
+        [](FT_Memory, long, long Size, void* Block) { return std::realloc(Block, static_cast<std::size_t>(Size)); }};
     return memory;
   }
 
@@ -118,7 +118,7 @@ class TFreeTypeFont final : public TGuiTextFont {
     if (Text.empty()) return {};
     std::lock_guard lock(FLibrary->Lock());
     std::int64_t width = 0;
-    ForEachCode(Text, [&](char32_t code) { width += Glyph(code).Advance; });
+    ForEachCode(Text, [&](char32_t Code) { width += Glyph(Code).Advance; });
     return TSize{static_cast<int>(std::clamp<std::int64_t>(width, 0, INT_MAX)), FAscent + FDescent};
   }
 
@@ -127,8 +127,8 @@ class TFreeTypeFont final : public TGuiTextFont {
     std::lock_guard lock(FLibrary->Lock());
     const std::int64_t baseline = std::int64_t{Y} + FAscent;
     std::int64_t pen = X;
-    ForEachCode(Text, [&](char32_t code) {
-      const TGlyphImage& glyph = Glyph(code);
+    ForEachCode(Text, [&](char32_t Code) {
+      const TGlyphImage& glyph = Glyph(Code);
       Blit(Target, glyph, pen + glyph.Left, baseline - glyph.Top);
       pen += glyph.Advance;
     });
@@ -234,7 +234,7 @@ class TFreeTypeTextService final : public TGuiTextService {
                    Description.Quality == TGuiFontQuality::NonAntialiased};
     if (auto found = FFonts.find(key); found != FFonts.end())
       if (auto font = found->second.lock()) return font;
-    std::erase_if(FFonts, [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(FFonts, [](const auto& Entry) { return Entry.second.expired(); });
 
     FT_Face handle = nullptr;
     if (FT_New_Memory_Face(FLibrary->Handle(), face.Data.data(), static_cast<FT_Long>(face.Data.size()), 0, &handle) !=

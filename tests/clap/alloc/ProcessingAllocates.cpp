@@ -42,27 +42,27 @@ const clap_host kHost{CLAP_VERSION_INIT,
 struct TEvents {
   std::vector<clap_event_param_value> Events;
   clap_input_events Record{this,
-                           [](const clap_input_events* l) {
-                             return static_cast<std::uint32_t>(static_cast<const TEvents*>(l->ctx)->Events.size());
+                           [](const clap_input_events* L) {
+                             return static_cast<std::uint32_t>(static_cast<const TEvents*>(L->ctx)->Events.size());
                            },
-                           [](const clap_input_events* l, std::uint32_t i) -> const clap_event_header* {
-                             return &static_cast<const TEvents*>(l->ctx)->Events[i].header;
+                           [](const clap_input_events* L, std::uint32_t I) -> const clap_event_header* {
+                             return &static_cast<const TEvents*>(L->ctx)->Events[I].header;
                            }};
-  void Add(std::uint32_t time, clap_id id, double value) {
+  void Add(std::uint32_t Time, clap_id Id, double Value) {
     clap_event_param_value e{};
-    e.header = {sizeof e, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    e.param_id = id;
+    e.header = {sizeof e, Time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    e.param_id = Id;
     e.note_id = e.port_index = e.channel = e.key = -1;
-    e.value = value;
+    e.value = Value;
     Events.push_back(e);
   }
 };
 
 const clap_output_events kOut{nullptr, [](const clap_output_events*, const clap_event_header*) { return true; }};
 
-bool Run(const char* id, int channels) {
+bool Run(const char* Id, int Channels) {
   const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-  const clap_plugin* plugin = factory ? factory->create_plugin(factory, &kHost, id) : nullptr;
+  const clap_plugin* plugin = factory ? factory->create_plugin(factory, &kHost, Id) : nullptr;
   if (!plugin || !plugin->init(plugin) || !plugin->activate(plugin, 48000.0, 1, 1024) ||
       !plugin->start_processing(plugin))
     return false;
@@ -83,7 +83,7 @@ bool Run(const char* id, int channels) {
     for (std::uint32_t frames : {1u, 64u, 100u, 1024u}) {
       for (bool doubles : {false, true}) {
         clap_audio_buffer in{}, out{};
-        in.channel_count = out.channel_count = static_cast<std::uint32_t>(channels);
+        in.channel_count = out.channel_count = static_cast<std::uint32_t>(Channels);
         if (doubles)
           in.data64 = out.data64 = p64;
         else
@@ -115,13 +115,13 @@ bool Run(const char* id, int channels) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t Size) {
   if (tCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 int main() {
   if (!clap_entry.init("") || !Run("com.kiv-project.sorvel-lite.mono", 1) ||

@@ -31,8 +31,8 @@ TEST(ClapEditorX11, EmbedsIdlesAndSendsGesturesAsEvents) {
   ASSERT_TRUE(plugin.EditorSize(width, height));
   EXPECT_EQ(width, 854u);
   EXPECT_EQ(height, 357u);
-  const auto idle = [&](int rounds) {
-    for (int i = 0; i < rounds; ++i) {
+  const auto idle = [&](int Rounds) {
+    for (int i = 0; i < Rounds; ++i) {
       window.ProcessEvents([](const THostKey&) {});
       plugin.RunTimers();
       std::this_thread::sleep_for(10ms);

@@ -33,14 +33,14 @@ using kiv::test::tCounting;
 const char* gVendor = "";
 std::atomic<long> gEdits{0};
 
-kiv::TVstIntPtr KIV_VSTCALL HostCallback(kiv::PVSTEffect, std::int32_t opcode, std::int32_t, kiv::TVstIntPtr, void* ptr,
+kiv::TVstIntPtr KIV_VSTCALL HostCallback(kiv::PVSTEffect, std::int32_t Opcode, std::int32_t, kiv::TVstIntPtr, void* Ptr,
                                          float) {
-  if (opcode == kiv::amGetVendorString && *gVendor && ptr) {
-    std::strcpy(static_cast<char*>(ptr), gVendor);
+  if (Opcode == kiv::amGetVendorString && *gVendor && Ptr) {
+    std::strcpy(static_cast<char*>(Ptr), gVendor);
     return 1;
   }
-  if (opcode == kiv::amBeginEdit || opcode == kiv::amAutomate || opcode == kiv::amEndEdit) ++gEdits;
-  return opcode == kiv::amVersion ? 2400 : 0;
+  if (Opcode == kiv::amBeginEdit || Opcode == kiv::amAutomate || Opcode == kiv::amEndEdit) ++gEdits;
+  return Opcode == kiv::amVersion ? 2400 : 0;
 }
 
 struct TPlugin {
@@ -48,40 +48,40 @@ struct TPlugin {
   std::vector<std::uint8_t> Bank;
   kiv::TQuennetEqualizerDataModule* Module = nullptr;
 
-  kiv::TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, kiv::TVstIntPtr value = 0,
-                           void* ptr = nullptr) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, 0.0f);
+  kiv::TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, kiv::TVstIntPtr Value = 0,
+                           void* Ptr = nullptr) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, 0.0f);
   }
   // Every parameter to a value that changes with Step, Type among them.
-  void WriteParameters(int step) {
+  void WriteParameters(int Step) {
     TCounted counted;
     for (int i = 0; i < kiv::kEqParameterCount; ++i)
-      Effect->SetParameter(Effect, i, static_cast<float>((step * 7 + i * 13) % 15) / 14.0f);
+      Effect->SetParameter(Effect, i, static_cast<float>((Step * 7 + i * 13) % 15) / 14.0f);
   }
-  void SwitchProgram(int step) {
+  void SwitchProgram(int Step) {
     TCounted counted;
-    Dispatch(kiv::effSetProgram, 0, step % 4);
+    Dispatch(kiv::effSetProgram, 0, Step % 4);
   }
   // Gestures as the editor makes them, through its controller.
-  void Gestures(int step, int count) {
+  void Gestures(int Step, int Count) {
     TCounted counted;
-    for (int g = 0; g < count; ++g) {
-      const int index = (step + g) % kiv::kEqParameterCount;
+    for (int g = 0; g < Count; ++g) {
+      const int index = (Step + g) % kiv::kEqParameterCount;
       Module->Controller().BeginGesture(index);
       for (int v = 0; v < 3; ++v) Module->Controller().Edit(index, Module->Controller().ParameterValue(index));
       Module->Controller().EndGesture(index);
     }
     Module->Controller().ViewIdle();
   }
-  void RestoreChunk(bool counted = true) {
-    tCounting = counted;
+  void RestoreChunk(bool Counted = true) {
+    tCounting = Counted;
     Dispatch(kiv::effSetChunk, 0, static_cast<kiv::TVstIntPtr>(Bank.size()), Bank.data());
     tCounting = false;
   }
 };
 
-bool Run(int channels) {
-  TPlugin plugin{kiv::CreateSorvelLiteEffect(HostCallback, channels), {}};
+bool Run(int Channels) {
+  TPlugin plugin{kiv::CreateSorvelLiteEffect(HostCallback, Channels), {}};
   kiv::PVSTEffect effect = plugin.Effect;
   if (!effect) return false;
   plugin.Module = dynamic_cast<kiv::TQuennetEqualizerDataModule*>(kiv::TBasicVSTModule::FromEffect(effect));
@@ -101,12 +101,12 @@ bool Run(int channels) {
   float* outs32[2] = {out32.data(), out32.data()};
   double* ins64[2] = {in64.data(), in64.data()};
   double* outs64[2] = {out64.data(), out64.data()};
-  auto process = [&](int block) {
+  auto process = [&](int Block) {
     TCounted counted;
     for (std::int32_t unknown : {80, -1, 0x7FFFFFFF}) plugin.Dispatch(unknown);
-    effect->Process32Replacing(effect, ins32, outs32, block);
-    effect->Process64Replacing(effect, ins64, outs64, block);
-    effect->Process(effect, ins32, outs32, block);
+    effect->Process32Replacing(effect, ins32, outs32, Block);
+    effect->Process64Replacing(effect, ins64, outs64, Block);
+    effect->Process(effect, ins32, outs32, Block);
   };
 
   int step = 0;

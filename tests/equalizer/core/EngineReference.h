@@ -18,24 +18,24 @@ namespace kiv::test {
 
 class TEngineReference {
  public:
-  TEngineReference(int channels, double rate, const TEqProgramValues& settings, std::array<float, 3> saturation)
-      : FSaturation(saturation) {
-    auto db = [](float v) { return static_cast<float>(std::exp(v * 0.1151292546497022842)); };
-    FGains = {db(settings[kEqInputIndex]), db(settings[kEqOutputIndex])};
-    for (int c = 0; c < channels; ++c) {
+  TEngineReference(int Channels, double Rate, const TEqProgramValues& Settings, std::array<float, 3> Saturation)
+      : FSaturation(Saturation) {
+    auto db = [](float V) { return static_cast<float>(std::exp(V * 0.1151292546497022842)); };
+    FGains = {db(Settings[kEqInputIndex]), db(Settings[kEqOutputIndex])};
+    for (int c = 0; c < Channels; ++c) {
       TChannel channel;
       channel.Resampler = std::make_unique<TKivUpDownsampling>();
       channel.Resampler->SetOrder(4);
       channel.Resampler->SetFactor(2);
       channel.Resampler->SetTransitionBandwidth(0.98);
-      channel.Resampler->SetSampleRate(rate);
+      channel.Resampler->SetSampleRate(Rate);
       for (int band = 0; band < kEqBandCount; ++band) {
-        auto at = [&](TEqParameterKind kind) {
-          return settings[static_cast<std::size_t>(EqBandParameterIndex(band, kind))];
+        auto at = [&](TEqParameterKind Kind) {
+          return Settings[static_cast<std::size_t>(EqBandParameterIndex(band, Kind))];
         };
         FEnabled[static_cast<std::size_t>(band)] = at(TEqParameterKind::Enabled) > 0.5f;
         auto filter = MakeDesign(EqBandTypeOf(at(TEqParameterKind::Type)));
-        filter->SetSampleRate(rate);
+        filter->SetSampleRate(Rate);
         filter->SetFrequency(at(TEqParameterKind::Frequency) * 0.5);
         filter->SetBandWidth(at(TEqParameterKind::Bandwidth));
         filter->SetGain(at(TEqParameterKind::Gain));
@@ -45,10 +45,10 @@ class TEngineReference {
     }
   }
 
-  double Sample64(int c, double x, std::uint32_t& seed) {
-    TChannel& ch = FChannels[static_cast<std::size_t>(c)];
-    double noise = FastRandom(seed) * static_cast<double>(1e-8f);
-    double v = std::isnan(x) ? noise : std::clamp(x, -1e6, 1e6) * FGains[0] + noise;
+  double Sample64(int C, double X, std::uint32_t& Seed) {
+    TChannel& ch = FChannels[static_cast<std::size_t>(C)];
+    double noise = FastRandom(Seed) * static_cast<double>(1e-8f);
+    double v = std::isnan(X) ? noise : std::clamp(X, -1e6, 1e6) * FGains[0] + noise;
     FLastInput = v;
     double u[2];
     ch.Resampler->Upsample64(v, u);
@@ -59,11 +59,11 @@ class TEngineReference {
     return ch.Resampler->Downsample64(u) * static_cast<double>(FGains[1]);
   }
 
-  float Sample32(int c, float x, std::uint32_t& seed) {
-    TChannel& ch = FChannels[static_cast<std::size_t>(c)];
-    auto noise = static_cast<float>(FastRandom(seed) * static_cast<double>(1e-8f));
-    float v = std::isnan(x) ? noise
-                            : static_cast<float>(std::clamp(static_cast<double>(x), -1e6, 1e6) * FGains[0] +
+  float Sample32(int C, float X, std::uint32_t& Seed) {
+    TChannel& ch = FChannels[static_cast<std::size_t>(C)];
+    auto noise = static_cast<float>(FastRandom(Seed) * static_cast<double>(1e-8f));
+    float v = std::isnan(X) ? noise
+                            : static_cast<float>(std::clamp(static_cast<double>(X), -1e6, 1e6) * FGains[0] +
                                                  static_cast<double>(noise));
     FLastInput = v;
     float u[2];
@@ -81,22 +81,22 @@ class TEngineReference {
   // The last sample's value after the input gain and the noise floor.
   double LastInput() const { return FLastInput; }
 
-  void SetBandGain(int band, double decibel) {
-    for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetGain(decibel);
+  void SetBandGain(int Band, double Decibel) {
+    for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(Band)]->SetGain(Decibel);
   }
 
   // As the engine: the bands run at twice the rate.
-  void SetBandFrequency(int band, double hertz) {
-    for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(band)]->SetFrequency(hertz * 0.5);
+  void SetBandFrequency(int Band, double Hertz) {
+    for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(Band)]->SetFrequency(Hertz * 0.5);
   }
 
-  void SetBandEnabled(int band, bool enabled) { FEnabled[static_cast<std::size_t>(band)] = enabled; }
+  void SetBandEnabled(int Band, bool Enabled) { FEnabled[static_cast<std::size_t>(Band)] = Enabled; }
 
   // As the engine: the new design takes the settings and starts from rest.
-  void SetBandType(int band, TEqBandType type) {
+  void SetBandType(int Band, TEqBandType Type) {
     for (TChannel& channel : FChannels) {
-      auto& filter = channel.Filters[static_cast<std::size_t>(band)];
-      auto design = MakeDesign(type);
+      auto& filter = channel.Filters[static_cast<std::size_t>(Band)];
+      auto design = MakeDesign(Type);
       design->Assign(*filter);
       design->RecalculateCoefficients();
       design->ResetStates();
@@ -105,8 +105,8 @@ class TEngineReference {
   }
 
   // The design the Type parameter selects.
-  static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType type) {
-    switch (type) {
+  static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType Type) {
+    switch (Type) {
       case TEqBandType::Lowpass: return std::make_unique<TBasicLowpassFilter>();
       case TEqBandType::Highpass: return std::make_unique<TBasicHighpassFilter>();
       case TEqBandType::LowShelf: return std::make_unique<TBasicLowShelfFilter>();

@@ -23,48 +23,48 @@ namespace {
 constexpr double kRate = 44100.0;
 
 // An open engine with program 0's settings (what the module writes at open).
-void ApplyProgram(TQuennetEqualizerEngine& engine, const TEqProgramValues& values) {
-  engine.SetInputGain(values[kEqInputIndex]);
+void ApplyProgram(TQuennetEqualizerEngine& Engine, const TEqProgramValues& Values) {
+  Engine.SetInputGain(Values[kEqInputIndex]);
   for (int band = 0; band < kEqBandCount; ++band) {
-    auto at = [&](TEqParameterKind kind) { return values[static_cast<std::size_t>(EqBandParameterIndex(band, kind))]; };
-    engine.SetBandEnabled(band, at(TEqParameterKind::Enabled) > 0.5f);
-    engine.SetBandFrequency(band, at(TEqParameterKind::Frequency));
-    engine.SetBandBandwidth(band, at(TEqParameterKind::Bandwidth));
-    engine.SetBandGain(band, at(TEqParameterKind::Gain));
-    engine.SetBandType(band, at(TEqParameterKind::Type));
+    auto at = [&](TEqParameterKind Kind) { return Values[static_cast<std::size_t>(EqBandParameterIndex(band, Kind))]; };
+    Engine.SetBandEnabled(band, at(TEqParameterKind::Enabled) > 0.5f);
+    Engine.SetBandFrequency(band, at(TEqParameterKind::Frequency));
+    Engine.SetBandBandwidth(band, at(TEqParameterKind::Bandwidth));
+    Engine.SetBandGain(band, at(TEqParameterKind::Gain));
+    Engine.SetBandType(band, at(TEqParameterKind::Type));
   }
-  engine.SetOutputGain(values[kEqOutputIndex]);
+  Engine.SetOutputGain(Values[kEqOutputIndex]);
 }
 
 template <class T>
-std::vector<T> Sine(double hertz, int frames, double amplitude = 0.5) {
-  std::vector<T> data(static_cast<std::size_t>(frames));
-  for (int i = 0; i < frames; ++i)
-    data[static_cast<std::size_t>(i)] = static_cast<T>(amplitude * std::sin(2 * std::numbers::pi * hertz * i / kRate));
+std::vector<T> Sine(double Hertz, int Frames, double Amplitude = 0.5) {
+  std::vector<T> data(static_cast<std::size_t>(Frames));
+  for (int i = 0; i < Frames; ++i)
+    data[static_cast<std::size_t>(i)] = static_cast<T>(Amplitude * std::sin(2 * std::numbers::pi * Hertz * i / kRate));
   return data;
 }
 
 template <class T>
-std::vector<T> RunMono(TQuennetEqualizerEngine& engine, std::vector<T> data, int block = 512) {
-  for (int done = 0; done < static_cast<int>(data.size()); done += block) {
-    T* channel = data.data() + done;
-    int count = std::min(block, static_cast<int>(data.size()) - done);
+std::vector<T> RunMono(TQuennetEqualizerEngine& Engine, std::vector<T> Data, int Block = 512) {
+  for (int done = 0; done < static_cast<int>(Data.size()); done += Block) {
+    T* channel = Data.data() + done;
+    int count = std::min(Block, static_cast<int>(Data.size()) - done);
     if constexpr (std::is_same_v<T, float>)
-      engine.Process32(&channel, &channel, 1, count);
+      Engine.Process32(&channel, &channel, 1, count);
     else
-      engine.Process64(&channel, &channel, 1, count);
+      Engine.Process64(&channel, &channel, 1, count);
   }
-  return data;
+  return Data;
 }
 
-double Rms(const std::vector<double>& data, std::size_t from) {
+double Rms(const std::vector<double>& Data, std::size_t From) {
   double sum = 0;
-  for (std::size_t i = from; i < data.size(); ++i) sum += data[i] * data[i];
-  return std::sqrt(sum / static_cast<double>(data.size() - from));
+  for (std::size_t i = From; i < Data.size(); ++i) sum += Data[i] * Data[i];
+  return std::sqrt(sum / static_cast<double>(Data.size() - From));
 }
 
-bool AllFinite(const auto& data) {
-  for (auto v : data)
+bool AllFinite(const auto& Data) {
+  for (auto v : Data)
     if (!std::isfinite(v)) return false;
   return true;
 }
@@ -260,8 +260,8 @@ TEST(EqEngine, BlockSplitDoesNotChangeTheOutput) {
 // within rounding.
 TEST(EqEngine, MatchesThePerSampleReferenceInEveryForm) {
   TEqProgramValues settings = EqFactoryPrograms()[1];
-  auto set = [&](int band, TEqParameterKind kind, float value) {
-    settings[static_cast<std::size_t>(EqBandParameterIndex(band, kind))] = value;
+  auto set = [&](int Band, TEqParameterKind Kind, float Value) {
+    settings[static_cast<std::size_t>(EqBandParameterIndex(Band, Kind))] = Value;
   };
   settings[kEqInputIndex] = 4;
   set(0, TEqParameterKind::Gain, 8);
@@ -462,7 +462,9 @@ TEST(EqEngine, ChangesBetweenBlocksReachTheKeptFilters) {
       const int n = block.Frames;
       // The 32-bit roundings stay in the states after a 32-bit block.
       rounded = rounded || block.Single;
-      auto signal = [&](int c, int i) { return 0.4 * std::sin(0.05 * (at + i) * (c + 1)) + 0.1 * std::sin(1.3 * i); };
+      auto signal = [&](int Channel, int Index) {
+        return 0.4 * std::sin(0.05 * (at + Index) * (Channel + 1)) + 0.1 * std::sin(1.3 * Index);
+      };
       std::vector<double> in[2], out(static_cast<std::size_t>(n)), expected[2];
       for (int c = 0; c < 2; ++c)
         for (int i = 0; i < n; ++i) {
@@ -495,14 +497,14 @@ TEST(EqEngine, ChangesBetweenBlocksReachTheKeptFilters) {
         for (int i = 0; i < n; ++i)
           ASSERT_NEAR(got[c][i], expected[c][i], exact ? 0.0 : rounded ? 2e-6 : 1e-10) << c << ", " << i;
       at += n;
-      auto change = [&](auto& target, auto type) {
+      auto change = [&](auto& Target, auto Type) {
         switch (block.After) {
           case TChange::None: break;
-          case TChange::Disable: target.SetBandEnabled(1, false); break;
-          case TChange::Enable: target.SetBandEnabled(1, true); break;
-          case TChange::Type: target.SetBandType(2, type); break;
-          case TChange::Gain: target.SetBandGain(3, -7.0f); break;
-          case TChange::Frequency: target.SetBandFrequency(0, 2500.0f); break;
+          case TChange::Disable: Target.SetBandEnabled(1, false); break;
+          case TChange::Enable: Target.SetBandEnabled(1, true); break;
+          case TChange::Type: Target.SetBandType(2, Type); break;
+          case TChange::Gain: Target.SetBandGain(3, -7.0f); break;
+          case TChange::Frequency: Target.SetBandFrequency(0, 2500.0f); break;
         }
       };
       change(engine, 12.0f);
@@ -540,15 +542,15 @@ const TAccuracyCase kAccuracyCases[] = {
 // frequency changes.
 constexpr int kAccuracyBlocks[] = {1, 4096, 2, 16, 20, 21, 64, 3, 512, 17, 1000, 5};
 
-TEqProgramValues AccuracySettings(const TAccuracyCase& c) {
+TEqProgramValues AccuracySettings(const TAccuracyCase& C) {
   TEqProgramValues settings = EqStartValues();
-  settings[kEqInputIndex] = c.Input;
-  settings[kEqOutputIndex] = c.Output;
+  settings[kEqInputIndex] = C.Input;
+  settings[kEqOutputIndex] = C.Output;
   for (int band = 0; band < kEqBandCount; ++band) {
-    auto at = [&](TEqParameterKind kind) -> float& {
-      return settings[static_cast<std::size_t>(EqBandParameterIndex(band, kind))];
+    auto at = [&](TEqParameterKind Kind) -> float& {
+      return settings[static_cast<std::size_t>(EqBandParameterIndex(band, Kind))];
     };
-    const TAccuracyBand& b = c.Bands[band];
+    const TAccuracyBand& b = C.Bands[band];
     at(TEqParameterKind::Enabled) = b.Type < 0 ? 0.0f : 1.0f;
     if (b.Type < 0) continue;
     at(TEqParameterKind::Type) = b.Type;
@@ -560,27 +562,27 @@ TEqProgramValues AccuracySettings(const TAccuracyCase& c) {
 }
 
 // Log-spaced partials over the audio band with noise, peak near Level.
-std::vector<double> AccuracySignal(int frames, double rate, double level, unsigned seed) {
-  std::vector<double> signal(static_cast<std::size_t>(frames));
-  std::uint32_t random = seed;
-  for (int i = 0; i < frames; ++i) {
+std::vector<double> AccuracySignal(int Frames, double Rate, double Level, unsigned Seed) {
+  std::vector<double> signal(static_cast<std::size_t>(Frames));
+  std::uint32_t random = Seed;
+  for (int i = 0; i < Frames; ++i) {
     double x = 0.25 * FastRandom(random);
     for (int k = 0; k < 10; ++k)
-      x += 0.1 * std::sin(2 * std::numbers::pi * 25.0 * std::pow(2.0, k) * i / rate + k + seed);
-    signal[static_cast<std::size_t>(i)] = level * x;
+      x += 0.1 * std::sin(2 * std::numbers::pi * 25.0 * std::pow(2.0, k) * i / Rate + k + Seed);
+    signal[static_cast<std::size_t>(i)] = Level * x;
   }
   return signal;
 }
 
 // The change after block B of the run (none for most blocks).
 template <class TTarget>
-void ChangeAfterBlock(int block, TTarget& target) {
-  if (block % 3 != 2) return;
-  const int band = (block / 3) % kEqBandCount;
-  if ((block / 3) % 2 == 0)
-    target.SetBandGain(band, block % 2 ? 9.0f : -9.0f);
+void ChangeAfterBlock(int Block, TTarget& Target) {
+  if (Block % 3 != 2) return;
+  const int band = (Block / 3) % kEqBandCount;
+  if ((Block / 3) % 2 == 0)
+    Target.SetBandGain(band, Block % 2 ? 9.0f : -9.0f);
   else
-    target.SetBandFrequency(band, block % 2 ? 30.0f : 15000.0f);
+    Target.SetBandFrequency(band, Block % 2 ? 30.0f : 15000.0f);
 }
 
 TEST(EqEngine, EveryFormStaysWithinRoundingNoiseOfThePerSamplePath) {

@@ -38,22 +38,22 @@ TEST(EqPeakFollower, HoldsTheMaximumAndDecays) {
   EXPECT_NEAR(PeakToDecibel(peak), -0.087, 0.005);  // 1000 samples of 0.000087 dB
 }
 
-float Released(float peak, int steps) {
-  for (int i = 0; i < steps; ++i) peak *= kPeakRelease;
-  return peak;
+float Released(float Peak, int Steps) {
+  for (int i = 0; i < Steps; ++i) Peak *= kPeakRelease;
+  return Peak;
 }
 
-std::uint32_t BitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint32_t BitsOf(float X) { return std::bit_cast<std::uint32_t>(X); }
 
 // A span of Span steps from Peak, released from the bits where it may be
 // (Largest: the span's largest magnitude), else stepped as a span with no
 // new peak; whether it was released.
 template <int Span>
-bool ReleaseSpan(float peak, double largest, std::uint32_t& bits) {
-  TPeakSpans<Span> spans(peak);
-  const bool taken = !(largest > static_cast<double>(spans.SpanLowest()));
+bool ReleaseSpan(float Peak, double Largest, std::uint32_t& Bits) {
+  TPeakSpans<Span> spans(Peak);
+  const bool taken = !(Largest > static_cast<double>(spans.SpanLowest()));
   if (taken) spans.Release(Span);
-  bits = spans.Bits;
+  Bits = spans.Bits;
   return taken;
 }
 

@@ -18,27 +18,27 @@
 namespace kiv {
 namespace {
 
-std::vector<TCascadeBand> Bands(int n, bool plainGainLast) {
+std::vector<TCascadeBand> Bands(int N, bool PlainGainLast) {
   std::vector<TCascadeBand> bands;
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < N; ++k) {
     double r = 0.9 - 0.1 * k, w = 0.3 + 0.4 * k;
     bands.push_back({1.0 + 0.1 * k, -1.2 + 0.05 * k, 0.5, -2 * r * std::cos(w), r * r, 1e-3 * k, -2e-3, false, 1.0});
   }
-  if (plainGainLast && n > 0) bands.back() = {1.5, 0, 0, 0, 0, 0, 0, true, std::sqrt(1.5)};
+  if (PlainGainLast && N > 0) bands.back() = {1.5, 0, 0, 0, 0, 0, 0, true, std::sqrt(1.5)};
   return bands;
 }
 
 // A 4th-order low-pass near the resampler's, with some state.
-TLowpass4 Lowpass(double shift) { return {0.01 + shift, 1.6, -0.7, 1.3, -0.45, 1e-3 + shift, -2e-3, 5e-4, shift}; }
+TLowpass4 Lowpass(double Shift) { return {0.01 + Shift, 1.6, -0.7, 1.3, -0.45, 1e-3 + Shift, -2e-3, 5e-4, Shift}; }
 
 // One channel through a form's stages.
-void RunOne(TPathStagesProc stages, const std::vector<double>& v, TLowpass4& up, TLowpass4& down,
-            std::vector<TCascadeBand>& bands, const TPathSettings& p, std::vector<double>& kept) {
-  const int count = static_cast<int>(v.size());
+void RunOne(TPathStagesProc Stages, const std::vector<double>& V, TLowpass4& Up, TLowpass4& Down,
+            std::vector<TCascadeBand>& Bands, const TPathSettings& P, std::vector<double>& Kept) {
+  const int count = static_cast<int>(V.size());
   std::vector<double> scratch(static_cast<std::size_t>(PathScratchSize(1, count)));
-  TPathRun run{&p, 1, count, {}, scratch.data()};
-  run.Channel[0] = {v.data(), kept.data(), &up, &down, bands.data(), static_cast<int>(bands.size())};
-  stages(run);
+  TPathRun run{&P, 1, count, {}, scratch.data()};
+  run.Channel[0] = {V.data(), Kept.data(), &Up, &Down, Bands.data(), static_cast<int>(Bands.size())};
+  Stages(run);
 }
 
 // How far a value may stray from the reference: none for the wavefronts;
@@ -46,23 +46,23 @@ void RunOne(TPathStagesProc stages, const std::vector<double>& v, TLowpass4& up,
 // (their states reach hundreds), and in 32 bits the rounding of the kept
 // samples to Single.
 template <class T>
-double Tolerance(bool exact) {
-  return exact ? 0.0 : std::is_same_v<T, float> ? 1e-7 : 1e-10;
+double Tolerance(bool Exact) {
+  return Exact ? 0.0 : std::is_same_v<T, float> ? 1e-7 : 1e-10;
 }
 
-void ExpectNear(double got, double expected, double tolerance) {
-  if (tolerance == 0.0)
-    ASSERT_EQ(got, expected);
+void ExpectNear(double Got, double Expected, double Tolerance) {
+  if (Tolerance == 0.0)
+    ASSERT_EQ(Got, Expected);
   else
-    ASSERT_NEAR(got, expected, tolerance * std::max(1.0, std::fabs(expected)));
+    ASSERT_NEAR(Got, Expected, Tolerance * std::max(1.0, std::fabs(Expected)));
 }
 
 template <class T>
-void CheckForm(TPathStagesProc form, bool exact) {
+void CheckForm(TPathStagesProc Form, bool Exact) {
   // The loops against the reference in double.
 
   constexpr bool kSingle = std::is_same_v<T, float>;
-  const double tolerance = Tolerance<T>(exact), state = exact ? 0.0 : 1e-10;
+  const double tolerance = Tolerance<T>(Exact), state = Exact ? 0.0 : 1e-10;
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
   for (int n = 0; n <= kPathMaxBands; ++n) {
     for (int count : {1, 2, 5, 24, 25, 64, 300}) {
@@ -75,11 +75,11 @@ void CheckForm(TPathStagesProc form, bool exact) {
         std::vector<double> expected(v.size()), kept(v.size());
         // Two runs: the second starts from the states the first left.
         for (int run = 0; run < 2; ++run) {
-          if (exact)
+          if (Exact)
             test::PathReferenceStages<T>(p, v, expectedUp, expectedDown, expectedBands, expected);
           else
             test::PathReferenceStages<double>(p, v, expectedUp, expectedDown, expectedBands, expected);
-          RunOne(form, v, up, down, bands, p, kept);
+          RunOne(Form, v, up, down, bands, p, kept);
           SCOPED_TRACE(::testing::Message() << n << " bands, " << count << " samples, run " << run);
           for (std::size_t i = 0; i < kept.size(); ++i) ExpectNear(kept[i], expected[i], tolerance);
         }
@@ -120,7 +120,7 @@ TEST(EqPathFused, EqualsTheReference) {
 // (band counts differing too), against each channel's scalar stages in
 // double: a channel mix-up or a lane taking the other channel's value fails.
 template <class T>
-void CheckStereo(TPathStagesProc loop) {
+void CheckStereo(TPathStagesProc Loop) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const double tolerance = Tolerance<T>(false);
   const TPathSettings p{1.0, 1.0, 0.0, 1.0002, -2e-4, -4e-5};
@@ -148,7 +148,7 @@ void CheckStereo(TPathStagesProc loop) {
       std::vector<double> scratch(static_cast<std::size_t>(PathScratchSize(2, count)));
       run.Scratch = scratch.data();
       for (int pass = 0; pass < 2; ++pass) {
-        loop(run);
+        Loop(run);
         for (int c = 0; c < 2; ++c) {
           test::PathReferenceStages<double>(p, v[c], expectedUp[c], expectedDown[c], expectedBands[c], expected[c]);
           SCOPED_TRACE(::testing::Message() << "channel " << c << ", bands " << counts[0] << "/" << counts[1] << ", "
@@ -181,19 +181,19 @@ TEST(EqPathWavefront, EqualsTheReference) {
 }
 
 template <class T>
-std::vector<T> EdgeSignal(int count) {
+std::vector<T> EdgeSignal(int Count) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const double edges[] = {nan, inf, -inf, 1e6, -1e6, 3e6, 1e-310, -0.0, 0.0, 1e-40, 1e300, -nan};
   std::vector<T> signal;
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < Count; ++i)
     signal.push_back(static_cast<T>(i % 5 == 3 ? edges[(i / 5) % std::size(edges)] : 0.7 * std::sin(0.3 * i)));
   return signal;
 }
 
 template <class T>
-std::vector<std::uint64_t> Bits(const std::vector<T>& data) {
+std::vector<std::uint64_t> Bits(const std::vector<T>& Data) {
   std::vector<std::uint64_t> bits;
-  for (T x : data)
+  for (T x : Data)
     bits.push_back(std::is_same_v<T, float> ? std::bit_cast<std::uint32_t>(static_cast<float>(x))
                                             : std::bit_cast<std::uint64_t>(static_cast<double>(x)));
   return bits;
@@ -202,7 +202,7 @@ std::vector<std::uint64_t> Bits(const std::vector<T>& data) {
 // The noise streams across seeds whose values need all 32 bits (above 2^31
 // and near the wrap), every tail length of the lanes, and the edge values.
 template <class T>
-void CheckInput(void (*input)(const TPathSettings&, const T*, int, std::uint32_t&, double*)) {
+void CheckInput(void (*Input)(const TPathSettings&, const T*, int, std::uint32_t&, double*)) {
   for (double gain : {1.5848932266235352, 0.0, 5.623413251903491}) {
     const TPathSettings p{gain, 1.0, static_cast<double>(1e-8f), 1.0, 0.0, 0.0};
     for (std::uint32_t start : {0u, 777u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
@@ -211,7 +211,7 @@ void CheckInput(void (*input)(const TPathSettings&, const T*, int, std::uint32_t
         std::vector<double> expected(signal.size()), got(signal.size());
         std::uint32_t expectedSeed = start, seed = start;
         PathInput(p, signal.data(), count, expectedSeed, expected.data());
-        input(p, signal.data(), count, seed, got.data());
+        Input(p, signal.data(), count, seed, got.data());
         ASSERT_EQ(Bits(got), Bits(expected)) << "gain " << gain << ", seed " << start << ", " << count << " samples";
         ASSERT_EQ(seed, expectedSeed);
       }
@@ -233,7 +233,7 @@ TEST(EqPathLaneStages, InputEqualsTheScalarStage) {
 // at their start, middle or end, peaks that leave their binade or change
 // their step, and NaN, infinities, subnormals and zeros in the data.
 template <class T>
-void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, const double*, int, T*, float*)) {
+void CheckOutputPeaks(void (*OutputPeaks)(const TPathSettings&, const double*, const double*, int, T*, float*)) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   constexpr int kCount = 1000;
   std::vector<double> kept(kCount), values(kCount);
@@ -279,7 +279,7 @@ void CheckOutputPeaks(void (*outputPeaks)(const TPathSettings&, const double*, c
             FollowPeak(expectedPeaks[0], std::fabs(runValues[i]));
             FollowPeak(expectedPeaks[1], std::fabs(static_cast<double>(expected[i])));
           }
-          outputPeaks(p, runKept.data(), runValues.data(), count, got.data(), peaks);
+          OutputPeaks(p, runKept.data(), runValues.data(), count, got.data(), peaks);
           SCOPED_TRACE(::testing::Message() << "gain " << gain << ", start " << start << ", " << count << " samples"
                                             << (&runKept == &nanKept ? ", leading NaN" : ""));
           ASSERT_EQ(Bits(got), Bits(expected));

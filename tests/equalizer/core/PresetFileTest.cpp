@@ -11,18 +11,18 @@
 namespace kiv {
 namespace {
 
-std::vector<std::uint8_t> FxpBytes(const char* name, std::vector<float> values, char marker = 'x',
-                                   std::int32_t declared = -1) {
-  std::vector<std::uint8_t> bytes(56 + 4 * values.size(), 0);
+std::vector<std::uint8_t> FxpBytes(const char* Name, std::vector<float> Values, char Marker = 'x',
+                                   std::int32_t Declared = -1) {
+  std::vector<std::uint8_t> bytes(56 + 4 * Values.size(), 0);
   std::memcpy(bytes.data(), "CcnK", 4);
   std::memcpy(bytes.data() + 8, "FxCk", 4);
-  bytes[9] = static_cast<std::uint8_t>(marker);
+  bytes[9] = static_cast<std::uint8_t>(Marker);
   WriteBigEndian32(bytes.data() + 24,
-                   static_cast<std::uint32_t>(declared >= 0 ? declared : static_cast<std::int32_t>(values.size())));
-  std::memcpy(bytes.data() + 28, name, std::min<std::size_t>(std::strlen(name), 28));
-  for (std::size_t i = 0; i < values.size(); ++i) {
+                   static_cast<std::uint32_t>(Declared >= 0 ? Declared : static_cast<std::int32_t>(Values.size())));
+  std::memcpy(bytes.data() + 28, Name, std::min<std::size_t>(std::strlen(Name), 28));
+  for (std::size_t i = 0; i < Values.size(); ++i) {
     std::uint32_t bits;
-    std::memcpy(&bits, &values[i], 4);
+    std::memcpy(&bits, &Values[i], 4);
     WriteBigEndian32(bytes.data() + 56 + 4 * i, bits);
   }
   return bytes;

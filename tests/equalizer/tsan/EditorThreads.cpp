@@ -21,8 +21,8 @@ namespace {
 
 using namespace kiv;
 
-bool Run(const char* vendor) {
-  tsan::gHostVendor = vendor;
+bool Run(const char* Vendor) {
+  tsan::gHostVendor = Vendor;
   tsan::gHostEdits = 0;
   THeadlessScreen screen;
   SetWindowSystemFactory([&] { return std::make_unique<THeadlessWindowSystem>(screen); });

@@ -16,8 +16,8 @@ namespace {
 
 using namespace kiv;
 
-bool Run(int channels) {
-  const tsan::TPluginUnderTest plugin = tsan::OpenSorvelLite(channels, 512);
+bool Run(int Channels) {
+  const tsan::TPluginUnderTest plugin = tsan::OpenSorvelLite(Channels, 512);
   if (!plugin.Effect) return false;
   PVSTEffect effect = plugin.Effect;
   TQuennetEqualizerDataModule* module = plugin.Module;

@@ -15,14 +15,14 @@ inline const char* gHostVendor = "";
 // The editor's gestures the host has received.
 inline std::atomic<int> gHostEdits{0};
 
-inline TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void* ptr,
+inline TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t, TVstIntPtr, void* Ptr,
                                            float) {
-  if (opcode == amGetVendorString && *gHostVendor && ptr) {
-    std::strcpy(static_cast<char*>(ptr), gHostVendor);
+  if (Opcode == amGetVendorString && *gHostVendor && Ptr) {
+    std::strcpy(static_cast<char*>(Ptr), gHostVendor);
     return 1;
   }
-  if (opcode == amBeginEdit || opcode == amEndEdit || opcode == amAutomate) ++gHostEdits;
-  return opcode == amVersion ? 2400 : 0;
+  if (Opcode == amBeginEdit || Opcode == amEndEdit || Opcode == amAutomate) ++gHostEdits;
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 struct TPluginUnderTest {

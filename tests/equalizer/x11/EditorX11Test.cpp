@@ -38,25 +38,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t opcode, std::int32_t, TVstIntPtr, void*, float) {
-  return opcode == amVersion ? 2400 : 0;
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t, TVstIntPtr, void*, float) {
+  return Opcode == amVersion ? 2400 : 0;
 }
 
 // kiv-host edit as a child process, its output collected.
 class THostProcess {
  public:
-  THostProcess(const std::string& display, std::vector<std::string> arguments) {
+  THostProcess(const std::string& Display, std::vector<std::string> Arguments) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    arguments.insert(arguments.begin(), {KIV_HOST_TOOL, "edit", KIV_PLUGIN});
+    Arguments.insert(Arguments.begin(), {KIV_HOST_TOOL, "edit", KIV_PLUGIN});
     std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
+    for (auto& a : Arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"DISPLAY=" + display};
+    std::vector<std::string> env = {"DISPLAY=" + Display};
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -85,9 +85,9 @@ class THostProcess {
     FSeen = FText.size();
   }
   // Reads until Text appears after what was seen before; false on timeout.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (FText.find(text, FSeen) == std::string::npos) {
+  bool WaitFor(const std::string& Text, std::chrono::milliseconds Timeout = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + Timeout;
+    while (FText.find(Text, FSeen) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd fd{FOutput, POLLIN, 0};
@@ -97,7 +97,7 @@ class THostProcess {
       if (got <= 0) return false;
       FText.append(buffer, static_cast<std::size_t>(got));
     }
-    FSeen = FText.find(text, FSeen) + text.size();
+    FSeen = FText.find(Text, FSeen) + Text.size();
     return true;
   }
   int Wait() {
@@ -108,9 +108,9 @@ class THostProcess {
   }
   const std::string& Text() const { return FText; }
   // The value of the last line that starts with Prefix; NaN when none.
-  double LastValue(const std::string& prefix) const {
-    const std::size_t at = FText.rfind(prefix);
-    return at == std::string::npos ? std::nan("") : std::atof(FText.c_str() + at + prefix.size());
+  double LastValue(const std::string& Prefix) const {
+    const std::size_t at = FText.rfind(Prefix);
+    return at == std::string::npos ? std::nan("") : std::atof(FText.c_str() + at + Prefix.size());
   }
 
  private:
@@ -132,44 +132,44 @@ class EqEditorX11 : public ::testing::Test {
     if (User) XCloseDisplay(User);
   }
 
-  std::vector<Window> Children(Window w) { return test::ChildWindows(User, w); }
+  std::vector<Window> Children(Window W) { return test::ChildWindows(User, W); }
   // The mapped top-level window of Width x Height, or 0.
-  Window TopLevel(int width, int height, bool overrideRedirect = false) {
+  Window TopLevel(int Width, int Height, bool OverrideRedirect = false) {
     for (Window w : Children(DefaultRootWindow(User))) {
       XWindowAttributes a{};
-      if (XGetWindowAttributes(User, w, &a) && a.map_state == XIsViewable && (width == 0 || a.width == width) &&
-          (height == 0 || a.height == height) && (a.override_redirect != 0) == overrideRedirect)
+      if (XGetWindowAttributes(User, w, &a) && a.map_state == XIsViewable && (Width == 0 || a.width == Width) &&
+          (Height == 0 || a.height == Height) && (a.override_redirect != 0) == OverrideRedirect)
         return w;
     }
     return 0;
   }
   // What the screen shows of Window's rectangle.
-  std::vector<unsigned long> Pixels(Window window, int x, int y, int w, int h) {
+  std::vector<unsigned long> Pixels(Window AWindow, int X, int Y, int W, int H) {
     std::vector<unsigned long> pixels;
     XImage* image =
-        XGetImage(User, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        XGetImage(User, AWindow, X, Y, static_cast<unsigned>(W), static_cast<unsigned>(H), AllPlanes, ZPixmap);
     if (!image) return pixels;
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) pixels.push_back(XGetPixel(image, i, j));
+    for (int j = 0; j < H; ++j)
+      for (int i = 0; i < W; ++i) pixels.push_back(XGetPixel(image, i, j));
     XDestroyImage(image);
     return pixels;
   }
-  void Move(int x, int y) {
-    XTestFakeMotionEvent(User, -1, x, y, CurrentTime);
+  void Move(int X, int Y) {
+    XTestFakeMotionEvent(User, -1, X, Y, CurrentTime);
     XSync(User, False);
     std::this_thread::sleep_for(60ms);
   }
-  void Button(unsigned number, bool press) {
-    XTestFakeButtonEvent(User, number, press, CurrentTime);
+  void Button(unsigned Number, bool Press) {
+    XTestFakeButtonEvent(User, Number, Press, CurrentTime);
     XSync(User, False);
     std::this_thread::sleep_for(60ms);
   }
-  void Click(unsigned number) {
-    Button(number, true);
-    Button(number, false);
+  void Click(unsigned Number) {
+    Button(Number, true);
+    Button(Number, false);
   }
-  void Key(KeySym sym, bool press) {
-    XTestFakeKeyEvent(User, XKeysymToKeycode(User, sym), press, CurrentTime);
+  void Key(KeySym Sym, bool Press) {
+    XTestFakeKeyEvent(User, XKeysymToKeycode(User, Sym), Press, CurrentTime);
     XSync(User, False);
     std::this_thread::sleep_for(60ms);
   }
@@ -180,9 +180,9 @@ class EqEditorX11 : public ::testing::Test {
 
 // Empty when every "begin edit N" of the host's log has its "end edit N",
 // none nests and every "automate N" lies inside its gesture; else the fault.
-std::string Unbracketed(const std::string& log) {
+std::string Unbracketed(const std::string& Log) {
   std::map<int, bool> open;
-  std::istringstream lines(log);
+  std::istringstream lines(Log);
   for (std::string line; std::getline(lines, line);) {
     int index = -1;
     if (std::sscanf(line.c_str(), "begin edit %d", &index) == 1) {
@@ -310,7 +310,7 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   XWindowAttributes menuSize{};
   XGetWindowAttributes(User, menu, &menuSize);
   XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
-  Move(mx + 20, my + menuSize.height / 2);  // the second of three items
+  Move(mx + 20, my + menuSize.height * 9 / 14);  // the fifth of seven items
   Click(1);
   bool doubled = false;
   for (int i = 0; i < 60 && !doubled; ++i, std::this_thread::sleep_for(50ms))

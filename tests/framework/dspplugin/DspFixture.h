@@ -14,7 +14,7 @@ namespace kiv::test {
 // Channels of samples with the pointer arrays a host passes.
 template <typename T>
 struct TAudio {
-  TAudio(int channels, int frames, T value = T(0)) : Data(channels, std::vector<T>(frames, value)) {
+  TAudio(int Channels, int Frames, T Value = T(0)) : Data(Channels, std::vector<T>(Frames, Value)) {
     for (auto& channel : Data) Pointers.push_back(channel.data());
   }
   T** Ptr() { return Pointers.data(); }
@@ -24,10 +24,10 @@ struct TAudio {
 
 // 1, 2, 3, ... on channel 0 and 101, 102, ... on channel 1.
 template <typename T>
-TAudio<T> Ramp(int channels, int frames) {
-  TAudio<T> audio(channels, frames);
-  for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < frames; ++i) audio.Data[c][i] = T(100 * c + i + 1);
+TAudio<T> Ramp(int Channels, int Frames) {
+  TAudio<T> audio(Channels, Frames);
+  for (int c = 0; c < Channels; ++c)
+    for (int i = 0; i < Frames; ++i) audio.Data[c][i] = T(100 * c + i + 1);
   return audio;
 }
 
@@ -45,18 +45,18 @@ class DspFixture : public ::testing::Test {
     if (Effect) Dispatch(effClose);
   }
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
   }
-  void Process(TAudio<float>& in, TAudio<float>& out, int frames) {
-    Effect->Process(Effect, in.Ptr(), out.Ptr(), frames);
+  void Process(TAudio<float>& In, TAudio<float>& Out, int Frames) {
+    Effect->Process(Effect, In.Ptr(), Out.Ptr(), Frames);
   }
-  void Process32(TAudio<float>& in, TAudio<float>& out, int frames) {
-    Effect->Process32Replacing(Effect, in.Ptr(), out.Ptr(), frames);
+  void Process32(TAudio<float>& In, TAudio<float>& Out, int Frames) {
+    Effect->Process32Replacing(Effect, In.Ptr(), Out.Ptr(), Frames);
   }
-  void Process64(TAudio<double>& in, TAudio<double>& out, int frames) {
-    Effect->Process64Replacing(Effect, in.Ptr(), out.Ptr(), frames);
+  void Process64(TAudio<double>& In, TAudio<double>& Out, int Frames) {
+    Effect->Process64Replacing(Effect, In.Ptr(), Out.Ptr(), Frames);
   }
 
   TTestHost Host;

@@ -7,10 +7,10 @@ namespace {
 
 using EditorHosting = DspFixture;
 
-void* Window(std::uintptr_t id) { return reinterpret_cast<void*>(id); }
+void* Window(std::uintptr_t Id) { return reinterpret_cast<void*>(Id); }
 
-THeadlessEditorForm* Form(TDspTestModule* module) {
-  return dynamic_cast<THeadlessEditorForm*>(module->GetEditorForm());
+THeadlessEditorForm* Form(TDspTestModule* Module) {
+  return dynamic_cast<THeadlessEditorForm*>(Module->GetEditorForm());
 }
 
 TEST_F(EditorHosting, RectangleBeforeAndAfterOpening) {
@@ -47,7 +47,7 @@ TEST_F(EditorHosting, OpeningTwiceKeepsOneWindowAndClosingFreesIt) {
   EXPECT_EQ(Module->GetEditorForm(), nullptr);
   EXPECT_EQ(THeadlessEditorForm::LiveCount(), 0);
   // A form kept by the close handler is freed with the module.
-  Module->OnEditClose = [](TCustomVSTModule*, bool& destroy) { destroy = false; };
+  Module->OnEditClose = [](TCustomVSTModule*, bool& Destroy) { Destroy = false; };
   Dispatch(effEditOpen, 0, 0, Window(3));
   Dispatch(effEditClose);
   EXPECT_NE(Module->GetEditorForm(), nullptr);
@@ -76,7 +76,7 @@ TEST_F(EditorHosting, KeysReachTheActiveControl) {
   THeadlessEditorForm* form = Form(Module);
   form->Log.clear();
   TVstKeyCode seen{};
-  Module->OnEditorKeyDown = [&](TCustomVSTModule*, TVstKeyCode& key) { seen = key; };
+  Module->OnEditorKeyDown = [&](TCustomVSTModule*, TVstKeyCode& Key) { seen = Key; };
   EXPECT_EQ(Dispatch(effEditKeyDown, 97, 0, nullptr, 2.0f), 1);  // OnCheckKey takes 'a'
   EXPECT_EQ(form->Log, (THeadlessFormLog{{"message", kmSysKeyDown, 97, 0x2000}, {"message", kmChar, 97, 0}}));
   EXPECT_EQ(seen.Character, 97);

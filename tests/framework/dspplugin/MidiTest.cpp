@@ -20,11 +20,11 @@ class Midi : public DspFixture {
  protected:
   void SetUp() override {
     DspFixture::SetUp();
-    Host.Answer = [this](const THostCall& call) -> TVstIntPtr {
-      if (call.Opcode == amVersion) return 2400;
-      if (call.Opcode != amProcessEvents) return 0;
+    Host.Answer = [this](const THostCall& Call) -> TVstIntPtr {
+      if (Call.Opcode == amVersion) return 2400;
+      if (Call.Opcode != amProcessEvents) return 0;
       ++Sent.Lists;
-      const auto& list = *static_cast<const TVstEvents*>(call.Ptr);
+      const auto& list = *static_cast<const TVstEvents*>(Call.Ptr);
       for (int i = 0; i < list.NumEvents; ++i) {
         const TVstEvent* e = list.Events[i];
         if (e->EventType == etSysEx) {
@@ -48,30 +48,30 @@ class Midi : public DspFixture {
   TSent Sent;
 };
 
-TVstMidiEvent MidiEvent(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, std::int32_t delta) {
+TVstMidiEvent MidiEvent(std::uint8_t Status, std::uint8_t D1, std::uint8_t D2, std::int32_t Delta) {
   TVstMidiEvent e{};
   e.EventType = etMidi;
   e.ByteSize = 24;
-  e.DeltaFrames = delta;
-  e.MidiData[0] = status;
-  e.MidiData[1] = d1;
-  e.MidiData[2] = d2;
+  e.DeltaFrames = Delta;
+  e.MidiData[0] = Status;
+  e.MidiData[1] = D1;
+  e.MidiData[2] = D2;
   return e;
 }
 
-TVstMidiSysExEvent SysExEvent(char* dump, std::int32_t bytes) {
+TVstMidiSysExEvent SysExEvent(char* Dump, std::int32_t Bytes) {
   TVstMidiSysExEvent e{};
   e.EventType = etSysEx;
   e.ByteSize = sizeof(e) - 8;
-  e.DumpBytes = bytes;
-  e.SysExDump = dump;
+  e.DumpBytes = Bytes;
+  e.SysExDump = Dump;
   return e;
 }
 
 struct THostList {
-  explicit THostList(std::vector<void*> events) : Events(std::make_unique<TVstEvents>()) {
-    Events->NumEvents = static_cast<std::int32_t>(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) Events->Events[i] = static_cast<TVstEvent*>(events[i]);
+  explicit THostList(std::vector<void*> AEvents) : Events(std::make_unique<TVstEvents>()) {
+    Events->NumEvents = static_cast<std::int32_t>(AEvents.size());
+    for (std::size_t i = 0; i < AEvents.size(); ++i) Events->Events[i] = static_cast<TVstEvent*>(AEvents[i]);
   }
   TVstEvents* List() { return Events.get(); }
   std::unique_ptr<TVstEvents> Events;
@@ -79,7 +79,7 @@ struct THostList {
 
 TEST_F(Midi, EventsReachTheirHandlersAndEchoesGoOutAfterProcessing) {
   int lists = 0;
-  Module->OnProcessEvents = [&](TCustomVSTModule*, const TVstEvents& events) { lists += events.NumEvents; };
+  Module->OnProcessEvents = [&](TCustomVSTModule*, const TVstEvents& AEvents) { lists += AEvents.NumEvents; };
   TVstMidiEvent note = MidiEvent(0x90, 60, 100, 3);
   char dump[] = {'\xF0', 0x7E, 0x09, '\xF7'};
   TVstMidiSysExEvent sysEx = SysExEvent(dump, 4);

@@ -21,9 +21,9 @@ class PluginBlackBox : public ::testing::Test {
   void TearDown() override {
     if (Effect) Dispatch(effClose);
   }
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) {
-    return Effect->Dispatcher(Effect, opcode, index, value, ptr, opt);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f) {
+    return Effect->Dispatcher(Effect, Opcode, Index, Value, Ptr, Opt);
   }
   std::string EditorLog() {
     char text[4096];
@@ -72,9 +72,9 @@ TEST_F(PluginBlackBox, EveryModeThroughTheRecord) {
 
 TEST_F(PluginBlackBox, MidiEchoComesBackAfterProcessing) {
   std::vector<int> echoed;
-  Host.Answer = [&](const THostCall& call) -> TVstIntPtr {
-    if (call.Opcode == amProcessEvents) {
-      const auto& list = *static_cast<const TVstEvents*>(call.Ptr);
+  Host.Answer = [&](const THostCall& Call) -> TVstIntPtr {
+    if (Call.Opcode == amProcessEvents) {
+      const auto& list = *static_cast<const TVstEvents*>(Call.Ptr);
       for (int i = 0; i < list.NumEvents; ++i)
         echoed.push_back(reinterpret_cast<const TVstMidiEvent*>(list.Events[i])->MidiData[1]);
     }

@@ -17,16 +17,16 @@ struct TModeCase {
   TProcessingMode Mode;
   bool Component;
   // Expected output sample from input x and the prior output sample 7, per entry.
-  std::function<double(double x)> Accumulating, Replacing;
+  std::function<double(double X)> Accumulating, Replacing;
 };
 
 TEST_F(ProcessingModes, EachModeRoutesAllThreeEntries) {
   const TModeCase cases[] = {
-      {"normal", pmNormal, false, [](double x) { return 7 + 2 * x; }, [](double x) { return 2 * x; }},
-      {"copy", pmCopy, false, [](double x) { return x; }, [](double x) { return x; }},
+      {"normal", pmNormal, false, [](double X) { return 7 + 2 * X; }, [](double X) { return 2 * X; }},
+      {"copy", pmCopy, false, [](double X) { return X; }, [](double X) { return X; }},
       {"mute", pmMute, false, [](double) { return 0.0; }, [](double) { return 0.0; }},
-      {"queue", pmDspQueue, false, [](double x) { return x; }, [](double x) { return x; }},
-      {"queue+item", pmDspQueue, true, [](double x) { return 3 * x; }, [](double x) { return 3 * x; }},
+      {"queue", pmDspQueue, false, [](double X) { return X; }, [](double X) { return X; }},
+      {"queue+item", pmDspQueue, true, [](double X) { return 3 * X; }, [](double X) { return 3 * X; }},
       {"block, no handlers", pmBlockSave, false, [](double) { return 7.0; }, [](double) { return 7.0; }},
   };
   for (const TModeCase& c : cases) {
@@ -83,19 +83,19 @@ TEST_F(ProcessingModes, QueueWithMoreOutputsThanInputsStartsThemSilent) {
 // samples and the output is its output 4 samples late.
 TEST_F(ProcessingModes, BlockModeCutsHostBlocksAndDelaysByOneBlock) {
   int calls32 = 0, calls64 = 0;
-  Module->SetOnProcess32Replacing([&](TKivArrayOfSingleDynArray in, TKivArrayOfSingleDynArray out, std::int32_t n) {
-    EXPECT_EQ(n, 4);
+  Module->SetOnProcess32Replacing([&](TKivArrayOfSingleDynArray In, TKivArrayOfSingleDynArray Out, std::int32_t N) {
+    EXPECT_EQ(N, 4);
     ++calls32;
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < n; ++i) out[c][i] = -in[c][i];
+      for (int i = 0; i < N; ++i) Out[c][i] = -In[c][i];
   });
   Module->SetProcessingMode(pmBlockSave);
   Module->SetBlockModeSize(4);
   // Set after the mode: the new handler is wrapped too.
-  Module->SetOnProcess64Replacing([&](TKivArrayOfDoubleDynArray in, TKivArrayOfDoubleDynArray out, std::int32_t n) {
+  Module->SetOnProcess64Replacing([&](TKivArrayOfDoubleDynArray In, TKivArrayOfDoubleDynArray Out, std::int32_t N) {
     ++calls64;
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < n; ++i) out[c][i] = in[c][i] * 10;
+      for (int i = 0; i < N; ++i) Out[c][i] = In[c][i] * 10;
   });
   EXPECT_EQ(Effect->InitialDelay, 4);
   auto in = Ramp<float>(2, 24);
@@ -196,9 +196,9 @@ TEST_F(ProcessingModes, ComponentsFollowTheModule) {
   EXPECT_EQ(rateSeen, 96000.0);
   // Channel changes reach them after the host was told.
   int ioCallsSeen = -1;
-  Host.Answer = [&](const THostCall& call) -> TVstIntPtr {
-    if (call.Opcode == amIOChanged) ioCallsSeen = a.GetChannels();
-    return call.Opcode == amVersion ? 2400 : 0;
+  Host.Answer = [&](const THostCall& Call) -> TVstIntPtr {
+    if (Call.Opcode == amIOChanged) ioCallsSeen = a.GetChannels();
+    return Call.Opcode == amVersion ? 2400 : 0;
   };
   Module->SetNumOutputs(6);
   EXPECT_EQ(ioCallsSeen, 2);

@@ -69,16 +69,16 @@ TTestModule::TTestModule() {
 
 void TTestModule::ModuleOpen(TCustomVSTModule*) {
   SetOnProcessReplacing(
-      [this](TKivArrayOfSingleDynArray inputs, TKivArrayOfSingleDynArray outputs, std::int32_t frames) {
+      [this](TKivArrayOfSingleDynArray Inputs, TKivArrayOfSingleDynArray Outputs, std::int32_t Frames) {
         std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
         for (std::int32_t c = 0; c < channels; ++c)
-          for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
+          for (std::int32_t i = 0; i < Frames; ++i) Outputs[c][i] = Inputs[c][i] * FGain;
       });
   SetOnProcessDoubleReplacing(
-      [this](TKivArrayOfDoubleDynArray inputs, TKivArrayOfDoubleDynArray outputs, std::int32_t frames) {
+      [this](TKivArrayOfDoubleDynArray Inputs, TKivArrayOfDoubleDynArray Outputs, std::int32_t Frames) {
         std::int32_t channels = std::min(GetNumInputs(), GetNumOutputs());
         for (std::int32_t c = 0; c < channels; ++c)
-          for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * FGain;
+          for (std::int32_t i = 0; i < Frames; ++i) Outputs[c][i] = Inputs[c][i] * FGain;
       });
 }
 

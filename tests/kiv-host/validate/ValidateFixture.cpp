@@ -74,20 +74,20 @@ int CountLoad() {
 }
 #endif
 
-TFixture* Self(PVSTEffect effect) { return effect ? static_cast<TFixture*>(effect->User) : nullptr; }
+TFixture* Self(PVSTEffect Effect) { return Effect ? static_cast<TFixture*>(Effect->User) : nullptr; }
 
-std::atomic<float>& Value(TFixture& self, int index) { return self.State->Values[self.Program][index]; }
+std::atomic<float>& Value(TFixture& Self, int Index) { return Self.State->Values[Self.Program][Index]; }
 
-void CopyText(void* ptr, const char* text, std::size_t capacity) {
-  if (ptr) std::snprintf(static_cast<char*>(ptr), capacity, "%s", text);
+void CopyText(void* Ptr, const char* Text, std::size_t Capacity) {
+  if (Ptr) std::snprintf(static_cast<char*>(Ptr), Capacity, "%s", Text);
 }
 
-void Display(TFixture& self, int index, void* ptr) {
+void Display(TFixture& Self, int Index, void* Ptr) {
   char text[16] = "";
-  if (index == 0) std::snprintf(text, sizeof text, "%.3f", 2.0f * Value(self, 0));
-  if (index == 1) std::snprintf(text, sizeof text, "%.0f", 100.0f * Value(self, 1));
-  if (index == 2) std::snprintf(text, sizeof text, "%s", Value(self, 2) >= 0.5f ? "On" : "Off");
-  CopyText(ptr, text, kVstMaxParamStrLen);
+  if (Index == 0) std::snprintf(text, sizeof text, "%.3f", 2.0f * Value(Self, 0));
+  if (Index == 1) std::snprintf(text, sizeof text, "%.0f", 100.0f * Value(Self, 1));
+  if (Index == 2) std::snprintf(text, sizeof text, "%s", Value(Self, 2) >= 0.5f ? "On" : "Off");
+  CopyText(Ptr, text, kVstMaxParamStrLen);
 }
 
 #if KIV_VALIDATE_FAULT == FAULT_DENORMAL
@@ -98,22 +98,22 @@ void DenormalPenalty() {
 #endif
 
 template <typename T>
-void Process(PVSTEffect effect, T** inputs, T** outputs, int32_t frames, bool accumulate) {
-  TFixture* self = Self(effect);
+void Process(PVSTEffect Effect, T** Inputs, T** Outputs, int32_t Frames, bool Accumulate) {
+  TFixture* self = Self(Effect);
   if (!self) return;
-  int32_t count = frames;
+  int32_t count = Frames;
 #if KIV_VALIDATE_FAULT == FAULT_SHORT_BLOCK
-  count = std::min(frames, self->BlockSize);
+  count = std::min(Frames, self->BlockSize);
 #endif
 #if KIV_VALIDATE_FAULT == FAULT_ALLOCATES
-  std::vector<T> scratch(static_cast<std::size_t>(frames));
+  std::vector<T> scratch(static_cast<std::size_t>(Frames));
   (void)scratch;
 #endif
   const bool bypass = Value(*self, 2) >= 0.5f;
   for (int32_t i = 0; i < count; ++i) {
     const float gain = bypass ? 1.0f : 2.0f * Value(*self, 0).load(std::memory_order_relaxed);
     for (int c = 0; c < 2; ++c) {
-      T sample = inputs[c][i];
+      T sample = Inputs[c][i];
 #if KIV_VALIDATE_FAULT == FAULT_LATENCY
       const T delayed = self->Delay[c][self->DelayAt];
       self->Delay[c][self->DelayAt] = static_cast<float>(sample);
@@ -133,39 +133,39 @@ void Process(PVSTEffect effect, T** inputs, T** outputs, int32_t frames, bool ac
       sample += tail;
 #endif
       const T result = sample * gain;
-      outputs[c][i] = accumulate ? outputs[c][i] + result : result;
+      Outputs[c][i] = Accumulate ? Outputs[c][i] + result : result;
     }
 #if KIV_VALIDATE_FAULT == FAULT_LATENCY
     self->DelayAt = (self->DelayAt + 1) % kDelay;
 #endif
   }
 #if KIV_VALIDATE_FAULT == FAULT_OVERRUN
-  outputs[0][frames] = 0;
+  Outputs[0][Frames] = 0;
 #endif
 }
 
-void KIV_VSTCALL Process32(PVSTEffect e, float** in, float** out, int32_t n) { Process<float>(e, in, out, n, false); }
-void KIV_VSTCALL Process64(PVSTEffect e, double** in, double** out, int32_t n) {
-  Process<double>(e, in, out, n, false);
+void KIV_VSTCALL Process32(PVSTEffect E, float** In, float** Out, int32_t N) { Process<float>(E, In, Out, N, false); }
+void KIV_VSTCALL Process64(PVSTEffect E, double** In, double** Out, int32_t N) {
+  Process<double>(E, In, Out, N, false);
 }
-void KIV_VSTCALL Accumulate(PVSTEffect e, float** in, float** out, int32_t n) { Process<float>(e, in, out, n, true); }
+void KIV_VSTCALL Accumulate(PVSTEffect E, float** In, float** Out, int32_t N) { Process<float>(E, In, Out, N, true); }
 
-void KIV_VSTCALL SetParameter(PVSTEffect effect, int32_t index, float value) {
-  TFixture* self = Self(effect);
-  if (!self || index < 0 || index >= kParams) return;
+void KIV_VSTCALL SetParameter(PVSTEffect Effect, int32_t Index, float AValue) {
+  TFixture* self = Self(Effect);
+  if (!self || Index < 0 || Index >= kParams) return;
 #if KIV_VALIDATE_FAULT == FAULT_TORN_WRITE
   // Computes the new value in place, visible to the audio thread half done.
-  Value(*self, index) = NAN;
+  Value(*self, Index) = NAN;
   std::atomic<int> work{0};
   for (int i = 0; i < 20000; ++i) work.fetch_add(1, std::memory_order_relaxed);
 #endif
-  Value(*self, index) = std::fmin(std::fmax(value, 0.0f), 1.0f);
+  Value(*self, Index) = std::fmin(std::fmax(AValue, 0.0f), 1.0f);
 }
 
-float KIV_VSTCALL GetParameter(PVSTEffect effect, int32_t index) {
-  TFixture* self = Self(effect);
-  if (!self || index < 0 || index >= kParams) return 0.0f;
-  const float value = Value(*self, index);
+float KIV_VSTCALL GetParameter(PVSTEffect Effect, int32_t Index) {
+  TFixture* self = Self(Effect);
+  if (!self || Index < 0 || Index >= kParams) return 0.0f;
+  const float value = Value(*self, Index);
 #if KIV_VALIDATE_FAULT == FAULT_READ_BACK
   return value * value;
 #else
@@ -173,12 +173,12 @@ float KIV_VSTCALL GetParameter(PVSTEffect effect, int32_t index) {
 #endif
 }
 
-TVstIntPtr Properties(int32_t index, void* ptr) {
-  if (index < 0 || index >= kParams || !ptr) return 0;
-  auto* p = static_cast<TVstParameterPropertiesRecord*>(ptr);
-  std::snprintf(p->Caption, sizeof p->Caption, "%s", kNames[index]);
-  std::snprintf(p->ShortLabel, sizeof p->ShortLabel, "%s", kNames[index]);
-  if (index == 2) {
+TVstIntPtr Properties(int32_t Index, void* Ptr) {
+  if (Index < 0 || Index >= kParams || !Ptr) return 0;
+  auto* p = static_cast<TVstParameterPropertiesRecord*>(Ptr);
+  std::snprintf(p->Caption, sizeof p->Caption, "%s", kNames[Index]);
+  std::snprintf(p->ShortLabel, sizeof p->ShortLabel, "%s", kNames[Index]);
+  if (Index == 2) {
     p->Flags = static_cast<int32_t>(KIV_VST_BIT(ppfParameterIsSwitch));
     return 1;
   }
@@ -190,28 +190,28 @@ TVstIntPtr Properties(int32_t index, void* ptr) {
 }
 
 // Chunks: the values of one program, or of all programs and the current one.
-TVstIntPtr GetChunk(TFixture& self, int32_t kind, void* ptr) {
-  if (!ptr) return 0;
-  const int first = kind == 0 ? 0 : self.Program, last = kind == 0 ? kPrograms : self.Program + 1;
-  self.Chunk.clear();
+TVstIntPtr GetChunk(TFixture& Self, int32_t Kind, void* Ptr) {
+  if (!Ptr) return 0;
+  const int first = Kind == 0 ? 0 : Self.Program, last = Kind == 0 ? kPrograms : Self.Program + 1;
+  Self.Chunk.clear();
   for (int p = first; p < last; ++p)
     for (int i = 0; i < kParams; ++i) {
-      const float v = self.State->Values[p][i];
+      const float v = Self.State->Values[p][i];
       const char* bytes = reinterpret_cast<const char*>(&v);
-      self.Chunk.insert(self.Chunk.end(), bytes, bytes + sizeof v);
+      Self.Chunk.insert(Self.Chunk.end(), bytes, bytes + sizeof v);
     }
-  if (kind == 0) self.Chunk.push_back(static_cast<char>(self.Program));
-  *static_cast<void**>(ptr) = self.Chunk.data();
-  return static_cast<TVstIntPtr>(self.Chunk.size());
+  if (Kind == 0) Self.Chunk.push_back(static_cast<char>(Self.Program));
+  *static_cast<void**>(Ptr) = Self.Chunk.data();
+  return static_cast<TVstIntPtr>(Self.Chunk.size());
 }
 
-TVstIntPtr SetChunk(TFixture& self, int32_t kind, TVstIntPtr bytes, const void* ptr) {
-  const int programs = kind == 0 ? kPrograms : 1;
-  const auto expected = static_cast<TVstIntPtr>(programs * kParams * sizeof(float) + (kind == 0 ? 1 : 0));
-  if (!ptr || bytes != expected) return 0;
-  const auto* data = static_cast<const char*>(ptr);
-  const int first = kind == 0 ? 0 : self.Program;
-  if (kind == 0) self.Program = data[bytes - 1] >= 0 && data[bytes - 1] < kPrograms ? data[bytes - 1] : 0;
+TVstIntPtr SetChunk(TFixture& Self, int32_t Kind, TVstIntPtr Bytes, const void* Ptr) {
+  const int programs = Kind == 0 ? kPrograms : 1;
+  const auto expected = static_cast<TVstIntPtr>(programs * kParams * sizeof(float) + (Kind == 0 ? 1 : 0));
+  if (!Ptr || Bytes != expected) return 0;
+  const auto* data = static_cast<const char*>(Ptr);
+  const int first = Kind == 0 ? 0 : Self.Program;
+  if (Kind == 0) Self.Program = data[Bytes - 1] >= 0 && data[Bytes - 1] < kPrograms ? data[Bytes - 1] : 0;
   for (int p = 0; p < programs; ++p)
     for (int i = 0; i < kParams; ++i) {
 #if KIV_VALIDATE_FAULT == FAULT_CHUNK
@@ -219,28 +219,28 @@ TVstIntPtr SetChunk(TFixture& self, int32_t kind, TVstIntPtr bytes, const void* 
 #endif
       float v;
       std::memcpy(&v, data + (p * kParams + i) * sizeof v, sizeof v);
-      self.State->Values[first + p][i] = v;
+      Self.State->Values[first + p][i] = v;
     }
   return 1;
 }
 
-TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect effect, int32_t opcode, int32_t index, TVstIntPtr value, void* ptr,
-                                float opt) {
-  TFixture* self = Self(effect);
+TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect Effect, int32_t Opcode, int32_t Index, TVstIntPtr AValue, void* Ptr,
+                                float Opt) {
+  TFixture* self = Self(Effect);
   if (!self) return 0;
-  (void)opt;
-  const bool validIndex = index >= 0 && index < kParams;
-  switch (opcode) {
+  (void)Opt;
+  const bool validIndex = Index >= 0 && Index < kParams;
+  switch (Opcode) {
     case effClose: delete self; return 1;
     case effGetEffectName:
 #if KIV_VALIDATE_FAULT == FAULT_UNTERMINATED
-      if (ptr) std::memset(ptr, 'x', 40);
+      if (Ptr) std::memset(Ptr, 'x', 40);
 #else
-      CopyText(ptr, "Validate Fixture", kVstMaxEffectNameLen);
+      CopyText(Ptr, "Validate Fixture", kVstMaxEffectNameLen);
 #endif
-      return ptr ? 1 : 0;
-    case effGetVendorString: CopyText(ptr, "Kiv Tests", kVstMaxVendorStrLen); return ptr ? 1 : 0;
-    case effGetProductString: CopyText(ptr, "Validate Fixture", kVstMaxProductStrLen); return ptr ? 1 : 0;
+      return Ptr ? 1 : 0;
+    case effGetVendorString: CopyText(Ptr, "Kiv Tests", kVstMaxVendorStrLen); return Ptr ? 1 : 0;
+    case effGetProductString: CopyText(Ptr, "Validate Fixture", kVstMaxProductStrLen); return Ptr ? 1 : 0;
     case effGetVendorVersion: return 1;
     case effGetTailSize:
 #if KIV_VALIDATE_FAULT == FAULT_HANG
@@ -251,53 +251,53 @@ TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect effect, int32_t opcode, int32_t index
     case effGetPlugCategory: return vpcEffect;
     case effGetParamName:
 #if KIV_VALIDATE_FAULT == FAULT_NULL_PTR
-      std::strcpy(static_cast<char*>(ptr), validIndex ? kNames[index] : "");
+      std::strcpy(static_cast<char*>(Ptr), validIndex ? kNames[Index] : "");
 #else
-      CopyText(ptr, validIndex ? kNames[index] : "", kVstMaxParamStrLen);
+      CopyText(Ptr, validIndex ? kNames[Index] : "", kVstMaxParamStrLen);
 #endif
       return 0;
-    case effGetParamLabel: CopyText(ptr, index == 0 ? "x" : index == 1 ? "%" : "", kVstMaxParamStrLen); return 0;
+    case effGetParamLabel: CopyText(Ptr, Index == 0 ? "x" : Index == 1 ? "%" : "", kVstMaxParamStrLen); return 0;
     case effGetParamDisplay:
       if (validIndex)
-        Display(*self, index, ptr);
+        Display(*self, Index, Ptr);
       else
-        CopyText(ptr, "", kVstMaxParamStrLen);
+        CopyText(Ptr, "", kVstMaxParamStrLen);
       return 0;
     case effString2Parameter:
-      if (!validIndex || index == 2 || !ptr) return 0;
-      Value(*self, index) = std::fmin(
-          std::fmax(static_cast<float>(std::atof(static_cast<const char*>(ptr)) / (index == 0 ? 2.0 : 100.0)), 0.0f),
+      if (!validIndex || Index == 2 || !Ptr) return 0;
+      Value(*self, Index) = std::fmin(
+          std::fmax(static_cast<float>(std::atof(static_cast<const char*>(Ptr)) / (Index == 0 ? 2.0 : 100.0)), 0.0f),
           1.0f);
       return 1;
     case effCanBeAutomated: return validIndex ? 1 : 0;
-    case effGetParameterProperties: return Properties(index, ptr);
+    case effGetParameterProperties: return Properties(Index, Ptr);
     case effSetProgram:
-      if (value >= 0 && value < kPrograms) self->Program = static_cast<int>(value);
+      if (AValue >= 0 && AValue < kPrograms) self->Program = static_cast<int>(AValue);
       return 0;
     case effGetProgram: return self->Program;
     case effSetProgramName:
-      if (ptr) CopyText(self->ProgramNames[self->Program], static_cast<const char*>(ptr), kVstMaxProgNameLen);
+      if (Ptr) CopyText(self->ProgramNames[self->Program], static_cast<const char*>(Ptr), kVstMaxProgNameLen);
       return 0;
-    case effGetProgramName: CopyText(ptr, self->ProgramNames[self->Program], kVstMaxProgNameLen); return 0;
+    case effGetProgramName: CopyText(Ptr, self->ProgramNames[self->Program], kVstMaxProgNameLen); return 0;
     case effGetProgramNameIndexed:
-      if (index < 0 || index >= kPrograms || !ptr) return 0;
-      CopyText(ptr, self->ProgramNames[index], kVstMaxProgNameLen);
+      if (Index < 0 || Index >= kPrograms || !Ptr) return 0;
+      CopyText(Ptr, self->ProgramNames[Index], kVstMaxProgNameLen);
       return 1;
-    case effGetChunk: return GetChunk(*self, index, ptr);
-    case effSetChunk: return SetChunk(*self, index, value, ptr);
-    case effSetBlockSize: self->BlockSize = static_cast<int>(value); return 0;
+    case effGetChunk: return GetChunk(*self, Index, Ptr);
+    case effSetChunk: return SetChunk(*self, Index, AValue, Ptr);
+    case effSetBlockSize: self->BlockSize = static_cast<int>(AValue); return 0;
     case effMainsChanged:
       std::memset(self->Decay, 0, sizeof self->Decay);
       std::memset(self->Delay, 0, sizeof self->Delay);
       return 0;
     case effEditGetRect:
-      if (!ptr) return 0;
+      if (!Ptr) return 0;
 #if KIV_VALIDATE_FAULT == FAULT_EDITOR_RECT
       if (self->EditorOpen) self->Rect = ERect{0, 0, 0, 0};
 #endif
-      *static_cast<ERect**>(ptr) = &self->Rect;
+      *static_cast<ERect**>(Ptr) = &self->Rect;
       return 1;
-    case effEditOpen: self->EditorOpen = ptr != nullptr; return self->EditorOpen ? 1 : 0;
+    case effEditOpen: self->EditorOpen = Ptr != nullptr; return self->EditorOpen ? 1 : 0;
     case effEditClose: self->EditorOpen = false; return 1;
 #if KIV_VALIDATE_FAULT == FAULT_UNBRACKETED
     case effEditIdle:
@@ -305,8 +305,8 @@ TVstIntPtr KIV_VSTCALL Dispatch(PVSTEffect effect, int32_t opcode, int32_t index
       return 0;
 #endif
     case effCanDo: {
-      if (!ptr) return 0;
-      const char* text = static_cast<const char*>(ptr);
+      if (!Ptr) return 0;
+      const char* text = static_cast<const char*>(Ptr);
       if (std::strcmp(text, "2in2out") == 0 || std::strcmp(text, "plugAsChannelInsert") == 0) return 1;
       return std::strcmp(text, "1in1out") == 0 ? -1 : 0;
     }

@@ -14,15 +14,15 @@ namespace {
 using kiv::test::gAllocations;
 using kiv::test::TCounted;
 
-void Run(const kiv::TLv2Variant& variant) {
-  kiv::TSorvelLv2Instance instance(variant, 48000.0);
+void Run(const kiv::TLv2Variant& Variant) {
+  kiv::TSorvelLv2Instance instance(Variant, 48000.0);
   std::vector<float> controls(kiv::kEqParameterCount), outputs(3);
   std::vector<std::vector<float>> in(2, std::vector<float>(5000, 0.25f)), out(2, std::vector<float>(5000));
   for (std::uint32_t i = 0; i < kiv::kEqParameterCount; ++i) instance.Connect(i, &controls[i]);
   for (std::uint32_t i = 0; i < 3; ++i) instance.Connect(kiv::kLv2LatencyPort + i, &outputs[i]);
-  for (int c = 0; c < variant.Channels; ++c) {
+  for (int c = 0; c < Variant.Channels; ++c) {
     instance.Connect(kiv::Lv2AudioInputPort(c), in[static_cast<std::size_t>(c)].data());
-    instance.Connect(kiv::Lv2AudioOutputPort(variant.Channels, c), out[static_cast<std::size_t>(c)].data());
+    instance.Connect(kiv::Lv2AudioOutputPort(Variant.Channels, c), out[static_cast<std::size_t>(c)].data());
   }
   const std::vector<std::uint8_t> image = instance.SaveState();
   const std::uint32_t frames[] = {1, 64, 1024, 1025, 5000, 333};

@@ -14,9 +14,9 @@ namespace {
 // Larger images are only read, not drawn, to keep each run short.
 constexpr std::int64_t kMaxDrawnPixels = std::int64_t{1} << 22;
 
-void LoadIntoMap(const std::uint8_t* data, std::size_t size) {
+void LoadIntoMap(const std::uint8_t* Data, std::size_t Size) {
   try {
-    kiv::TBytesStream stream(std::span<const std::uint8_t>(data, size));
+    kiv::TBytesStream stream(std::span<const std::uint8_t>(Data, Size));
     kiv::TGuiPixelMapMemory map;
     map.LoadFromStream(stream);
   } catch (const kiv::Exception&) {
@@ -25,12 +25,12 @@ void LoadIntoMap(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   kiv::RegisterPngFileFormat();
-  LoadIntoMap(data, size);
+  LoadIntoMap(Data, Size);
   try {
     kiv::TPortableNetworkGraphicPixel32 png;
-    png.LoadFromMemory(data, size);
+    png.LoadFromMemory(Data, Size);
     const std::int64_t width = png.GetWidth(), height = png.GetHeight();
     if (width <= 0 || height <= 0 || width * height > kMaxDrawnPixels) return 0;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));

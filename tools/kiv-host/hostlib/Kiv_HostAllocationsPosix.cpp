@@ -84,47 +84,47 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 // (Clang would otherwise hide malloc, the one it knows as a builtin).
 #pragma GCC visibility push(default)
 extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void* __libc_valloc(std::size_t size);
-void* __libc_pvalloc(std::size_t size);
+void* __libc_malloc(std::size_t Size);
+void* __libc_calloc(std::size_t Count, std::size_t Size);
+void* __libc_realloc(void* P, std::size_t Size);
+void* __libc_memalign(std::size_t Alignment, std::size_t Size);
+void* __libc_valloc(std::size_t Size);
+void* __libc_pvalloc(std::size_t Size);
 
-void* malloc(std::size_t size) noexcept {
+void* malloc(std::size_t Size) noexcept {
   Counted();
-  return __libc_malloc(size);
+  return __libc_malloc(Size);
 }
-void* calloc(std::size_t count, std::size_t size) noexcept {
+void* calloc(std::size_t Count, std::size_t Size) noexcept {
   Counted();
-  return __libc_calloc(count, size);
+  return __libc_calloc(Count, Size);
 }
-void* realloc(void* p, std::size_t size) noexcept {
+void* realloc(void* P, std::size_t Size) noexcept {
   Counted();
-  return __libc_realloc(p, size);
+  return __libc_realloc(P, Size);
 }
-void* memalign(std::size_t alignment, std::size_t size) noexcept {
+void* memalign(std::size_t Alignment, std::size_t Size) noexcept {
   Counted();
-  return __libc_memalign(alignment, size);
+  return __libc_memalign(Alignment, Size);
 }
-void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+void* aligned_alloc(std::size_t Alignment, std::size_t Size) noexcept {
   Counted();
-  return __libc_memalign(alignment, size);
+  return __libc_memalign(Alignment, Size);
 }
-void* valloc(std::size_t size) noexcept {
+void* valloc(std::size_t Size) noexcept {
   Counted();
-  return __libc_valloc(size);
+  return __libc_valloc(Size);
 }
-void* pvalloc(std::size_t size) noexcept {
+void* pvalloc(std::size_t Size) noexcept {
   Counted();
-  return __libc_pvalloc(size);
+  return __libc_pvalloc(Size);
 }
-int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept {
+int posix_memalign(void** Result, std::size_t Alignment, std::size_t Size) noexcept {
   Counted();
-  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-  void* p = __libc_memalign(alignment, size);
+  if (Alignment < sizeof(void*) || (Alignment & (Alignment - 1)) != 0) return EINVAL;
+  void* p = __libc_memalign(Alignment, Size);
   if (!p) return ENOMEM;
-  *result = p;
+  *Result = p;
   return 0;
 }
 }

@@ -19,25 +19,25 @@ inline void Counted() {
   if (tCounting) ++tCount;
 }
 
-void* __cdecl CountedMalloc(std::size_t size) {
+void* __cdecl CountedMalloc(std::size_t Size) {
   Counted();
-  return std::malloc(size);
+  return std::malloc(Size);
 }
-void* __cdecl CountedCalloc(std::size_t count, std::size_t size) {
+void* __cdecl CountedCalloc(std::size_t Count, std::size_t Size) {
   Counted();
-  return std::calloc(count, size);
+  return std::calloc(Count, Size);
 }
-void* __cdecl CountedRealloc(void* p, std::size_t size) {
+void* __cdecl CountedRealloc(void* P, std::size_t Size) {
   Counted();
-  return std::realloc(p, size);
+  return std::realloc(P, Size);
 }
-void* __cdecl CountedAlignedMalloc(std::size_t size, std::size_t alignment) {
+void* __cdecl CountedAlignedMalloc(std::size_t Size, std::size_t Alignment) {
   Counted();
-  return _aligned_malloc(size, alignment);
+  return _aligned_malloc(Size, Alignment);
 }
-void* __cdecl CountedAlignedRealloc(void* p, std::size_t size, std::size_t alignment) {
+void* __cdecl CountedAlignedRealloc(void* P, std::size_t Size, std::size_t Alignment) {
   Counted();
-  return _aligned_realloc(p, size, alignment);
+  return _aligned_realloc(P, Size, Alignment);
 }
 
 struct TReplacement {
@@ -53,9 +53,9 @@ const TReplacement kReplacements[] = {
     {"_aligned_realloc", reinterpret_cast<void*>(&CountedAlignedRealloc)},
 };
 
-void* ReplacementFor(const char* name) {
+void* ReplacementFor(const char* Name) {
   for (const TReplacement& r : kReplacements)
-    if (std::strcmp(r.Name, name) == 0) return r.Function;
+    if (std::strcmp(r.Name, Name) == 0) return r.Function;
   return nullptr;
 }
 
@@ -63,8 +63,8 @@ void* ReplacementFor(const char* name) {
 
 namespace kiv {
 
-void WatchPluginAllocations(void* module) {
-  auto* base = static_cast<BYTE*>(module);
+void WatchPluginAllocations(void* Module) {
+  auto* base = static_cast<BYTE*>(Module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];

@@ -9,11 +9,11 @@
 
 namespace kiv {
 
-std::vector<double> OctaveFrequencies(double sampleRate) {
+std::vector<double> OctaveFrequencies(double SampleRate) {
   std::vector<double> result;
   for (int k = -5; k <= 4; ++k) {
     const double f = 1000.0 * std::ldexp(1.0, k);
-    if (f < 0.45 * sampleRate) result.push_back(f);
+    if (f < 0.45 * SampleRate) result.push_back(f);
   }
   return result;
 }
@@ -21,12 +21,12 @@ std::vector<double> OctaveFrequencies(double sampleRate) {
 namespace {
 
 // One DFT bin of a windowed segment, by direct summation with a rotating phasor.
-std::complex<double> Bin(const double* x, const std::vector<double>& window, std::size_t bin) {
-  const std::size_t n = window.size();
-  const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * bin / n);
+std::complex<double> Bin(const double* X, const std::vector<double>& Window, std::size_t Bin) {
+  const std::size_t n = Window.size();
+  const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * Bin / n);
   std::complex<double> phasor = 1.0, sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    sum += x[i] * window[i] * phasor;
+    sum += X[i] * Window[i] * phasor;
     phasor *= step;
     if ((i & 1023) == 1023) phasor /= std::abs(phasor);  // keep the phasor on the unit circle
   }
@@ -35,26 +35,26 @@ std::complex<double> Bin(const double* x, const std::vector<double>& window, std
 
 }  // namespace
 
-std::vector<double> MeasureGainDb(const std::vector<double>& input, const std::vector<double>& output,
-                                  double sampleRate, const std::vector<double>& frequencies,
-                                  std::size_t segmentFrames) {
-  KIV_ASSERT(input.size() == output.size());
-  segmentFrames = std::min(segmentFrames, input.size());
-  std::vector<double> result(frequencies.size(), -INFINITY);
-  if (segmentFrames < 64) return result;
+std::vector<double> MeasureGainDb(const std::vector<double>& Input, const std::vector<double>& Output,
+                                  double SampleRate, const std::vector<double>& Frequencies,
+                                  std::size_t SegmentFrames) {
+  KIV_ASSERT(Input.size() == Output.size());
+  SegmentFrames = std::min(SegmentFrames, Input.size());
+  std::vector<double> result(Frequencies.size(), -INFINITY);
+  if (SegmentFrames < 64) return result;
 
-  std::vector<double> window(segmentFrames);
-  for (std::size_t i = 0; i < segmentFrames; ++i)
-    window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / segmentFrames);
+  std::vector<double> window(SegmentFrames);
+  for (std::size_t i = 0; i < SegmentFrames; ++i)
+    window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / SegmentFrames);
 
-  const std::size_t hop = segmentFrames / 2;
-  for (std::size_t f = 0; f < frequencies.size(); ++f) {
-    const auto bin = static_cast<std::size_t>(std::lround(frequencies[f] * segmentFrames / sampleRate));
+  const std::size_t hop = SegmentFrames / 2;
+  for (std::size_t f = 0; f < Frequencies.size(); ++f) {
+    const auto bin = static_cast<std::size_t>(std::lround(Frequencies[f] * SegmentFrames / SampleRate));
     std::complex<double> cross = 0.0;
     double power = 0.0;
-    for (std::size_t start = 0; start + segmentFrames <= input.size(); start += hop) {
-      const auto x = Bin(input.data() + start, window, bin);
-      const auto y = Bin(output.data() + start, window, bin);
+    for (std::size_t start = 0; start + SegmentFrames <= Input.size(); start += hop) {
+      const auto x = Bin(Input.data() + start, window, bin);
+      const auto y = Bin(Output.data() + start, window, bin);
       cross += y * std::conj(x);
       power += std::norm(x);
     }
@@ -63,14 +63,14 @@ std::vector<double> MeasureGainDb(const std::vector<double>& input, const std::v
   return result;
 }
 
-double PeakAbs(const std::vector<double>& signal) {
+double PeakAbs(const std::vector<double>& Signal) {
   double peak = 0.0;
-  for (double s : signal) peak = std::max(peak, std::fabs(s));
+  for (double s : Signal) peak = std::max(peak, std::fabs(s));
   return peak;
 }
 
-bool AllFinite(const std::vector<double>& signal) {
-  return std::all_of(signal.begin(), signal.end(), [](double s) { return std::isfinite(s); });
+bool AllFinite(const std::vector<double>& Signal) {
+  return std::all_of(Signal.begin(), Signal.end(), [](double S) { return std::isfinite(S); });
 }
 
 }  // namespace kiv

@@ -7,10 +7,10 @@
 
 namespace kiv {
 
-TArguments::TArguments(const std::vector<std::string>& words, const TOptionTable& table) {
+TArguments::TArguments(const std::vector<std::string>& Words, const TOptionTable& Table) {
   bool optionsEnded = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
+  for (std::size_t i = 0; i < Words.size(); ++i) {
+    const std::string& word = Words[i];
     if (optionsEnded || word.size() < 3 || word.compare(0, 2, "--") != 0) {
       if (word == "--" && !optionsEnded) {
         optionsEnded = true;
@@ -27,13 +27,13 @@ TArguments::TArguments(const std::vector<std::string>& words, const TOptionTable
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (table.Switches.count(name)) {
+    if (Table.Switches.count(name)) {
       if (inlineValue) throw EUsageError(Format("option '--%s' takes no value", name.c_str()));
       FSwitches.insert(name);
-    } else if (table.Valued.count(name)) {
+    } else if (Table.Valued.count(name)) {
       if (!inlineValue) {
-        if (i + 1 >= words.size()) throw EUsageError(Format("option '--%s' needs a value", name.c_str()));
-        value = words[++i];
+        if (i + 1 >= Words.size()) throw EUsageError(Format("option '--%s' needs a value", name.c_str()));
+        value = Words[++i];
       }
       FValues.emplace(name, value);
     } else {
@@ -42,75 +42,75 @@ TArguments::TArguments(const std::vector<std::string>& words, const TOptionTable
   }
 }
 
-const std::string& TArguments::Required(std::size_t index, const char* what) const {
-  if (index >= FPositional.size()) throw EUsageError(Format("missing %s", what));
-  return FPositional[index];
+const std::string& TArguments::Required(std::size_t Index, const char* What) const {
+  if (Index >= FPositional.size()) throw EUsageError(Format("missing %s", What));
+  return FPositional[Index];
 }
 
-void TArguments::ExpectPositional(std::size_t minimum, std::size_t maximum) const {
-  if (FPositional.size() < minimum) throw EUsageError("missing arguments");
-  if (FPositional.size() > maximum) throw EUsageError(Format("unexpected argument '%s'", FPositional[maximum].c_str()));
+void TArguments::ExpectPositional(std::size_t Minimum, std::size_t Maximum) const {
+  if (FPositional.size() < Minimum) throw EUsageError("missing arguments");
+  if (FPositional.size() > Maximum) throw EUsageError(Format("unexpected argument '%s'", FPositional[Maximum].c_str()));
 }
 
-bool TArguments::Has(const std::string& name) const { return FValues.count(name) != 0 || Switch(name); }
+bool TArguments::Has(const std::string& Name) const { return FValues.count(Name) != 0 || Switch(Name); }
 
-std::string TArguments::Value(const std::string& name, const std::string& fallback) const {
-  const auto range = FValues.equal_range(name);
-  if (range.first == range.second) return fallback;
+std::string TArguments::Value(const std::string& Name, const std::string& Fallback) const {
+  const auto range = FValues.equal_range(Name);
+  if (range.first == range.second) return Fallback;
   return std::prev(range.second)->second;
 }
 
-std::vector<std::string> TArguments::Values(const std::string& name) const {
+std::vector<std::string> TArguments::Values(const std::string& Name) const {
   std::vector<std::string> result;
-  const auto range = FValues.equal_range(name);
+  const auto range = FValues.equal_range(Name);
   for (auto it = range.first; it != range.second; ++it) result.push_back(it->second);
   return result;
 }
 
-long long TArguments::Integer(const std::string& name, long long fallback, long long minimum, long long maximum) const {
-  if (!FValues.count(name)) return fallback;
-  const long long value = ParseInteger(Value(name), "--" + name);
-  if (value < minimum || value > maximum)
-    throw EUsageError(Format("--%s must be between %lld and %lld", name.c_str(), minimum, maximum));
+long long TArguments::Integer(const std::string& Name, long long Fallback, long long Minimum, long long Maximum) const {
+  if (!FValues.count(Name)) return Fallback;
+  const long long value = ParseInteger(Value(Name), "--" + Name);
+  if (value < Minimum || value > Maximum)
+    throw EUsageError(Format("--%s must be between %lld and %lld", Name.c_str(), Minimum, Maximum));
   return value;
 }
 
-double TArguments::Number(const std::string& name, double fallback, double minimum, double maximum) const {
-  if (!FValues.count(name)) return fallback;
-  const double value = ParseNumber(Value(name), "--" + name);
-  if (!(value >= minimum && value <= maximum))
-    throw EUsageError(Format("--%s must be between %g and %g", name.c_str(), minimum, maximum));
+double TArguments::Number(const std::string& Name, double Fallback, double Minimum, double Maximum) const {
+  if (!FValues.count(Name)) return Fallback;
+  const double value = ParseNumber(Value(Name), "--" + Name);
+  if (!(value >= Minimum && value <= Maximum))
+    throw EUsageError(Format("--%s must be between %g and %g", Name.c_str(), Minimum, Maximum));
   return value;
 }
 
-long long ParseInteger(const std::string& text, const std::string& what) {
+long long ParseInteger(const std::string& Text, const std::string& What) {
   char* end = nullptr;
   errno = 0;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE)
-    throw EUsageError(Format("invalid integer for %s: '%s'", what.c_str(), text.c_str()));
+  const long long value = std::strtoll(Text.c_str(), &end, 10);
+  if (Text.empty() || *end != '\0' || errno == ERANGE)
+    throw EUsageError(Format("invalid integer for %s: '%s'", What.c_str(), Text.c_str()));
   return value;
 }
 
-int ParseIndex(const std::string& text, const std::string& what) {
-  const long long value = ParseInteger(text, what);
+int ParseIndex(const std::string& Text, const std::string& What) {
+  const long long value = ParseInteger(Text, What);
   if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-    throw EUsageError(Format("%s out of range: '%s'", what.c_str(), text.c_str()));
+    throw EUsageError(Format("%s out of range: '%s'", What.c_str(), Text.c_str()));
   return static_cast<int>(value);
 }
 
-bool TryParseNumber(const std::string& text, double& value) {
+bool TryParseNumber(const std::string& Text, double& Value) {
   char* end = nullptr;
-  const double parsed = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(parsed)) return false;
-  value = parsed;
+  const double parsed = std::strtod(Text.c_str(), &end);
+  if (Text.empty() || *end != '\0' || !std::isfinite(parsed)) return false;
+  Value = parsed;
   return true;
 }
 
-double ParseNumber(const std::string& text, const std::string& what) {
+double ParseNumber(const std::string& Text, const std::string& What) {
   double value = 0.0;
-  if (!TryParseNumber(text, value))
-    throw EUsageError(Format("invalid number for %s: '%s'", what.c_str(), text.c_str()));
+  if (!TryParseNumber(Text, value))
+    throw EUsageError(Format("invalid number for %s: '%s'", What.c_str(), Text.c_str()));
   return value;
 }
 

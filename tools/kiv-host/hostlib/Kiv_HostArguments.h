@@ -27,20 +27,20 @@ class TArguments {
  public:
   // Parses Words ("--name value", "--name=value", "--switch", positional words;
   // "--" ends the options). Unknown options and missing values are EUsageError.
-  TArguments(const std::vector<std::string>& words, const TOptionTable& table);
+  TArguments(const std::vector<std::string>& Words, const TOptionTable& Table);
 
   const std::vector<std::string>& Positional() const { return FPositional; }
   // The positional word at Index, or EUsageError naming What when it is missing.
-  const std::string& Required(std::size_t index, const char* what) const;
-  void ExpectPositional(std::size_t minimum, std::size_t maximum) const;
+  const std::string& Required(std::size_t Index, const char* What) const;
+  void ExpectPositional(std::size_t Minimum, std::size_t Maximum) const;
 
-  bool Has(const std::string& name) const;
-  bool Switch(const std::string& name) const { return FSwitches.count(name) != 0; }
+  bool Has(const std::string& Name) const;
+  bool Switch(const std::string& Name) const { return FSwitches.count(Name) != 0; }
   // The last value given for Name, or Fallback.
-  std::string Value(const std::string& name, const std::string& fallback = "") const;
-  std::vector<std::string> Values(const std::string& name) const;
-  long long Integer(const std::string& name, long long fallback, long long minimum, long long maximum) const;
-  double Number(const std::string& name, double fallback, double minimum, double maximum) const;
+  std::string Value(const std::string& Name, const std::string& Fallback = "") const;
+  std::vector<std::string> Values(const std::string& Name) const;
+  long long Integer(const std::string& Name, long long Fallback, long long Minimum, long long Maximum) const;
+  double Number(const std::string& Name, double Fallback, double Minimum, double Maximum) const;
 
  private:
   std::vector<std::string> FPositional;
@@ -49,12 +49,12 @@ class TArguments {
 };
 
 // Whole-text number parsing for option values; EUsageError names the option.
-long long ParseInteger(const std::string& text, const std::string& what);
+long long ParseInteger(const std::string& Text, const std::string& What);
 // An index (of a parameter, a program, ...): ParseInteger, and EUsageError
 // when it lies outside the int range, before anything narrows it.
-int ParseIndex(const std::string& text, const std::string& what);
-double ParseNumber(const std::string& text, const std::string& what);
+int ParseIndex(const std::string& Text, const std::string& What);
+double ParseNumber(const std::string& Text, const std::string& What);
 // The finite number that is the whole of Text (either case of exponent).
-bool TryParseNumber(const std::string& text, double& value);
+bool TryParseNumber(const std::string& Text, double& Value);
 
 }  // namespace kiv

@@ -17,16 +17,16 @@ constexpr std::size_t kChunkFrames = 8192;
 // Above this the header's frame count is not trusted for reserving memory.
 constexpr std::size_t kReserveLimit = std::size_t{1} << 24;
 
-std::uint32_t Bytes(const unsigned char* p, int count, bool big) {
+std::uint32_t Bytes(const unsigned char* P, int Count, bool Big) {
   std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value |= static_cast<std::uint32_t>(p[big ? count - 1 - i : i]) << (8 * i);
+  for (int i = 0; i < Count; ++i) value |= static_cast<std::uint32_t>(P[Big ? Count - 1 - i : i]) << (8 * i);
   return value;
 }
 
 }  // namespace
 
-std::optional<std::size_t> DeclaredFrames(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+std::optional<std::size_t> DeclaredFrames(const std::string& Path) {
+  std::ifstream file(Path, std::ios::binary);
   std::array<unsigned char, 12> head{};
   if (!file.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
   const bool wave = std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WAVE", 4) == 0;
@@ -52,12 +52,12 @@ std::optional<std::size_t> DeclaredFrames(const std::string& path) {
   return std::nullopt;
 }
 
-void TAudioData::Resize(int channels, std::size_t frames) {
-  Channels.assign(static_cast<std::size_t>(std::max(channels, 0)), std::vector<double>(frames, 0.0));
+void TAudioData::Resize(int AChannels, std::size_t Frames) {
+  Channels.assign(static_cast<std::size_t>(std::max(AChannels, 0)), std::vector<double>(Frames, 0.0));
 }
 
-TAudioData ReadAudioFile(const std::string& path) {
-  TAudioFileReader reader(path);
+TAudioData ReadAudioFile(const std::string& Path) {
+  TAudioFileReader reader(Path);
   TAudioData data;
   data.SampleRate = reader.SampleRate();
   data.SourceFormat = reader.FileFormat();
@@ -76,22 +76,22 @@ TAudioData ReadAudioFile(const std::string& path) {
   return data;
 }
 
-void WriteAudioFile(const std::string& path, const TAudioData& data, TSampleEncoding encoding) {
-  TAudioFileWriter writer(path, data.ChannelCount(), data.SampleRate, encoding, data.SourceFormat);
+void WriteAudioFile(const std::string& Path, const TAudioData& Data, TSampleEncoding Encoding) {
+  TAudioFileWriter writer(Path, Data.ChannelCount(), Data.SampleRate, Encoding, Data.SourceFormat);
   std::vector<const double*> pointers;
-  for (const auto& c : data.Channels) pointers.push_back(c.data());
-  writer.Write(pointers.data(), data.FrameCount());
+  for (const auto& c : Data.Channels) pointers.push_back(c.data());
+  writer.Write(pointers.data(), Data.FrameCount());
   writer.Commit();
 }
 
-TSampleEncoding ParseSampleEncoding(const std::string& text) {
-  std::string t = text;
-  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+TSampleEncoding ParseSampleEncoding(const std::string& Text) {
+  std::string t = Text;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
   if (t == "16") return TSampleEncoding::Pcm16;
   if (t == "24") return TSampleEncoding::Pcm24;
   if (t == "32") return TSampleEncoding::Pcm32;
   if (t == "float") return TSampleEncoding::Float;
-  throw EUsageError(Format("unknown sample format '%s' (use 16, 24, 32 or float)", text.c_str()));
+  throw EUsageError(Format("unknown sample format '%s' (use 16, 24, 32 or float)", Text.c_str()));
 }
 
 }  // namespace kiv

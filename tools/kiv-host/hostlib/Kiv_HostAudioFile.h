@@ -29,13 +29,13 @@ struct TAudioData {
 
   int ChannelCount() const { return static_cast<int>(Channels.size()); }
   std::size_t FrameCount() const { return Channels.empty() ? 0 : Channels[0].size(); }
-  void Resize(int channels, std::size_t frames);
+  void Resize(int Channels, std::size_t Frames);
 };
 
 class TAudioFileReader {
  public:
   // Opens Path; a missing, unreadable or corrupt file is EAudioFileError.
-  explicit TAudioFileReader(const std::string& path);
+  explicit TAudioFileReader(const std::string& Path);
   ~TAudioFileReader();
   TAudioFileReader(const TAudioFileReader&) = delete;
   TAudioFileReader& operator=(const TAudioFileReader&) = delete;
@@ -47,7 +47,7 @@ class TAudioFileReader {
 
   // Reads up to Count frames into Channels() planar buffers; returns the frames
   // read, 0 at the end. A read error, or an end before Frames(), is EAudioFileError.
-  std::size_t Read(double* const* channels, std::size_t count);
+  std::size_t Read(double* const* Channels, std::size_t Count);
 
  private:
   struct TFile;
@@ -65,13 +65,13 @@ class TAudioFileWriter {
  public:
   // The container comes from the extension (.wav, .flac, .aif/.aiff); an
   // encoding the container cannot hold falls back to 24-bit, then 16-bit PCM.
-  TAudioFileWriter(const std::string& path, int channels, int sampleRate,
-                   TSampleEncoding encoding = TSampleEncoding::Same, int sourceFormat = 0);
+  TAudioFileWriter(const std::string& Path, int Channels, int SampleRate,
+                   TSampleEncoding Encoding = TSampleEncoding::Same, int SourceFormat = 0);
   ~TAudioFileWriter();  // without Commit the temporary file is removed
   TAudioFileWriter(const TAudioFileWriter&) = delete;
   TAudioFileWriter& operator=(const TAudioFileWriter&) = delete;
 
-  void Write(const double* const* channels, std::size_t count);
+  void Write(const double* const* Channels, std::size_t Count);
   // Finishes the file and renames it into place.
   void Commit();
 
@@ -86,14 +86,14 @@ class TAudioFileWriter {
 };
 
 // Whole-file helpers on top of the reader and writer.
-TAudioData ReadAudioFile(const std::string& path);
-void WriteAudioFile(const std::string& path, const TAudioData& data, TSampleEncoding encoding = TSampleEncoding::Same);
+TAudioData ReadAudioFile(const std::string& Path);
+void WriteAudioFile(const std::string& Path, const TAudioData& Data, TSampleEncoding Encoding = TSampleEncoding::Same);
 
 // The frames a WAV or AIFF file's header declares (from the data chunk's
 // length, or the common chunk's count), when it declares them.
-std::optional<std::size_t> DeclaredFrames(const std::string& path);
+std::optional<std::size_t> DeclaredFrames(const std::string& Path);
 
 // Parses "16", "24", "32", "float" (for --format); EUsageError on anything else.
-TSampleEncoding ParseSampleEncoding(const std::string& text);
+TSampleEncoding ParseSampleEncoding(const std::string& Text);
 
 }  // namespace kiv

@@ -20,8 +20,8 @@ constexpr std::size_t kChunkFrames = 8192;
 // FileFormat() values: the sample encodings of a WAV file.
 enum TWaveEncoding { weNone, wePcm16, wePcm24, wePcm32, weFloat32, weFloat64 };
 
-int BytesOf(int encoding) {
-  switch (encoding) {
+int BytesOf(int Encoding) {
+  switch (Encoding) {
     case wePcm16: return 2;
     case wePcm24: return 3;
     case wePcm32:
@@ -31,29 +31,29 @@ int BytesOf(int encoding) {
   }
 }
 
-std::uint32_t Le(const unsigned char* p, int bytes) {
+std::uint32_t Le(const unsigned char* P, int Bytes) {
   std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  for (int i = Bytes - 1; i >= 0; --i) v = v << 8 | P[i];
   return v;
 }
 
-void PutLe(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+void PutLe(std::string& Out, std::uint32_t V, int Bytes) {
+  for (int i = 0; i < Bytes; ++i) Out += static_cast<char>((V >> (8 * i)) & 0xFF);
 }
 
-double Decode(const unsigned char* p, int encoding) {
-  switch (encoding) {
-    case wePcm16: return static_cast<std::int16_t>(Le(p, 2)) / 32768.0;
-    case wePcm24: return static_cast<std::int32_t>(Le(p, 3) << 8) / 2147483648.0;
-    case wePcm32: return static_cast<std::int32_t>(Le(p, 4)) / 2147483648.0;
+double Decode(const unsigned char* P, int Encoding) {
+  switch (Encoding) {
+    case wePcm16: return static_cast<std::int16_t>(Le(P, 2)) / 32768.0;
+    case wePcm24: return static_cast<std::int32_t>(Le(P, 3) << 8) / 2147483648.0;
+    case wePcm32: return static_cast<std::int32_t>(Le(P, 4)) / 2147483648.0;
     case weFloat32: {
-      const std::uint32_t bits = Le(p, 4);
+      const std::uint32_t bits = Le(P, 4);
       float f;
       std::memcpy(&f, &bits, 4);
       return f;
     }
     case weFloat64: {
-      const std::uint64_t bits = Le(p, 4) | std::uint64_t{Le(p + 4, 4)} << 32;
+      const std::uint64_t bits = Le(P, 4) | std::uint64_t{Le(P + 4, 4)} << 32;
       double d;
       std::memcpy(&d, &bits, 8);
       return d;
@@ -62,33 +62,33 @@ double Decode(const unsigned char* p, int encoding) {
   }
 }
 
-void Encode(std::string& out, double value, int encoding) {
-  const auto pcm = [&out, value](double scale, int bytes) {
-    const double scaled = std::nearbyint(std::clamp(value, -1.0, 1.0) * scale);
-    PutLe(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)), bytes);
+void Encode(std::string& Out, double Value, int Encoding) {
+  const auto pcm = [&Out, Value](double Scale, int Bytes) {
+    const double scaled = std::nearbyint(std::clamp(Value, -1.0, 1.0) * Scale);
+    PutLe(Out, static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)), Bytes);
   };
-  switch (encoding) {
+  switch (Encoding) {
     case wePcm16: return pcm(32767.0, 2);
     case wePcm24: return pcm(8388607.0, 3);
     case wePcm32: return pcm(2147483647.0, 4);
     case weFloat64: {
       std::uint64_t bits;
-      std::memcpy(&bits, &value, 8);
-      PutLe(out, static_cast<std::uint32_t>(bits), 4);
-      return PutLe(out, static_cast<std::uint32_t>(bits >> 32), 4);
+      std::memcpy(&bits, &Value, 8);
+      PutLe(Out, static_cast<std::uint32_t>(bits), 4);
+      return PutLe(Out, static_cast<std::uint32_t>(bits >> 32), 4);
     }
     default: {
-      const float f = static_cast<float>(value);
+      const float f = static_cast<float>(Value);
       std::uint32_t bits;
       std::memcpy(&bits, &f, 4);
-      return PutLe(out, bits, 4);
+      return PutLe(Out, bits, 4);
     }
   }
 }
 
-bool IsWavePath(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
+bool IsWavePath(const std::string& Path) {
+  if (Path.size() < 4) return false;
+  std::string ext = Path.substr(Path.size() - 4);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return ext == ".wav";
 }
@@ -117,15 +117,15 @@ namespace {
 
 // The bytes before the samples: RIFF, format and data headers; for float,
 // the extensible format and a fact chunk.
-std::size_t HeaderBytes(int encoding) { return encoding >= weFloat32 ? 80 : 44; }
+std::size_t HeaderBytes(int Encoding) { return Encoding >= weFloat32 ? 80 : 44; }
 
 }  // namespace
 
-TAudioFileReader::TAudioFileReader(const std::string& path) : FFile(std::make_unique<TFile>()), FPath(path) {
-  const auto fail = [&path](const char* why) {
-    return EAudioFileError(Format("cannot read '%s': %s", path.c_str(), why));
+TAudioFileReader::TAudioFileReader(const std::string& Path) : FFile(std::make_unique<TFile>()), FPath(Path) {
+  const auto fail = [&Path](const char* Why) {
+    return EAudioFileError(Format("cannot read '%s': %s", Path.c_str(), Why));
   };
-  FFile->Handle = std::fopen(path.c_str(), "rb");
+  FFile->Handle = std::fopen(Path.c_str(), "rb");
   if (!FFile->Handle) throw fail(std::strerror(errno));
   unsigned char riff[12];
   if (std::fread(riff, 1, 12, FFile->Handle) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -173,20 +173,20 @@ TAudioFileReader::TAudioFileReader(const std::string& path) : FFile(std::make_un
 
 TAudioFileReader::~TAudioFileReader() = default;
 
-std::size_t TAudioFileReader::Read(double* const* channels, std::size_t count) {
+std::size_t TAudioFileReader::Read(double* const* Channels, std::size_t Count) {
   const int bytes = BytesOf(FFile->Encoding);
   const std::size_t frameBytes = static_cast<std::size_t>(bytes) * FChannels;
-  std::vector<unsigned char> raw(std::min(count, kChunkFrames) * frameBytes);
+  std::vector<unsigned char> raw(std::min(Count, kChunkFrames) * frameBytes);
   std::size_t done = 0;
-  while (done < count && FDone < FFrames) {
-    const std::size_t want = std::min({count - done, kChunkFrames, FFrames - FDone});
+  while (done < Count && FDone < FFrames) {
+    const std::size_t want = std::min({Count - done, kChunkFrames, FFrames - FDone});
     if (const std::size_t got = std::fread(raw.data(), frameBytes, want, FFile->Handle); got != want)
       throw EAudioFileError(
           Format("cannot read '%s': the file is truncated (%zu of the %zu frames its header declares)", FPath.c_str(),
                  FDone + got, FFrames));
     for (std::size_t f = 0; f < want; ++f)
       for (int c = 0; c < FChannels; ++c)
-        channels[c][done + f] =
+        Channels[c][done + f] =
             Decode(raw.data() + f * frameBytes + static_cast<std::size_t>(c) * bytes, FFile->Encoding);
     done += want;
     FDone += want;
@@ -194,28 +194,28 @@ std::size_t TAudioFileReader::Read(double* const* channels, std::size_t count) {
   return done;
 }
 
-TAudioFileWriter::TAudioFileWriter(const std::string& path, int channels, int sampleRate, TSampleEncoding encoding,
-                                   int sourceFormat)
-    : FFile(std::make_unique<TFile>()), FPath(path), FChannels(channels) {
-  if (channels <= 0) throw EAudioFileError(Format("cannot write '%s': no channels", path.c_str()));
-  if (!IsWavePath(path))
+TAudioFileWriter::TAudioFileWriter(const std::string& Path, int Channels, int SampleRate, TSampleEncoding Encoding,
+                                   int SourceFormat)
+    : FFile(std::make_unique<TFile>()), FPath(Path), FChannels(Channels) {
+  if (Channels <= 0) throw EAudioFileError(Format("cannot write '%s': no channels", Path.c_str()));
+  if (!IsWavePath(Path))
     throw EAudioFileError(
-        Format("cannot write '%s': unsupported file type (this build writes .wav only)", path.c_str()));
-  switch (encoding) {
+        Format("cannot write '%s': unsupported file type (this build writes .wav only)", Path.c_str()));
+  switch (Encoding) {
     case TSampleEncoding::Pcm16: FFile->Encoding = wePcm16; break;
     case TSampleEncoding::Pcm24: FFile->Encoding = wePcm24; break;
     case TSampleEncoding::Pcm32: FFile->Encoding = wePcm32; break;
     case TSampleEncoding::Float: FFile->Encoding = weFloat32; break;
-    case TSampleEncoding::Same: FFile->Encoding = BytesOf(sourceFormat) ? sourceFormat : weFloat32; break;
+    case TSampleEncoding::Same: FFile->Encoding = BytesOf(SourceFormat) ? SourceFormat : weFloat32; break;
   }
-  FFile->SampleRate = sampleRate;
-  FTemporary = path + ".tmp";
+  FFile->SampleRate = SampleRate;
+  FTemporary = Path + ".tmp";
   FFile->Handle = std::fopen(FTemporary.c_str(), "wb");
-  if (!FFile->Handle) throw EAudioFileError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
+  if (!FFile->Handle) throw EAudioFileError(Format("cannot write '%s': %s", Path.c_str(), std::strerror(errno)));
   // The header is written again with the sizes at Commit.
   std::string header(HeaderBytes(FFile->Encoding), '\0');
   if (std::fwrite(header.data(), 1, header.size(), FFile->Handle) != header.size())
-    throw EAudioFileError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
+    throw EAudioFileError(Format("cannot write '%s': %s", Path.c_str(), std::strerror(errno)));
 }
 
 TAudioFileWriter::~TAudioFileWriter() {
@@ -224,13 +224,13 @@ TAudioFileWriter::~TAudioFileWriter() {
   std::remove(FTemporary.c_str());
 }
 
-void TAudioFileWriter::Write(const double* const* channels, std::size_t count) {
+void TAudioFileWriter::Write(const double* const* Channels, std::size_t Count) {
   std::string out;
-  for (std::size_t start = 0; start < count; start += kChunkFrames) {
-    const std::size_t n = std::min(kChunkFrames, count - start);
+  for (std::size_t start = 0; start < Count; start += kChunkFrames) {
+    const std::size_t n = std::min(kChunkFrames, Count - start);
     out.clear();
     for (std::size_t f = 0; f < n; ++f)
-      for (int c = 0; c < FChannels; ++c) Encode(out, channels[c][start + f], FFile->Encoding);
+      for (int c = 0; c < FChannels; ++c) Encode(out, Channels[c][start + f], FFile->Encoding);
     if (std::fwrite(out.data(), 1, out.size(), FFile->Handle) != out.size())
       throw EAudioFileError(Format("cannot write '%s': %s", FPath.c_str(), std::strerror(errno)));
     FFile->DataBytes += out.size();

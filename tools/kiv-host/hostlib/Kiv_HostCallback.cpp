@@ -19,67 +19,67 @@ constexpr std::int32_t kSysExLogLimit = 4096;
 
 }  // namespace
 
-void CopyTextToBuffer(const std::string& text, char* buffer, std::size_t capacity) {
-  if (!buffer || capacity == 0) return;
-  const std::size_t count = std::min(text.size(), capacity - 1);
-  std::memcpy(buffer, text.data(), count);
-  buffer[count] = '\0';
+void CopyTextToBuffer(const std::string& Text, char* Buffer, std::size_t Capacity) {
+  if (!Buffer || Capacity == 0) return;
+  const std::size_t count = std::min(Text.size(), Capacity - 1);
+  std::memcpy(Buffer, Text.data(), count);
+  Buffer[count] = '\0';
 }
 
-std::string ReadBoundedText(const void* ptr, std::size_t limit) {
-  if (!ptr) return {};
-  const auto* text = static_cast<const char*>(ptr);
-  return std::string(text, strnlen(text, limit));
+std::string ReadBoundedText(const void* Ptr, std::size_t Limit) {
+  if (!Ptr) return {};
+  const auto* text = static_cast<const char*>(Ptr);
+  return std::string(text, strnlen(text, Limit));
 }
 
-THostCallback::THostCallback(THostSettings settings) : FSettings(std::move(settings)) {}
+THostCallback::THostCallback(THostSettings Settings) : FSettings(std::move(Settings)) {}
 
-void THostCallback::SetPinCounts(int inputs, int outputs) {
-  FInputs = inputs;
-  FOutputs = outputs;
+void THostCallback::SetPinCounts(int Inputs, int Outputs) {
+  FInputs = Inputs;
+  FOutputs = Outputs;
 }
 
-TVstIntPtr THostCallback::Answer(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt) {
-  if (opcode >= 0 && static_cast<std::size_t>(opcode) < FCounts.size()) ++FCounts[opcode];
+TVstIntPtr THostCallback::Answer(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
+  if (Opcode >= 0 && static_cast<std::size_t>(Opcode) < FCounts.size()) ++FCounts[Opcode];
   std::string text;
   TVstIntPtr answer = 0;
   try {
-    answer = Respond(opcode, index, value, ptr, opt, text);
+    answer = Respond(Opcode, Index, Value, Ptr, Opt, text);
   } catch (...) {
     answer = 0;  // never unwind into the plug-in
   }
   if (FObserver) {
     try {
-      FObserver({opcode, index, value, opt, answer, text});
+      FObserver({Opcode, Index, Value, Opt, answer, text});
     } catch (...) {
     }
   }
   if (FRecording) {
     try {
       std::lock_guard<std::mutex> guard(FLock);
-      if (FCalls.size() < kMaxRecordedCalls) FCalls.push_back({opcode, index, value, opt, answer, std::move(text)});
+      if (FCalls.size() < kMaxRecordedCalls) FCalls.push_back({Opcode, Index, Value, Opt, answer, std::move(text)});
     } catch (...) {
     }
   }
   return answer;
 }
 
-TVstIntPtr THostCallback::Respond(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt,
-                                  std::string& text) {
-  (void)opt;
-  switch (opcode) {
+TVstIntPtr THostCallback::Respond(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt,
+                                  std::string& Text) {
+  (void)Opt;
+  switch (Opcode) {
     case amAutomate: return 0;
     case amVersion: return kVstVersion;
     case amCurrentId: return 0;
     case amIdle: return 0;
     case amPinConnected: {
       // 0 means connected: inputs with Value 0, outputs with Value 1.
-      const int count = value == 0 ? FInputs : FOutputs;
-      return index >= 0 && index < count ? 0 : 1;
+      const int count = Value == 0 ? FInputs : FOutputs;
+      return Index >= 0 && Index < count ? 0 : 1;
     }
     case amWantMidi: FWantsMidi = true; return 1;
-    case amGetTime: return TimeInfo(value);
-    case amProcessEvents: ReceiveEvents(ptr); return 1;
+    case amGetTime: return TimeInfo(Value);
+    case amProcessEvents: ReceiveEvents(Ptr); return 1;
     case amTempoAt: return static_cast<TVstIntPtr>(std::lround(FSettings.Tempo * 10000.0));
     case amGetNumAutomatableParameters: return 0;
     case amIOChanged: return 1;
@@ -92,13 +92,13 @@ TVstIntPtr THostCallback::Respond(std::int32_t opcode, std::int32_t index, TVstI
     case amGetCurrentProcessLevel: return FProcessing ? kProcessLevelRealtime : kProcessLevelUser;
     case amGetAutomationState: return kAutomationOff;
     case amGetVendorString:
-      CopyTextToBuffer(FSettings.VendorString, static_cast<char*>(ptr), kVstMaxVendorStrLen);
-      return ptr ? 1 : 0;
+      CopyTextToBuffer(FSettings.VendorString, static_cast<char*>(Ptr), kVstMaxVendorStrLen);
+      return Ptr ? 1 : 0;
     case amGetProductString:
-      CopyTextToBuffer(FSettings.ProductString, static_cast<char*>(ptr), kVstMaxProductStrLen);
-      return ptr ? 1 : 0;
+      CopyTextToBuffer(FSettings.ProductString, static_cast<char*>(Ptr), kVstMaxProductStrLen);
+      return Ptr ? 1 : 0;
     case amGetVendorVersion: return FSettings.VendorVersion;
-    case amCanDo: text = ReadBoundedText(ptr, kHostTextLimit); return FSettings.CanDos.count(text) ? 1 : 0;
+    case amCanDo: Text = ReadBoundedText(Ptr, kHostTextLimit); return FSettings.CanDos.count(Text) ? 1 : 0;
     case amGetLanguage: return kLanguageEnglish;
     case amGetDirectory: return reinterpret_cast<TVstIntPtr>(FDirectory.c_str());
     case amUpdateDisplay: return 1;
@@ -108,8 +108,8 @@ TVstIntPtr THostCallback::Respond(std::int32_t opcode, std::int32_t index, TVstI
   }
 }
 
-TVstIntPtr THostCallback::TimeInfo(TVstIntPtr filter) {
-  (void)filter;  // everything is always valid here
+TVstIntPtr THostCallback::TimeInfo(TVstIntPtr Filter) {
+  (void)Filter;  // everything is always valid here
   const double position = FSamplePosition;
   const double rate = FSettings.SampleRate;
   const double quarters = position / rate * FSettings.Tempo / 60.0;
@@ -128,9 +128,9 @@ TVstIntPtr THostCallback::TimeInfo(TVstIntPtr filter) {
   return reinterpret_cast<TVstIntPtr>(&FTimeInfo);
 }
 
-void THostCallback::ReceiveEvents(const void* ptr) {
-  if (!ptr || !FRecording) return;
-  const auto* list = static_cast<const TVstEvents*>(ptr);
+void THostCallback::ReceiveEvents(const void* Ptr) {
+  if (!Ptr || !FRecording) return;
+  const auto* list = static_cast<const TVstEvents*>(Ptr);
   const std::int32_t count = std::clamp<std::int32_t>(list->NumEvents, 0, kVstEventsCapacity);
   std::lock_guard<std::mutex> guard(FLock);
   for (std::int32_t i = 0; i < count && FReceived.size() < kMaxReceivedEvents; ++i) {
@@ -155,9 +155,9 @@ std::vector<THostCallRecord> THostCallback::Calls() const {
   return FCalls;
 }
 
-std::size_t THostCallback::CountCalls(std::int32_t opcode) const {
-  if (opcode < 0 || static_cast<std::size_t>(opcode) >= FCounts.size()) return 0;
-  return FCounts[opcode];
+std::size_t THostCallback::CountCalls(std::int32_t Opcode) const {
+  if (Opcode < 0 || static_cast<std::size_t>(Opcode) >= FCounts.size()) return 0;
+  return FCounts[Opcode];
 }
 
 void THostCallback::ClearCalls() {

@@ -56,43 +56,43 @@ constexpr std::size_t kMaxReceivedEvents = std::size_t{1} << 16;
 
 class THostCallback {
  public:
-  explicit THostCallback(THostSettings settings = {});
+  explicit THostCallback(THostSettings Settings = {});
 
   // Answers one request. Any thread; the plug-in calls it from inside its
   // entries, processing included, so it never throws.
-  TVstIntPtr Answer(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt);
+  TVstIntPtr Answer(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt);
 
   THostSettings& Settings() { return FSettings; }
   const THostSettings& Settings() const { return FSettings; }
 
   // The counts the host reports for pins (amPinConnected) and the plug-in's
   // directory (amGetDirectory); set by the plug-in loader.
-  void SetPinCounts(int inputs, int outputs);
-  void SetDirectory(const std::string& directory) { FDirectory = directory; }
+  void SetPinCounts(int Inputs, int Outputs);
+  void SetDirectory(const std::string& Directory) { FDirectory = Directory; }
 
   // Transport position of the block about to be processed (amGetTime).
-  void SetSamplePosition(double frames) { FSamplePosition = frames; }
+  void SetSamplePosition(double Frames) { FSamplePosition = Frames; }
   // While set, amGetCurrentProcessLevel answers "real-time" (2), else "user" (1).
-  void SetProcessing(bool processing) { FProcessing = processing; }
+  void SetProcessing(bool Processing) { FProcessing = Processing; }
 
   // Logging costs a lock and a copy per request; the benchmark turns it off.
-  void SetRecording(bool recording) { FRecording = recording; }
+  void SetRecording(bool Recording) { FRecording = Recording; }
   // Sees every request after it was answered, on the thread that made it.
   // Set it before the plug-in runs; it must not throw.
   using TObserver = std::function<void(const THostCallRecord& Call)>;
-  void SetObserver(TObserver observer) { FObserver = std::move(observer); }
+  void SetObserver(TObserver Observer) { FObserver = std::move(Observer); }
 
   std::vector<THostCallRecord> Calls() const;
-  std::size_t CountCalls(std::int32_t opcode) const;
+  std::size_t CountCalls(std::int32_t Opcode) const;
   void ClearCalls();
   std::vector<TReceivedEvent> ReceivedEvents() const;
   bool WantsMidi() const { return FWantsMidi; }
 
  private:
-  TVstIntPtr Respond(std::int32_t opcode, std::int32_t index, TVstIntPtr value, void* ptr, float opt,
-                     std::string& text);
-  TVstIntPtr TimeInfo(TVstIntPtr filter);
-  void ReceiveEvents(const void* ptr);
+  TVstIntPtr Respond(std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt,
+                     std::string& Text);
+  TVstIntPtr TimeInfo(TVstIntPtr Filter);
+  void ReceiveEvents(const void* Ptr);
 
   THostSettings FSettings;
   TObserver FObserver;
@@ -112,8 +112,8 @@ class THostCallback {
 };
 
 // Copies Text with a terminating zero into a host-provided buffer of Capacity bytes.
-void CopyTextToBuffer(const std::string& text, char* buffer, std::size_t capacity);
+void CopyTextToBuffer(const std::string& Text, char* Buffer, std::size_t Capacity);
 // The zero-terminated text at Ptr, read up to Limit bytes (nil gives "").
-std::string ReadBoundedText(const void* ptr, std::size_t limit);
+std::string ReadBoundedText(const void* Ptr, std::size_t Limit);
 
 }  // namespace kiv

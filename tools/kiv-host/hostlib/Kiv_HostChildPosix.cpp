@@ -17,9 +17,9 @@
 
 namespace kiv {
 
-void WriteReportLine(int fd, const std::string& line) {
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+void WriteReportLine(int Fd, const std::string& Line) {
+  for (std::size_t done = 0; done < Line.size();) {
+    const ssize_t n = ::write(Fd, Line.data() + done, Line.size() - done);
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
@@ -52,7 +52,7 @@ std::string TChildOutcome::Trouble() const {
   return {};
 }
 
-TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double timeoutSeconds) {
+TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& Body, double TimeoutSeconds) {
   TChildOutcome outcome;
   int fds[2];
   if (::pipe(fds) != 0) throw EHostError("cannot create a pipe");
@@ -72,11 +72,11 @@ TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double 
 #endif
     LimitChildMemory();
     TCheckReport report(fds[1]);
-    RunReported(body, report);
+    RunReported(Body, report);
     ::_exit(0);  // no destructors or exit handlers of the parent's
   }
   ::close(fds[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
   std::string pending;
   char buffer[4096];
   for (;;) {

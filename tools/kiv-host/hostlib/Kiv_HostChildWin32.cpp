@@ -12,9 +12,9 @@
 
 namespace kiv {
 
-void WriteReportLine(int fd, const std::string& line) {
-  for (std::size_t done = 0; done < line.size();) {
-    const int n = _write(fd, line.data() + done, static_cast<unsigned>(line.size() - done));
+void WriteReportLine(int Fd, const std::string& Line) {
+  for (std::size_t done = 0; done < Line.size();) {
+    const int n = _write(Fd, Line.data() + done, static_cast<unsigned>(Line.size() - done));
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
@@ -26,7 +26,7 @@ std::string TChildOutcome::Trouble() const {
   return {};
 }
 
-TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double) {
+TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& Body, double) {
   TChildOutcome outcome;
   int fds[2];
   if (_pipe(fds, 1 << 16, _O_BINARY) != 0) throw EHostError("cannot create a pipe");
@@ -39,7 +39,7 @@ TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double)
   });
   {
     TCheckReport report(fds[1]);
-    RunReported(body, report);
+    RunReported(Body, report);
   }
   _close(fds[1]);
   reader.join();

@@ -18,8 +18,8 @@ namespace kiv {
 
 namespace {
 
-const clap_plugin_factory& FactoryOf(const TClapLibrary& library) {
-  return *static_cast<const clap_plugin_factory*>(library.Factory());
+const clap_plugin_factory& FactoryOf(const TClapLibrary& Library) {
+  return *static_cast<const clap_plugin_factory*>(Library.Factory());
 }
 
 // The events of one call: a list the plug-in reads, in frame order.
@@ -27,10 +27,10 @@ struct TEventList {
   clap_input_events Record{};
   std::vector<clap_event_param_value> Events;
 
-  explicit TEventList(std::vector<TClapParameterEvent> changes) {
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const TClapParameterEvent& a, const TClapParameterEvent& b) { return a.Frame < b.Frame; });
-    for (const TClapParameterEvent& change : changes) {
+  explicit TEventList(std::vector<TClapParameterEvent> Changes) {
+    std::stable_sort(Changes.begin(), Changes.end(),
+                     [](const TClapParameterEvent& A, const TClapParameterEvent& B) { return A.Frame < B.Frame; });
+    for (const TClapParameterEvent& change : Changes) {
       clap_event_param_value event{};
       event.header = {sizeof event, change.Frame, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
       event.param_id = change.Id;
@@ -39,12 +39,12 @@ struct TEventList {
       Events.push_back(event);
     }
     Record.ctx = this;
-    Record.size = [](const clap_input_events* list) {
-      return static_cast<std::uint32_t>(static_cast<const TEventList*>(list->ctx)->Events.size());
+    Record.size = [](const clap_input_events* List) {
+      return static_cast<std::uint32_t>(static_cast<const TEventList*>(List->ctx)->Events.size());
     };
-    Record.get = [](const clap_input_events* list, std::uint32_t index) -> const clap_event_header* {
-      const auto& events = static_cast<const TEventList*>(list->ctx)->Events;
-      return index < events.size() ? &events[index].header : nullptr;
+    Record.get = [](const clap_input_events* List, std::uint32_t Index) -> const clap_event_header* {
+      const auto& events = static_cast<const TEventList*>(List->ctx)->Events;
+      return Index < events.size() ? &events[Index].header : nullptr;
     };
   }
 };
@@ -69,59 +69,59 @@ struct TClapHostRecord {
   std::vector<TClapOutputEvent> Events;
   clap_output_events Output{this, &Push};
 
-  static TClapHostRecord& Of(const clap_host* host) { return *static_cast<TClapHostRecord*>(host->host_data); }
-  static bool Push(const clap_output_events* list, const clap_event_header* event) {
-    auto& self = *static_cast<TClapHostRecord*>(list->ctx);
-    if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
-    if (event->type == CLAP_EVENT_PARAM_VALUE) {
-      const auto& e = *reinterpret_cast<const clap_event_param_value*>(event);
+  static TClapHostRecord& Of(const clap_host* Host) { return *static_cast<TClapHostRecord*>(Host->host_data); }
+  static bool Push(const clap_output_events* List, const clap_event_header* Event) {
+    auto& self = *static_cast<TClapHostRecord*>(List->ctx);
+    if (!Event || Event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+    if (Event->type == CLAP_EVENT_PARAM_VALUE) {
+      const auto& e = *reinterpret_cast<const clap_event_param_value*>(Event);
       self.Events.push_back({TClapOutputEvent::TKind::Value, e.param_id, e.value});
-    } else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) {
-      const auto& e = *reinterpret_cast<const clap_event_param_gesture*>(event);
-      self.Events.push_back({event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? TClapOutputEvent::TKind::Begin
+    } else if (Event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || Event->type == CLAP_EVENT_PARAM_GESTURE_END) {
+      const auto& e = *reinterpret_cast<const clap_event_param_gesture*>(Event);
+      self.Events.push_back({Event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? TClapOutputEvent::TKind::Begin
                                                                            : TClapOutputEvent::TKind::End,
                              e.param_id, 0});
     }
     return true;
   }
-  static const void* Extension(const clap_host*, const char* id) {
-    static const clap_host_timer_support timers{[](const clap_host* host, std::uint32_t, clap_id* timer) {
-                                                  auto& self = Of(host);
-                                                  *timer = self.NextTimer++;
-                                                  self.Timers.push_back(*timer);
+  static const void* Extension(const clap_host*, const char* Id) {
+    static const clap_host_timer_support timers{[](const clap_host* Host, std::uint32_t, clap_id* Timer) {
+                                                  auto& self = Of(Host);
+                                                  *Timer = self.NextTimer++;
+                                                  self.Timers.push_back(*Timer);
                                                   return true;
                                                 },
-                                                [](const clap_host* host, clap_id timer) {
-                                                  auto& list = Of(host).Timers;
-                                                  const auto it = std::find(list.begin(), list.end(), timer);
+                                                [](const clap_host* Host, clap_id Timer) {
+                                                  auto& list = Of(Host).Timers;
+                                                  const auto it = std::find(list.begin(), list.end(), Timer);
                                                   if (it == list.end()) return false;
                                                   list.erase(it);
                                                   return true;
                                                 }};
     static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
                                          [](const clap_host*, clap_id, clap_param_clear_flags) {},
-                                         [](const clap_host* host) { Of(host).FlushRequested = true; }};
-    if (!id) return nullptr;
-    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-    if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+                                         [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
+    if (!Id) return nullptr;
+    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
+    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
     return nullptr;
   }
 };
 
-bool IsClapPath(const std::string& path) { return path.size() > 5 && path.compare(path.size() - 5, 5, ".clap") == 0; }
+bool IsClapPath(const std::string& Path) { return Path.size() > 5 && Path.compare(Path.size() - 5, 5, ".clap") == 0; }
 
 bool TClapParameter::Stepped() const { return (Flags & CLAP_PARAM_IS_STEPPED) != 0; }
 
-TClapLibrary::TClapLibrary(const std::string& path) : FLibrary(path) {
+TClapLibrary::TClapLibrary(const std::string& Path) : FLibrary(Path) {
   FEntry = static_cast<const clap_plugin_entry*>(FLibrary.Data("clap_entry"));
-  if (!FEntry) throw EHostError(Format("'%s' exports no clap_entry", path.c_str()));
+  if (!FEntry) throw EHostError(Format("'%s' exports no clap_entry", Path.c_str()));
   if (!clap_version_is_compatible(FEntry->clap_version) || !FEntry->init || !FEntry->get_factory)
-    throw EHostError(Format("'%s' has an unusable clap_entry", path.c_str()));
-  if (!FEntry->init(path.c_str())) throw EHostError(Format("'%s' failed to initialise", path.c_str()));
+    throw EHostError(Format("'%s' has an unusable clap_entry", Path.c_str()));
+  if (!FEntry->init(Path.c_str())) throw EHostError(Format("'%s' failed to initialise", Path.c_str()));
   FFactory = FEntry->get_factory(CLAP_PLUGIN_FACTORY_ID);
   if (!FFactory) {
     FEntry->deinit();
-    throw EHostError(Format("'%s' has no plug-in factory", path.c_str()));
+    throw EHostError(Format("'%s' has no plug-in factory", Path.c_str()));
   }
 }
 
@@ -143,14 +143,14 @@ std::vector<TClapDescriptor> TClapLibrary::Plugins() const {
   return result;
 }
 
-TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::string& id)
-    : FLibrary(std::move(library)), FId(id), FHost(std::make_unique<TClapHostRecord>()) {
+TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::string& Id)
+    : FLibrary(std::move(Library)), FId(Id), FHost(std::make_unique<TClapHostRecord>()) {
   const clap_plugin_factory& factory = FactoryOf(*FLibrary);
-  FPlugin = factory.create_plugin(&factory, &FHost->Host, id.c_str());
-  if (!FPlugin) throw EHostError(Format("'%s' has no plug-in '%s'", FLibrary->Path().c_str(), id.c_str()));
+  FPlugin = factory.create_plugin(&factory, &FHost->Host, Id.c_str());
+  if (!FPlugin) throw EHostError(Format("'%s' has no plug-in '%s'", FLibrary->Path().c_str(), Id.c_str()));
   if (!FPlugin->init(FPlugin)) {
     FPlugin->destroy(FPlugin);
-    throw EHostError(Format("plug-in '%s' failed to initialise", id.c_str()));
+    throw EHostError(Format("plug-in '%s' failed to initialise", Id.c_str()));
   }
   FParams = static_cast<const clap_plugin_params*>(FPlugin->get_extension(FPlugin, CLAP_EXT_PARAMS));
   FPorts = static_cast<const clap_plugin_audio_ports*>(FPlugin->get_extension(FPlugin, CLAP_EXT_AUDIO_PORTS));
@@ -160,7 +160,7 @@ TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::strin
   FTimer = static_cast<const clap_plugin_timer_support*>(FPlugin->get_extension(FPlugin, CLAP_EXT_TIMER_SUPPORT));
 }
 
-void TClapPlugin::OpenEditor(std::uintptr_t window) {
+void TClapPlugin::OpenEditor(std::uintptr_t Window) {
 #if defined(_WIN32)
   const char* api = CLAP_WINDOW_API_WIN32;
 #else
@@ -171,7 +171,7 @@ void TClapPlugin::OpenEditor(std::uintptr_t window) {
   FEditor = true;
   clap_window parent{};
   parent.api = api;
-  parent.uptr = window;
+  parent.uptr = Window;
   if (!FGui->set_parent(FPlugin, &parent)) throw EHostError("the editor refused the window");
   if (!FGui->show(FPlugin)) throw EHostError("the editor could not be shown");
 }
@@ -182,8 +182,8 @@ void TClapPlugin::CloseEditor() {
   FEditor = false;
 }
 
-bool TClapPlugin::EditorSize(std::uint32_t& width, std::uint32_t& height) const {
-  return FEditor && FGui->get_size(FPlugin, &width, &height);
+bool TClapPlugin::EditorSize(std::uint32_t& Width, std::uint32_t& Height) const {
+  return FEditor && FGui->get_size(FPlugin, &Width, &Height);
 }
 
 void TClapPlugin::RunTimers() {
@@ -202,9 +202,9 @@ TClapPlugin::~TClapPlugin() {
   FPlugin->destroy(FPlugin);
 }
 
-int TClapPlugin::Channels(bool input) const {
+int TClapPlugin::Channels(bool Input) const {
   clap_audio_port_info info{};
-  if (!FPorts || FPorts->count(FPlugin, input) == 0 || !FPorts->get(FPlugin, 0, input, &info)) return 0;
+  if (!FPorts || FPorts->count(FPlugin, Input) == 0 || !FPorts->get(FPlugin, 0, Input, &info)) return 0;
   return static_cast<int>(info.channel_count);
 }
 
@@ -223,41 +223,41 @@ std::vector<TClapParameter> TClapPlugin::Parameters() const {
   return result;
 }
 
-double TClapPlugin::Value(std::uint32_t id) const {
+double TClapPlugin::Value(std::uint32_t Id) const {
   double value = 0.0;
-  if (!FParams || !FParams->get_value(FPlugin, id, &value)) throw EHostError(Format("no value for parameter %u", id));
+  if (!FParams || !FParams->get_value(FPlugin, Id, &value)) throw EHostError(Format("no value for parameter %u", Id));
   return value;
 }
 
-std::string TClapPlugin::Text(std::uint32_t id, double value) const {
+std::string TClapPlugin::Text(std::uint32_t Id, double Value) const {
   char text[kPluginTextBuffer] = {};
-  if (!FParams || !FParams->value_to_text(FPlugin, id, value, text, sizeof text)) return {};
+  if (!FParams || !FParams->value_to_text(FPlugin, Id, Value, text, sizeof text)) return {};
   text[sizeof text - 1] = '\0';
   return text;
 }
 
-std::optional<double> TClapPlugin::TextValue(std::uint32_t id, const std::string& text) const {
+std::optional<double> TClapPlugin::TextValue(std::uint32_t Id, const std::string& Text) const {
   double value = 0.0;
-  if (!FParams || !FParams->text_to_value(FPlugin, id, text.c_str(), &value)) return {};
+  if (!FParams || !FParams->text_to_value(FPlugin, Id, Text.c_str(), &value)) return {};
   return value;
 }
 
-void TClapPlugin::SetValue(std::uint32_t id, double value) {
+void TClapPlugin::SetValue(std::uint32_t Id, double Value) {
   if (FActive)
-    FQueued.push_back({0, id, value});
+    FQueued.push_back({0, Id, Value});
   else
-    Flush({{0, id, value}});
+    Flush({{0, Id, Value}});
 }
 
-void TClapPlugin::Flush(const std::vector<TClapParameterEvent>& events) {
+void TClapPlugin::Flush(const std::vector<TClapParameterEvent>& Events) {
   if (!FParams) return;
-  TEventList list(events);
+  TEventList list(Events);
   FParams->flush(FPlugin, &list.Record, &FHost->Output);
 }
 
-void TClapPlugin::Activate(double rate, std::uint32_t maxFrames) {
+void TClapPlugin::Activate(double Rate, std::uint32_t MaxFrames) {
   if (FActive) return;
-  if (!FPlugin->activate(FPlugin, rate, 1, maxFrames))
+  if (!FPlugin->activate(FPlugin, Rate, 1, MaxFrames))
     throw EHostError(Format("plug-in '%s' failed to activate", FId.c_str()));
   FActive = true;
   if (!FPlugin->start_processing(FPlugin)) throw EHostError(Format("plug-in '%s' failed to start", FId.c_str()));
@@ -271,26 +271,26 @@ void TClapPlugin::Deactivate() {
 }
 
 template <typename T>
-void TClapPlugin::Run(const T* const* inputs, T* const* outputs, std::uint32_t frames,
-                      const std::vector<TClapParameterEvent>& events) {
+void TClapPlugin::Run(const T* const* Inputs, T* const* Outputs, std::uint32_t Frames,
+                      const std::vector<TClapParameterEvent>& Events) {
   if (!FActive) throw EHostError("the plug-in is not active");
   std::vector<TClapParameterEvent> all = std::move(FQueued);
   FQueued.clear();
-  all.insert(all.end(), events.begin(), events.end());
+  all.insert(all.end(), Events.begin(), Events.end());
   TEventList list(std::move(all));
   clap_audio_buffer in{}, out{};
   in.channel_count = static_cast<std::uint32_t>(Channels(true));
   out.channel_count = static_cast<std::uint32_t>(Channels(false));
   if constexpr (std::is_same_v<T, float>) {
-    in.data32 = const_cast<float**>(inputs);
-    out.data32 = const_cast<float**>(outputs);
+    in.data32 = const_cast<float**>(Inputs);
+    out.data32 = const_cast<float**>(Outputs);
   } else {
-    in.data64 = const_cast<double**>(inputs);
-    out.data64 = const_cast<double**>(outputs);
+    in.data64 = const_cast<double**>(Inputs);
+    out.data64 = const_cast<double**>(Outputs);
   }
   clap_process process{};
   process.steady_time = -1;
-  process.frames_count = frames;
+  process.frames_count = Frames;
   process.audio_inputs = &in;
   process.audio_outputs = &out;
   process.audio_inputs_count = 1;
@@ -300,39 +300,39 @@ void TClapPlugin::Run(const T* const* inputs, T* const* outputs, std::uint32_t f
   if (FPlugin->process(FPlugin, &process) == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
 }
 
-void TClapPlugin::Process(const double* const* inputs, double* const* outputs, std::uint32_t frames,
-                          const std::vector<TClapParameterEvent>& events) {
-  Run(inputs, outputs, frames, events);
+void TClapPlugin::Process(const double* const* Inputs, double* const* Outputs, std::uint32_t Frames,
+                          const std::vector<TClapParameterEvent>& Events) {
+  Run(Inputs, Outputs, Frames, Events);
 }
 
-void TClapPlugin::Process32(const float* const* inputs, float* const* outputs, std::uint32_t frames,
-                            const std::vector<TClapParameterEvent>& events) {
-  Run(inputs, outputs, frames, events);
+void TClapPlugin::Process32(const float* const* Inputs, float* const* Outputs, std::uint32_t Frames,
+                            const std::vector<TClapParameterEvent>& Events) {
+  Run(Inputs, Outputs, Frames, Events);
 }
 
 std::vector<std::uint8_t> TClapPlugin::SaveState() const {
   std::vector<std::uint8_t> bytes;
-  clap_ostream stream{&bytes, [](const clap_ostream* s, const void* data, std::uint64_t size) -> std::int64_t {
-                        auto* target = static_cast<std::vector<std::uint8_t>*>(s->ctx);
-                        const auto* from = static_cast<const std::uint8_t*>(data);
-                        target->insert(target->end(), from, from + size);
-                        return static_cast<std::int64_t>(size);
+  clap_ostream stream{&bytes, [](const clap_ostream* S, const void* Data, std::uint64_t Size) -> std::int64_t {
+                        auto* target = static_cast<std::vector<std::uint8_t>*>(S->ctx);
+                        const auto* from = static_cast<const std::uint8_t*>(Data);
+                        target->insert(target->end(), from, from + Size);
+                        return static_cast<std::int64_t>(Size);
                       }};
   if (!FState || !FState->save(FPlugin, &stream)) throw EHostError("the plug-in saves no state");
   return bytes;
 }
 
-void TClapPlugin::LoadState(const std::vector<std::uint8_t>& bytes) {
+void TClapPlugin::LoadState(const std::vector<std::uint8_t>& Bytes) {
   struct TReader {
     const std::vector<std::uint8_t>& Bytes;
     std::size_t Position = 0;
-  } reader{bytes};
+  } reader{Bytes};
   clap_istream stream{
-      &reader, [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
-        auto& r = *static_cast<TReader*>(s->ctx);
+      &reader, [](const clap_istream* S, void* Data, std::uint64_t Size) -> std::int64_t {
+        auto& r = *static_cast<TReader*>(S->ctx);
         // Small pieces, as a host reading a file may give them.
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>({size, r.Bytes.size() - r.Position, 100}));
-        if (count > 0) std::memcpy(data, r.Bytes.data() + r.Position, count);
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>({Size, r.Bytes.size() - r.Position, 100}));
+        if (count > 0) std::memcpy(Data, r.Bytes.data() + r.Position, count);
         r.Position += count;
         return static_cast<std::int64_t>(count);
       }};

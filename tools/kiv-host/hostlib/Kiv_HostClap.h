@@ -28,7 +28,7 @@ struct clap_plugin_timer_support;
 namespace kiv {
 
 // Whether Path names a CLAP library (by its ".clap" suffix).
-bool IsClapPath(const std::string& path);
+bool IsClapPath(const std::string& Path);
 
 struct TClapDescriptor {
   std::string Id, Name, Vendor, Version;
@@ -60,7 +60,7 @@ struct TClapParameterEvent {
 // The library, initialised once for all plug-ins made from it.
 class TClapLibrary {
  public:
-  explicit TClapLibrary(const std::string& path);  // EHostError when it is no CLAP library
+  explicit TClapLibrary(const std::string& Path);  // EHostError when it is no CLAP library
   ~TClapLibrary();
   TClapLibrary(const TClapLibrary&) = delete;
   TClapLibrary& operator=(const TClapLibrary&) = delete;
@@ -79,40 +79,40 @@ class TClapPlugin {
  public:
   // Creates plug-in Id of the library (EHostError when it has none of that id)
   // and initialises it.
-  TClapPlugin(std::shared_ptr<TClapLibrary> library, const std::string& id);
+  TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::string& Id);
   ~TClapPlugin();  // stops, deactivates and destroys
   TClapPlugin(const TClapPlugin&) = delete;
   TClapPlugin& operator=(const TClapPlugin&) = delete;
 
   const std::string& Id() const { return FId; }
   // Channels of the main input and output ports (0 without ports).
-  int Channels(bool input) const;
+  int Channels(bool Input) const;
   std::uint32_t Latency() const;
 
   std::vector<TClapParameter> Parameters() const;
-  double Value(std::uint32_t id) const;
-  std::string Text(std::uint32_t id, double value) const;
-  std::optional<double> TextValue(std::uint32_t id, const std::string& text) const;
+  double Value(std::uint32_t Id) const;
+  std::string Text(std::uint32_t Id, double Value) const;
+  std::optional<double> TextValue(std::uint32_t Id, const std::string& Text) const;
   // Sets a value: flushed at once when inactive, else sent with the next block.
-  void SetValue(std::uint32_t id, double value);
+  void SetValue(std::uint32_t Id, double Value);
 
-  void Activate(double rate, std::uint32_t maxFrames);  // and starts processing
+  void Activate(double Rate, std::uint32_t MaxFrames);  // and starts processing
   void Deactivate();
   // One block of Frames in 64 or 32 bits (Doubles), with the parameter
   // changes Events (sorted by frame) and those SetValue queued.
-  void Process(const double* const* inputs, double* const* outputs, std::uint32_t frames,
-               const std::vector<TClapParameterEvent>& events = {});
-  void Process32(const float* const* inputs, float* const* outputs, std::uint32_t frames,
-                 const std::vector<TClapParameterEvent>& events = {});
+  void Process(const double* const* Inputs, double* const* Outputs, std::uint32_t Frames,
+               const std::vector<TClapParameterEvent>& Events = {});
+  void Process32(const float* const* Inputs, float* const* Outputs, std::uint32_t Frames,
+                 const std::vector<TClapParameterEvent>& Events = {});
 
   std::vector<std::uint8_t> SaveState() const;  // EHostError when the plug-in fails
-  void LoadState(const std::vector<std::uint8_t>& bytes);
+  void LoadState(const std::vector<std::uint8_t>& Bytes);
 
   // The editor embedded in Window (an X11 window, or an HWND on Windows):
   // gui create, set_parent and show; EHostError when it refuses. Its size.
-  void OpenEditor(std::uintptr_t window);
+  void OpenEditor(std::uintptr_t Window);
   void CloseEditor();
-  bool EditorSize(std::uint32_t& width, std::uint32_t& height) const;
+  bool EditorSize(std::uint32_t& Width, std::uint32_t& Height) const;
   // Runs the timers the plug-in registered (the host's idle).
   void RunTimers();
   // Whether the plug-in asked for a flush since the last call; the events
@@ -124,9 +124,9 @@ class TClapPlugin {
 
  private:
   template <typename T>
-  void Run(const T* const* inputs, T* const* outputs, std::uint32_t frames,
-           const std::vector<TClapParameterEvent>& events);
-  void Flush(const std::vector<TClapParameterEvent>& events);
+  void Run(const T* const* Inputs, T* const* Outputs, std::uint32_t Frames,
+           const std::vector<TClapParameterEvent>& Events);
+  void Flush(const std::vector<TClapParameterEvent>& Events);
 
   std::shared_ptr<TClapLibrary> FLibrary;
   std::string FId;

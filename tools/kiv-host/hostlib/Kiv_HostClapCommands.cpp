@@ -16,37 +16,37 @@ namespace kiv {
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& words) {
+std::string Joined(const std::vector<std::string>& Words) {
   std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  for (const std::string& word : Words) text += (text.empty() ? "" : " ") + word;
   return text;
 }
 
 // The plug-in --clap-id names, else the first with Channels (0: any).
-std::string ChooseId(const TClapLibrary& library, const TArguments& arguments, int channels) {
-  const std::vector<TClapDescriptor> plugins = library.Plugins();
-  if (plugins.empty()) throw EHostError(Format("'%s' holds no plug-in", library.Path().c_str()));
-  if (arguments.Has("clap-id")) return arguments.Value("clap-id");
+std::string ChooseId(const TClapLibrary& Library, const TArguments& Arguments, int Channels) {
+  const std::vector<TClapDescriptor> plugins = Library.Plugins();
+  if (plugins.empty()) throw EHostError(Format("'%s' holds no plug-in", Library.Path().c_str()));
+  if (Arguments.Has("clap-id")) return Arguments.Value("clap-id");
   for (const TClapDescriptor& d : plugins) {
-    if (channels == 0) break;
-    TClapPlugin probe(std::make_shared<TClapLibrary>(library.Path()), d.Id);
-    if (probe.Channels(true) == channels) return d.Id;
+    if (Channels == 0) break;
+    TClapPlugin probe(std::make_shared<TClapLibrary>(Library.Path()), d.Id);
+    if (probe.Channels(true) == Channels) return d.Id;
   }
   return plugins.front().Id;
 }
 
 // Options that have no meaning for a CLAP plug-in are refused, not ignored.
-void RefuseVstOptions(const TArguments& arguments) {
+void RefuseVstOptions(const TArguments& Arguments) {
   for (const char* name : {"program", "midi", "sysex", "host-vendor", "host-product"})
-    if (arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
-  if (arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
+    if (Arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
+  if (Arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
 }
 
 // One --set: "[MODULE/]NAME=VALUE" in the parameter's units (a stepped one
 // also by its texts), or "INDEX=VALUE" normalised over the range.
-void ApplySetting(TClapPlugin& plugin, const std::string& text) {
-  const TParameterAssignment assignment = ParseParameterAssignment(text);
-  const std::vector<TClapParameter> parameters = plugin.Parameters();
+void ApplySetting(TClapPlugin& Plugin, const std::string& Text) {
+  const TParameterAssignment assignment = ParseParameterAssignment(Text);
+  const std::vector<TClapParameter> parameters = Plugin.Parameters();
   const TClapParameter* found = nullptr;
   if (assignment.Index >= 0) {
     if (static_cast<std::size_t>(assignment.Index) < parameters.size())
@@ -59,84 +59,84 @@ void ApplySetting(TClapPlugin& plugin, const std::string& text) {
         break;
       }
   }
-  if (!found) throw EUsageError(Format("no parameter answers to '%s'", text.c_str()));
+  if (!found) throw EUsageError(Format("no parameter answers to '%s'", Text.c_str()));
   double value = 0.0;
   const bool number = TryParseNumber(assignment.Value, value);
   if (assignment.Index >= 0) {
     if (!number) throw EUsageError(Format("'%s' is no number", assignment.Value.c_str()));
     value = found->Min + std::clamp(value, 0.0, 1.0) * (found->Max - found->Min);
   } else if (!number) {
-    const std::optional<double> read = plugin.TextValue(found->Id, assignment.Value);
+    const std::optional<double> read = Plugin.TextValue(found->Id, assignment.Value);
     if (!read)
       throw EUsageError(Format("parameter '%s' does not take '%s'", found->Name.c_str(), assignment.Value.c_str()));
     value = *read;
   }
   if (value < found->Min || value > found->Max) {
     std::clog << "kiv-host: warning: "
-              << Format("'%s' clamped to the range %g..%g", text.c_str(), found->Min, found->Max) << std::endl;
+              << Format("'%s' clamped to the range %g..%g", Text.c_str(), found->Min, found->Max) << std::endl;
     value = std::clamp(value, found->Min, found->Max);
   }
-  plugin.SetValue(found->Id, value);
+  Plugin.SetValue(found->Id, value);
 }
 
-std::unique_ptr<TClapPlugin> LoadConfiguredClap(const std::string& path, const TArguments& arguments, int channels) {
-  const std::string id = ChooseId(TClapLibrary(path), arguments, channels);
-  auto plugin = std::make_unique<TClapPlugin>(std::make_shared<TClapLibrary>(path), id);
-  for (const std::string& text : arguments.Values("set")) ApplySetting(*plugin, text);
+std::unique_ptr<TClapPlugin> LoadConfiguredClap(const std::string& Path, const TArguments& Arguments, int Channels) {
+  const std::string id = ChooseId(TClapLibrary(Path), Arguments, Channels);
+  auto plugin = std::make_unique<TClapPlugin>(std::make_shared<TClapLibrary>(Path), id);
+  for (const std::string& text : Arguments.Values("set")) ApplySetting(*plugin, text);
   return plugin;
 }
 
-void PrintClapPlugin(TClapPlugin& plugin, const TClapDescriptor& descriptor, std::ostream& out) {
-  out << "plug-in:      " << descriptor.Id << '\n'
-      << "name:         " << descriptor.Name << '\n'
-      << "vendor:       " << descriptor.Vendor << '\n'
-      << "version:      " << descriptor.Version << '\n'
-      << "features:     " << Joined(descriptor.Features) << '\n'
-      << Format("inputs:       %d\n", plugin.Channels(true)) << Format("outputs:      %d\n", plugin.Channels(false))
-      << Format("latency:      %u samples\n", plugin.Latency());
-  const std::vector<TClapParameter> parameters = plugin.Parameters();
-  out << Format("parameters:   %zu\n", parameters.size());
+void PrintClapPlugin(TClapPlugin& Plugin, const TClapDescriptor& Descriptor, std::ostream& Out) {
+  Out << "plug-in:      " << Descriptor.Id << '\n'
+      << "name:         " << Descriptor.Name << '\n'
+      << "vendor:       " << Descriptor.Vendor << '\n'
+      << "version:      " << Descriptor.Version << '\n'
+      << "features:     " << Joined(Descriptor.Features) << '\n'
+      << Format("inputs:       %d\n", Plugin.Channels(true)) << Format("outputs:      %d\n", Plugin.Channels(false))
+      << Format("latency:      %u samples\n", Plugin.Latency());
+  const std::vector<TClapParameter> parameters = Plugin.Parameters();
+  Out << Format("parameters:   %zu\n", parameters.size());
   if (!parameters.empty())
-    out << Format("  %4s  %-20s %-12s %-14s %-10s %-10s %s\n", "id", "name", "module", "display", "min", "max",
+    Out << Format("  %4s  %-20s %-12s %-14s %-10s %-10s %s\n", "id", "name", "module", "display", "min", "max",
                   "value");
   for (const TClapParameter& p : parameters) {
-    const double value = plugin.Value(p.Id);
-    out << Format("  %4u  %-20s %-12s %-14s %-10g %-10g %.6f%s\n", p.Id, p.Name.c_str(), p.Module.c_str(),
-                  plugin.Text(p.Id, value).c_str(), p.Min, p.Max, value, p.Stepped() ? " stepped" : "");
+    const double value = Plugin.Value(p.Id);
+    Out << Format("  %4u  %-20s %-12s %-14s %-10g %-10g %.6f%s\n", p.Id, p.Name.c_str(), p.Module.c_str(),
+                  Plugin.Text(p.Id, value).c_str(), p.Min, p.Max, value, p.Stepped() ? " stepped" : "");
   }
 }
 
 }  // namespace
 
-int RunClapInfoCommand(const std::string& path, const TArguments& arguments, std::ostream& out) {
-  RefuseVstOptions(arguments);
-  const auto library = std::make_shared<TClapLibrary>(path);
+int RunClapInfoCommand(const std::string& Path, const TArguments& Arguments, std::ostream& Out) {
+  RefuseVstOptions(Arguments);
+  const auto library = std::make_shared<TClapLibrary>(Path);
   const std::vector<TClapDescriptor> plugins = library->Plugins();
-  out << "file:         " << path << '\n' << Format("plug-ins:     %zu\n", plugins.size());
+  Out << "file:         " << Path << '\n' << Format("plug-ins:     %zu\n", plugins.size());
   for (const TClapDescriptor& descriptor : plugins) {
-    if (arguments.Has("clap-id") && descriptor.Id != arguments.Value("clap-id")) continue;
+    if (Arguments.Has("clap-id") && descriptor.Id != Arguments.Value("clap-id")) continue;
     TClapPlugin plugin(library, descriptor.Id);
-    for (const std::string& text : arguments.Values("set")) ApplySetting(plugin, text);
-    out << '\n';
-    PrintClapPlugin(plugin, descriptor, out);
+    for (const std::string& text : Arguments.Values("set")) ApplySetting(plugin, text);
+    Out << '\n';
+    PrintClapPlugin(plugin, descriptor, Out);
   }
   return 0;
 }
 
-int RunClapProcessCommand(const std::string& path, const TArguments& arguments, std::ostream& out) {
-  RefuseVstOptions(arguments);
-  const std::string& inputPath = arguments.Required(1, "IN");
-  const std::string& outputPath = arguments.Required(2, "OUT");
+int RunClapProcessCommand(const std::string& Path, const TArguments& Arguments, std::ostream& Out) {
+  RefuseVstOptions(Arguments);
+  const std::string& inputPath = Arguments.Required(1, "IN");
+  const std::string& outputPath = Arguments.Required(2, "OUT");
   const TSampleEncoding encoding =
-      arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
-  const auto block = static_cast<std::uint32_t>(arguments.Integer("block", 512, 1, 1 << 20));
-  const std::string entry = arguments.Value("entry", "auto");
+      Arguments.Has("format") ? ParseSampleEncoding(Arguments.Value("format")) : TSampleEncoding::Same;
+  const auto block = static_cast<std::uint32_t>(Arguments.Integer("block", 512, 1, 1 << 20));
+  const std::string entry = Arguments.Value("entry", "auto");
   if (entry != "auto" && entry != "32" && entry != "64")
     throw EUsageError(Format("a CLAP plug-in processes in 32 or 64 bits, not '%s'", entry.c_str()));
 
   TAudioFileReader reader(inputPath);
-  auto tail = static_cast<std::size_t>(arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
-  auto plugin = LoadConfiguredClap(path, arguments, reader.Channels());
+  auto tail = static_cast<std::size_t>(Arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
+  auto plugin = LoadConfiguredClap(Path, Arguments, reader.Channels());
   const int inputs = plugin->Channels(true), outputs = plugin->Channels(false);
   if (outputs <= 0) throw EHostError("the plug-in has no outputs");
   const std::vector<int> map = MatchChannels(reader.Channels(), inputs);
@@ -158,18 +158,18 @@ int RunClapProcessCommand(const std::string& path, const TArguments& arguments, 
   for (auto& c : in32) in32Pointers.push_back(c.data());
   for (auto& c : out32) out32Pointers.push_back(c.data());
 
-  const auto process = [&](std::size_t count) {
-    const auto frames = static_cast<std::uint32_t>(count);
+  const auto process = [&](std::size_t Count) {
+    const auto frames = static_cast<std::uint32_t>(Count);
     if (!floats) {
       plugin->Process(inPointers.data(), outPointers.data(), frames);
     } else {
       for (std::size_t c = 0; c < in32.size(); ++c)
-        std::transform(inPointers[c], inPointers[c] + count, in32[c].begin(),
-                       [](double s) { return static_cast<float>(s); });
+        std::transform(inPointers[c], inPointers[c] + Count, in32[c].begin(),
+                       [](double S) { return static_cast<float>(S); });
       plugin->Process32(in32Pointers.data(), out32Pointers.data(), frames);
-      for (std::size_t c = 0; c < out32.size(); ++c) std::copy_n(out32[c].begin(), count, outBlock[c].begin());
+      for (std::size_t c = 0; c < out32.size(); ++c) std::copy_n(out32[c].begin(), Count, outBlock[c].begin());
     }
-    writer.Write(outPointers.data(), count);
+    writer.Write(outPointers.data(), Count);
   };
   std::size_t done = 0;
   for (std::size_t got; (got = reader.Read(filePointers.data(), block)) > 0; done += got) process(got);
@@ -181,8 +181,8 @@ int RunClapProcessCommand(const std::string& path, const TArguments& arguments, 
     tail -= count;
   }
   writer.Commit();
-  if (!arguments.Switch("quiet"))
-    out << Format("wrote '%s': %zu frames, %d channel(s) at %d Hz, %s-bit, plug-in %s\n", outputPath.c_str(), done,
+  if (!Arguments.Switch("quiet"))
+    Out << Format("wrote '%s': %zu frames, %d channel(s) at %d Hz, %s-bit, plug-in %s\n", outputPath.c_str(), done,
                   outputs, reader.SampleRate(), floats ? "32" : "64", plugin->Id().c_str());
   return 0;
 }

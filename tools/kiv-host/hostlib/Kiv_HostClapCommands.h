@@ -8,8 +8,8 @@
 
 namespace kiv {
 
-int RunClapInfoCommand(const std::string& path, const TArguments& arguments, std::ostream& out);
+int RunClapInfoCommand(const std::string& Path, const TArguments& Arguments, std::ostream& Out);
 // Positional: PLUGIN IN OUT.
-int RunClapProcessCommand(const std::string& path, const TArguments& arguments, std::ostream& out);
+int RunClapProcessCommand(const std::string& Path, const TArguments& Arguments, std::ostream& Out);
 
 }  // namespace kiv

@@ -35,7 +35,7 @@ constexpr const char* kPluginText =
 
 const std::vector<THostCommand> kCommands = {
     {"info", "PLUGIN [options]", "the record, names, parameters and programs", "", true,
-     [](const TCommandCall& c) { return RunInfoCommand(c.Words, c.Out); }},
+     [](const TCommandCall& C) { return RunInfoCommand(C.Words, C.Out); }},
     {"run", "PLUGIN [options]", "a generated block stream through the plug-in",
      "  --signal noise|sine|sweep|square|impulse|silence  --seconds S | --frames N\n"
      "  --amplitude A  --frequency HZ  --out FILE.wav  --format 16|24|32|float\n"
@@ -43,28 +43,28 @@ const std::vector<THostCommand> kCommands = {
      "  --announce FRAMES (the block size the plug-in is told, below --block to test it)\n"
      "  --poison (outputs hold NaN before each call: untouched samples show)\n"
      "  --vary (block lengths vary between 1 and --block)\n",
-     true, [](const TCommandCall& c) { return RunStreamCommand(c.Words, c.Out); }},
+     true, [](const TCommandCall& C) { return RunStreamCommand(C.Words, C.Out); }},
     {"process", "PLUGIN IN OUT [options]", "an audio file (WAV, FLAC, AIFF) through the plug-in into a new file",
      "  --format 16|24|32|float (default: the input's)  --tail SECONDS (silence after the input)\n"
      "  --quiet (no summary, no progress)\n",
-     true, [](const TCommandCall& c) { return RunProcessCommand(c.Words, c.Out, c.Errors); }},
+     true, [](const TCommandCall& C) { return RunProcessCommand(C.Words, C.Out, C.Errors); }},
     {"compare", "A B [--tolerance T]", "two audio files sample by sample, or two PNG pictures pixel by pixel",
      "  audio: exit 0 when no sample differs by more than T (default 0: equal)\n"
      "  pictures: exit 0 when at most the share T of the pixels differs by more than 10 % in a channel\n",
-     false, [](const TCommandCall& c) { return RunCompareCommand(c.Words, c.Out); }},
+     false, [](const TCommandCall& C) { return RunCompareCommand(C.Words, C.Out); }},
     {"bench", "PLUGIN [--vs OTHER] [--seconds S] [--rounds N] [--vs-set SETTING ...]",
      "ns per channel-sample and real-time factor, both plug-ins alternating in one run",
      "  --rate HZ  --block FRAMES  --entry auto|32|64|acc  --program N  --set SETTING (see info)\n", false,
-     [](const TCommandCall& c) { return RunBenchCommand(c.Words, c.Out); }},
+     [](const TCommandCall& C) { return RunBenchCommand(C.Words, C.Out); }},
     {"demo", "[--plugin PLUGIN] [--out FOLDER]",
      "noise and a sweep through every factory program and one custom setting, with measured gains", "", false,
-     [](const TCommandCall& c) { return RunDemoCommand(c.Words, c.Out, c.Context); }},
+     [](const TCommandCall& C) { return RunDemoCommand(C.Words, C.Out, C.Context); }},
     {"edit", "PLUGIN [options]", "the plug-in's editor in a window, audio running in real time",
      "  --input FILE (looped) | --signal KIND  --amplitude A  --frequency HZ  --seconds S\n"
      "  --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
      "  --scale F (the host's content scale, sent before the editor's size is asked)\n"
      "  needs a display: without a screen, run it under \"xvfb-run -a\"\n",
-     true, [](const TCommandCall& c) { return RunEditCommand(c.Words, c.Out); }},
+     true, [](const TCommandCall& C) { return RunEditCommand(C.Words, C.Out); }},
     {"validate",
      "PLUGIN [--strictness 1..10] [--seed N] [--json FILE] [--only NAME,...] [--skip NAME,...] [--timeout S]",
      "named checks, each in a process of its own; exit 0 when none fails",
@@ -72,16 +72,16 @@ const std::vector<THostCommand> kCommands = {
      "          allocation\n"
      "  a .clap library: loading, parameters, processing, state (over every plug-in of its factory)\n"
      "  the editor check needs a display: without a screen, run it under \"xvfb-run -a\"\n",
-     false, [](const TCommandCall& c) { return RunValidateCommand(c.Words, c.Out); }},
+     false, [](const TCommandCall& C) { return RunValidateCommand(C.Words, C.Out); }},
 };
 
-std::string UsageLine(const THostCommand& command) {
-  return std::string("usage: kiv-host ") + command.Name + " " + command.Usage + "\n";
+std::string UsageLine(const THostCommand& Command) {
+  return std::string("usage: kiv-host ") + Command.Name + " " + Command.Usage + "\n";
 }
 
 // Asks for help: "--help" or "-h" anywhere before "--".
-bool AsksForHelp(const std::vector<std::string>& words) {
-  for (const std::string& word : words) {
+bool AsksForHelp(const std::vector<std::string>& Words) {
+  for (const std::string& word : Words) {
     if (word == "--") return false;
     if (word == "--help" || word == "-h") return true;
   }
@@ -98,16 +98,16 @@ std::string CommandNames() {
 
 const std::vector<THostCommand>& HostCommands() { return kCommands; }
 
-const THostCommand* FindHostCommand(const std::string& name) {
+const THostCommand* FindHostCommand(const std::string& Name) {
   const auto it = std::find_if(kCommands.begin(), kCommands.end(),
-                               [&name](const THostCommand& command) { return name == command.Name; });
+                               [&Name](const THostCommand& Command) { return Name == Command.Name; });
   return it == kCommands.end() ? nullptr : &*it;
 }
 
-std::string HostCommandHelp(const THostCommand* command) {
-  if (command) {
-    std::string text = UsageLine(*command) + "  " + command->Summary + "\n" + command->Options;
-    if (command->CommonOptions) text += std::string("common options:\n") + kCommonOptions;
+std::string HostCommandHelp(const THostCommand* Command) {
+  if (Command) {
+    std::string text = UsageLine(*Command) + "  " + Command->Summary + "\n" + Command->Options;
+    if (Command->CommonOptions) text += std::string("common options:\n") + kCommonOptions;
     return text + kPluginText;
   }
   std::string text = "usage: kiv-host COMMAND ...   (kiv-host help COMMAND, or COMMAND --help, for its options)\n";
@@ -118,39 +118,39 @@ std::string HostCommandHelp(const THostCommand* command) {
   return text + "common options (info, run, process, edit):\n" + kCommonOptions + kPluginText;
 }
 
-int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
-                   const THostToolContext& context) {
+int RunHostCommand(const std::vector<std::string>& Words, std::ostream& Out, std::ostream& Errors,
+                   const THostToolContext& Context) {
   const THostCommand* command = nullptr;
   try {
-    if (words.empty()) {
-      errors << HostCommandHelp(nullptr);
+    if (Words.empty()) {
+      Errors << HostCommandHelp(nullptr);
       return kExitUsage;
     }
-    if (words[0] == "help" || words[0] == "--help" || words[0] == "-h") {
-      const THostCommand* topic = words.size() > 1 ? FindHostCommand(words[1]) : nullptr;
-      if (words.size() > 1 && !topic)
-        throw EUsageError(Format("unknown command '%s' (the commands: %s)", words[1].c_str(), CommandNames().c_str()));
-      out << HostCommandHelp(topic);
+    if (Words[0] == "help" || Words[0] == "--help" || Words[0] == "-h") {
+      const THostCommand* topic = Words.size() > 1 ? FindHostCommand(Words[1]) : nullptr;
+      if (Words.size() > 1 && !topic)
+        throw EUsageError(Format("unknown command '%s' (the commands: %s)", Words[1].c_str(), CommandNames().c_str()));
+      Out << HostCommandHelp(topic);
       return kExitOk;
     }
-    command = FindHostCommand(words[0]);
+    command = FindHostCommand(Words[0]);
     if (!command)
-      throw EUsageError(Format("unknown command '%s' (the commands: %s)", words[0].c_str(), CommandNames().c_str()));
-    const std::vector<std::string> rest(words.begin() + 1, words.end());
+      throw EUsageError(Format("unknown command '%s' (the commands: %s)", Words[0].c_str(), CommandNames().c_str()));
+    const std::vector<std::string> rest(Words.begin() + 1, Words.end());
     if (AsksForHelp(rest)) {
-      out << HostCommandHelp(command);
+      Out << HostCommandHelp(command);
       return kExitOk;
     }
-    return command->Run(TCommandCall{rest, out, errors, context});
+    return command->Run(TCommandCall{rest, Out, Errors, Context});
   } catch (const EUsageError& error) {
-    errors << "kiv-host: " << error.what() << '\n';
-    errors << (command ? UsageLine(*command) : std::string("usage: kiv-host COMMAND ... (see kiv-host help)\n"));
+    Errors << "kiv-host: " << error.what() << '\n';
+    Errors << (command ? UsageLine(*command) : std::string("usage: kiv-host COMMAND ... (see kiv-host help)\n"));
     return kExitUsage;
   } catch (const std::exception& error) {
-    errors << "kiv-host: " << error.what() << '\n';
+    Errors << "kiv-host: " << error.what() << '\n';
     return kExitFailure;
   } catch (...) {
-    errors << "kiv-host: unexpected failure\n";
+    Errors << "kiv-host: unexpected failure\n";
     return kExitFailure;
   }
 }

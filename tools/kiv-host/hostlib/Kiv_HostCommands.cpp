@@ -19,22 +19,22 @@ namespace kiv {
 
 namespace {
 
-double Rms(const std::vector<double>& signal) {
+double Rms(const std::vector<double>& Signal) {
   double sum = 0.0;
-  for (double s : signal) sum += s * s;
-  return signal.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(signal.size()));
+  for (double s : Signal) sum += s * s;
+  return Signal.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(Signal.size()));
 }
 
 // Progress on a terminal, redrawn when the percentage changes.
 class TProgress {
  public:
-  TProgress(std::ostream& out, bool enabled) : FOut(out), FEnabled(enabled) {}
+  TProgress(std::ostream& Out, bool Enabled) : FOut(Out), FEnabled(Enabled) {}
   ~TProgress() {
     if (FShown) FOut << '\n' << std::flush;
   }
-  void Update(std::size_t done, std::size_t total) {
-    if (!FEnabled || total == 0) return;
-    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+  void Update(std::size_t Done, std::size_t Total) {
+    if (!FEnabled || Total == 0) return;
+    const int percent = static_cast<int>(100.0 * static_cast<double>(Done) / static_cast<double>(Total));
     if (percent == FLast) return;
     FLast = percent;
     FShown = true;
@@ -51,80 +51,80 @@ class TProgress {
 }  // namespace
 
 // Options every processing command accepts.
-TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches) {
-  valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex", "host-vendor", "host-product"});
-  switches.insert("in-place");
-  return TOptionTable{std::move(valued), std::move(switches)};
+TOptionTable StreamOptions(std::set<std::string> Valued, std::set<std::string> Switches) {
+  Valued.insert({"rate", "block", "entry", "program", "set", "midi", "sysex", "host-vendor", "host-product"});
+  Switches.insert("in-place");
+  return TOptionTable{std::move(Valued), std::move(Switches)};
 }
 
 // The --midi and --sysex events; one at or past the end of a stream of Frames
 // would never be sent, so it is refused.
-std::vector<TMidiMessage> EventOptions(const TArguments& arguments, std::size_t frames) {
+std::vector<TMidiMessage> EventOptions(const TArguments& Arguments, std::size_t Frames) {
   std::vector<TMidiMessage> events;
-  const auto add = [&](const std::string& text, TMidiMessage message) {
-    if (static_cast<std::uint64_t>(message.Frame) >= frames)
-      throw EUsageError(Format("event '%s' lies beyond the end of the stream (%zu frames)", text.c_str(), frames));
-    events.push_back(std::move(message));
+  const auto add = [&](const std::string& Text, TMidiMessage Message) {
+    if (static_cast<std::uint64_t>(Message.Frame) >= Frames)
+      throw EUsageError(Format("event '%s' lies beyond the end of the stream (%zu frames)", Text.c_str(), Frames));
+    events.push_back(std::move(Message));
   };
-  for (const std::string& text : arguments.Values("midi")) add(text, ParseMidiMessage(text));
-  for (const std::string& text : arguments.Values("sysex")) add(text, ParseSysExMessage(text));
+  for (const std::string& text : Arguments.Values("midi")) add(text, ParseMidiMessage(text));
+  for (const std::string& text : Arguments.Values("sysex")) add(text, ParseSysExMessage(text));
   return events;
 }
 
-int BlockOption(const TArguments& arguments, int fallback) {
-  return static_cast<int>(arguments.Integer("block", fallback, 1, 1 << 20));
+int BlockOption(const TArguments& Arguments, int Fallback) {
+  return static_cast<int>(Arguments.Integer("block", Fallback, 1, 1 << 20));
 }
 
 // The generated input of "run".
-std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
-                               double frequency) {
-  if (kind == "noise") return GenerateNoise(frames, amplitude);
-  if (kind == "sine") return GenerateSine(frames, rate, frequency, amplitude);
-  if (kind == "square") return GenerateSquare(frames, rate, frequency, amplitude);
-  if (kind == "sweep") return GenerateLogSweep(frames, rate, 20.0, std::min(20000.0, 0.45 * rate), amplitude);
-  if (kind == "silence") return std::vector<double>(frames, 0.0);
-  if (kind == "impulse") {
-    std::vector<double> signal(frames, 0.0);
-    if (!signal.empty()) signal[0] = amplitude;
+std::vector<double> MakeSignal(const std::string& Kind, std::size_t Frames, double Rate, double Amplitude,
+                               double Frequency) {
+  if (Kind == "noise") return GenerateNoise(Frames, Amplitude);
+  if (Kind == "sine") return GenerateSine(Frames, Rate, Frequency, Amplitude);
+  if (Kind == "square") return GenerateSquare(Frames, Rate, Frequency, Amplitude);
+  if (Kind == "sweep") return GenerateLogSweep(Frames, Rate, 20.0, std::min(20000.0, 0.45 * Rate), Amplitude);
+  if (Kind == "silence") return std::vector<double>(Frames, 0.0);
+  if (Kind == "impulse") {
+    std::vector<double> signal(Frames, 0.0);
+    if (!signal.empty()) signal[0] = Amplitude;
     return signal;
   }
-  throw EUsageError(Format("unknown signal '%s'", kind.c_str()));
+  throw EUsageError(Format("unknown signal '%s'", Kind.c_str()));
 }
 
-std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double rate, int block,
-                                              const TArguments& arguments, const std::string& setOption) {
+std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& Path, double Rate, int Block,
+                                              const TArguments& Arguments, const std::string& SetOption) {
   THostSettings settings;
-  settings.SampleRate = rate;
-  settings.BlockSize = block;
-  settings.VendorString = arguments.Value("host-vendor", settings.VendorString);
-  settings.ProductString = arguments.Value("host-product", settings.ProductString);
-  auto plugin = TPlugin::Load(ResolvePluginPath(path), settings);
+  settings.SampleRate = Rate;
+  settings.BlockSize = Block;
+  settings.VendorString = Arguments.Value("host-vendor", settings.VendorString);
+  settings.ProductString = Arguments.Value("host-product", settings.ProductString);
+  auto plugin = TPlugin::Load(ResolvePluginPath(Path), settings);
   plugin->Open();
-  if (arguments.Has("program")) {
-    const auto program = arguments.Integer("program", 0, 0, 1 << 30);
+  if (Arguments.Has("program")) {
+    const auto program = Arguments.Integer("program", 0, 0, 1 << 30);
     if (program >= plugin->NumPrograms())
       throw EHostError(Format("unknown program %lld (the plug-in has %d)", program, plugin->NumPrograms()));
     plugin->SetProgram(static_cast<int>(program));
   }
-  for (const std::string& text : arguments.Values(setOption))
+  for (const std::string& text : Arguments.Values(SetOption))
     if (const std::string warning = ApplyParameterAssignment(*plugin, ParseParameterAssignment(text)); !warning.empty())
       std::clog << "kiv-host: warning: " << warning << std::endl;
   return plugin;
 }
 
-int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, StreamOptions({"clap-id"}));
+int RunInfoCommand(const std::vector<std::string>& Words, std::ostream& Out) {
+  const TArguments arguments(Words, StreamOptions({"clap-id"}));
   arguments.ExpectPositional(1, 1);
   if (IsClapPath(arguments.Required(0, "PLUGIN")))
-    return RunClapInfoCommand(arguments.Required(0, "PLUGIN"), arguments, out);
+    return RunClapInfoCommand(arguments.Required(0, "PLUGIN"), arguments, Out);
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), arguments.Number("rate", 44100, 1, 1e6),
                                      BlockOption(arguments), arguments);
-  PrintPluginInfo(*plugin, out);
+  PrintPluginInfo(*plugin, Out);
   return kExitOk;
 }
 
-int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out",
+int RunStreamCommand(const std::vector<std::string>& Words, std::ostream& Out) {
+  const TArguments arguments(Words, StreamOptions({"signal", "seconds", "frames", "amplitude", "frequency", "out",
                                                    "format", "automate", "announce"},
                                                   {"poison", "vary"}));
   arguments.ExpectPositional(1, 1);
@@ -156,21 +156,21 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   options.Midi = std::move(events);
   const TAudioData output = input.Channels.empty() ? TAudioData{} : ProcessAudio(*plugin, input, options);
 
-  out << Format("processed %zu frames in blocks of %s%d through the %s entry\n", frames,
+  Out << Format("processed %zu frames in blocks of %s%d through the %s entry\n", frames,
                 options.VaryBlocks ? "1 to " : "", block, ProcessEntryName(entry));
   for (int c = 0; c < output.ChannelCount(); ++c) {
     const auto& channel = output.Channels[static_cast<std::size_t>(c)];
-    out << Format("output %d: peak %.6g rms %.6g %s\n", c, PeakAbs(channel), Rms(channel),
+    Out << Format("output %d: peak %.6g rms %.6g %s\n", c, PeakAbs(channel), Rms(channel),
                   AllFinite(channel) ? "finite" : "NOT FINITE");
   }
   for (const TReceivedEvent& event : plugin->Host().ReceivedEvents()) {
-    out << Format("event from plug-in: type %d at %d, ", event.EventType, event.DeltaFrames);
+    Out << Format("event from plug-in: type %d at %d, ", event.EventType, event.DeltaFrames);
     if (event.EventType == etSysEx) {
-      out << "sysex";
-      for (std::uint8_t byte : event.SysEx) out << Format(" %02X", byte);
-      out << '\n';
+      Out << "sysex";
+      for (std::uint8_t byte : event.SysEx) Out << Format(" %02X", byte);
+      Out << '\n';
     } else {
-      out << Format("data %02X %02X %02X\n", event.MidiData[0], event.MidiData[1], event.MidiData[2]);
+      Out << Format("data %02X %02X %02X\n", event.MidiData[0], event.MidiData[1], event.MidiData[2]);
     }
   }
   if (arguments.Has("out") && output.ChannelCount() > 0)
@@ -178,8 +178,8 @@ int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out) {
   return kExitOk;
 }
 
-int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors) {
-  const TArguments arguments(words, StreamOptions({"format", "tail", "clap-id"}, {"quiet"}));
+int RunProcessCommand(const std::vector<std::string>& Words, std::ostream& Out, std::ostream& Errors) {
+  const TArguments arguments(Words, StreamOptions({"format", "tail", "clap-id"}, {"quiet"}));
   arguments.ExpectPositional(3, 3);
   const std::string& inputPath = arguments.Required(1, "IN");
   const std::string& outputPath = arguments.Required(2, "OUT");
@@ -187,7 +187,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   if (std::filesystem::equivalent(inputPath, outputPath, sameError))
     throw EUsageError(Format("OUT '%s' is the input file; give the output another name", outputPath.c_str()));
   if (IsClapPath(arguments.Required(0, "PLUGIN")))
-    return RunClapProcessCommand(arguments.Required(0, "PLUGIN"), arguments, out);
+    return RunClapProcessCommand(arguments.Required(0, "PLUGIN"), arguments, Out);
   const TSampleEncoding encoding =
       arguments.Has("format") ? ParseSampleEncoding(arguments.Value("format")) : TSampleEncoding::Same;
   const TProcessEntry entry = ParseProcessEntry(arguments.Value("entry", "auto"));
@@ -220,7 +220,7 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   // Long files show progress when a person is watching.
   const bool watched = !arguments.Switch("quiet") && ErrorsGoToTerminal() &&
                        reader.Frames() > static_cast<std::size_t>(reader.SampleRate()) * 30;
-  TProgress progress(errors, watched);
+  TProgress progress(Errors, watched);
   std::size_t done = 0;
   for (;;) {
     const std::size_t got = reader.Read(filePointers.data(), frames);
@@ -240,19 +240,19 @@ int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, 
   }
   writer.Commit();
   if (!arguments.Switch("quiet"))
-    out << Format("wrote '%s': %zu frames, %d channel(s) at %d Hz, %s entry\n", outputPath.c_str(), done,
+    Out << Format("wrote '%s': %zu frames, %d channel(s) at %d Hz, %s entry\n", outputPath.c_str(), done,
                   plugin->NumOutputs(), reader.SampleRate(), ProcessEntryName(processor.Entry()));
   return kExitOk;
 }
 
 // The editor's size: the answer of effEditGetRect, if it gives one.
-bool EditorSize(TPlugin& plugin, int& width, int& height) {
+bool EditorSize(TPlugin& Plugin, int& Width, int& Height) {
   ERect* rect = nullptr;
-  if (plugin.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || !rect) return false;
+  if (Plugin.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || !rect) return false;
   const int w = rect->Right - rect->Left, h = rect->Bottom - rect->Top;
   if (w <= 1 || h <= 1) return false;
-  width = w;
-  height = h;
+  Width = w;
+  Height = h;
   return true;
 }
 

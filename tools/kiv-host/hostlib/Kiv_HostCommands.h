@@ -25,8 +25,8 @@ struct THostToolContext {
 // Runs the command named by Words[0] (see HostCommands); messages go to Out
 // and Errors: a run-time error as one line (exit 1), a wrong command line as
 // its line and the command's usage line (exit 2). Never throws.
-int RunHostCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors,
-                   const THostToolContext& context = {});
+int RunHostCommand(const std::vector<std::string>& Words, std::ostream& Out, std::ostream& Errors,
+                   const THostToolContext& Context = {});
 
 // What a command is given.
 struct TCommandCall {
@@ -45,15 +45,15 @@ struct THostCommand {
   const char* Summary;
   const char* Options;
   bool CommonOptions;
-  int (*Run)(const TCommandCall& call);
+  int (*Run)(const TCommandCall& Call);
 };
 
 // The commands, in the order the help lists them.
 const std::vector<THostCommand>& HostCommands();
 // The command named Name, or null.
-const THostCommand* FindHostCommand(const std::string& name);
+const THostCommand* FindHostCommand(const std::string& Name);
 // The help of one command, or of all (Command null).
-std::string HostCommandHelp(const THostCommand* command);
+std::string HostCommandHelp(const THostCommand* Command);
 
 // Whether standard error is a terminal (progress is shown only there).
 bool ErrorsGoToTerminal();
@@ -62,26 +62,26 @@ double ProcessCpuSeconds();
 
 // Loads Path and opens it at Rate and Block, then applies --program and every
 // --set of Arguments (in that order). Shared by the commands.
-std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& path, double rate, int block,
-                                              const TArguments& arguments, const std::string& setOption = "set");
+std::unique_ptr<TPlugin> LoadConfiguredPlugin(const std::string& Path, double Rate, int Block,
+                                              const TArguments& Arguments, const std::string& SetOption = "set");
 
 // The commands, each given its own words (after the command name).
-int RunInfoCommand(const std::vector<std::string>& words, std::ostream& out);
-int RunStreamCommand(const std::vector<std::string>& words, std::ostream& out);
-int RunProcessCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& errors);
-int RunBenchCommand(const std::vector<std::string>& words, std::ostream& out);
-int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out);
-int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context);
-int RunEditCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunInfoCommand(const std::vector<std::string>& Words, std::ostream& Out);
+int RunStreamCommand(const std::vector<std::string>& Words, std::ostream& Out);
+int RunProcessCommand(const std::vector<std::string>& Words, std::ostream& Out, std::ostream& Errors);
+int RunBenchCommand(const std::vector<std::string>& Words, std::ostream& Out);
+int RunCompareCommand(const std::vector<std::string>& Words, std::ostream& Out);
+int RunDemoCommand(const std::vector<std::string>& Words, std::ostream& Out, const THostToolContext& Context);
+int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out);
 
 // Shared by the commands: the options of every processing command plus
 // Valued and Switches; --block (default Fallback); a generated signal of
 // Kind (noise, sine, square, sweep, silence, impulse).
-TOptionTable StreamOptions(std::set<std::string> valued, std::set<std::string> switches = {});
-int BlockOption(const TArguments& arguments, int fallback = 512);
+TOptionTable StreamOptions(std::set<std::string> Valued, std::set<std::string> Switches = {});
+int BlockOption(const TArguments& Arguments, int Fallback = 512);
 // The editor's size: the answer of effEditGetRect, if it gives one.
-bool EditorSize(TPlugin& plugin, int& width, int& height);
-std::vector<double> MakeSignal(const std::string& kind, std::size_t frames, double rate, double amplitude,
-                               double frequency);
+bool EditorSize(TPlugin& Plugin, int& Width, int& Height);
+std::vector<double> MakeSignal(const std::string& Kind, std::size_t Frames, double Rate, double Amplitude,
+                               double Frequency);
 
 }  // namespace kiv

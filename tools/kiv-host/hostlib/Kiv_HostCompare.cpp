@@ -17,14 +17,14 @@ namespace {
 // A pixel differs when a channel does by more than this (10 %).
 constexpr int kPixelChannelTolerance = 25;
 
-bool IsPng(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0; }
+bool IsPng(const std::string& Path) { return Path.size() >= 4 && Path.compare(Path.size() - 4, 4, ".png") == 0; }
 
 // Tolerance: the share of pixels that may differ.
-int ComparePictures(const std::string& pathA, const std::string& pathB, double tolerance, std::ostream& out) {
+int ComparePictures(const std::string& PathA, const std::string& PathB, double Tolerance, std::ostream& Out) {
   int wa = 0, ha = 0, wb = 0, hb = 0;
-  const std::vector<std::uint8_t> a = LoadPngPicture(pathA, wa, ha), b = LoadPngPicture(pathB, wb, hb);
+  const std::vector<std::uint8_t> a = LoadPngPicture(PathA, wa, ha), b = LoadPngPicture(PathB, wb, hb);
   if (wa != wb || ha != hb) {
-    out << Format("compare: the pictures differ in size (%d x %d, %d x %d)\n", wa, ha, wb, hb);
+    Out << Format("compare: the pictures differ in size (%d x %d, %d x %d)\n", wa, ha, wb, hb);
     return kExitFailure;
   }
   std::size_t differing = 0;
@@ -36,23 +36,23 @@ int ComparePictures(const std::string& pathA, const std::string& pathB, double t
       }
   const std::size_t pixels = a.size() / 4;
   const double share = pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
-  out << Format("compare: %zu pixels, %zu differ by more than 10%% in a channel (%.3f %%)\n", pixels, differing,
+  Out << Format("compare: %zu pixels, %zu differ by more than 10%% in a channel (%.3f %%)\n", pixels, differing,
                 100.0 * share);
-  return share <= tolerance ? kExitOk : kExitFailure;
+  return share <= Tolerance ? kExitOk : kExitFailure;
 }
 
 }  // namespace
 
-int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, TOptionTable{{"tolerance"}, {}});
+int RunCompareCommand(const std::vector<std::string>& Words, std::ostream& Out) {
+  const TArguments arguments(Words, TOptionTable{{"tolerance"}, {}});
   arguments.ExpectPositional(2, 2);
   const double tolerance = arguments.Number("tolerance", 0.0, 0.0, 2.0);
   if (IsPng(arguments.Required(0, "A")) && IsPng(arguments.Required(1, "B")))
-    return ComparePictures(arguments.Required(0, "A"), arguments.Required(1, "B"), tolerance, out);
+    return ComparePictures(arguments.Required(0, "A"), arguments.Required(1, "B"), tolerance, Out);
   const TAudioData a = ReadAudioFile(arguments.Required(0, "A"));
   const TAudioData b = ReadAudioFile(arguments.Required(1, "B"));
   if (a.ChannelCount() != b.ChannelCount() || a.FrameCount() != b.FrameCount() || a.SampleRate != b.SampleRate) {
-    out << Format("compare: the files differ in shape (%d/%d channels, %zu/%zu frames, %d/%d Hz)\n", a.ChannelCount(),
+    Out << Format("compare: the files differ in shape (%d/%d channels, %zu/%zu frames, %d/%d Hz)\n", a.ChannelCount(),
                   b.ChannelCount(), a.FrameCount(), b.FrameCount(), a.SampleRate, b.SampleRate);
     return kExitFailure;
   }
@@ -67,9 +67,9 @@ int RunCompareCommand(const std::vector<std::string>& words, std::ostream& out) 
     }
   const std::size_t samples = a.FrameCount() * static_cast<std::size_t>(a.ChannelCount());
   if (differing == 0)
-    out << Format("compare: %zu samples, all equal\n", samples);
+    Out << Format("compare: %zu samples, all equal\n", samples);
   else
-    out << Format("compare: %zu samples, %zu differ, by at most %.3g (%.1f dB)\n", samples, differing, largest,
+    Out << Format("compare: %zu samples, %zu differ, by at most %.3g (%.1f dB)\n", samples, differing, largest,
                   20.0 * std::log10(largest));
   return largest <= tolerance ? kExitOk : kExitFailure;
 }

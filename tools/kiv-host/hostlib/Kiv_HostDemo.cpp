@@ -35,15 +35,15 @@ struct TDemoRun {
 };
 
 // "Frequency 60 Hz, 350 Hz; Gain 0 dB, 0 dB": what a reader needs to read the table.
-std::string DescribeSettings(TPlugin& plugin) {
+std::string DescribeSettings(TPlugin& Plugin) {
   std::string text;
   for (const char* name : {"Frequency", "Gain"}) {
     std::string values;
-    for (int i = 0; i < plugin.NumParams(); ++i) {
-      if (!ParameterAnswersTo(plugin.ParameterName(i), name)) continue;
+    for (int i = 0; i < Plugin.NumParams(); ++i) {
+      if (!ParameterAnswersTo(Plugin.ParameterName(i), name)) continue;
       values += values.empty() ? "" : ", ";
-      values += plugin.ParameterDisplay(i);
-      const std::string label = plugin.ParameterLabel(i);
+      values += Plugin.ParameterDisplay(i);
+      const std::string label = Plugin.ParameterLabel(i);
       if (!label.empty()) values += " " + label;
     }
     if (values.empty()) continue;
@@ -52,39 +52,39 @@ std::string DescribeSettings(TPlugin& plugin) {
   return text;
 }
 
-TAudioData MakeDemoInput(std::size_t& noiseFrames) {
+TAudioData MakeDemoInput(std::size_t& NoiseFrames) {
   const auto part = static_cast<std::size_t>(kPartSeconds * kDemoRate);
   std::vector<double> signal = GenerateNoise(part, 0.25);
   ApplyFades(signal, 441);
   std::vector<double> sweep = GenerateLogSweep(part, kDemoRate, 20.0, 20000.0, 0.5);
   ApplyFades(sweep, 441);
   signal.insert(signal.end(), sweep.begin(), sweep.end());
-  noiseFrames = part;
+  NoiseFrames = part;
   TAudioData input;
   input.SampleRate = kDemoRate;
   input.Channels.push_back(std::move(signal));
   return input;
 }
 
-bool IsEqualizerName(const std::string& name) { return name.rfind("Sorvel Lite", 0) == 0; }
-bool IsEqualizer(TPlugin& plugin) { return IsEqualizerName(plugin.EffectName()); }
+bool IsEqualizerName(const std::string& Name) { return Name.rfind("Sorvel Lite", 0) == 0; }
+bool IsEqualizer(TPlugin& Plugin) { return IsEqualizerName(Plugin.EffectName()); }
 
 // Runs one setting on a fresh instance, so no filter state carries over.
-TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_t noiseFrames, int program, bool custom,
-                    const std::filesystem::path& folder) {
+TDemoRun RunSetting(const std::string& Path, const TAudioData& Input, std::size_t NoiseFrames, int Program, bool Custom,
+                    const std::filesystem::path& Folder) {
   THostSettings settings;
   settings.SampleRate = kDemoRate;
-  auto plugin = TPlugin::Load(path, settings);
+  auto plugin = TPlugin::Load(Path, settings);
   plugin->Open();
   TDemoRun run;
-  if (program >= 0) {
-    plugin->SetProgram(program);
-    run.Label = Format("program %d", program);
-    const std::string name = plugin->ProgramName(program);
+  if (Program >= 0) {
+    plugin->SetProgram(Program);
+    run.Label = Format("program %d", Program);
+    const std::string name = plugin->ProgramName(Program);
     if (!name.empty()) run.Label += " (" + name + ")";
-    run.File = Format("program-%d.wav", program);
+    run.File = Format("program-%d.wav", Program);
   }
-  if (custom) {
+  if (Custom) {
     if (IsEqualizer(*plugin)) {
       for (const auto& text : kEqualizerCustom) ApplyParameterAssignment(*plugin, ParseParameterAssignment(text));
     } else if (plugin->NumParams() > 0) {
@@ -97,30 +97,30 @@ TDemoRun RunSetting(const std::string& path, const TAudioData& input, std::size_
   run.Settings = DescribeSettings(*plugin);
   TStreamOptions options;
   options.BlockSize = 512;
-  const TAudioData output = ProcessAudio(*plugin, input, options);
-  WriteAudioFile((folder / run.File).string(), output, TSampleEncoding::Float);
+  const TAudioData output = ProcessAudio(*plugin, Input, options);
+  WriteAudioFile((Folder / run.File).string(), output, TSampleEncoding::Float);
 
   const std::vector<double>& out = output.Channels.at(0);
   run.Peak = PeakAbs(out);
   run.Finite = AllFinite(out);
-  const std::vector<double> inNoise(input.Channels[0].begin(),
-                                    input.Channels[0].begin() + static_cast<long>(noiseFrames));
-  const std::vector<double> outNoise(out.begin(), out.begin() + static_cast<long>(noiseFrames));
+  const std::vector<double> inNoise(Input.Channels[0].begin(),
+                                    Input.Channels[0].begin() + static_cast<long>(NoiseFrames));
+  const std::vector<double> outNoise(out.begin(), out.begin() + static_cast<long>(NoiseFrames));
   run.GainDb = MeasureGainDb(inNoise, outNoise, kDemoRate, OctaveFrequencies(kDemoRate));
   return run;
 }
 
-std::string FrequencyHeading(double hz) {
-  return hz >= 1000.0 ? Format("%gk", hz / 1000.0) : Format("%ld", std::lround(hz));
+std::string FrequencyHeading(double Hz) {
+  return Hz >= 1000.0 ? Format("%gk", Hz / 1000.0) : Format("%ld", std::lround(Hz));
 }
 
 }  // namespace
 
-int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, const THostToolContext& context) {
-  const TArguments arguments(words, TOptionTable{{"plugin", "out"}, {}});
+int RunDemoCommand(const std::vector<std::string>& Words, std::ostream& Out, const THostToolContext& Context) {
+  const TArguments arguments(Words, TOptionTable{{"plugin", "out"}, {}});
   arguments.ExpectPositional(0, 0);
   // An installed tool runs the installed plug-in when the build's is gone.
-  std::string demo = context.DemoPlugin;
+  std::string demo = Context.DemoPlugin;
   std::error_code missing;
   if (!demo.empty() && !std::filesystem::exists(demo, missing)) demo = std::filesystem::path(demo).stem().string();
   const std::string path = ResolvePluginPath(arguments.Value("plugin", demo));
@@ -144,8 +144,8 @@ int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, con
     if (probe->NumInputs() < 1 || probe->NumOutputs() < 1)
       throw EHostError(Format("'%s' has no audio input or output", path.c_str()));
   }
-  out << Format("demo: %s (%s)\n", name.empty() ? "plug-in" : name.c_str(), path.c_str());
-  out << Format("input: %.0f s of white noise, then a %.0f s sine sweep 20 Hz - 20 kHz, %d Hz\n", kPartSeconds,
+  Out << Format("demo: %s (%s)\n", name.empty() ? "plug-in" : name.c_str(), path.c_str());
+  Out << Format("input: %.0f s of white noise, then a %.0f s sine sweep 20 Hz - 20 kHz, %d Hz\n", kPartSeconds,
                 kPartSeconds, kDemoRate);
 
   std::vector<TDemoRun> runs;
@@ -153,25 +153,25 @@ int RunDemoCommand(const std::vector<std::string>& words, std::ostream& out, con
   runs.push_back(RunSetting(path, input, noiseFrames, programs > 0 ? 0 : -1, true, folder));
 
   const std::vector<double> frequencies = OctaveFrequencies(kDemoRate);
-  out << "\ngain in dB measured from the noise (output against input):\n";
-  out << Format("%-22s", "setting");
-  for (double f : frequencies) out << Format("%7s", FrequencyHeading(f).c_str());
-  out << Format("%11s\n", "peak dBFS");
+  Out << "\ngain in dB measured from the noise (output against input):\n";
+  Out << Format("%-22s", "setting");
+  for (double f : frequencies) Out << Format("%7s", FrequencyHeading(f).c_str());
+  Out << Format("%11s\n", "peak dBFS");
   for (const TDemoRun& run : runs) {
-    out << Format("%-22s", run.Label.substr(0, 21).c_str());
-    for (double gain : run.GainDb) out << Format("%7.1f", std::fabs(gain) < 0.05 ? 0.0 : gain);  // no "-0.0"
+    Out << Format("%-22s", run.Label.substr(0, 21).c_str());
+    for (double gain : run.GainDb) Out << Format("%7.1f", std::fabs(gain) < 0.05 ? 0.0 : gain);  // no "-0.0"
     const double peakDb = run.Peak > 0.0 ? 20.0 * std::log10(run.Peak) : -std::numeric_limits<double>::infinity();
-    out << Format("%11.1f%s\n", peakDb, run.Finite ? "" : "  NOT FINITE");
+    Out << Format("%11.1f%s\n", peakDb, run.Finite ? "" : "  NOT FINITE");
   }
-  out << '\n';
+  Out << '\n';
   for (const TDemoRun& run : runs)
-    if (!run.Settings.empty()) out << Format("%-22s%s\n", run.Label.substr(0, 21).c_str(), run.Settings.c_str());
+    if (!run.Settings.empty()) Out << Format("%-22s%s\n", run.Label.substr(0, 21).c_str(), run.Settings.c_str());
   if (IsEqualizerName(name)) {
-    out << "custom:";
-    for (const auto& text : kEqualizerCustom) out << " --set \"" << text << '"';
-    out << '\n';
+    Out << "custom:";
+    for (const auto& text : kEqualizerCustom) Out << " --set \"" << text << '"';
+    Out << '\n';
   }
-  out << Format("\nwrote input.wav and %zu processed files to %s/\n", runs.size(), folder.c_str());
+  Out << Format("\nwrote input.wav and %zu processed files to %s/\n", runs.size(), folder.c_str());
   for (const TDemoRun& run : runs)
     if (!run.Finite) return kExitFailure;
   return kExitOk;

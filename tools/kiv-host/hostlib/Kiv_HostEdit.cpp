@@ -28,11 +28,11 @@ using TClock = std::chrono::steady_clock;
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
 // The input, one vector per file channel, looped by the audio thread.
-std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& rate) {
+std::vector<std::vector<double>> LoadInput(const TArguments& Arguments, double& Rate) {
   std::vector<std::vector<double>> channels;
-  if (arguments.Has("input")) {
-    TAudioFileReader reader(arguments.Value("input"));
-    rate = reader.SampleRate();
+  if (Arguments.Has("input")) {
+    TAudioFileReader reader(Arguments.Value("input"));
+    Rate = reader.SampleRate();
     channels.assign(static_cast<std::size_t>(reader.Channels()), std::vector<double>(reader.Frames()));
     std::vector<double*> pointers;
     for (auto& c : channels) pointers.push_back(c.data());
@@ -46,10 +46,10 @@ std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& 
     }
     for (auto& c : channels) c.resize(done);
   } else {
-    const auto frames = static_cast<std::size_t>(rate * 10);
-    channels.push_back(MakeSignal(arguments.Value("signal", "sine"), frames, rate,
-                                  arguments.Number("amplitude", 0.5, 0, 1e3),
-                                  arguments.Number("frequency", 440, 0, 1e6)));
+    const auto frames = static_cast<std::size_t>(Rate * 10);
+    channels.push_back(MakeSignal(Arguments.Value("signal", "sine"), frames, Rate,
+                                  Arguments.Number("amplitude", 0.5, 0, 1e3),
+                                  Arguments.Number("frequency", 440, 0, 1e6)));
   }
   if (channels.empty() || channels[0].empty()) throw EHostError("the input holds no audio");
   return channels;
@@ -58,16 +58,16 @@ std::vector<std::vector<double>> LoadInput(const TArguments& arguments, double& 
 // Streams Input through the processor in real time until stopped.
 class TRealTimeAudio {
  public:
-  TRealTimeAudio(TBlockProcessor& processor, const TPlugin& plugin, std::vector<std::vector<double>> input, double rate,
-                 int block)
-      : FProcessor(processor),
-        FInput(std::move(input)),
-        FRate(rate),
-        FBlock(block),
-        FMap(MatchChannels(static_cast<int>(FInput.size()), plugin.NumInputs())) {
-    const auto frames = static_cast<std::size_t>(block);
-    FIn.assign(static_cast<std::size_t>(plugin.NumInputs()), std::vector<double>(frames));
-    FOut.assign(static_cast<std::size_t>(std::max(plugin.NumOutputs(), 1)), std::vector<double>(frames));
+  TRealTimeAudio(TBlockProcessor& Processor, const TPlugin& Plugin, std::vector<std::vector<double>> Input, double Rate,
+                 int Block)
+      : FProcessor(Processor),
+        FInput(std::move(Input)),
+        FRate(Rate),
+        FBlock(Block),
+        FMap(MatchChannels(static_cast<int>(FInput.size()), Plugin.NumInputs())) {
+    const auto frames = static_cast<std::size_t>(Block);
+    FIn.assign(static_cast<std::size_t>(Plugin.NumInputs()), std::vector<double>(frames));
+    FOut.assign(static_cast<std::size_t>(std::max(Plugin.NumOutputs(), 1)), std::vector<double>(frames));
     for (auto& c : FIn) FInPointers.push_back(c.data());
     for (auto& c : FOut) FOutPointers.push_back(c.data());
     FThread = std::thread([this] { Run(); });
@@ -110,9 +110,9 @@ class TRealTimeAudio {
 
 }  // namespace
 
-int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
+int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
   const TArguments arguments(
-      words,
+      Words,
       StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after", "scale"}, {}));
   arguments.ExpectPositional(1, 1);
   if (arguments.Has("input") && arguments.Has("signal")) throw EUsageError("give --input or --signal, not both");
@@ -131,16 +131,16 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   // The plug-in's messages to the host, as they come (the audio thread may send some too).
   std::mutex printing;
   plugin->Host().SetRecording(false);
-  plugin->Host().SetObserver([&](const THostCallRecord& call) {
-    if (call.Opcode != amAutomate && call.Opcode != amBeginEdit && call.Opcode != amEndEdit) return;
-    const std::string name = call.Index >= 0 && static_cast<std::size_t>(call.Index) < names.size()
-                                 ? names[static_cast<std::size_t>(call.Index)]
+  plugin->Host().SetObserver([&](const THostCallRecord& Call) {
+    if (Call.Opcode != amAutomate && Call.Opcode != amBeginEdit && Call.Opcode != amEndEdit) return;
+    const std::string name = Call.Index >= 0 && static_cast<std::size_t>(Call.Index) < names.size()
+                                 ? names[static_cast<std::size_t>(Call.Index)]
                                  : "?";
     std::lock_guard<std::mutex> guard(printing);
-    if (call.Opcode == amAutomate)
-      out << "automate " << call.Index << " " << name << " " << call.Opt << std::endl;
+    if (Call.Opcode == amAutomate)
+      Out << "automate " << Call.Index << " " << name << " " << Call.Opt << std::endl;
     else
-      out << (call.Opcode == amBeginEdit ? "begin edit " : "end edit ") << call.Index << " " << name << std::endl;
+      Out << (Call.Opcode == amBeginEdit ? "begin edit " : "end edit ") << Call.Index << " " << name << std::endl;
   });
 
   TBlockProcessor processor(*plugin, ParseProcessEntry(arguments.Value("entry", "auto")), rate, block);
@@ -157,7 +157,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   if (EditorSize(*plugin, width, height)) window->Resize(width, height);
   {
     std::lock_guard<std::mutex> guard(printing);
-    out << "editor open: " << width << " x " << height << std::endl;
+    Out << "editor open: " << width << " x " << height << std::endl;
   }
 
   const double cpuStart = ProcessCpuSeconds();
@@ -182,7 +182,7 @@ int RunEditCommand(const std::vector<std::string>& words, std::ostream& out) {
   const double cpu = ProcessCpuSeconds() - cpuStart;
   plugin->Dispatch(effEditClose);
   std::lock_guard<std::mutex> guard(printing);
-  out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
+  Out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
       << 100.0 * processor.PluginSeconds() / wall << " %" << std::endl;
   return kExitOk;
 }

@@ -17,25 +17,25 @@ constexpr const char* kCategoryNames[] = {"unknown",     "effect",          "syn
                                           "mastering",   "spacializer",     "room effect", "surround effect",
                                           "restoration", "offline process", "shell",       "generator"};
 
-std::string CategoryName(TVstIntPtr category) {
-  if (category >= 0 && static_cast<std::size_t>(category) < std::size(kCategoryNames)) return kCategoryNames[category];
+std::string CategoryName(TVstIntPtr Category) {
+  if (Category >= 0 && static_cast<std::size_t>(Category) < std::size(kCategoryNames)) return kCategoryNames[Category];
   return "other";
 }
 
-std::string Entries(const TVSTEffect& effect) {
+std::string Entries(const TVSTEffect& Effect) {
   std::string text;
-  const auto add = [&text](bool present, const char* name) {
-    if (!present) return;
+  const auto add = [&text](bool Present, const char* Name) {
+    if (!Present) return;
     if (!text.empty()) text += ", ";
-    text += name;
+    text += Name;
   };
-  add(effect.Process != nullptr, "accumulating 32-bit");
-  add(effect.Process32Replacing != nullptr, "replacing 32-bit");
-  add(effect.Process64Replacing != nullptr, "replacing 64-bit");
+  add(Effect.Process != nullptr, "accumulating 32-bit");
+  add(Effect.Process32Replacing != nullptr, "replacing 32-bit");
+  add(Effect.Process64Replacing != nullptr, "replacing 64-bit");
   return text.empty() ? "none" : text;
 }
 
-std::string Line(const char* format, auto... values) { return Format(format, values...); }
+std::string Line(const char* AFormat, auto... Values) { return Format(AFormat, Values...); }
 
 // Capability texts a host commonly asks a plug-in about.
 constexpr const char* kCanDoQueries[] = {"sendVstEvents",
@@ -55,80 +55,80 @@ constexpr const char* kCanDoQueries[] = {"sendVstEvents",
                                          "bypass",
                                          "hasCockosExtensions"};
 
-void PrintCapabilities(TPlugin& plugin, std::ostream& out) {
+void PrintCapabilities(TPlugin& Plugin, std::ostream& Out) {
   std::string yes, no;
   for (const char* text : kCanDoQueries) {
     std::string query = text;
-    const TVstIntPtr answer = plugin.Dispatch(effCanDo, 0, 0, query.data());
+    const TVstIntPtr answer = Plugin.Dispatch(effCanDo, 0, 0, query.data());
     if (answer == 0) continue;  // no opinion
     std::string& list = answer > 0 ? yes : no;
     list += list.empty() ? "" : " ";
     list += text;
   }
-  out << "can do:       " << (yes.empty() ? "-" : yes) << '\n' << "cannot do:    " << (no.empty() ? "-" : no) << '\n';
+  Out << "can do:       " << (yes.empty() ? "-" : yes) << '\n' << "cannot do:    " << (no.empty() ? "-" : no) << '\n';
 }
 
-void PrintPins(TPlugin& plugin, std::ostream& out, bool inputs) {
-  const int count = inputs ? plugin.NumInputs() : plugin.NumOutputs();
+void PrintPins(TPlugin& Plugin, std::ostream& Out, bool Inputs) {
+  const int count = Inputs ? Plugin.NumInputs() : Plugin.NumOutputs();
   for (int i = 0; i < count; ++i) {
     TVstPinProperties pin{};
-    if (plugin.Dispatch(inputs ? effGetInputProperties : effGetOutputProperties, i, 0, &pin) != 1) continue;
+    if (Plugin.Dispatch(Inputs ? effGetInputProperties : effGetOutputProperties, i, 0, &pin) != 1) continue;
     pin.Caption[sizeof pin.Caption - 1] = '\0';
     pin.ShortLabel[sizeof pin.ShortLabel - 1] = '\0';
-    out << Line("  %-6s %d: %s (%s)%s\n", inputs ? "input" : "output", i, pin.Caption, pin.ShortLabel,
+    Out << Line("  %-6s %d: %s (%s)%s\n", Inputs ? "input" : "output", i, pin.Caption, pin.ShortLabel,
                 (pin.Flags & KIV_VST_BIT(vppIsStereo)) ? " stereo" : "");
   }
 }
 
 }  // namespace
 
-std::string EffectFlagNames(std::int32_t flags) {
+std::string EffectFlagNames(std::int32_t Flags) {
   std::string text;
   for (std::size_t bit = 0; bit < 32; ++bit) {
-    if (!(static_cast<std::uint32_t>(flags) & (1u << bit))) continue;
+    if (!(static_cast<std::uint32_t>(Flags) & (1u << bit))) continue;
     if (!text.empty()) text += ' ';
     text += bit < std::size(kFlagNames) ? kFlagNames[bit] : Format("bit%zu", bit);
   }
   return text.empty() ? "none" : text;
 }
 
-void PrintPluginInfo(TPlugin& plugin, std::ostream& out) {
-  const TVSTEffect& effect = plugin.Effect();
-  const auto category = plugin.Dispatch(effGetPlugCategory);
-  out << "file:         " << plugin.Path() << '\n'
-      << "effect:       " << plugin.EffectName() << '\n'
-      << "vendor:       " << plugin.VendorString() << '\n'
-      << "product:      " << plugin.ProductString() << '\n'
+void PrintPluginInfo(TPlugin& Plugin, std::ostream& Out) {
+  const TVSTEffect& effect = Plugin.Effect();
+  const auto category = Plugin.Dispatch(effGetPlugCategory);
+  Out << "file:         " << Plugin.Path() << '\n'
+      << "effect:       " << Plugin.EffectName() << '\n'
+      << "vendor:       " << Plugin.VendorString() << '\n'
+      << "product:      " << Plugin.ProductString() << '\n'
       << Line("version:      %d (vendor version %lld)\n", effect.Version,
-              static_cast<long long>(plugin.Dispatch(effGetVendorVersion)))
-      << Line("unique ID:    %s (0x%08X)\n", plugin.UniqueIdText().c_str(), static_cast<std::uint32_t>(effect.UniqueID))
-      << Line("VST version:  %lld\n", static_cast<long long>(plugin.Dispatch(effGetVstVersion)))
+              static_cast<long long>(Plugin.Dispatch(effGetVendorVersion)))
+      << Line("unique ID:    %s (0x%08X)\n", Plugin.UniqueIdText().c_str(), static_cast<std::uint32_t>(effect.UniqueID))
+      << Line("VST version:  %lld\n", static_cast<long long>(Plugin.Dispatch(effGetVstVersion)))
       << Line("category:     %lld (%s)\n", static_cast<long long>(category), CategoryName(category).c_str())
       << Line("inputs:       %d\n", effect.numInputs) << Line("outputs:      %d\n", effect.numOutputs)
       << Line("latency:      %d samples\n", effect.InitialDelay)
-      << Line("tail:         %lld samples\n", static_cast<long long>(plugin.Dispatch(effGetTailSize)))
+      << Line("tail:         %lld samples\n", static_cast<long long>(Plugin.Dispatch(effGetTailSize)))
       << "flags:        " << EffectFlagNames(effect.EffectFlags) << '\n'
       << "entries:      " << Entries(effect) << '\n';
-  PrintCapabilities(plugin, out);
-  PrintPins(plugin, out, true);
-  PrintPins(plugin, out, false);
+  PrintCapabilities(Plugin, Out);
+  PrintPins(Plugin, Out, true);
+  PrintPins(Plugin, Out, false);
 
-  out << Line("parameters:   %d\n", effect.numParams);
+  Out << Line("parameters:   %d\n", effect.numParams);
   if (effect.numParams > 0)
-    out << Line("  %4s  %-20s %-12s %-12s %-8s %s\n", "#", "name", "category", "display", "label", "value");
+    Out << Line("  %4s  %-20s %-12s %-12s %-8s %s\n", "#", "name", "category", "display", "label", "value");
   for (int i = 0; i < effect.numParams; ++i) {
-    const std::string name = plugin.ParameterName(i);
-    const std::string group = ParameterCategory(plugin, i);
-    const std::string display = plugin.ParameterDisplay(i);
-    const std::string label = plugin.ParameterLabel(i);
-    out << Line("  %4d  %-20s %-12s %-12s %-8s %.6f\n", i, name.c_str(), group.c_str(), display.c_str(), label.c_str(),
-                static_cast<double>(plugin.GetParameter(i)));
+    const std::string name = Plugin.ParameterName(i);
+    const std::string group = ParameterCategory(Plugin, i);
+    const std::string display = Plugin.ParameterDisplay(i);
+    const std::string label = Plugin.ParameterLabel(i);
+    Out << Line("  %4d  %-20s %-12s %-12s %-8s %.6f\n", i, name.c_str(), group.c_str(), display.c_str(), label.c_str(),
+                static_cast<double>(Plugin.GetParameter(i)));
   }
 
-  out << Line("programs:     %d\n", effect.numPrograms);
-  const auto current = plugin.Dispatch(effGetProgram);
+  Out << Line("programs:     %d\n", effect.numPrograms);
+  const auto current = Plugin.Dispatch(effGetProgram);
   for (int i = 0; i < effect.numPrograms; ++i)
-    out << Line("  %4d  %s%s\n", i, plugin.ProgramName(i).c_str(), i == current ? "  (current)" : "");
+    Out << Line("  %4d  %s%s\n", i, Plugin.ProgramName(i).c_str(), i == current ? "  (current)" : "");
 }
 
 }  // namespace kiv

@@ -8,9 +8,9 @@
 namespace kiv {
 
 // The names of the flags set in a record's EffectFlags, separated by blanks.
-std::string EffectFlagNames(std::int32_t flags);
+std::string EffectFlagNames(std::int32_t Flags);
 
 // Writes the report of an opened plug-in.
-void PrintPluginInfo(TPlugin& plugin, std::ostream& out);
+void PrintPluginInfo(TPlugin& Plugin, std::ostream& Out);
 
 }  // namespace kiv

@@ -5,11 +5,11 @@
 
 namespace kiv {
 
-TPluginLibrary::TPluginLibrary(const std::string& path) : FPath(path) {
-  FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+TPluginLibrary::TPluginLibrary(const std::string& Path) : FPath(Path) {
+  FHandle = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!FHandle) {
     const char* reason = dlerror();
-    throw EHostError(Format("cannot load '%s': %s", path.c_str(), reason ? reason : "unknown error"));
+    throw EHostError(Format("cannot load '%s': %s", Path.c_str(), reason ? reason : "unknown error"));
   }
 }
 

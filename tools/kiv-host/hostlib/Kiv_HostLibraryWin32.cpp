@@ -12,8 +12,8 @@ namespace kiv {
 namespace {
 
 // The machine a PE file is built for, 0 when it cannot be read as one.
-unsigned MachineOf(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+unsigned MachineOf(const std::string& Path) {
+  std::FILE* file = std::fopen(Path.c_str(), "rb");
   if (!file) return 0;
   unsigned char dos[64] = {};
   unsigned machine = 0;
@@ -28,11 +28,11 @@ unsigned MachineOf(const std::string& path) {
   return machine;
 }
 
-std::string SystemMessage(DWORD code) {
+std::string SystemMessage(DWORD Code) {
   char* text = nullptr;
   FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = text ? text : Format("error %lu", static_cast<unsigned long>(code));
+                 Code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = text ? text : Format("error %lu", static_cast<unsigned long>(Code));
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
     message.pop_back();
@@ -49,20 +49,20 @@ constexpr const char* kOwnKind = "32-bit";
 
 }  // namespace
 
-TPluginLibrary::TPluginLibrary(const std::string& path) : FPath(path) {
-  const unsigned machine = MachineOf(path);
+TPluginLibrary::TPluginLibrary(const std::string& Path) : FPath(Path) {
+  const unsigned machine = MachineOf(Path);
   if (machine != 0 && machine != kOwnMachine) {
     const char* kind = machine == IMAGE_FILE_MACHINE_I386    ? "a 32-bit"
                        : machine == IMAGE_FILE_MACHINE_AMD64 ? "a 64-bit"
                                                              : "another machine's";
-    throw EHostError(Format("cannot load '%s': it is %s DLL, and this is a %s host", path.c_str(), kind, kOwnKind));
+    throw EHostError(Format("cannot load '%s': it is %s DLL, and this is a %s host", Path.c_str(), kind, kOwnKind));
   }
   // No "cannot find a DLL" boxes: the error comes back here.
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  FHandle = LoadLibraryA(path.c_str());
+  FHandle = LoadLibraryA(Path.c_str());
   const DWORD error = GetLastError();
   SetErrorMode(oldMode);
-  if (!FHandle) throw EHostError(Format("cannot load '%s': %s", path.c_str(), SystemMessage(error).c_str()));
+  if (!FHandle) throw EHostError(Format("cannot load '%s': %s", Path.c_str(), SystemMessage(error).c_str()));
   WatchPluginAllocations(FHandle);
 }
 

@@ -9,9 +9,9 @@
 namespace kiv {
 
 // Writes Width x Height pixels (bytes B, G, R, A, rows from the top).
-void SavePngPicture(const std::string& path, int width, int height, const std::uint8_t* bgra);
+void SavePngPicture(const std::string& Path, int Width, int Height, const std::uint8_t* Bgra);
 // Reads a picture as such pixels; its declared size is checked against the
 // codec's limits before anything is allocated for it.
-std::vector<std::uint8_t> LoadPngPicture(const std::string& path, int& width, int& height);
+std::vector<std::uint8_t> LoadPngPicture(const std::string& Path, int& Width, int& Height);
 
 }  // namespace kiv

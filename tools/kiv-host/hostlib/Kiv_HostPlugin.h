@@ -39,13 +39,13 @@ constexpr std::size_t kPluginTextBuffer = 512;
 // level down. A name with a slash, or one that names an existing file, is
 // taken as it is. A name found nowhere is EHostError naming the folders
 // searched and the closest names found in them.
-std::string ResolvePluginPath(const std::string& name);
+std::string ResolvePluginPath(const std::string& Name);
 
 class TPluginLibrary {
  public:
   // dlopen with RTLD_NOW | RTLD_LOCAL (LoadLibrary on Windows); a missing or
   // broken file is EHostError.
-  explicit TPluginLibrary(const std::string& path);
+  explicit TPluginLibrary(const std::string& Path);
   ~TPluginLibrary();
   TPluginLibrary(const TPluginLibrary&) = delete;
   TPluginLibrary& operator=(const TPluginLibrary&) = delete;
@@ -74,7 +74,7 @@ class TPlugin {
  public:
   // Loads the library, calls its entry and checks the record (magic, entries,
   // counts). Errors are EHostError with a message naming the file.
-  static std::unique_ptr<TPlugin> Load(const std::string& path, THostSettings settings = {});
+  static std::unique_ptr<TPlugin> Load(const std::string& Path, THostSettings Settings = {});
   ~TPlugin();  // suspends and closes the effect, then unloads the library
   TPlugin(const TPlugin&) = delete;
   TPlugin& operator=(const TPlugin&) = delete;
@@ -88,34 +88,34 @@ class TPlugin {
   int NumOutputs() const { return FEffect->numOutputs; }
   int NumParams() const { return FEffect->numParams; }
   int NumPrograms() const { return FEffect->numPrograms; }
-  bool HasFlag(TEffFlag flag) const { return (FEffect->EffectFlags & KIV_VST_BIT(flag)) != 0; }
+  bool HasFlag(TEffFlag Flag) const { return (FEffect->EffectFlags & KIV_VST_BIT(Flag)) != 0; }
   std::string UniqueIdText() const;  // four characters, unprintable ones as '.'
 
-  TVstIntPtr Dispatch(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+  TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
+                      float Opt = 0.0f);
   // A text opcode answered into a fresh zero-filled buffer of kPluginTextBuffer bytes.
-  TTextAnswer QueryText(std::int32_t opcode, std::int32_t index = 0, TVstIntPtr value = 0);
+  TTextAnswer QueryText(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0);
 
-  float GetParameter(std::int32_t index);
-  void SetParameter(std::int32_t index, float value);
+  float GetParameter(std::int32_t Index);
+  void SetParameter(std::int32_t Index, float Value);
 
   std::string EffectName();
   std::string VendorString();
   std::string ProductString();
-  std::string ParameterName(std::int32_t index);
-  std::string ParameterLabel(std::int32_t index);
-  std::string ParameterDisplay(std::int32_t index);
-  std::string ProgramName(std::int32_t index);  // indexed, else by switching programs
+  std::string ParameterName(std::int32_t Index);
+  std::string ParameterLabel(std::int32_t Index);
+  std::string ParameterDisplay(std::int32_t Index);
+  std::string ProgramName(std::int32_t Index);  // indexed, else by switching programs
   // The properties record when the plug-in answers effGetParameterProperties.
-  bool ParameterProperties(std::int32_t index, TVstParameterPropertiesRecord& properties);
+  bool ParameterProperties(std::int32_t Index, TVstParameterPropertiesRecord& Properties);
   // Parses Text in the parameter's own units (effString2Parameter); false when unsupported.
-  bool StringToParameter(std::int32_t index, const std::string& text);
+  bool StringToParameter(std::int32_t Index, const std::string& Text);
 
   // The usual start of a stream: effOpen, sample rate, block size, precision, resume.
   void Open();
-  void SetSampleRate(double rate);
-  void SetBlockSize(int frames);
-  void SetProgram(int program);
+  void SetSampleRate(double Rate);
+  void SetBlockSize(int Frames);
+  void SetProgram(int Program);
   void Resume();   // effMainsChanged 1 and effStartProcess
   void Suspend();  // effStopProcess and effMainsChanged 0
   void Close();    // suspends when running; the record is gone afterwards
@@ -123,15 +123,15 @@ class TPlugin {
   bool IsRunning() const { return FRunning; }
 
   // Sends events before the next processing call (effProcessEvents).
-  TVstIntPtr SendEvents(TVstEvents& events);
+  TVstIntPtr SendEvents(TVstEvents& Events);
 
   // The three processing entries; a nil entry is EHostError. Audio thread.
-  void ProcessAccumulating(float** inputs, float** outputs, std::int32_t frames);
-  void Process32(float** inputs, float** outputs, std::int32_t frames);
-  void Process64(double** inputs, double** outputs, std::int32_t frames);
+  void ProcessAccumulating(float** Inputs, float** Outputs, std::int32_t Frames);
+  void Process32(float** Inputs, float** Outputs, std::int32_t Frames);
+  void Process64(double** Inputs, double** Outputs, std::int32_t Frames);
 
  private:
-  TPlugin(std::unique_ptr<TPluginLibrary> library, std::unique_ptr<THostCallback> host);
+  TPlugin(std::unique_ptr<TPluginLibrary> Library, std::unique_ptr<THostCallback> Host);
   void Check() const;
 
   std::unique_ptr<TPluginLibrary> FLibrary;

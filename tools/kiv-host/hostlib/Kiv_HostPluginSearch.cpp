@@ -39,35 +39,35 @@ std::vector<fs::path> SearchFolders() {
 
 // Each folder and its subfolders one level down.
 template <typename Visit>
-void ForEachFolder(const std::vector<fs::path>& folders, Visit visit) {
+void ForEachFolder(const std::vector<fs::path>& Folders, Visit AVisit) {
   std::error_code error;
-  for (const fs::path& folder : folders) {
-    if (visit(folder)) return;
+  for (const fs::path& folder : Folders) {
+    if (AVisit(folder)) return;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-      if (it->is_directory(error) && visit(it->path())) return;
+      if (it->is_directory(error) && AVisit(it->path())) return;
   }
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
+std::string Lower(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(),
+                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  return Text;
 }
 
 // Edits (insertions, deletions, replacements) from A to B.
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
+std::size_t EditDistance(const std::string& A, const std::string& B) {
+  std::vector<std::size_t> row(B.size() + 1);
+  for (std::size_t j = 0; j <= B.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= A.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+    for (std::size_t j = 1; j <= B.size(); ++j) {
       const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (A[i - 1] == B[j - 1] ? 0 : 1)});
       diagonal = above;
     }
   }
-  return row[b.size()];
+  return row[B.size()];
 }
 
 struct TCandidate {
@@ -77,15 +77,15 @@ struct TCandidate {
 
 // The plug-ins in the folders whose names come close to Wanted: those that
 // hold it, or differ by few edits, nearest first.
-std::vector<std::string> ClosestNames(const std::vector<fs::path>& folders, const std::string& wanted) {
-  std::string key = Lower(wanted);
+std::vector<std::string> ClosestNames(const std::vector<fs::path>& Folders, const std::string& Wanted) {
+  std::string key = Lower(Wanted);
   const std::string suffix = kSuffix;
   if (key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
     key.resize(key.size() - suffix.size());
   std::vector<TCandidate> candidates;
   std::error_code error;
-  ForEachFolder(folders, [&](const fs::path& folder) {
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  ForEachFolder(Folders, [&](const fs::path& Folder) {
+    for (fs::directory_iterator it(Folder, error), end; !error && it != end; it.increment(error)) {
       if (!it->is_regular_file(error) || it->path().extension() != kSuffix) continue;
       const std::string name = it->path().stem().string();
       const std::string lower = Lower(name);
@@ -96,8 +96,8 @@ std::vector<std::string> ClosestNames(const std::vector<fs::path>& folders, cons
     }
     return false;
   });
-  std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
-    return a.Score != b.Score ? a.Score < b.Score : a.Name < b.Name;
+  std::sort(candidates.begin(), candidates.end(), [](const TCandidate& A, const TCandidate& B) {
+    return A.Score != B.Score ? A.Score < B.Score : A.Name < B.Name;
   });
   std::vector<std::string> names;
   for (const TCandidate& c : candidates)
@@ -108,16 +108,16 @@ std::vector<std::string> ClosestNames(const std::vector<fs::path>& folders, cons
 
 }  // namespace
 
-std::string ResolvePluginPath(const std::string& name) {
+std::string ResolvePluginPath(const std::string& Name) {
   std::error_code error;
-  if (name.empty() || name.find('/') != std::string::npos || fs::is_regular_file(name, error)) return name;
+  if (Name.empty() || Name.find('/') != std::string::npos || fs::is_regular_file(Name, error)) return Name;
   const std::vector<fs::path> folders = SearchFolders();
-  const std::string names[] = {name, name + kSuffix};
+  const std::string names[] = {Name, Name + kSuffix};
   std::string found;
-  ForEachFolder(folders, [&](const fs::path& folder) {
+  ForEachFolder(folders, [&](const fs::path& Folder) {
     for (const std::string& file : names)
-      if (fs::is_regular_file(folder / file, error)) {
-        found = (folder / file).string();
+      if (fs::is_regular_file(Folder / file, error)) {
+        found = (Folder / file).string();
         return true;
       }
     return false;
@@ -126,10 +126,10 @@ std::string ResolvePluginPath(const std::string& name) {
 
   std::string searched;
   for (const fs::path& folder : folders) searched += (searched.empty() ? "" : ", ") + folder.string();
-  const std::vector<std::string> closest = ClosestNames(folders, name);
+  const std::vector<std::string> closest = ClosestNames(folders, Name);
   std::string hint;
   for (const std::string& c : closest) hint += (hint.empty() ? "" : ", ") + c;
-  throw EHostError(Format("no plug-in '%s' in %s (or their subfolders); %s", name.c_str(), searched.c_str(),
+  throw EHostError(Format("no plug-in '%s' in %s (or their subfolders); %s", Name.c_str(), searched.c_str(),
                           hint.empty() ? "none there comes close" : ("the closest: " + hint).c_str()));
 }
 

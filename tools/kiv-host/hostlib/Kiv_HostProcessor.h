@@ -21,10 +21,10 @@ namespace kiv {
 enum class TProcessEntry { Auto, Accumulating, Replacing32, Replacing64 };
 
 // "auto", "acc" (or "accumulating"), "32", "64"; anything else is EUsageError.
-TProcessEntry ParseProcessEntry(const std::string& text);
-const char* ProcessEntryName(TProcessEntry entry);
+TProcessEntry ParseProcessEntry(const std::string& Text);
+const char* ProcessEntryName(TProcessEntry Entry);
 // The entry Auto stands for; EHostError when the plug-in has none.
-TProcessEntry PreferredProcessEntry(const TPlugin& plugin);
+TProcessEntry PreferredProcessEntry(const TPlugin& Plugin);
 
 // A MIDI event at an absolute frame of the stream: a short message in Data,
 // or, when SysEx is not empty, a whole SysEx dump (F0 ... F7).
@@ -35,41 +35,41 @@ struct TMidiMessage {
 };
 
 // "FRAME:BYTES" with two hex digits per byte, spaces allowed: "0:90 3c 64".
-TMidiMessage ParseMidiMessage(const std::string& text);
+TMidiMessage ParseMidiMessage(const std::string& Text);
 // The same with a whole dump from F0 to F7: "0:F0 7E 7F 06 01 F7".
-TMidiMessage ParseSysExMessage(const std::string& text);
+TMidiMessage ParseSysExMessage(const std::string& Text);
 
 // Which file channel feeds each plug-in input: equal counts map one to one,
 // a mono file feeds every input; anything else is an EHostError.
-std::vector<int> MatchChannels(int fileChannels, int pluginInputs);
+std::vector<int> MatchChannels(int FileChannels, int PluginInputs);
 
 class TBlockProcessor {
  public:
   // Prepares Plugin for a stream (open, rate, block size, precision, resume).
   // Announced is the block size the plug-in is told (0: BlockSize); a larger
   // BlockSize sends blocks longer than announced, as some hosts do.
-  TBlockProcessor(TPlugin& plugin, TProcessEntry entry, double sampleRate, int blockSize, int announced = 0);
+  TBlockProcessor(TPlugin& Plugin, TProcessEntry Entry, double SampleRate, int BlockSize, int Announced = 0);
   ~TBlockProcessor();  // suspends the plug-in
   TBlockProcessor(const TBlockProcessor&) = delete;
   TBlockProcessor& operator=(const TBlockProcessor&) = delete;
 
   // In place, the plug-in gets the same buffers as inputs and outputs (for
   // the channels both have), as many hosts do. Not with the accumulating entry.
-  void SetInPlace(bool inPlace);
+  void SetInPlace(bool InPlace);
   // Poisoned output buffers hold NaN before each replacing call, so samples a
   // plug-in leaves untouched show up instead of passing as silence.
-  void SetPoison(bool poison) { FPoison = poison; }
+  void SetPoison(bool Poison) { FPoison = Poison; }
 
   // Messages to send, in any order; those before the current position are
   // dropped. SysEx dumps are sent from the messages' own bytes.
-  void SetMidi(std::vector<TMidiMessage> messages);
+  void SetMidi(std::vector<TMidiMessage> Messages);
 
   // Processes Frames (at most the block size) planar samples: NumInputs
   // input channels, NumOutputs output channels.
-  void Process(const double* const* inputs, double* const* outputs, int frames);
+  void Process(const double* const* Inputs, double* const* Outputs, int Frames);
 
   // When on, the time spent inside the plug-in's entry is summed (the benchmark).
-  void SetTiming(bool timing) { FTiming = timing; }
+  void SetTiming(bool Timing) { FTiming = Timing; }
   double PluginSeconds() const { return FPluginSeconds; }
   void ResetPluginSeconds() { FPluginSeconds = 0.0; }
 
@@ -79,8 +79,8 @@ class TBlockProcessor {
   TPlugin& Plugin() { return FPlugin; }
 
  private:
-  void SendMidi(int frames);
-  void CallEntry(int frames);
+  void SendMidi(int Frames);
+  void CallEntry(int Frames);
 
   TPlugin& FPlugin;
   TProcessEntry FEntry;
@@ -120,6 +120,6 @@ struct TStreamOptions {
 
 // Runs all of Input through Plugin (channels matched as above) and returns
 // the plug-in's outputs, as long as the input.
-TAudioData ProcessAudio(TPlugin& plugin, const TAudioData& input, const TStreamOptions& options);
+TAudioData ProcessAudio(TPlugin& Plugin, const TAudioData& Input, const TStreamOptions& Options);
 
 }  // namespace kiv

@@ -6,54 +6,54 @@
 
 namespace kiv {
 
-std::vector<double> GenerateNoise(std::size_t frames, double amplitude, std::uint32_t seed) {
-  std::vector<double> out(frames);
-  std::uint32_t state = seed ? seed : 0x9E3779B9u;  // xorshift32 must not start at 0
+std::vector<double> GenerateNoise(std::size_t Frames, double Amplitude, std::uint32_t Seed) {
+  std::vector<double> out(Frames);
+  std::uint32_t state = Seed ? Seed : 0x9E3779B9u;  // xorshift32 must not start at 0
   for (auto& sample : out) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    sample = amplitude * (static_cast<double>(state) / 2147483648.0 - 1.0);
+    sample = Amplitude * (static_cast<double>(state) / 2147483648.0 - 1.0);
   }
   return out;
 }
 
-std::vector<double> GenerateLogSweep(std::size_t frames, double sampleRate, double startHz, double endHz,
-                                     double amplitude) {
-  std::vector<double> out(frames);
-  if (frames == 0) return out;
-  const double duration = static_cast<double>(frames) / sampleRate;
-  const double rate = std::log(endHz / startHz);
+std::vector<double> GenerateLogSweep(std::size_t Frames, double SampleRate, double StartHz, double EndHz,
+                                     double Amplitude) {
+  std::vector<double> out(Frames);
+  if (Frames == 0) return out;
+  const double duration = static_cast<double>(Frames) / SampleRate;
+  const double rate = std::log(EndHz / StartHz);
   // Phase of an exponential sweep: 2 pi f0 T / ln(f1/f0) * (e^(t/T ln(f1/f0)) - 1)
-  const double k = 2.0 * std::numbers::pi * startHz * duration / rate;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / sampleRate;
-    out[i] = amplitude * std::sin(k * (std::exp(t / duration * rate) - 1.0));
+  const double k = 2.0 * std::numbers::pi * StartHz * duration / rate;
+  for (std::size_t i = 0; i < Frames; ++i) {
+    const double t = static_cast<double>(i) / SampleRate;
+    out[i] = Amplitude * std::sin(k * (std::exp(t / duration * rate) - 1.0));
   }
   return out;
 }
 
-std::vector<double> GenerateSine(std::size_t frames, double sampleRate, double hz, double amplitude) {
-  std::vector<double> out(frames);
-  const double step = 2.0 * std::numbers::pi * hz / sampleRate;
-  for (std::size_t i = 0; i < frames; ++i) out[i] = amplitude * std::sin(step * static_cast<double>(i));
+std::vector<double> GenerateSine(std::size_t Frames, double SampleRate, double Hz, double Amplitude) {
+  std::vector<double> out(Frames);
+  const double step = 2.0 * std::numbers::pi * Hz / SampleRate;
+  for (std::size_t i = 0; i < Frames; ++i) out[i] = Amplitude * std::sin(step * static_cast<double>(i));
   return out;
 }
 
-std::vector<double> GenerateSquare(std::size_t frames, double sampleRate, double hz, double amplitude) {
-  std::vector<double> out(frames);
-  const double period = sampleRate / hz;
-  for (std::size_t i = 0; i < frames; ++i)
-    out[i] = std::fmod(static_cast<double>(i), period) < period / 2 ? amplitude : -amplitude;
+std::vector<double> GenerateSquare(std::size_t Frames, double SampleRate, double Hz, double Amplitude) {
+  std::vector<double> out(Frames);
+  const double period = SampleRate / Hz;
+  for (std::size_t i = 0; i < Frames; ++i)
+    out[i] = std::fmod(static_cast<double>(i), period) < period / 2 ? Amplitude : -Amplitude;
   return out;
 }
 
-void ApplyFades(std::vector<double>& signal, std::size_t fadeFrames) {
-  fadeFrames = std::min(fadeFrames, signal.size() / 2);
-  for (std::size_t i = 0; i < fadeFrames; ++i) {
-    const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / fadeFrames);
-    signal[i] *= gain;
-    signal[signal.size() - 1 - i] *= gain;
+void ApplyFades(std::vector<double>& Signal, std::size_t FadeFrames) {
+  FadeFrames = std::min(FadeFrames, Signal.size() / 2);
+  for (std::size_t i = 0; i < FadeFrames; ++i) {
+    const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / FadeFrames);
+    Signal[i] *= gain;
+    Signal[Signal.size() - 1 - i] *= gain;
   }
 }
 

@@ -8,18 +8,18 @@
 namespace kiv {
 
 // White noise, uniform in [-Amplitude, Amplitude), from a fixed seed so runs repeat.
-std::vector<double> GenerateNoise(std::size_t frames, double amplitude, std::uint32_t seed = 1);
+std::vector<double> GenerateNoise(std::size_t Frames, double Amplitude, std::uint32_t Seed = 1);
 
 // Exponential sine sweep from StartHz to EndHz over Frames samples.
-std::vector<double> GenerateLogSweep(std::size_t frames, double sampleRate, double startHz, double endHz,
-                                     double amplitude);
+std::vector<double> GenerateLogSweep(std::size_t Frames, double SampleRate, double StartHz, double EndHz,
+                                     double Amplitude);
 
-std::vector<double> GenerateSine(std::size_t frames, double sampleRate, double hz, double amplitude);
+std::vector<double> GenerateSine(std::size_t Frames, double SampleRate, double Hz, double Amplitude);
 
 // A full-scale-style square wave (the loud phase of the benchmark).
-std::vector<double> GenerateSquare(std::size_t frames, double sampleRate, double hz, double amplitude);
+std::vector<double> GenerateSquare(std::size_t Frames, double SampleRate, double Hz, double Amplitude);
 
 // Applies raised-cosine fades of Frames samples at both ends (avoids clicks).
-void ApplyFades(std::vector<double>& signal, std::size_t fadeFrames);
+void ApplyFades(std::vector<double>& Signal, std::size_t FadeFrames);
 
 }  // namespace kiv

@@ -19,8 +19,8 @@
 
 namespace kiv {
 
-const char* CheckStatusName(TCheckStatus status) {
-  switch (status) {
+const char* CheckStatusName(TCheckStatus Status) {
+  switch (Status) {
     case TCheckStatus::Pass: return "pass";
     case TCheckStatus::Fail: return "FAIL";
     case TCheckStatus::Skip: return "skip";
@@ -28,56 +28,56 @@ const char* CheckStatusName(TCheckStatus status) {
   return "";
 }
 
-void TCheckReport::Send(TReportKind kind, const std::string& text) {
+void TCheckReport::Send(TReportKind Kind, const std::string& Text) {
   // One write per line: lines of grandchildren sharing the pipe stay whole.
-  std::string line(1, static_cast<char>(kind));
-  for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+  std::string line(1, static_cast<char>(Kind));
+  for (char c : Text) line += (c == '\n' || c == '\r') ? ' ' : c;
   line += '\n';
   WriteReportLine(FFd, line);
 }
 
-void TCheckReport::Fail(const std::string& message) {
+void TCheckReport::Fail(const std::string& Message) {
   ++FFailures;
-  Send(TReportKind::Fail, message);
+  Send(TReportKind::Fail, Message);
 }
-void TCheckReport::Skip(const std::string& reason) { Send(TReportKind::Skip, reason); }
-void TCheckReport::Note(const std::string& text) { Send(TReportKind::Note, text); }
-void TCheckReport::Step(const std::string& what) { Send(TReportKind::Step, what); }
-void TCheckReport::Forward(TReportKind kind, const std::string& text) {
-  if (kind == TReportKind::Fail) ++FFailures;
-  Send(kind, text);
+void TCheckReport::Skip(const std::string& Reason) { Send(TReportKind::Skip, Reason); }
+void TCheckReport::Note(const std::string& Text) { Send(TReportKind::Note, Text); }
+void TCheckReport::Step(const std::string& What) { Send(TReportKind::Step, What); }
+void TCheckReport::Forward(TReportKind Kind, const std::string& Text) {
+  if (Kind == TReportKind::Fail) ++FFailures;
+  Send(Kind, Text);
 }
 
-void RunReported(const std::function<void(TCheckReport&)>& body, TCheckReport& report) {
+void RunReported(const std::function<void(TCheckReport&)>& Body, TCheckReport& Report) {
   try {
-    body(report);
+    Body(Report);
   } catch (const std::exception& error) {
-    report.Fail(std::string("stopped by an error: ") + error.what());
+    Report.Fail(std::string("stopped by an error: ") + error.what());
   } catch (...) {
-    report.Fail("stopped by an error");
+    Report.Fail("stopped by an error");
   }
 }
 
-double TCheckContext::Uniform(double low, double high) {
-  return std::uniform_real_distribution<double>(low, high)(FRandom);
+double TCheckContext::Uniform(double Low, double High) {
+  return std::uniform_real_distribution<double>(Low, High)(FRandom);
 }
 
-int TCheckContext::UniformInt(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+int TCheckContext::UniformInt(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
 
-int TCheckContext::Scaled(int base) const { return std::max(1, base * FOptions.Strictness / 5); }
+int TCheckContext::Scaled(int Base) const { return std::max(1, Base * FOptions.Strictness / 5); }
 
-std::unique_ptr<TPlugin> TCheckContext::Open(double rate, int block) const {
+std::unique_ptr<TPlugin> TCheckContext::Open(double Rate, int Block) const {
   const THostSettings defaults;
-  return OpenAs(defaults.VendorString, defaults.ProductString, rate, block);
+  return OpenAs(defaults.VendorString, defaults.ProductString, Rate, Block);
 }
 
-std::unique_ptr<TPlugin> TCheckContext::OpenAs(const std::string& vendor, const std::string& product, double rate,
-                                               int block) const {
+std::unique_ptr<TPlugin> TCheckContext::OpenAs(const std::string& Vendor, const std::string& Product, double Rate,
+                                               int Block) const {
   THostSettings settings;
-  settings.VendorString = vendor;
-  settings.ProductString = product;
-  settings.SampleRate = rate;
-  settings.BlockSize = block;
+  settings.VendorString = Vendor;
+  settings.ProductString = Product;
+  settings.SampleRate = Rate;
+  settings.BlockSize = Block;
   auto plugin = TPlugin::Load(FOptions.PluginPath, settings);
   plugin->Host().SetRecording(false);  // a long check must not log every callback
   plugin->Open();
@@ -112,9 +112,9 @@ void TChildOutcome::Receive(std::string& Pending, const char* Bytes, std::size_t
   }
 }
 
-std::size_t TextLimit(std::int32_t opcode, int strictness) {
-  const bool strict = strictness >= 8;
-  switch (opcode) {
+std::size_t TextLimit(std::int32_t Opcode, int Strictness) {
+  const bool strict = Strictness >= 8;
+  switch (Opcode) {
     case effGetParamName:
     case effGetParamLabel:
     case effGetParamDisplay: return strict ? kVstMaxParamStrLen : 64;
@@ -137,46 +137,46 @@ constexpr char kGuardPattern = static_cast<char>(0xA5);
 
 }  // namespace
 
-TGuardedText QueryGuardedText(TPlugin& plugin, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
-                              std::size_t limit) {
+TGuardedText QueryGuardedText(TPlugin& Plugin, std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value,
+                              std::size_t Limit) {
   std::vector<char> buffer(kGuardedBuffer, kGuardPattern);
   buffer[0] = '\0';
   TGuardedText answer;
-  answer.Result = plugin.Dispatch(opcode, index, value, buffer.data());
+  answer.Result = Plugin.Dispatch(Opcode, Index, Value, buffer.data());
   std::size_t written = buffer.size();
   while (written > 0 && buffer[written - 1] == kGuardPattern) --written;
   answer.Written = written;
   const std::size_t zero = static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin());
-  answer.Terminated = zero < limit;
+  answer.Terminated = zero < Limit;
   answer.Text.assign(buffer.data(), std::min({zero, written, std::size_t{256}}));
   return answer;
 }
 
-std::string TextFault(const TGuardedText& answer, std::size_t limit) {
-  if (!answer.Terminated)
-    return Format("expected a text ending with a zero within %zu bytes, saw %zu bytes without one", limit,
-                  answer.Written);
-  if (answer.Written > limit)
-    return Format("expected at most %zu bytes written, saw %zu (the text is '%s')", limit, answer.Written,
-                  answer.Text.c_str());
-  for (unsigned char c : answer.Text)
+std::string TextFault(const TGuardedText& Answer, std::size_t Limit) {
+  if (!Answer.Terminated)
+    return Format("expected a text ending with a zero within %zu bytes, saw %zu bytes without one", Limit,
+                  Answer.Written);
+  if (Answer.Written > Limit)
+    return Format("expected at most %zu bytes written, saw %zu (the text is '%s')", Limit, Answer.Written,
+                  Answer.Text.c_str());
+  for (unsigned char c : Answer.Text)
     if (c < 32 || c == 127)
-      return Format("expected printable characters, saw byte 0x%02X in '%s'", c, answer.Text.c_str());
+      return Format("expected printable characters, saw byte 0x%02X in '%s'", c, Answer.Text.c_str());
   return {};
 }
 
-std::vector<std::vector<double>> ProcessNoise(TPlugin& plugin, int blocks, int frames, std::uint32_t seed,
-                                              double amplitude) {
-  TBlockProcessor processor(plugin, TProcessEntry::Auto, 44100.0, frames);
-  const auto total = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(frames);
-  const std::vector<double> noise = GenerateNoise(total, amplitude, seed);
-  std::vector<std::vector<double>> outputs(static_cast<std::size_t>(plugin.NumOutputs()), std::vector<double>(total));
-  std::vector<const double*> in(static_cast<std::size_t>(plugin.NumInputs()));
+std::vector<std::vector<double>> ProcessNoise(TPlugin& Plugin, int Blocks, int Frames, std::uint32_t Seed,
+                                              double Amplitude) {
+  TBlockProcessor processor(Plugin, TProcessEntry::Auto, 44100.0, Frames);
+  const auto total = static_cast<std::size_t>(Blocks) * static_cast<std::size_t>(Frames);
+  const std::vector<double> noise = GenerateNoise(total, Amplitude, Seed);
+  std::vector<std::vector<double>> outputs(static_cast<std::size_t>(Plugin.NumOutputs()), std::vector<double>(total));
+  std::vector<const double*> in(static_cast<std::size_t>(Plugin.NumInputs()));
   std::vector<double*> out(outputs.size());
-  for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(frames)) {
+  for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(Frames)) {
     std::fill(in.begin(), in.end(), noise.data() + start);
     for (std::size_t c = 0; c < out.size(); ++c) out[c] = outputs[c].data() + start;
-    processor.Process(in.data(), out.data(), frames);
+    processor.Process(in.data(), out.data(), Frames);
   }
   return outputs;
 }
@@ -190,16 +190,16 @@ struct TCheckResult {
   double Seconds = 0.0;
 };
 
-std::vector<std::string> SplitNames(const std::vector<std::string>& values, bool clap) {
+std::vector<std::string> SplitNames(const std::vector<std::string>& Values, bool Clap) {
   std::vector<std::string> names;
-  for (const std::string& value : values) {
+  for (const std::string& value : Values) {
     std::string rest = value;
     for (std::size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
       comma = rest.find(',');
       const std::string name = rest.substr(0, comma);
       if (name.empty()) continue;
-      const auto& checks = ValidatorChecks(clap);
-      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& c) { return name == c.Name; })) {
+      const auto& checks = ValidatorChecks(Clap);
+      if (std::none_of(checks.begin(), checks.end(), [&](const TCheck& C) { return name == C.Name; })) {
         std::string valid;
         for (const TCheck& c : checks) valid += std::string(valid.empty() ? "" : ", ") + c.Name;
         throw EUsageError(Format("unknown check '%s' (the checks: %s)", name.c_str(), valid.c_str()));
@@ -210,20 +210,20 @@ std::vector<std::string> SplitNames(const std::vector<std::string>& values, bool
   return names;
 }
 
-bool Contains(const std::vector<std::string>& names, const char* name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+bool Contains(const std::vector<std::string>& Names, const char* Name) {
+  return std::find(Names.begin(), Names.end(), Name) != Names.end();
 }
 
-TCheckResult Judge(const std::string& name, TChildOutcome outcome, double seconds) {
+TCheckResult Judge(const std::string& Name, TChildOutcome Outcome, double Seconds) {
   TCheckResult result;
-  result.Name = name;
-  result.Seconds = seconds;
-  result.Lines = std::move(outcome.Lines);
-  if (const std::string trouble = outcome.Trouble(); !trouble.empty())
+  result.Name = Name;
+  result.Seconds = Seconds;
+  result.Lines = std::move(Outcome.Lines);
+  if (const std::string trouble = Outcome.Trouble(); !trouble.empty())
     result.Lines.push_back({TReportKind::Fail, trouble});
-  const auto has = [&result](TReportKind kind) {
+  const auto has = [&result](TReportKind Kind) {
     return std::any_of(result.Lines.begin(), result.Lines.end(),
-                       [kind](const TReportLine& l) { return l.Kind == kind; });
+                       [Kind](const TReportLine& L) { return L.Kind == Kind; });
   };
   result.Status = has(TReportKind::Fail)   ? TCheckStatus::Fail
                   : has(TReportKind::Skip) ? TCheckStatus::Skip
@@ -234,24 +234,24 @@ TCheckResult Judge(const std::string& name, TChildOutcome outcome, double second
 // Lines printed per check; the JSON file keeps all.
 constexpr std::size_t kPrintedFailures = 12;
 
-void PrintResult(const TCheckResult& result, std::ostream& out) {
-  out << Format("%-11s %s  %.2f s\n", result.Name.c_str(), CheckStatusName(result.Status), result.Seconds);
+void PrintResult(const TCheckResult& Result, std::ostream& Out) {
+  Out << Format("%-11s %s  %.2f s\n", Result.Name.c_str(), CheckStatusName(Result.Status), Result.Seconds);
   std::size_t failures = 0, hidden = 0;
-  for (const TReportLine& line : result.Lines) {
+  for (const TReportLine& line : Result.Lines) {
     if (line.Kind == TReportKind::Fail && ++failures > kPrintedFailures) {
       ++hidden;
       continue;
     }
     const char* kind = line.Kind == TReportKind::Fail ? "FAIL" : line.Kind == TReportKind::Skip ? "skip" : "note";
-    out << "  " << result.Name << ": " << kind << ": " << line.Text << '\n';
+    Out << "  " << Result.Name << ": " << kind << ": " << line.Text << '\n';
   }
-  if (hidden > 0) out << Format("  %s: %zu more failures (see --json)\n", result.Name.c_str(), hidden);
-  out.flush();
+  if (hidden > 0) Out << Format("  %s: %zu more failures (see --json)\n", Result.Name.c_str(), hidden);
+  Out.flush();
 }
 
-std::string JsonText(const std::string& text) {
+std::string JsonText(const std::string& Text) {
   std::string json = "\"";
-  for (unsigned char c : text) {
+  for (unsigned char c : Text) {
     if (c == '"' || c == '\\') {
       json += '\\';
       json += static_cast<char>(c);
@@ -266,21 +266,21 @@ std::string JsonText(const std::string& text) {
 
 // A run can take minutes: a report file that cannot be written is found
 // out before it starts. A file made for the test is removed again.
-void CheckWritable(const std::string& path) {
-  const bool existed = std::filesystem::exists(path);
-  std::ofstream file(path, std::ios::app);
-  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
+void CheckWritable(const std::string& Path) {
+  const bool existed = std::filesystem::exists(Path);
+  std::ofstream file(Path, std::ios::app);
+  if (!file) throw EHostError(Format("cannot write '%s': %s", Path.c_str(), std::strerror(errno)));
   file.close();
-  if (!existed) std::filesystem::remove(path);
+  if (!existed) std::filesystem::remove(Path);
 }
 
-void WriteJson(const std::string& path, const TValidateOptions& options, const std::vector<TCheckResult>& results) {
-  std::ofstream file(path);
-  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
-  file << "{\n  \"plugin\": " << JsonText(options.PluginPath) << ",\n  \"strictness\": " << options.Strictness
-       << ",\n  \"seed\": " << options.Seed << ",\n  \"checks\": [";
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const TCheckResult& r = results[i];
+void WriteJson(const std::string& Path, const TValidateOptions& Options, const std::vector<TCheckResult>& Results) {
+  std::ofstream file(Path);
+  if (!file) throw EHostError(Format("cannot write '%s': %s", Path.c_str(), std::strerror(errno)));
+  file << "{\n  \"plugin\": " << JsonText(Options.PluginPath) << ",\n  \"strictness\": " << Options.Strictness
+       << ",\n  \"seed\": " << Options.Seed << ",\n  \"checks\": [";
+  for (std::size_t i = 0; i < Results.size(); ++i) {
+    const TCheckResult& r = Results[i];
     file << (i ? ",\n" : "\n") << "    {\"name\": " << JsonText(r.Name) << ", \"result\": \""
          << (r.Status == TCheckStatus::Pass   ? "pass"
              : r.Status == TCheckStatus::Fail ? "fail"
@@ -303,49 +303,49 @@ void WriteJson(const std::string& path, const TValidateOptions& options, const s
     file << "}";
   }
   file << "\n  ]\n}\n";
-  if (!file) throw EHostError(Format("cannot write '%s': %s", path.c_str(), std::strerror(errno)));
+  if (!file) throw EHostError(Format("cannot write '%s': %s", Path.c_str(), std::strerror(errno)));
 }
 
 // Loads the plug-in once, in a child: a library that cannot load fails the
 // run at once, and the others are skipped instead of failing the same way.
-TChildOutcome Probe(const TValidateOptions& options) {
-  if (IsClapPath(options.PluginPath))
+TChildOutcome Probe(const TValidateOptions& Options) {
+  if (IsClapPath(Options.PluginPath))
     return RunInChild(
-        [&options](TCheckReport& report) {
-          report.Step("loading the library and its factory");
+        [&Options](TCheckReport& Report) {
+          Report.Step("loading the library and its factory");
           try {
-            for (const TClapDescriptor& d : TClapLibrary(options.PluginPath).Plugins())
-              report.Note(Format("'%s' (%s) by '%s', version %s", d.Name.c_str(), d.Id.c_str(), d.Vendor.c_str(),
+            for (const TClapDescriptor& d : TClapLibrary(Options.PluginPath).Plugins())
+              Report.Note(Format("'%s' (%s) by '%s', version %s", d.Name.c_str(), d.Id.c_str(), d.Vendor.c_str(),
                                  d.Version.c_str()));
           } catch (const EHostError& error) {
-            report.Fail(error.what());
+            Report.Fail(error.what());
           }
         },
-        options.TimeoutSeconds);
+        Options.TimeoutSeconds);
   return RunInChild(
-      [&options](TCheckReport& report) {
-        report.Step("loading the library and calling its entry");
+      [&Options](TCheckReport& Report) {
+        Report.Step("loading the library and calling its entry");
         std::unique_ptr<TPlugin> plugin;
         try {
-          plugin = TPlugin::Load(options.PluginPath);
+          plugin = TPlugin::Load(Options.PluginPath);
         } catch (const EHostError& error) {
-          return report.Fail(error.what());
+          return Report.Fail(error.what());
         }
-        report.Step("effOpen");
+        Report.Step("effOpen");
         plugin->Open();
-        report.Step("reading the names");
-        report.Note(Format("'%s' by '%s', unique ID '%s': %d in, %d out, %d parameters, %d programs, flags %s",
+        Report.Step("reading the names");
+        Report.Note(Format("'%s' by '%s', unique ID '%s': %d in, %d out, %d parameters, %d programs, flags %s",
                            plugin->EffectName().c_str(), plugin->VendorString().c_str(), plugin->UniqueIdText().c_str(),
                            plugin->NumInputs(), plugin->NumOutputs(), plugin->NumParams(), plugin->NumPrograms(),
                            EffectFlagNames(plugin->Effect().EffectFlags).c_str()));
       },
-      options.TimeoutSeconds);
+      Options.TimeoutSeconds);
 }
 
 }  // namespace
 
-int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out) {
-  const TArguments arguments(words, TOptionTable{{"strictness", "seed", "json", "only", "skip", "timeout"}, {}});
+int RunValidateCommand(const std::vector<std::string>& Words, std::ostream& Out) {
+  const TArguments arguments(Words, TOptionTable{{"strictness", "seed", "json", "only", "skip", "timeout"}, {}});
   arguments.ExpectPositional(1, 1);
   TValidateOptions options;
   options.PluginPath = ResolvePluginPath(arguments.Required(0, "PLUGIN"));
@@ -358,22 +358,22 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
   options.JsonPath = arguments.Value("json");
   if (!options.JsonPath.empty()) CheckWritable(options.JsonPath);
 
-  out << Format("validating %s at strictness %d, seed %u\n", options.PluginPath.c_str(), options.Strictness,
+  Out << Format("validating %s at strictness %d, seed %u\n", options.PluginPath.c_str(), options.Strictness,
                 options.Seed);
   std::vector<TCheckResult> results;
   const auto start = std::chrono::steady_clock::now();
   const TChildOutcome probe = Probe(options);
   const bool loads =
       probe.Trouble().empty() && std::none_of(probe.Lines.begin(), probe.Lines.end(),
-                                              [](const TReportLine& l) { return l.Kind == TReportKind::Fail; });
+                                              [](const TReportLine& L) { return L.Kind == TReportKind::Fail; });
   for (const TReportLine& line : probe.Lines)
-    if (line.Kind == TReportKind::Note) out << line.Text << '\n';
-  out << '\n';
+    if (line.Kind == TReportKind::Note) Out << line.Text << '\n';
+  Out << '\n';
 
   if (!loads) {
     // Every check depends on loading: its failure is reported once, whatever was selected.
     TCheckResult load = Judge("loading", probe, 0.0);
-    PrintResult(load, out);
+    PrintResult(load, Out);
     results.push_back(std::move(load));
   }
   std::uint32_t checkSeed = options.Seed;
@@ -392,25 +392,25 @@ int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out)
     } else {
       const auto begin = std::chrono::steady_clock::now();
       TChildOutcome outcome = RunInChild(
-          [&](TCheckReport& report) {
-            TCheckContext context(options, report, checkSeed);
+          [&](TCheckReport& Report) {
+            TCheckContext context(options, Report, checkSeed);
             check.Run(context);
           },
           options.TimeoutSeconds);
       result = Judge(check.Name, std::move(outcome),
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
-    PrintResult(result, out);
+    PrintResult(result, Out);
     results.push_back(std::move(result));
   }
 
   int passed = 0, failed = 0, skipped = 0;
-  out << "\ncheck       result  seconds\n";
+  Out << "\ncheck       result  seconds\n";
   for (const TCheckResult& r : results) {
-    out << Format("%-11s %-7s %7.2f\n", r.Name.c_str(), CheckStatusName(r.Status), r.Seconds);
+    Out << Format("%-11s %-7s %7.2f\n", r.Name.c_str(), CheckStatusName(r.Status), r.Seconds);
     (r.Status == TCheckStatus::Pass ? passed : r.Status == TCheckStatus::Fail ? failed : skipped)++;
   }
-  out << Format("validate: %d passed, %d failed, %d skipped in %.1f s\n", passed, failed, skipped,
+  Out << Format("validate: %d passed, %d failed, %d skipped in %.1f s\n", passed, failed, skipped,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   if (!options.JsonPath.empty()) WriteJson(options.JsonPath, options, results);
   return failed == 0 ? kExitOk : kExitFailure;

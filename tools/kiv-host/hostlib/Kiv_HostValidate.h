@@ -32,24 +32,24 @@ enum class TCheckStatus { Pass, Fail, Skip };
 // The kinds of a check's report lines (see TCheckReport); the values are the
 // bytes that mark them in the pipe from a child.
 enum class TReportKind : char { Fail = 'F', Skip = 'S', Note = 'N', Step = 'P' };
-const char* CheckStatusName(TCheckStatus status);
+const char* CheckStatusName(TCheckStatus Status);
 
 // The lines of one check. Fail: what was expected and what was seen. Skip:
 // why the check (or the rest of it) cannot run. Note: worth knowing, not a
 // failure. Step: what the check does now, named when the process dies there.
 class TCheckReport {
  public:
-  explicit TCheckReport(int fd) : FFd(fd) {}
-  void Fail(const std::string& message);
-  void Skip(const std::string& reason);
-  void Note(const std::string& text);
-  void Step(const std::string& what);
+  explicit TCheckReport(int Fd) : FFd(Fd) {}
+  void Fail(const std::string& Message);
+  void Skip(const std::string& Reason);
+  void Note(const std::string& Text);
+  void Step(const std::string& What);
   int Failures() const { return FFailures; }
   // Sends a line received from a grandchild on to the parent.
-  void Forward(TReportKind kind, const std::string& text);
+  void Forward(TReportKind Kind, const std::string& Text);
 
  private:
-  void Send(TReportKind kind, const std::string& text);
+  void Send(TReportKind Kind, const std::string& Text);
   int FFd;
   int FFailures = 0;
 };
@@ -57,21 +57,21 @@ class TCheckReport {
 // What a check is given.
 class TCheckContext {
  public:
-  TCheckContext(const TValidateOptions& options, TCheckReport& report, std::uint32_t seed)
-      : FOptions(options), FReport(report), FRandom(seed) {}
+  TCheckContext(const TValidateOptions& Options, TCheckReport& Report, std::uint32_t Seed)
+      : FOptions(Options), FReport(Report), FRandom(Seed) {}
   const TValidateOptions& Options() const { return FOptions; }
   TCheckReport& Report() { return FReport; }
   std::mt19937& Random() { return FRandom; }
-  double Uniform(double low = 0.0, double high = 1.0);
-  int UniformInt(int low, int high);
+  double Uniform(double Low = 0.0, double High = 1.0);
+  int UniformInt(int Low, int High);
 
   // Base at strictness 5, proportionally more or less, at least 1.
-  int Scaled(int base) const;
+  int Scaled(int Base) const;
   // A fresh instance, opened at Rate with Block frames announced; OpenAs
   // with the host's vendor and product texts given.
-  std::unique_ptr<TPlugin> Open(double rate = 44100.0, int block = 512) const;
-  std::unique_ptr<TPlugin> OpenAs(const std::string& vendor, const std::string& product, double rate = 44100.0,
-                                  int block = 512) const;
+  std::unique_ptr<TPlugin> Open(double Rate = 44100.0, int Block = 512) const;
+  std::unique_ptr<TPlugin> OpenAs(const std::string& Vendor, const std::string& Product, double Rate = 44100.0,
+                                  int Block = 512) const;
 
  private:
   const TValidateOptions& FOptions;
@@ -88,23 +88,23 @@ struct TCheck {
 const std::vector<TCheck>& ValidatorChecks(bool Clap = false);
 
 // Why the editor checks cannot run (no editor, no window system); empty when they can.
-std::string WhyNoEditor(TPlugin& plugin);
+std::string WhyNoEditor(TPlugin& Plugin);
 
 // The checks (one per unit).
-void CheckLoading(TCheckContext& context);
-void CheckDispatcher(TCheckContext& context);
-void CheckParameters(TCheckContext& context);
-void CheckPrograms(TCheckContext& context);
-void CheckProcessing(TCheckContext& context);
-void CheckThreads(TCheckContext& context);
-void CheckEditor(TCheckContext& context);
-void CheckGestures(TCheckContext& context);
-void CheckAllocation(TCheckContext& context);
+void CheckLoading(TCheckContext& Context);
+void CheckDispatcher(TCheckContext& Context);
+void CheckParameters(TCheckContext& Context);
+void CheckPrograms(TCheckContext& Context);
+void CheckProcessing(TCheckContext& Context);
+void CheckThreads(TCheckContext& Context);
+void CheckEditor(TCheckContext& Context);
+void CheckGestures(TCheckContext& Context);
+void CheckAllocation(TCheckContext& Context);
 // A CLAP library's (Kiv_HostValidateClap.cpp).
-void CheckClapLoading(TCheckContext& context);
-void CheckClapParameters(TCheckContext& context);
-void CheckClapProcessing(TCheckContext& context);
-void CheckClapState(TCheckContext& context);
+void CheckClapLoading(TCheckContext& Context);
+void CheckClapParameters(TCheckContext& Context);
+void CheckClapProcessing(TCheckContext& Context);
+void CheckClapState(TCheckContext& Context);
 
 // A line a child sent; its kind travels as the line's first byte.
 struct TReportLine {
@@ -129,17 +129,17 @@ struct TChildOutcome {
 
 // Writes a report line to the pipe FD in one write where the system allows
 // (the child runners' units, one per platform).
-void WriteReportLine(int fd, const std::string& line);
+void WriteReportLine(int Fd, const std::string& Line);
 
 // Runs Body in a forked child that reports through its own TCheckReport;
 // the child is killed after Timeout seconds.
 // Runs a check's body into report; an error it throws ends it as a failure.
-void RunReported(const std::function<void(TCheckReport&)>& body, TCheckReport& report);
-TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& body, double timeoutSeconds);
+void RunReported(const std::function<void(TCheckReport&)>& Body, TCheckReport& Report);
+TChildOutcome RunInChild(const std::function<void(TCheckReport&)>& Body, double TimeoutSeconds);
 
 // Text limits of the answers hosts ask for. Hosts conventionally give more
 // than the interface names, so the strict limits apply from strictness 8 on.
-std::size_t TextLimit(std::int32_t opcode, int strictness);
+std::size_t TextLimit(std::int32_t Opcode, int Strictness);
 
 // A text written by the plug-in into a guarded buffer.
 struct TGuardedText {
@@ -148,17 +148,17 @@ struct TGuardedText {
   bool Terminated = false;  // a zero within the limit
   std::size_t Written = 0;  // bytes changed from the start
 };
-TGuardedText QueryGuardedText(TPlugin& plugin, std::int32_t opcode, std::int32_t index, TVstIntPtr value,
-                              std::size_t limit);
+TGuardedText QueryGuardedText(TPlugin& Plugin, std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value,
+                              std::size_t Limit);
 // Empty when Answer is a good text within Limit, else what is wrong with it.
-std::string TextFault(const TGuardedText& answer, std::size_t limit);
+std::string TextFault(const TGuardedText& Answer, std::size_t Limit);
 
 // Noise from Seed through Plugin (resumed for it, as one stream at 44.1 kHz)
 // in Blocks blocks of Frames, through its preferred entry; the planar output.
-std::vector<std::vector<double>> ProcessNoise(TPlugin& plugin, int blocks, int frames, std::uint32_t seed,
-                                              double amplitude = 0.5);
+std::vector<std::vector<double>> ProcessNoise(TPlugin& Plugin, int Blocks, int Frames, std::uint32_t Seed,
+                                              double Amplitude = 0.5);
 
 // "validate PLUGIN [options]".
-int RunValidateCommand(const std::vector<std::string>& words, std::ostream& out);
+int RunValidateCommand(const std::vector<std::string>& Words, std::ostream& Out);
 
 }  // namespace kiv

@@ -18,42 +18,42 @@ struct TTally {
   std::string First;  // the call that allocated first
 };
 
-void Count(TTally& tally, long allocations, const std::string& call) {
-  ++tally.Calls;
-  if (allocations > 0 && tally.Allocations == 0) tally.First = call;
-  tally.Allocations += allocations;
+void Count(TTally& Tally, long Allocations, const std::string& Call) {
+  ++Tally.Calls;
+  if (Allocations > 0 && Tally.Allocations == 0) Tally.First = Call;
+  Tally.Allocations += Allocations;
 }
 
-void CheckEntry(TCheckContext& context, TPlugin& plugin, TProcessEntry entry, TTally& writes) {
-  TCheckReport& report = context.Report();
-  TBlockProcessor processor(plugin, entry, 44100.0, kLargestBlock);
-  const std::vector<double> noise = GenerateNoise(kLargestBlock, 0.5, context.Options().Seed);
-  std::vector<std::vector<double>> outs(static_cast<std::size_t>(plugin.NumOutputs()),
+void CheckEntry(TCheckContext& Context, TPlugin& Plugin, TProcessEntry Entry, TTally& Writes) {
+  TCheckReport& report = Context.Report();
+  TBlockProcessor processor(Plugin, Entry, 44100.0, kLargestBlock);
+  const std::vector<double> noise = GenerateNoise(kLargestBlock, 0.5, Context.Options().Seed);
+  std::vector<std::vector<double>> outs(static_cast<std::size_t>(Plugin.NumOutputs()),
                                         std::vector<double>(kLargestBlock));
   std::vector<double*> out;
   for (auto& c : outs) out.push_back(c.data());
-  std::vector<const double*> in(static_cast<std::size_t>(plugin.NumInputs()), noise.data());
+  std::vector<const double*> in(static_cast<std::size_t>(Plugin.NumInputs()), noise.data());
   const char* name = ProcessEntryName(processor.Entry());
 
   report.Step(Format("%s: the largest block and every parameter once", name));
   for (int frames : {kLargestBlock, 1, 2, 3, 511, 512}) processor.Process(in.data(), out.data(), frames);
-  for (int i = 0; i < plugin.NumParams(); ++i) plugin.SetParameter(i, plugin.GetParameter(i));
+  for (int i = 0; i < Plugin.NumParams(); ++i) Plugin.SetParameter(i, Plugin.GetParameter(i));
 
   TTally blocks;
-  const int count = context.Scaled(100);
+  const int count = Context.Scaled(100);
   for (int i = 0; i < count; ++i) {
-    const int frames = context.UniformInt(1, kLargestBlock);
+    const int frames = Context.UniformInt(1, kLargestBlock);
     report.Step(Format("%s: counted block %d of %d frames", name, i, frames));
-    if (plugin.NumParams() > 0) {
-      const int index = context.UniformInt(0, plugin.NumParams() - 1);
-      const auto value = static_cast<float>(context.Uniform());
+    if (Plugin.NumParams() > 0) {
+      const int index = Context.UniformInt(0, Plugin.NumParams() - 1);
+      const auto value = static_cast<float>(Context.Uniform());
       long allocations = 0;
       {
         TAllocationCount counter;
-        plugin.SetParameter(index, value);
+        Plugin.SetParameter(index, value);
         allocations = counter.Count();
       }
-      Count(writes, allocations, Format("parameter %d set to %g", index, value));
+      Count(Writes, allocations, Format("parameter %d set to %g", index, value));
     }
     long allocations = 0;
     {
@@ -72,16 +72,16 @@ void CheckEntry(TCheckContext& context, TPlugin& plugin, TProcessEntry entry, TT
 
 }  // namespace
 
-void CheckAllocation(TCheckContext& context) {
-  TCheckReport& report = context.Report();
+void CheckAllocation(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
   if (!CountsEveryAllocation()) report.Note("under a sanitizer only operator new is counted");
-  auto plugin = context.Open(44100.0, kLargestBlock);
+  auto plugin = Context.Open(44100.0, kLargestBlock);
   const TVSTEffect& effect = plugin->Effect();
   TTally writes;
-  if (effect.Process32Replacing) CheckEntry(context, *plugin, TProcessEntry::Replacing32, writes);
+  if (effect.Process32Replacing) CheckEntry(Context, *plugin, TProcessEntry::Replacing32, writes);
   if (effect.Process64Replacing && plugin->HasFlag(effFlagsCanDoubleReplacing))
-    CheckEntry(context, *plugin, TProcessEntry::Replacing64, writes);
-  if (effect.Process) CheckEntry(context, *plugin, TProcessEntry::Accumulating, writes);
+    CheckEntry(Context, *plugin, TProcessEntry::Replacing64, writes);
+  if (effect.Process) CheckEntry(Context, *plugin, TProcessEntry::Accumulating, writes);
   if (writes.Allocations > 0)
     report.Fail(
         Format("expected no heap allocation in parameter writes between blocks, saw %ld in %ld writes (the "

@@ -15,36 +15,36 @@ namespace kiv {
 namespace {
 
 template <typename Body>
-void ForEachPlugin(TCheckContext& context, Body body) {
-  const auto library = std::make_shared<TClapLibrary>(context.Options().PluginPath);
+void ForEachPlugin(TCheckContext& Context, Body ABody) {
+  const auto library = std::make_shared<TClapLibrary>(Context.Options().PluginPath);
   const std::vector<TClapDescriptor> plugins = library->Plugins();
-  if (plugins.empty()) return context.Report().Fail("the factory holds no plug-in");
+  if (plugins.empty()) return Context.Report().Fail("the factory holds no plug-in");
   for (const TClapDescriptor& descriptor : plugins) {
-    context.Report().Step("plug-in " + descriptor.Id);
-    body(library, descriptor);
+    Context.Report().Step("plug-in " + descriptor.Id);
+    ABody(library, descriptor);
   }
 }
 
 // A value the check sets: an end, the default, or anywhere in the range
 // (a whole number for a stepped parameter).
-double SomeValue(TCheckContext& context, const TClapParameter& p) {
-  const double value = context.Uniform(p.Min, p.Max);
-  return p.Stepped() ? std::round(value) : value;
+double SomeValue(TCheckContext& Context, const TClapParameter& P) {
+  const double value = Context.Uniform(P.Min, P.Max);
+  return P.Stepped() ? std::round(value) : value;
 }
 
 }  // namespace
 
-void CheckClapLoading(TCheckContext& context) {
-  TCheckReport& report = context.Report();
+void CheckClapLoading(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
   std::set<std::string> ids;
-  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
-    if (!ids.insert(d.Id).second) report.Fail("two plug-ins have the id " + d.Id);
-    if (d.Name.empty()) report.Fail(d.Id + " has no name");
-    if (d.Features.empty()) report.Fail(d.Id + " lists no features");
-    for (int round = 0; round < context.Scaled(2); ++round) {
-      TClapPlugin plugin(library, d.Id);
+  ForEachPlugin(Context, [&](const std::shared_ptr<TClapLibrary>& Library, const TClapDescriptor& D) {
+    if (!ids.insert(D.Id).second) report.Fail("two plug-ins have the id " + D.Id);
+    if (D.Name.empty()) report.Fail(D.Id + " has no name");
+    if (D.Features.empty()) report.Fail(D.Id + " lists no features");
+    for (int round = 0; round < Context.Scaled(2); ++round) {
+      TClapPlugin plugin(Library, D.Id);
       if (plugin.Channels(true) <= 0 || plugin.Channels(false) <= 0)
-        report.Fail(Format("%s: ports of %d in and %d out channels", d.Id.c_str(), plugin.Channels(true),
+        report.Fail(Format("%s: ports of %d in and %d out channels", D.Id.c_str(), plugin.Channels(true),
                            plugin.Channels(false)));
       plugin.Activate(44100.0, 512);
       plugin.Deactivate();
@@ -52,21 +52,21 @@ void CheckClapLoading(TCheckContext& context) {
     }
   });
   try {
-    TClapPlugin(std::make_shared<TClapLibrary>(context.Options().PluginPath), "kiv-host.no-such-plugin");
+    TClapPlugin(std::make_shared<TClapLibrary>(Context.Options().PluginPath), "kiv-host.no-such-plugin");
     report.Fail("the factory made a plug-in of an unknown id");
   } catch (const EHostError&) {
   }
 }
 
-void CheckClapParameters(TCheckContext& context) {
-  TCheckReport& report = context.Report();
-  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
-    TClapPlugin plugin(library, d.Id);
+void CheckClapParameters(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  ForEachPlugin(Context, [&](const std::shared_ptr<TClapLibrary>& Library, const TClapDescriptor& D) {
+    TClapPlugin plugin(Library, D.Id);
     const std::vector<TClapParameter> parameters = plugin.Parameters();
     std::set<std::uint32_t> ids;
     std::set<std::pair<std::string, std::string>> names;
     for (const TClapParameter& p : parameters) {
-      const std::string what = Format("%s parameter %u '%s'", d.Id.c_str(), p.Id, p.Name.c_str());
+      const std::string what = Format("%s parameter %u '%s'", D.Id.c_str(), p.Id, p.Name.c_str());
       if (!ids.insert(p.Id).second) report.Fail(what + ": the id is taken");
       if (p.Name.empty() || !names.insert({p.Module, p.Name}).second) report.Fail(what + ": no name of its own");
       if (!(p.Min < p.Max) || p.Default < p.Min || p.Default > p.Max)
@@ -74,7 +74,7 @@ void CheckClapParameters(TCheckContext& context) {
       if (plugin.Value(p.Id) != p.Default)
         report.Fail(Format("%s: starts at %g, not its default %g", what.c_str(), plugin.Value(p.Id), p.Default));
       std::vector<double> values = {p.Min, p.Max, p.Default};
-      for (int i = 0; i < context.Scaled(4); ++i) values.push_back(SomeValue(context, p));
+      for (int i = 0; i < Context.Scaled(4); ++i) values.push_back(SomeValue(Context, p));
       for (double value : values) {
         const std::string text = plugin.Text(p.Id, value);
         if (text.empty()) {
@@ -96,10 +96,10 @@ void CheckClapParameters(TCheckContext& context) {
   });
 }
 
-void CheckClapProcessing(TCheckContext& context) {
-  TCheckReport& report = context.Report();
-  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
-    TClapPlugin plugin(library, d.Id);
+void CheckClapProcessing(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  ForEachPlugin(Context, [&](const std::shared_ptr<TClapLibrary>& Library, const TClapDescriptor& D) {
+    TClapPlugin plugin(Library, D.Id);
     const std::vector<TClapParameter> parameters = plugin.Parameters();
     const auto channels = static_cast<std::size_t>(std::max(plugin.Channels(true), plugin.Channels(false)));
     constexpr std::uint32_t kMax = 2048;
@@ -116,17 +116,17 @@ void CheckClapProcessing(TCheckContext& context) {
       in32P.push_back(in32[c].data());
       out32P.push_back(out32[c].data());
     }
-    for (int block = 0; block < context.Scaled(200); ++block) {
-      const auto frames = static_cast<std::uint32_t>(context.UniformInt(1, kMax));
+    for (int block = 0; block < Context.Scaled(200); ++block) {
+      const auto frames = static_cast<std::uint32_t>(Context.UniformInt(1, kMax));
       for (std::size_t c = 0; c < channels; ++c)
-        for (std::uint32_t i = 0; i < frames; ++i) in32[c][i] = static_cast<float>(in[c][i] = context.Uniform(-1, 1));
+        for (std::uint32_t i = 0; i < frames; ++i) in32[c][i] = static_cast<float>(in[c][i] = Context.Uniform(-1, 1));
       std::vector<TClapParameterEvent> events;
-      const int count = parameters.empty() ? 0 : context.UniformInt(0, 6);
+      const int count = parameters.empty() ? 0 : Context.UniformInt(0, 6);
       for (int e = 0; e < count; ++e) {
         const TClapParameter& p =
-            parameters[static_cast<std::size_t>(context.UniformInt(0, static_cast<int>(parameters.size()) - 1))];
-        events.push_back({static_cast<std::uint32_t>(context.UniformInt(0, static_cast<int>(frames) - 1)), p.Id,
-                          SomeValue(context, p)});
+            parameters[static_cast<std::size_t>(Context.UniformInt(0, static_cast<int>(parameters.size()) - 1))];
+        events.push_back({static_cast<std::uint32_t>(Context.UniformInt(0, static_cast<int>(frames) - 1)), p.Id,
+                          SomeValue(Context, p)});
       }
       const bool doubles = block % 2 == 0;
       if (doubles)
@@ -136,29 +136,29 @@ void CheckClapProcessing(TCheckContext& context) {
       for (std::size_t c = 0; c < channels; ++c)
         for (std::uint32_t i = 0; i < frames; ++i)
           if (!std::isfinite(doubles ? out[c][i] : out32[c][i]))
-            return report.Fail(Format("%s: block %d (%u frames, %s bits): channel %zu sample %u is %g", d.Id.c_str(),
+            return report.Fail(Format("%s: block %d (%u frames, %s bits): channel %zu sample %u is %g", D.Id.c_str(),
                                       block, frames, doubles ? "64" : "32", c, i, doubles ? out[c][i] : out32[c][i]));
     }
   });
 }
 
-void CheckClapState(TCheckContext& context) {
-  TCheckReport& report = context.Report();
-  ForEachPlugin(context, [&](const std::shared_ptr<TClapLibrary>& library, const TClapDescriptor& d) {
-    for (int round = 0; round < context.Scaled(5); ++round) {
-      TClapPlugin first(library, d.Id);
-      for (const TClapParameter& p : first.Parameters()) first.SetValue(p.Id, SomeValue(context, p));
+void CheckClapState(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  ForEachPlugin(Context, [&](const std::shared_ptr<TClapLibrary>& Library, const TClapDescriptor& D) {
+    for (int round = 0; round < Context.Scaled(5); ++round) {
+      TClapPlugin first(Library, D.Id);
+      for (const TClapParameter& p : first.Parameters()) first.SetValue(p.Id, SomeValue(Context, p));
       const std::vector<std::uint8_t> state = first.SaveState();
-      TClapPlugin second(library, d.Id);
+      TClapPlugin second(Library, D.Id);
       second.LoadState(state);
       for (const TClapParameter& p : first.Parameters())
         if (second.Value(p.Id) != first.Value(p.Id))
-          report.Fail(Format("%s parameter %u: saved %g, loaded %g", d.Id.c_str(), p.Id, first.Value(p.Id),
+          report.Fail(Format("%s parameter %u: saved %g, loaded %g", D.Id.c_str(), p.Id, first.Value(p.Id),
                              second.Value(p.Id)));
-      if (second.SaveState() != state) report.Fail(d.Id + ": a loaded state saves other bytes");
+      if (second.SaveState() != state) report.Fail(D.Id + ": a loaded state saves other bytes");
       // Foreign bytes: refused or taken, never a crash.
-      std::vector<std::uint8_t> foreign(static_cast<std::size_t>(context.UniformInt(0, 600)));
-      for (std::uint8_t& byte : foreign) byte = static_cast<std::uint8_t>(context.UniformInt(0, 255));
+      std::vector<std::uint8_t> foreign(static_cast<std::size_t>(Context.UniformInt(0, 600)));
+      for (std::uint8_t& byte : foreign) byte = static_cast<std::uint8_t>(Context.UniformInt(0, 255));
       try {
         second.LoadState(foreign);
       } catch (const EHostError&) {

@@ -15,10 +15,10 @@ namespace {
 constexpr const char* kOpcodeNames[] = {KIV_VST_DISPATCHER_OPCODES(KIV_OPCODE_NAME)};
 #undef KIV_OPCODE_NAME
 
-std::string OpcodeName(std::int32_t opcode) {
-  if (opcode >= 0 && opcode < static_cast<std::int32_t>(std::size(kOpcodeNames)))
-    return Format("%s (%d)", kOpcodeNames[opcode], opcode);
-  return Format("opcode %d", opcode);
+std::string OpcodeName(std::int32_t Opcode) {
+  if (Opcode >= 0 && Opcode < static_cast<std::int32_t>(std::size(kOpcodeNames)))
+    return Format("%s (%d)", kOpcodeNames[Opcode], Opcode);
+  return Format("opcode %d", Opcode);
 }
 
 // How an opcode uses Ptr.
@@ -36,8 +36,8 @@ struct TOpcodeUse {
   bool ValueIsPointer = false;  // Value carries an address: never sent as -1
 };
 
-TOpcodeUse UseOf(std::int32_t opcode) {
-  switch (opcode) {
+TOpcodeUse UseOf(std::int32_t Opcode) {
+  switch (Opcode) {
     case effGetProgramName:
     case effGetParamLabel:
     case effGetParamDisplay:
@@ -76,18 +76,18 @@ TOpcodeUse UseOf(std::int32_t opcode) {
 }
 
 // The index (or Value) one past the last valid one, for the opcodes that take one.
-std::int32_t EndIndex(TPlugin& plugin, std::int32_t opcode) {
-  switch (opcode) {
+std::int32_t EndIndex(TPlugin& Plugin, std::int32_t Opcode) {
+  switch (Opcode) {
     case effGetParamLabel:
     case effGetParamDisplay:
     case effGetParamName:
     case effCanBeAutomated:
     case effString2Parameter:
-    case effGetParameterProperties: return plugin.NumParams();
+    case effGetParameterProperties: return Plugin.NumParams();
     case effSetProgram:
-    case effGetProgramNameIndexed: return plugin.NumPrograms();
-    case effGetInputProperties: return plugin.NumInputs();
-    case effGetOutputProperties: return plugin.NumOutputs();
+    case effGetProgramNameIndexed: return Plugin.NumPrograms();
+    case effGetInputProperties: return Plugin.NumInputs();
+    case effGetOutputProperties: return Plugin.NumOutputs();
     default: return -1;  // takes none
   }
 }
@@ -104,74 +104,74 @@ struct TProbe {
   std::string What;
 };
 
-void RunProbe(TPlugin& plugin, std::int32_t opcode, const TProbe& probe, int strictness, TCheckReport& report) {
-  const TOpcodeUse use = UseOf(opcode);
-  const std::string where = OpcodeName(opcode) + ", " + probe.What;
-  report.Step(probe.What);
-  if (probe.NullPtr || use.Ptr == TPtrUse::None) {
-    plugin.Dispatch(opcode, probe.Index, probe.Value, nullptr, probe.Opt);
+void RunProbe(TPlugin& Plugin, std::int32_t Opcode, const TProbe& Probe, int Strictness, TCheckReport& Report) {
+  const TOpcodeUse use = UseOf(Opcode);
+  const std::string where = OpcodeName(Opcode) + ", " + Probe.What;
+  Report.Step(Probe.What);
+  if (Probe.NullPtr || use.Ptr == TPtrUse::None) {
+    Plugin.Dispatch(Opcode, Probe.Index, Probe.Value, nullptr, Probe.Opt);
     return;
   }
   if (use.Ptr == TPtrUse::TextOut) {
-    const std::size_t limit = TextLimit(opcode, strictness);
-    const TGuardedText answer = QueryGuardedText(plugin, opcode, probe.Index, probe.Value, limit);
-    if (const std::string fault = TextFault(answer, limit); !fault.empty()) report.Fail(where + ": " + fault);
+    const std::size_t limit = TextLimit(Opcode, Strictness);
+    const TGuardedText answer = QueryGuardedText(Plugin, Opcode, Probe.Index, Probe.Value, limit);
+    if (const std::string fault = TextFault(answer, limit); !fault.empty()) Report.Fail(where + ": " + fault);
     return;
   }
   // Records start zeroed (a host's fresh record); the guard after them shows overruns.
   std::vector<unsigned char> buffer(kBufferBytes, 0);
   if (use.Ptr == TPtrUse::RecordOut) std::fill(buffer.begin() + use.RecordBytes, buffer.end(), kGuard);
   if (use.Ptr == TPtrUse::TextIn) std::memcpy(buffer.data(), "kiv-host", 9);
-  plugin.Dispatch(opcode, probe.Index, probe.Value, buffer.data(), probe.Opt);
+  Plugin.Dispatch(Opcode, Probe.Index, Probe.Value, buffer.data(), Probe.Opt);
   if (use.Ptr != TPtrUse::RecordOut) return;
   const auto overrun =
-      std::find_if(buffer.begin() + use.RecordBytes, buffer.end(), [](unsigned char b) { return b != kGuard; });
+      std::find_if(buffer.begin() + use.RecordBytes, buffer.end(), [](unsigned char B) { return B != kGuard; });
   if (overrun != buffer.end())
-    report.Fail(Format("%s: expected at most the %zu bytes of the record written, saw byte %zu changed", where.c_str(),
+    Report.Fail(Format("%s: expected at most the %zu bytes of the record written, saw byte %zu changed", where.c_str(),
                        use.RecordBytes, static_cast<std::size_t>(overrun - buffer.begin())));
-  if (opcode == effGetInputProperties || opcode == effGetOutputProperties) {
+  if (Opcode == effGetInputProperties || Opcode == effGetOutputProperties) {
     TVstPinProperties pin;
     std::memcpy(&pin, buffer.data(), sizeof pin);
     if (!std::memchr(pin.Caption, 0, sizeof pin.Caption) || !std::memchr(pin.ShortLabel, 0, sizeof pin.ShortLabel))
-      report.Fail(where + ": expected the caption and short label to end with a zero inside their fields");
+      Report.Fail(where + ": expected the caption and short label to end with a zero inside their fields");
   }
 }
 
-std::vector<TProbe> ProbesFor(TPlugin& plugin, std::int32_t opcode) {
-  const TOpcodeUse use = UseOf(opcode);
+std::vector<TProbe> ProbesFor(TPlugin& Plugin, std::int32_t Opcode) {
+  const TOpcodeUse use = UseOf(Opcode);
   const TVstIntPtr negative = use.ValueIsPointer ? 0 : -1;
   std::vector<TProbe> probes = {{0, 0, true, 0.0f, "index 0, value 0, null Ptr"},
                                 {-1, negative, false, -1.0f, "index -1, value -1, a buffer at Ptr"}};
   if (use.Ptr != TPtrUse::None) probes.push_back({0, 0, false, 0.0f, "index 0, a buffer at Ptr"});
-  const std::int32_t end = EndIndex(plugin, opcode);
+  const std::int32_t end = EndIndex(Plugin, Opcode);
   if (end >= 0) {
-    const TVstIntPtr value = opcode == effSetProgram ? end : 0;
+    const TVstIntPtr value = Opcode == effSetProgram ? end : 0;
     probes.push_back({end, value, false, 0.0f, Format("index %d (one past the last), a buffer at Ptr", end)});
     probes.push_back({end, value, true, 0.0f, Format("index %d (one past the last), null Ptr", end)});
-    probes.push_back({1 << 20, opcode == effSetProgram ? 1 << 20 : 0, false, 0.0f, "index 1048576, a buffer at Ptr"});
+    probes.push_back({1 << 20, Opcode == effSetProgram ? 1 << 20 : 0, false, 0.0f, "index 1048576, a buffer at Ptr"});
   }
   return probes;
 }
 
 // A host asks for the channel configuration it is about to use; a plug-in
 // that says it cannot do its own gets left out of the host's menus.
-void CheckOwnConfiguration(TPlugin& plugin, TCheckReport& report) {
-  std::string own = Format("%din%dout", plugin.NumInputs(), plugin.NumOutputs());
+void CheckOwnConfiguration(TPlugin& Plugin, TCheckReport& Report) {
+  std::string own = Format("%din%dout", Plugin.NumInputs(), Plugin.NumOutputs());
   for (int canDo = 0; canDo < kVstCanDoCount; ++canDo) {
     if (own != KivVstCanDoText(canDo)) continue;
-    report.Step("effCanDo of its own channel configuration");
-    if (plugin.Dispatch(effCanDo, 0, 0, own.data()) < 0)
-      report.Fail(Format("effCanDo (51): expected '%s', its own channel configuration, not to be refused, saw -1",
+    Report.Step("effCanDo of its own channel configuration");
+    if (Plugin.Dispatch(effCanDo, 0, 0, own.data()) < 0)
+      Report.Fail(Format("effCanDo (51): expected '%s', its own channel configuration, not to be refused, saw -1",
                          own.c_str()));
   }
 }
 
 }  // namespace
 
-void CheckDispatcher(TCheckContext& context) {
-  TCheckReport& report = context.Report();
-  const double probeTimeout = std::min(20.0, context.Options().TimeoutSeconds / 4);
-  const int strictness = context.Options().Strictness;
+void CheckDispatcher(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  const double probeTimeout = std::min(20.0, Context.Options().TimeoutSeconds / 4);
+  const int strictness = Context.Options().Strictness;
   std::vector<std::int32_t> opcodes;
   for (std::int32_t opcode = 0; opcode < kDispatcherOpcodeCount; ++opcode)
     // Opening and closing are the loading check's; opening the editor needs a window (the editor check).
@@ -184,13 +184,13 @@ void CheckDispatcher(TCheckContext& context) {
     // thread, so an instance made before it would miss the threads it started
     // (a message thread it waits for).
     const TChildOutcome outcome = RunInChild(
-        [&](TCheckReport& probeReport) {
-          probeReport.Step("loading and opening");
-          auto plugin = context.Open();
+        [&](TCheckReport& ProbeReport) {
+          ProbeReport.Step("loading and opening");
+          auto plugin = Context.Open();
           for (const TProbe& probe : ProbesFor(*plugin, opcode))
-            RunProbe(*plugin, opcode, probe, strictness, probeReport);
-          if (opcode == effCanDo) CheckOwnConfiguration(*plugin, probeReport);
-          probeReport.Step("closing after the calls");
+            RunProbe(*plugin, opcode, probe, strictness, ProbeReport);
+          if (opcode == effCanDo) CheckOwnConfiguration(*plugin, ProbeReport);
+          ProbeReport.Step("closing after the calls");
         },
         probeTimeout);
     for (const TReportLine& line : outcome.Lines) report.Forward(line.Kind, line.Text);

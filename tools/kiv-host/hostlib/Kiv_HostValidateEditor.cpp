@@ -10,36 +10,36 @@ namespace kiv {
 namespace {
 
 // The editor's rectangle; empty text when it is sound.
-std::string RectFault(TPlugin& plugin, int& width, int& height) {
+std::string RectFault(TPlugin& Plugin, int& Width, int& Height) {
   ERect* rect = nullptr;
-  plugin.Dispatch(effEditGetRect, 0, 0, &rect);
+  Plugin.Dispatch(effEditGetRect, 0, 0, &rect);
   if (!rect) return "no rectangle";
-  width = rect->Right - rect->Left;
-  height = rect->Bottom - rect->Top;
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-    return Format("a rectangle of %d by %d pixels", width, height);
+  Width = rect->Right - rect->Left;
+  Height = rect->Bottom - rect->Top;
+  if (Width <= 0 || Height <= 0 || Width > 16384 || Height > 16384)
+    return Format("a rectangle of %d by %d pixels", Width, Height);
   return {};
 }
 
-void IdleAndWrite(TCheckContext& context, TPlugin& plugin, THostWindow& window, int writes) {
-  for (int i = 0; i < writes; ++i) {
-    if (plugin.NumParams() > 0)
-      plugin.SetParameter(context.UniformInt(0, plugin.NumParams() - 1), static_cast<float>(context.Uniform()));
-    plugin.Dispatch(effEditIdle);
-    window.ProcessEvents();
+void IdleAndWrite(TCheckContext& Context, TPlugin& Plugin, THostWindow& Window, int Writes) {
+  for (int i = 0; i < Writes; ++i) {
+    if (Plugin.NumParams() > 0)
+      Plugin.SetParameter(Context.UniformInt(0, Plugin.NumParams() - 1), static_cast<float>(Context.Uniform()));
+    Plugin.Dispatch(effEditIdle);
+    Window.ProcessEvents();
   }
 }
 
 }  // namespace
 
-std::string WhyNoEditor(TPlugin& plugin) {
-  if (!plugin.HasFlag(effFlagsHasEditor)) return "the plug-in has no editor (effFlagsHasEditor is not set)";
+std::string WhyNoEditor(TPlugin& Plugin) {
+  if (!Plugin.HasFlag(effFlagsHasEditor)) return "the plug-in has no editor (effFlagsHasEditor is not set)";
   return HostWindowsUnavailable();
 }
 
-void CheckEditor(TCheckContext& context) {
-  TCheckReport& report = context.Report();
-  auto plugin = context.Open();
+void CheckEditor(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  auto plugin = Context.Open();
   if (const std::string why = WhyNoEditor(*plugin); !why.empty()) return report.Skip(why);
 
   int width = 0, height = 0;
@@ -48,7 +48,7 @@ void CheckEditor(TCheckContext& context) {
     report.Note("before opening the editor gives " + fault);
   std::unique_ptr<THostWindow> window = OpenHostWindow(1200, 900, "kiv-host");
   const std::uintptr_t parent = window->Handle();
-  const int cycles = context.Scaled(20);
+  const int cycles = Context.Scaled(20);
   for (int cycle = 1; cycle <= cycles; ++cycle) {
     report.Step(Format("editor cycle %d of %d: effEditOpen", cycle, cycles));
     plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
@@ -59,14 +59,14 @@ void CheckEditor(TCheckContext& context) {
       break;
     }
     report.Step(Format("editor cycle %d of %d: idle calls and parameter writes", cycle, cycles));
-    IdleAndWrite(context, *plugin, *window, 8);
+    IdleAndWrite(Context, *plugin, *window, 8);
     report.Step(Format("editor cycle %d of %d: effEditClose", cycle, cycles));
     plugin->Dispatch(effEditClose);
     window->ProcessEvents();
   }
   report.Step("closing the effect with its editor open");
   plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent));
-  IdleAndWrite(context, *plugin, *window, 2);
+  IdleAndWrite(Context, *plugin, *window, 2);
   plugin.reset();
   window->ProcessEvents();
   window.reset();

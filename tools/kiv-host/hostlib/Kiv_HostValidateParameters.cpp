@@ -26,36 +26,36 @@ struct TParameterFacts {
   double Step = kContinuousStep;
 };
 
-bool Flag(const TVstParameterPropertiesRecord& properties, TVstParameterPropertiesFlag flag) {
-  return (properties.Flags & KIV_VST_BIT(flag)) != 0;
+bool Flag(const TVstParameterPropertiesRecord& Properties, TVstParameterPropertiesFlag Flag) {
+  return (Properties.Flags & KIV_VST_BIT(Flag)) != 0;
 }
 
-std::string Display(TPlugin& plugin, int index, int strictness, TCheckReport& report, bool& reported) {
-  const std::size_t limit = TextLimit(effGetParamDisplay, strictness);
-  const TGuardedText answer = QueryGuardedText(plugin, effGetParamDisplay, index, 0, limit);
-  if (const std::string fault = TextFault(answer, limit); !fault.empty() && !reported) {
-    report.Fail(Format("parameter %d display: %s", index, fault.c_str()));
-    reported = true;
+std::string Display(TPlugin& Plugin, int Index, int Strictness, TCheckReport& Report, bool& Reported) {
+  const std::size_t limit = TextLimit(effGetParamDisplay, Strictness);
+  const TGuardedText answer = QueryGuardedText(Plugin, effGetParamDisplay, Index, 0, limit);
+  if (const std::string fault = TextFault(answer, limit); !fault.empty() && !Reported) {
+    Report.Fail(Format("parameter %d display: %s", Index, fault.c_str()));
+    Reported = true;
   }
   return answer.Text;
 }
 
-void CheckNameAndLabel(TPlugin& plugin, int index, int strictness, TCheckReport& report) {
+void CheckNameAndLabel(TPlugin& Plugin, int Index, int Strictness, TCheckReport& Report) {
   for (const std::int32_t opcode : {effGetParamName, effGetParamLabel}) {
-    const std::size_t limit = TextLimit(opcode, strictness);
-    const TGuardedText answer = QueryGuardedText(plugin, opcode, index, 0, limit);
+    const std::size_t limit = TextLimit(opcode, Strictness);
+    const TGuardedText answer = QueryGuardedText(Plugin, opcode, Index, 0, limit);
     if (const std::string fault = TextFault(answer, limit); !fault.empty())
-      report.Fail(Format("parameter %d %s: %s", index, opcode == effGetParamName ? "name" : "label", fault.c_str()));
+      Report.Fail(Format("parameter %d %s: %s", Index, opcode == effGetParamName ? "name" : "label", fault.c_str()));
   }
 }
 
 // The properties record, where the plug-in answers it, must agree with itself.
-void CheckProperties(TPlugin& plugin, int index, TParameterFacts& facts, TCheckReport& report) {
-  facts.HasProperties = plugin.ParameterProperties(index, facts.Properties);
-  if (!facts.HasProperties) return;
-  const TVstParameterPropertiesRecord& p = facts.Properties;
-  const auto fail = [&](const std::string& what) {
-    report.Fail(Format("parameter %d properties: %s", index, what.c_str()));
+void CheckProperties(TPlugin& Plugin, int Index, TParameterFacts& Facts, TCheckReport& Report) {
+  Facts.HasProperties = Plugin.ParameterProperties(Index, Facts.Properties);
+  if (!Facts.HasProperties) return;
+  const TVstParameterPropertiesRecord& p = Facts.Properties;
+  const auto fail = [&](const std::string& What) {
+    Report.Fail(Format("parameter %d properties: %s", Index, What.c_str()));
   };
   if (Flag(p, ppfParameterUsesIntegerMinMax) && p.MaxInteger <= p.MinInteger)
     fail(Format("expected an integer range with its maximum above its minimum, saw %d to %d", p.MinInteger,
@@ -74,16 +74,16 @@ void CheckProperties(TPlugin& plugin, int index, TParameterFacts& facts, TCheckR
 
 // Categories: a category holds at least the parameters that name it (a
 // group's switch often names none, so more is usual); strictly, exactly those.
-void CheckCategoryCounts(const std::vector<TParameterFacts>& facts, int strictness, TCheckReport& report) {
+void CheckCategoryCounts(const std::vector<TParameterFacts>& Facts, int Strictness, TCheckReport& Report) {
   std::map<int, int> counts;
-  for (const TParameterFacts& f : facts)
+  for (const TParameterFacts& f : Facts)
     if (f.HasProperties && Flag(f.Properties, ppfParameterSupportsDisplayCategory)) ++counts[f.Properties.Category];
-  for (std::size_t i = 0; i < facts.size(); ++i) {
-    const TParameterFacts& f = facts[i];
+  for (std::size_t i = 0; i < Facts.size(); ++i) {
+    const TParameterFacts& f = Facts[i];
     if (!f.HasProperties || !Flag(f.Properties, ppfParameterSupportsDisplayCategory)) continue;
     const int seen = counts[f.Properties.Category], claimed = f.Properties.NumParametersInCategory;
-    if (seen > claimed || (strictness >= 8 && seen != claimed)) {
-      report.Fail(
+    if (seen > claimed || (Strictness >= 8 && seen != claimed)) {
+      Report.Fail(
           Format("parameter %zu properties: expected category %d to hold the %d parameters it says, saw %d "
                  "parameters naming it",
                  i, f.Properties.Category, claimed, seen));
@@ -96,52 +96,52 @@ void CheckCategoryCounts(const std::vector<TParameterFacts>& facts, int strictne
 // change with it. A switch shows two states; the steps of a declared integer
 // range show mostly displays of their own (hosts that honour the range offer
 // only those values; a range far wider than the states is a wrong range).
-void Sweep(TPlugin& plugin, int index, int strictness, TParameterFacts& facts, TCheckReport& report) {
+void Sweep(TPlugin& Plugin, int Index, int Strictness, TParameterFacts& Facts, TCheckReport& Report) {
   std::set<std::string> displays;
   bool reported = false;
-  const auto show = [&](double value) {
-    plugin.SetParameter(index, static_cast<float>(value));
-    return Display(plugin, index, strictness, report, reported);
+  const auto show = [&](double Value) {
+    Plugin.SetParameter(Index, static_cast<float>(Value));
+    return Display(Plugin, Index, Strictness, Report, reported);
   };
   for (int i = 0; i < kSweepPoints; ++i) displays.insert(show(static_cast<double>(i) / (kSweepPoints - 1)));
-  facts.Displays = static_cast<int>(displays.size());
-  if (facts.Displays < 2)
-    report.Fail(Format("parameter %d display: expected it to change between 0 and 1, saw '%s' throughout", index,
+  Facts.Displays = static_cast<int>(displays.size());
+  if (Facts.Displays < 2)
+    Report.Fail(Format("parameter %d display: expected it to change between 0 and 1, saw '%s' throughout", Index,
                        displays.begin()->c_str()));
-  const TVstParameterPropertiesRecord& p = facts.Properties;
-  const bool isSwitch = facts.HasProperties && Flag(p, ppfParameterIsSwitch);
-  const bool ranged = facts.HasProperties && Flag(p, ppfParameterUsesIntegerMinMax) && p.MaxInteger > p.MinInteger;
+  const TVstParameterPropertiesRecord& p = Facts.Properties;
+  const bool isSwitch = Facts.HasProperties && Flag(p, ppfParameterIsSwitch);
+  const bool ranged = Facts.HasProperties && Flag(p, ppfParameterUsesIntegerMinMax) && p.MaxInteger > p.MinInteger;
   constexpr int kLongestRange = 256;
-  if (isSwitch && facts.Displays >= 2 && show(0.0) == show(1.0))
-    report.Fail(Format("parameter %d: expected a switch to show different displays off and on, saw '%s' for both",
-                       index, show(0.0).c_str()));
+  if (isSwitch && Facts.Displays >= 2 && show(0.0) == show(1.0))
+    Report.Fail(Format("parameter %d: expected a switch to show different displays off and on, saw '%s' for both",
+                       Index, show(0.0).c_str()));
   if (!isSwitch && ranged && p.MaxInteger - p.MinInteger <= kLongestRange) {
     const int span = p.MaxInteger - p.MinInteger;
     std::set<std::string> steps;
     for (int k = 0; k <= span; ++k) steps.insert(show(static_cast<double>(k) / span));
     if (2 * static_cast<int>(steps.size()) <= span + 1)
-      report.Fail(
+      Report.Fail(
           Format("parameter %d: expected most of the %d steps of its integer range %d to %d to show displays "
                  "of their own, saw %zu different displays",
-                 index, span + 1, p.MinInteger, p.MaxInteger, steps.size()));
+                 Index, span + 1, p.MinInteger, p.MaxInteger, steps.size()));
   }
   if (isSwitch)
-    facts.Step = 1.0;
+    Facts.Step = 1.0;
   else if (ranged)
-    facts.Step = 1.0 / (p.MaxInteger - p.MinInteger);
-  else if (facts.Displays < kSteppedBelow && facts.Displays > 1)
-    facts.Step = 1.0 / (facts.Displays - 1);
+    Facts.Step = 1.0 / (p.MaxInteger - p.MinInteger);
+  else if (Facts.Displays < kSteppedBelow && Facts.Displays > 1)
+    Facts.Step = 1.0 / (Facts.Displays - 1);
 }
 
-void CheckReadBack(TCheckContext& context, TPlugin& plugin, int index, const TParameterFacts& facts) {
+void CheckReadBack(TCheckContext& Context, TPlugin& Plugin, int Index, const TParameterFacts& Facts) {
   std::vector<double> values = {0.0, 1.0, 0.5};
-  for (int i = 0; i < context.Scaled(4); ++i) values.push_back(context.Uniform());
+  for (int i = 0; i < Context.Scaled(4); ++i) values.push_back(Context.Uniform());
   for (double value : values) {
-    plugin.SetParameter(index, static_cast<float>(value));
-    const double seen = plugin.GetParameter(index);
-    if (!(seen >= 0.0 && seen <= 1.0) || std::fabs(seen - value) > facts.Step + 1e-6) {
-      context.Report().Fail(
-          Format("parameter %d: expected %g to read back within %g, saw %g", index, value, facts.Step, seen));
+    Plugin.SetParameter(Index, static_cast<float>(value));
+    const double seen = Plugin.GetParameter(Index);
+    if (!(seen >= 0.0 && seen <= 1.0) || std::fabs(seen - value) > Facts.Step + 1e-6) {
+      Context.Report().Fail(
+          Format("parameter %d: expected %g to read back within %g, saw %g", Index, value, Facts.Step, seen));
       return;
     }
   }
@@ -150,26 +150,26 @@ void CheckReadBack(TCheckContext& context, TPlugin& plugin, int index, const TPa
 // A display text fed back through effString2Parameter shows the same text,
 // where the text holds a number the plug-in can read; as a user types what
 // the host shows, the text alone or followed by the label will do.
-void CheckTextToValue(TCheckContext& context, TPlugin& plugin, int index) {
-  const int strictness = context.Options().Strictness;
+void CheckTextToValue(TCheckContext& Context, TPlugin& Plugin, int Index) {
+  const int strictness = Context.Options().Strictness;
   bool reported = true;  // the sweep has reported bad displays already
-  for (double value : {0.0, 1.0, 0.5, context.Uniform(), context.Uniform()}) {
-    plugin.SetParameter(index, static_cast<float>(value));
-    const std::string text = Display(plugin, index, strictness, context.Report(), reported);
-    if (std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
-    const std::string label = plugin.ParameterLabel(index);
+  for (double value : {0.0, 1.0, 0.5, Context.Uniform(), Context.Uniform()}) {
+    Plugin.SetParameter(Index, static_cast<float>(value));
+    const std::string text = Display(Plugin, Index, strictness, Context.Report(), reported);
+    if (std::none_of(text.begin(), text.end(), [](unsigned char C) { return std::isdigit(C); })) continue;
+    const std::string label = Plugin.ParameterLabel(Index);
     std::string back;
     for (const std::string& typed : {text, text + " " + label}) {
-      plugin.SetParameter(index, value < 0.5 ? 1.0f : 0.0f);
-      if (!plugin.StringToParameter(index, typed)) return;  // the plug-in reads no texts
-      back = Display(plugin, index, strictness, context.Report(), reported);
+      Plugin.SetParameter(Index, value < 0.5 ? 1.0f : 0.0f);
+      if (!Plugin.StringToParameter(Index, typed)) return;  // the plug-in reads no texts
+      back = Display(Plugin, Index, strictness, Context.Report(), reported);
       if (back == text || label.empty()) break;
     }
     if (back != text) {
-      context.Report().Fail(
+      Context.Report().Fail(
           Format("parameter %d: expected effString2Parameter of its display '%s' (label '%s') to "
                  "show '%s' again, saw '%s'",
-                 index, text.c_str(), label.c_str(), text.c_str(), back.c_str()));
+                 Index, text.c_str(), label.c_str(), text.c_str(), back.c_str()));
       return;
     }
   }
@@ -177,12 +177,12 @@ void CheckTextToValue(TCheckContext& context, TPlugin& plugin, int index) {
 
 }  // namespace
 
-void CheckParameters(TCheckContext& context) {
-  TCheckReport& report = context.Report();
-  auto plugin = context.Open();
+void CheckParameters(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  auto plugin = Context.Open();
   const int count = plugin->NumParams();
   if (count == 0) return report.Skip("the plug-in has no parameters");
-  const int strictness = context.Options().Strictness;
+  const int strictness = Context.Options().Strictness;
   std::vector<TParameterFacts> facts(static_cast<std::size_t>(count));
   for (int index = 0; index < count; ++index) {
     report.Step(Format("parameter %d", index));
@@ -195,8 +195,8 @@ void CheckParameters(TCheckContext& context) {
                          static_cast<long long>(automatable)));
     CheckProperties(*plugin, index, f, report);
     Sweep(*plugin, index, strictness, f, report);
-    CheckReadBack(context, *plugin, index, f);
-    CheckTextToValue(context, *plugin, index);
+    CheckReadBack(Context, *plugin, index, f);
+    CheckTextToValue(Context, *plugin, index);
     plugin->SetParameter(index, initial);
   }
   CheckCategoryCounts(facts, strictness, report);

@@ -16,21 +16,21 @@ namespace {
 
 // The control thread, as a host's user interface and automation: parameter
 // writes, a display read now and then, and a program switch now and then.
-void Control(TPlugin& plugin, std::uint32_t seed, const std::atomic<bool>& stop, std::atomic<long>& writes,
-             std::atomic<long>& switches) {
-  std::mt19937 random(seed);
-  const int params = plugin.NumParams(), programs = plugin.NumPrograms();
+void Control(TPlugin& Plugin, std::uint32_t Seed, const std::atomic<bool>& Stop, std::atomic<long>& Writes,
+             std::atomic<long>& Switches) {
+  std::mt19937 random(Seed);
+  const int params = Plugin.NumParams(), programs = Plugin.NumPrograms();
   std::uniform_real_distribution<float> value(0.0f, 1.0f);
-  for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+  for (long i = 0; !Stop.load(std::memory_order_relaxed); ++i) {
     if (params > 0) {
       const auto index = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(params));
-      plugin.SetParameter(index, value(random));
-      ++writes;
-      if (i % 16 == 0) plugin.ParameterDisplay(index);
+      Plugin.SetParameter(index, value(random));
+      ++Writes;
+      if (i % 16 == 0) Plugin.ParameterDisplay(index);
     }
     if (programs > 0 && i % 64 == 63) {
-      plugin.SetProgram(static_cast<int>(random() % static_cast<std::uint32_t>(programs)));
-      ++switches;
+      Plugin.SetProgram(static_cast<int>(random() % static_cast<std::uint32_t>(programs)));
+      ++Switches;
     }
     if (params == 0 && programs == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -38,15 +38,15 @@ void Control(TPlugin& plugin, std::uint32_t seed, const std::atomic<bool>& stop,
 
 }  // namespace
 
-void CheckThreads(TCheckContext& context) {
-  TCheckReport& report = context.Report();
+void CheckThreads(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
   constexpr int kFrames = 256;
-  auto plugin = context.Open(44100.0, kFrames);
+  auto plugin = Context.Open(44100.0, kFrames);
   if (plugin->NumParams() == 0 && plugin->NumPrograms() == 0)
     return report.Skip("the plug-in has no parameters or programs to change");
-  const double seconds = 0.4 * context.Scaled(5);
+  const double seconds = 0.4 * Context.Scaled(5);
   TBlockProcessor processor(*plugin, TProcessEntry::Auto, 44100.0, kFrames);
-  const std::vector<double> noise = GenerateNoise(kFrames, 0.5, context.Options().Seed);
+  const std::vector<double> noise = GenerateNoise(kFrames, 0.5, Context.Options().Seed);
   std::vector<std::vector<double>> outs(static_cast<std::size_t>(plugin->NumOutputs()), std::vector<double>(kFrames));
   std::vector<double*> out;
   for (auto& c : outs) out.push_back(c.data());
@@ -55,7 +55,7 @@ void CheckThreads(TCheckContext& context) {
   report.Step(Format("processing while a second thread writes parameters and switches programs for %.1f s", seconds));
   std::atomic<bool> stop{false};
   std::atomic<long> writes{0}, switches{0};
-  std::thread control(Control, std::ref(*plugin), context.Options().Seed + 1, std::cref(stop), std::ref(writes),
+  std::thread control(Control, std::ref(*plugin), Context.Options().Seed + 1, std::cref(stop), std::ref(writes),
                       std::ref(switches));
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   long blocks = 0;

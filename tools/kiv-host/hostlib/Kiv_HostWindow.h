@@ -24,25 +24,25 @@ class THostWindow {
   // The handle effEditOpen takes.
   virtual std::uintptr_t Handle() const = 0;
   // The editor's size once it is open (many know it only then).
-  virtual void Resize(int width, int height) = 0;
+  virtual void Resize(int Width, int Height) = 0;
   // Handles the pending events; keys go to the editor of KeysTo (through
   // effEditKeyDown/Up) where the window system routes them to the host.
   // False once the window is closed.
-  virtual bool ProcessEvents(TPlugin* keysTo = nullptr) = 0;
+  virtual bool ProcessEvents(TPlugin* KeysTo = nullptr) = 0;
   // Writes the window's picture, the editor's included, as PNG.
-  virtual void SaveScreenshot(const std::string& path) = 0;
+  virtual void SaveScreenshot(const std::string& Path) = 0;
   // A user's pointer over the window (XTest on X11): empty when it can be
   // driven, else why not. Positions count from the window's top-left corner;
   // buttons as X numbers them (1 left, 3 right, 4 and 5 the wheel).
   virtual std::string PointerUnavailable() = 0;
-  virtual void MovePointer(int x, int y) = 0;
-  virtual void PointerButton(int button, bool press) = 0;
+  virtual void MovePointer(int X, int Y) = 0;
+  virtual void PointerButton(int Button, bool Press) = 0;
 };
 
 // Empty when host windows can be opened here, else why not (no display).
 std::string HostWindowsUnavailable();
 // A shown window of that size; EHostError when none can be made.
-std::unique_ptr<THostWindow> OpenHostWindow(int width, int height, const std::string& title);
+std::unique_ptr<THostWindow> OpenHostWindow(int Width, int Height, const std::string& Title);
 // Empty, or a note on the window-system errors seen so far.
 std::string HostWindowErrorNote();
 

@@ -16,27 +16,27 @@ int gErrorsSeen = 0;
 
 class TX11Window final : public THostWindow {
  public:
-  TX11Window(int width, int height, const std::string& title) : FWindow(width, height, title) {
+  TX11Window(int Width, int Height, const std::string& Title) : FWindow(Width, Height, Title) {
     if (gErrorsBefore < 0) gErrorsBefore = FWindow.ErrorCount();
   }
   ~TX11Window() override { gErrorsSeen = FWindow.ErrorCount(); }
   std::uintptr_t Handle() const override { return FWindow.Handle(); }
-  void Resize(int width, int height) override {
-    if (width != FWindow.Width() || height != FWindow.Height()) FWindow.Resize(width, height);
+  void Resize(int Width, int Height) override {
+    if (Width != FWindow.Width() || Height != FWindow.Height()) FWindow.Resize(Width, Height);
   }
-  bool ProcessEvents(TPlugin* keysTo) override {
+  bool ProcessEvents(TPlugin* KeysTo) override {
     gErrorsSeen = FWindow.ErrorCount();
-    return FWindow.ProcessEvents([keysTo](const THostKey& key) {
-      if (keysTo)
-        keysTo->Dispatch(key.Down ? effEditKeyDown : effEditKeyUp, key.Character, key.Virtual, nullptr, key.Modifiers);
+    return FWindow.ProcessEvents([KeysTo](const THostKey& Key) {
+      if (KeysTo)
+        KeysTo->Dispatch(Key.Down ? effEditKeyDown : effEditKeyUp, Key.Character, Key.Virtual, nullptr, Key.Modifiers);
     });
   }
   std::string PointerUnavailable() override { return FWindow.OpenPointer(); }
-  void MovePointer(int x, int y) override { FWindow.MovePointer(x, y); }
-  void PointerButton(int button, bool press) override { FWindow.PointerButton(button, press); }
-  void SaveScreenshot(const std::string& path) override {
+  void MovePointer(int X, int Y) override { FWindow.MovePointer(X, Y); }
+  void PointerButton(int Button, bool Press) override { FWindow.PointerButton(Button, Press); }
+  void SaveScreenshot(const std::string& Path) override {
     std::unique_ptr<TGuiPixelMapMemory> picture = FWindow.Capture();
-    SavePngPicture(path, picture->Width(), picture->Height(),
+    SavePngPicture(Path, picture->Width(), picture->Height(),
                    reinterpret_cast<const std::uint8_t*>(picture->DataPointer()));
   }
 
@@ -52,9 +52,9 @@ std::string HostWindowsUnavailable() {
   return {};
 }
 
-std::unique_ptr<THostWindow> OpenHostWindow(int width, int height, const std::string& title) {
+std::unique_ptr<THostWindow> OpenHostWindow(int Width, int Height, const std::string& Title) {
   try {
-    return std::make_unique<TX11Window>(width, height, title);
+    return std::make_unique<TX11Window>(Width, Height, Title);
   } catch (const EX11HostError& error) {
     throw EHostError(error.what());
   }

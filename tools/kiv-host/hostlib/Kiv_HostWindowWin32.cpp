@@ -69,8 +69,8 @@ void SaveWindowPicture(HWND Window, const std::string& Path) {
 
 class TWin32Window final : public THostWindow {
  public:
-  TWin32Window(int width, int height, const std::string& title) {
-    FWindow = CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, width, height,
+  TWin32Window(int Width, int Height, const std::string& Title) {
+    FWindow = CreateWindowExA(0, kClassName, Title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, Width, Height,
                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!FWindow) throw EHostError("cannot create the host window");
     ShowWindow(FWindow, SW_SHOWNOACTIVATE);
@@ -81,8 +81,8 @@ class TWin32Window final : public THostWindow {
     Pump();
   }
   std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(FWindow); }
-  void Resize(int width, int height) override {
-    RECT frame{0, 0, width, height};
+  void Resize(int Width, int Height) override {
+    RECT frame{0, 0, Width, Height};
     AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongPtrA(FWindow, GWL_STYLE)), FALSE);
     SetWindowPos(FWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -95,10 +95,10 @@ class TWin32Window final : public THostWindow {
   std::string PointerUnavailable() override { return "no pointer to drive on Windows yet"; }
   void MovePointer(int, int) override {}
   void PointerButton(int, bool) override {}
-  void SaveScreenshot(const std::string& path) override {
+  void SaveScreenshot(const std::string& Path) override {
     // The editor's own window, which covers the host's.
     HWND editor = GetWindow(FWindow, GW_CHILD);
-    SaveWindowPicture(editor ? editor : FWindow, path);
+    SaveWindowPicture(editor ? editor : FWindow, Path);
   }
 
  private:
@@ -117,9 +117,9 @@ std::string HostWindowsUnavailable() {
   return {};
 }
 
-std::unique_ptr<THostWindow> OpenHostWindow(int width, int height, const std::string& title) {
+std::unique_ptr<THostWindow> OpenHostWindow(int Width, int Height, const std::string& Title) {
   if (std::string why = HostWindowsUnavailable(); !why.empty()) throw EHostError(why);
-  return std::make_unique<TWin32Window>(width, height, title);
+  return std::make_unique<TWin32Window>(Width, Height, Title);
 }
 
 std::string HostWindowErrorNote() { return {}; }

@@ -18,17 +18,17 @@ std::atomic<int> gErrors{0};
 
 // Non-fatal: a host must survive a request that fails (a plug-in's window
 // gone under it); the default handler would end the process.
-int ReportError(Display* display, XErrorEvent* event) {
+int ReportError(Display* Display, XErrorEvent* Event) {
   char text[256] = {};
-  XGetErrorText(display, event->error_code, text, sizeof text);
-  std::fprintf(stderr, "kiv-host: X error: %s (request %d)\n", text, event->request_code);
+  XGetErrorText(Display, Event->error_code, text, sizeof text);
+  std::fprintf(stderr, "kiv-host: X error: %s (request %d)\n", text, Event->request_code);
   ++gErrors;
   return 0;
 }
 
 // VST 2.x virtual key numbers of the keys that have no character.
-std::uint8_t VirtualKey(KeySym sym) {
-  switch (sym) {
+std::uint8_t VirtualKey(KeySym Sym) {
+  switch (Sym) {
     case XK_BackSpace: return 1;
     case XK_Tab: return 2;
     case XK_Clear: return 3;
@@ -56,38 +56,38 @@ std::uint8_t VirtualKey(KeySym sym) {
     case XK_Alt_R: return 56;
     default: break;
   }
-  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<std::uint8_t>(40 + (sym - XK_F1));
+  if (Sym >= XK_F1 && Sym <= XK_F12) return static_cast<std::uint8_t>(40 + (Sym - XK_F1));
   return 0;
 }
 
-std::uint8_t Modifiers(unsigned state) {
+std::uint8_t Modifiers(unsigned State) {
   std::uint8_t bits = 0;
-  if (state & ShiftMask) bits |= 1;
-  if (state & Mod1Mask) bits |= 2;
-  if (state & ControlMask) bits |= 8;
+  if (State & ShiftMask) bits |= 1;
+  if (State & Mod1Mask) bits |= 2;
+  if (State & ControlMask) bits |= 8;
   return bits;
 }
 
 // Bits of a channel mask: its shift and width.
-void MaskShape(unsigned long mask, int& shift, int& bits) {
-  shift = 0;
-  bits = 0;
-  if (!mask) return;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    ++shift;
+void MaskShape(unsigned long Mask, int& Shift, int& Bits) {
+  Shift = 0;
+  Bits = 0;
+  if (!Mask) return;
+  while (!(Mask & 1)) {
+    Mask >>= 1;
+    ++Shift;
   }
-  while (mask & 1) {
-    mask >>= 1;
-    ++bits;
+  while (Mask & 1) {
+    Mask >>= 1;
+    ++Bits;
   }
 }
 
-std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+std::uint8_t Channel(unsigned long Pixel, unsigned long Mask) {
   int shift = 0, bits = 0;
-  MaskShape(mask, shift, bits);
+  MaskShape(Mask, shift, bits);
   if (bits == 0) return 0;
-  const unsigned long value = (pixel & mask) >> shift;
+  const unsigned long value = (Pixel & Mask) >> shift;
   const unsigned long top = (1ul << bits) - 1;
   return static_cast<std::uint8_t>((value * 255 + top / 2) / top);
 }

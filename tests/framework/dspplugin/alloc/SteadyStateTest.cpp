@@ -31,14 +31,14 @@ TEST_P(SteadyState, ProcessingAllocatesNothing) {
   events.NumEvents = 2;
   events.Events[0] = reinterpret_cast<TVstEvent*>(&note);
   events.Events[1] = reinterpret_cast<TVstEvent*>(&sysEx);
-  auto round = [&](int frames) {
+  auto round = [&](int Frames) {
     Dispatch(effProcessEvents, 0, 0, &events);
-    Process(in, out, frames);
+    Process(in, out, Frames);
     Dispatch(effProcessEvents, 0, 0, &events);
-    Process32(in, out, frames);
-    Process32(out, out, frames);
+    Process32(in, out, Frames);
+    Process32(out, out, Frames);
     Dispatch(effProcessEvents, 0, 0, &events);
-    Process64(in64, out64, frames);
+    Process64(in64, out64, Frames);
   };
   round(512);                                                            // the largest block: scratch areas grow here
   Module->InstallHandlers(TDspTestModule::hs32 | TDspTestModule::hs64);  // accumulating fallback too
