@@ -36,13 +36,21 @@
 // sub-sample arrives and retiring after its last, then the states given
 // back and the even sub-samples kept.
 
-template <class TTraits, int C, int N, bool Single, bool HasGain>
+template <class TTraits, int C, int N, bool Single, bool HasGain, bool Halves = false>
 struct TFusedKernel {
   using D = typename TTraits::D;
   using M = typename TTraits::M;
   static constexpr int W = TTraits::W;
   static constexpr bool kInRegisters = TTraits::kShiftInRegisters;
-  static constexpr int kSkew = kInRegisters ? 3 : 6;
+  // Halves (two channels in 4-lane vectors, through memory): a shift by C
+  // lanes is one by half a vector, so the ring's rows hold the outputs
+  // unshifted and each vector is loaded in halves, each within one store,
+  // which take their values from the stores in flight; a whole vector
+  // shifted spans two stores and waits for both to reach the cache. Three
+  // iterations apart instead of six: a shorter fill and drain, dearer
+  // iterations (short runs gain, long ones lose a little).
+  static constexpr bool kHalves = Halves && !kInRegisters && 2 * C == W;
+  static constexpr int kSkew = kInRegisters || kHalves ? 3 : 6;
   static constexpr int F = N + 5;
   static constexpr int kSat = 2, kBand = 3, kDown = 3 + N;
   static constexpr int L = C * F;
@@ -240,8 +248,15 @@ struct TFusedKernel {
       for (int v = 1; v < V; ++v) x[v] = TTraits::template Shift<C>(from[v - 1], from[v]);
     } else {
       const double* from = Ring[(J - kSkew) & (kRing - 1)];
+      if constexpr (kHalves) {
+        // Lane 0 of a row at W (its first C lanes are the entries').
+        x[0] = TTraits::LoadHalves(from + W, from + W);
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+        for (int v = 1; v < V; ++v) x[v] = TTraits::LoadHalves(from + W * v + C, from + W * (v + 1));
+      } else {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+      }
     }
     x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(In.Pre + C * J), x[0]);
     // The offsets stay in memory, read as an operand.
@@ -282,9 +297,10 @@ struct TFusedKernel {
       for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = exits[kExit - W * kExitVector + c];
     } else {
       double* to = Ring[J & (kRing - 1)];
+      constexpr int kAt = kHalves ? W : C;  // where lane 0 goes
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) TTraits::Store(to + C + W * v, y[v]);
-      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[C + C * (kDown + 1) + c];
+      for (int v = 0; v < V; ++v) TTraits::Store(to + kAt + W * v, y[v]);
+      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[kAt + C * (kDown + 1) + c];
     }
   }
 
@@ -391,19 +407,19 @@ struct TFusedKernel {
 
 // The kernel for the run's channels and band count (the larger of the
 // channels' counts; the other channel passes the rest on).
-template <class TTraits, int C, bool Single, bool HasGain>
+template <class TTraits, int C, bool Single, bool HasGain, bool Halves>
 void RunFusedBands(const TPathRun& Run, int N) {
   switch (N) {
-    case 0: TFusedKernel<TTraits, C, 0, Single, HasGain>::Run(Run); break;
-    case 1: TFusedKernel<TTraits, C, 1, Single, HasGain>::Run(Run); break;
-    case 2: TFusedKernel<TTraits, C, 2, Single, HasGain>::Run(Run); break;
-    case 3: TFusedKernel<TTraits, C, 3, Single, HasGain>::Run(Run); break;
-    case 4: TFusedKernel<TTraits, C, 4, Single, HasGain>::Run(Run); break;
-    default: TFusedKernel<TTraits, C, 5, Single, HasGain>::Run(Run); break;
+    case 0: TFusedKernel<TTraits, C, 0, Single, HasGain, Halves>::Run(Run); break;
+    case 1: TFusedKernel<TTraits, C, 1, Single, HasGain, Halves>::Run(Run); break;
+    case 2: TFusedKernel<TTraits, C, 2, Single, HasGain, Halves>::Run(Run); break;
+    case 3: TFusedKernel<TTraits, C, 3, Single, HasGain, Halves>::Run(Run); break;
+    case 4: TFusedKernel<TTraits, C, 4, Single, HasGain, Halves>::Run(Run); break;
+    default: TFusedKernel<TTraits, C, 5, Single, HasGain, Halves>::Run(Run); break;
   }
 }
 
-template <class TTraits, int C, bool Single>
+template <class TTraits, int C, bool Single, bool Halves>
 void RunFusedChannels(const TPathRun& Run) {
   int n = 0;
   for (int c = 0; c < C; ++c) n = Run.Channel[c].BandCount > n ? Run.Channel[c].BandCount : n;
@@ -415,17 +431,19 @@ void RunFusedChannels(const TPathRun& Run) {
     for (int k = 0; k < Run.Channel[c].BandCount; ++k) gain = gain || Run.Channel[c].Bands[k].PlainGain;
   }
   if (gain)
-    RunFusedBands<TTraits, C, Single, true>(Run, n);
+    RunFusedBands<TTraits, C, Single, true, Halves>(Run, n);
   else
-    RunFusedBands<TTraits, C, Single, false>(Run, n);
+    RunFusedBands<TTraits, C, Single, false, Halves>(Run, n);
 }
 
-// The one-loop stages of a run in 32 bits (Single) or 64.
-template <class TTraits, bool Single>
+// The one-loop stages of a run in 32 bits (Single) or 64; Halves: the
+// hand-over in halves where the channels fill half a vector (for short
+// runs).
+template <class TTraits, bool Single, bool Halves = false>
 void RunFused(const TPathRun& Run) {
   if (Run.Count <= 0) return;
   if (Run.Channels == 2)
-    RunFusedChannels<TTraits, 2, Single>(Run);
+    RunFusedChannels<TTraits, 2, Single, Halves && 2 * 2 == TTraits::W>(Run);
   else
-    RunFusedChannels<TTraits, 1, Single>(Run);
+    RunFusedChannels<TTraits, 1, Single, false>(Run);
 }
