@@ -15,11 +15,10 @@
 namespace kiv {
 namespace {
 
-// The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); a host's content scale comes later and wins. Any of
-// them is drawn at the nearest scale the editor has.
-double InitialEditorScale() {
-  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
+// The system's scale: GDK_SCALE, else the desktop's (Xft.dpi; Windows: the
+// DPI); the user's remembered size and a host's content scale win over it.
+// Any of them is drawn at the nearest scale the editor has.
+double SystemEditorScale() {
   if (const std::optional<int> system = EnvironmentScale()) return *system;
   try {
     if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
@@ -138,9 +137,13 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
+  const double window = std::exchange(FWindowScale, 0.0);
   if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
+    FUserScaled = true;
     WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
     ChangeEditorScale(chosen);
+  } else if (window > 0 && !FHostScaled && !FUserScaled) {
+    ChangeEditorScale(window);
   }
   return answer;
 }
@@ -182,10 +185,15 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) FEditorScale = NearestQuennetEqualizerScale(InitialEditorScale());
+  if (!FHostScaled) {
+    const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath());
+    FUserScaled = remembered.has_value();
+    FEditorScale = NearestQuennetEqualizerScale(remembered ? *remembered / 100.0 : SystemEditorScale());
+  }
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
     form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
+    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = NearestQuennetEqualizerScale(Factor); };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));
