@@ -15,19 +15,6 @@
 namespace kiv {
 namespace {
 
-// The system's scale: GDK_SCALE, else the desktop's (Xft.dpi; Windows: the
-// DPI); the user's remembered size and a host's content scale win over it.
-// Any of them is drawn at the nearest scale the editor has.
-double SystemEditorScale() {
-  if (const std::optional<int> system = EnvironmentScale()) return *system;
-  try {
-    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
-  } catch (...) {
-    // No window system: the editor cannot open anyway.
-  }
-  return 1.0;
-}
-
 using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
 
@@ -140,7 +127,7 @@ TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVs
   const double window = std::exchange(FWindowScale, 0.0);
   if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
     FUserScaled = true;
-    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
+    RememberEditorScale(chosen);
     ChangeEditorScale(chosen);
   } else if (window > 0 && !FHostScaled && !FUserScaled) {
     ChangeEditorScale(window);
@@ -186,9 +173,9 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
   if (!FHostScaled) {
-    const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath());
+    const std::optional<double> remembered = RememberedEditorScale();
     FUserScaled = remembered.has_value();
-    FEditorScale = NearestQuennetEqualizerScale(remembered ? *remembered / 100.0 : SystemEditorScale());
+    FEditorScale = NearestQuennetEqualizerScale(remembered ? *remembered : SystemEditorScale());
   }
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
