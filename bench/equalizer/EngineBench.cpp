@@ -105,7 +105,7 @@ BENCHMARK(BM_Engine<float, true>)
 // Short blocks, as hosts cut them at automation and MIDI points.
 BENCHMARK(BM_Engine<float, false>)
     ->Name("BM_EngineSmallBlock<float>")
-    ->ArgsProduct({{0, 1, 2}, {1, 2}, {1, 4, 8, 16, 64}})
+    ->ArgsProduct({{0, 1, 2}, {1, 2}, {1, 4, 8, 16, 64, 128, 256}})
     ->ArgNames({"form", "channels", "frames"});
 
 // Silence after a loud passage: must cost the same as music (no denormal stall).

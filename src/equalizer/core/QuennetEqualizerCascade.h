@@ -40,11 +40,16 @@ inline double CascadeStep(TCascadeBand& Band, double X) {
 }
 
 // Copies a filter's coefficients and state out, and the state back in.
-inline TCascadeBand LoadCascadeBand(const TCustomBiquadIIRFilter& Filter, bool PlainGain) {
+// Field by field into Band: a copy of a whole returned struct would wait on
+// its parts' stores.
+inline void LoadCascadeBand(const TCustomBiquadIIRFilter& Filter, bool PlainGain, TCascadeBand& Band) {
   const auto& b = Filter.Nominator();
   const auto& a = Filter.Denominator();
   const auto& s = Filter.State();
-  return {b[0], b[1], b[2], a[1], a[2], s[0], s[1], PlainGain, Filter.GetGainFactor()};
+  Band.b0 = b[0], Band.b1 = b[1], Band.b2 = b[2], Band.a1 = a[1], Band.a2 = a[2];
+  Band.s0 = s[0], Band.s1 = s[1];
+  Band.PlainGain = PlainGain;
+  Band.GainFactor = Filter.GetGainFactor();
 }
 
 inline void StoreCascadeBand(const TCascadeBand& Band, TCustomBiquadIIRFilter& Filter) {

@@ -27,6 +27,33 @@ struct TQuennetEqualizerEngine::TChannel {
   float Peaks[2] = {0.0f, 0.0f};
 };
 
+// The copies of one or two channels' filters a run works on, and the vector
+// loop's lanes. Between blocks they hold the filters' states; ReleaseRun
+// gives them back.
+struct TQuennetEqualizerEngine::TRunSlot {
+  struct TLoaded {
+    TLowpass4 Up, Down;
+    TCascadeBand Bands[kEqBandCount];
+    TCustomBiquadIIRFilter* Owners[kEqBandCount];
+    int Active = 0;
+  };
+  TLoaded Loaded[2];
+  TChannel* Sources[2] = {nullptr, nullptr};
+  int Channels = 0;  // 0: nothing loaded
+  bool Single = false;
+  TPathLanes Lanes;
+
+  TPathChannelRun ChannelRun(int Index, const double* Values, double* Kept) {
+    TLoaded& l = Loaded[Index];
+    return {Values, Kept, &l.Up, &l.Down, l.Bands, l.Active};
+  }
+  // Forgets the copies (their filters are gone).
+  void Drop() {
+    Channels = 0;
+    Lanes.Key = 0;
+  }
+};
+
 namespace {
 
 // ln(10)/20: 10^(dB/20) = exp(dB * this).
@@ -79,7 +106,8 @@ TBandSnapshot::TResponse DesignResponse(TEqBandType Type) {
 
 }  // namespace
 
-TQuennetEqualizerEngine::TQuennetEqualizerEngine() : FScratch(4 * kChunk + PathScratchSize(2, kChunk), 0.0) {}
+TQuennetEqualizerEngine::TQuennetEqualizerEngine()
+    : FScratch(4 * kChunk + PathScratchSize(2, kChunk), 0.0), FRuns(std::make_unique<TRunSlot[]>(2)) {}
 
 TQuennetEqualizerEngine::~TQuennetEqualizerEngine() = default;
 
@@ -134,6 +162,7 @@ void TQuennetEqualizerEngine::Open(int Channels, double SampleRate) {
   FSampleRate = rate;
   for (TBandSettings& band : FBands) band = TBandSettings{};
   FChannels.swap(built);
+  for (int k = 0; k < 2; ++k) FRuns[k].Drop();
   // Peaks keep what a previous open left (the arrays keep their contents).
   for (std::size_t c = 0; c < FChannels.size(); ++c)
     for (int k = 0; k < 2; ++k) FChannels[c]->Peaks[k] = FPeaks[c][k].load(std::memory_order_relaxed);
@@ -144,6 +173,7 @@ void TQuennetEqualizerEngine::Close() {
   {
     TLock lock(FCriticalSection);
     released.swap(FChannels);
+    for (int k = 0; k < 2; ++k) FRuns[k].Drop();
   }
 }
 
@@ -151,6 +181,7 @@ void TQuennetEqualizerEngine::SetSampleRate(double SampleRate) {
   if (!(std::fabs(SampleRate) > 0.0) || !std::isfinite(SampleRate)) return;
   double rate = std::fabs(SampleRate);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FSampleRate = rate;
   for (auto& channel : FChannels) {
     channel->Resampler->SetSampleRate(rate);
@@ -180,6 +211,7 @@ float TQuennetEqualizerEngine::SetOutputGain(float Decibel) { return SetIOGain(k
 void TQuennetEqualizerEngine::SetBandEnabled(int Band, bool Enabled) {
   CheckBand(Band);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FEnabled[static_cast<std::size_t>(Band)] = Enabled;
 }
 
@@ -188,6 +220,7 @@ float TQuennetEqualizerEngine::SetBandFrequency(int Band, float Hertz) {
   const TEqParameterRow& row = BandRow(Band, TEqParameterKind::Frequency);
   float applied = Bound(Hertz, row.Min, row.Max);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FBands[static_cast<std::size_t>(Band)].Frequency = static_cast<double>(applied) * 0.5;
   ApplyBandFrequency(Band);
   return applied;
@@ -218,6 +251,7 @@ float TQuennetEqualizerEngine::SetBandValue(int Band, TEqParameterKind Kind, flo
   const TEqParameterRow& row = BandRow(Band, Kind);
   float applied = Bound(Value, row.Min, row.Max);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   for (auto& channel : FChannels) (channel->Filters[static_cast<std::size_t>(Band)]->*Setter)(applied);
   return applied;
 }
@@ -235,6 +269,7 @@ void TQuennetEqualizerEngine::SetBandType(int Band, float Value) {
   TEqBandType type = EqBandTypeOf(Value);
   auto slot = static_cast<std::size_t>(Band);
   TLock lock(FCriticalSection);
+  ReleaseRuns();
   FBands[slot].Type = type;
   for (auto& channel : FChannels) {
     TCustomBiquadIIRFilter*& filter = channel->Filters[slot];
@@ -369,12 +404,14 @@ void TQuennetEqualizerEngine::Process(const T* const* Inputs, T* const* Outputs,
   if (Channels == 2 && Inputs[0] && Outputs[0] && Inputs[1] && Outputs[1] && !Overlap(Outputs[0], Inputs[1], Frames) &&
       !Overlap(Outputs[1], Inputs[0], Frames)) {
     TChannel* pair[2] = {FChannels[0].get(), FChannels[1].get()};
-    ProcessChannels(pair, Inputs, Outputs, Frames, 2, seed);
+    ReleaseRun(FRuns[1]);
+    ProcessChannels(FRuns[0], pair, Inputs, Outputs, Frames, 2, seed);
   } else {
+    if (FRuns[0].Channels == 2) ReleaseRun(FRuns[0]);
     for (int c = 0; c < Channels; ++c) {
       if (!Inputs[c] || !Outputs[c]) continue;
       TChannel* channel = FChannels[static_cast<std::size_t>(c)].get();
-      ProcessChannels(&channel, Inputs + c, Outputs + c, Frames, 1, seed);
+      ProcessChannels(FRuns[c], &channel, Inputs + c, Outputs + c, Frames, 1, seed);
     }
   }
   for (std::size_t c = 0; c < FChannels.size(); ++c)
@@ -386,42 +423,64 @@ void TQuennetEqualizerEngine::Process(const T* const* Inputs, T* const* Outputs,
   StoreFastRandomSeed(seed);
 }
 
+void TQuennetEqualizerEngine::ReleaseRun(TRunSlot& Slot) {
+  if (Slot.Channels == 0) return;
+  TPathRun run{};
+  run.Channels = Slot.Channels;
+  for (int k = 0; k < Slot.Channels; ++k) run.Channel[k] = Slot.ChannelRun(k, nullptr, nullptr);
+  PathReleaseLanes(run, Slot.Lanes);
+  for (int k = 0; k < Slot.Channels; ++k) {
+    const TRunSlot::TLoaded& l = Slot.Loaded[k];
+    for (int b = 0; b < l.Active; ++b) StoreCascadeBand(l.Bands[b], *l.Owners[b]);
+    StoreLowpass(l.Up, *Slot.Sources[k]->Upsampler);
+    StoreLowpass(l.Down, *Slot.Sources[k]->Downsampler);
+  }
+  Slot.Channels = 0;
+}
+
+void TQuennetEqualizerEngine::ReleaseRuns() {
+  for (int k = 0; k < 2; ++k) ReleaseRun(FRuns[k]);
+}
+
 template <class T>
-void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* Channels, const T* const* Inputs, T* const* Outputs,
-                                              int Count, int C, std::uint32_t& Seed) {
+void TQuennetEqualizerEngine::ProcessChannels(TRunSlot& Slot, TChannel* const* Channels, const T* const* Inputs,
+                                              T* const* Outputs, int Count, int C, std::uint32_t& Seed) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const TPathSettings settings{FGains[0], FGains[1], FNoiseAmplitude, FWSCoeffs[0], FWSCoeffs[1], FWSCoeffs[2]};
-  struct TLoaded {
-    TLowpass4 Up, Down;
-    TCascadeBand Bands[kEqBandCount];
-    TCustomBiquadIIRFilter* Owners[kEqBandCount];
-    int Active = 0;
-  } loaded[2];
+  // The filters' copies stay loaded from the last block unless a setting
+  // changed since (the setters release them) or the run is another one.
+  if (Slot.Channels != C || Slot.Single != kSingle || Slot.Sources[0] != Channels[0] ||
+      (C == 2 && Slot.Sources[1] != Channels[1])) {
+    ReleaseRun(Slot);
+    for (int k = 0; k < C; ++k) {
+      TChannel& channel = *Channels[k];
+      TRunSlot::TLoaded& l = Slot.Loaded[k];
+      l.Up = LoadLowpass(*channel.Upsampler);
+      l.Down = LoadLowpass(*channel.Downsampler);
+      l.Active = 0;
+      // A disabled band is skipped; its filter keeps its state.
+      for (int band = 0; band < kEqBandCount; ++band) {
+        if (!FEnabled[static_cast<std::size_t>(band)]) continue;
+        TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
+        TCascadeBand& loadedBand = l.Bands[l.Active];
+        LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class(), loadedBand);
+        if (PassesUnchanged(loadedBand)) continue;
+        l.Owners[l.Active++] = &filter;
+      }
+      Slot.Sources[k] = Channels[k];
+    }
+    Slot.Channels = C;
+    Slot.Single = kSingle;
+  }
   // Runs of kChunk samples. Input is read before the output of the same
   // samples is written, so buffers may be shared. Channel k's noise is the
-  // generator's sequence from k Count steps on, as when the Channels run one
+  // generator's sequence from k Count steps on, as when the channels run one
   // after the other.
   std::uint32_t seeds[2] = {Seed, C == 2 ? FastRandomAdvance(Seed, static_cast<std::uint32_t>(Count)) : Seed};
   double* values = FScratch.data();
   double* kept = values + 2 * kChunk;
-  TPathRun run{&settings, C, 0, {}, values + 4 * kChunk};
-  for (int k = 0; k < C; ++k) {
-    TChannel& channel = *Channels[k];
-    TLoaded& l = loaded[k];
-    l.Up = LoadLowpass(*channel.Upsampler);
-    l.Down = LoadLowpass(*channel.Downsampler);
-    // A disabled band is skipped; its filter keeps its state.
-    for (int band = 0; band < kEqBandCount; ++band) {
-      if (!FEnabled[static_cast<std::size_t>(band)]) continue;
-      TCustomBiquadIIRFilter& filter = *channel.Filters[static_cast<std::size_t>(band)];
-      const TCascadeBand loadedBand =
-          LoadCascadeBand(filter, !kSingle && filter.ClassType() == TBasicGainFilter::Class());
-      if (PassesUnchanged(loadedBand)) continue;
-      l.Owners[l.Active] = &filter;
-      l.Bands[l.Active++] = loadedBand;
-    }
-    run.Channel[k] = {values + k * kChunk, kept + k * kChunk, &l.Up, &l.Down, l.Bands, l.Active};
-  }
+  TPathRun run{&settings, C, 0, {}, values + 4 * kChunk, &Slot.Lanes};
+  for (int k = 0; k < C; ++k) run.Channel[k] = Slot.ChannelRun(k, values + k * kChunk, kept + k * kChunk);
   for (int done = 0; done < Count; done += kChunk) {
     const int n = std::min(kChunk, Count - done);
     for (int k = 0; k < C; ++k) {
@@ -445,12 +504,6 @@ void TQuennetEqualizerEngine::ProcessChannels(TChannel* const* Channels, const T
     }
   }
   Seed = seeds[C - 1];
-  for (int k = 0; k < C; ++k) {
-    TLoaded& l = loaded[k];
-    for (int b = 0; b < l.Active; ++b) StoreCascadeBand(l.Bands[b], *l.Owners[b]);
-    StoreLowpass(l.Up, *Channels[k]->Upsampler);
-    StoreLowpass(l.Down, *Channels[k]->Downsampler);
-  }
 }
 
 }  // namespace kiv

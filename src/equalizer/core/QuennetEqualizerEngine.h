@@ -143,6 +143,7 @@ class TQuennetEqualizerEngine {
 
  private:
   struct TChannel;
+  struct TRunSlot;
   struct TBandSettings {
     double Frequency = 1000.0;  // filter units (half the parameter value), before the rate limit
     TEqBandType Type = TEqBandType::Gain;
@@ -154,8 +155,12 @@ class TQuennetEqualizerEngine {
   void Process(const T* const* Inputs, T* const* Outputs, int Channels, int Frames);
   // One channel, or two in one loop (C = 2).
   template <class T>
-  void ProcessChannels(TChannel* const* Channels, const T* const* Inputs, T* const* Outputs, int Count, int C,
-                       std::uint32_t& Seed) KIV_REQUIRES(FCriticalSection);
+  void ProcessChannels(TRunSlot& Slot, TChannel* const* Channels, const T* const* Inputs, T* const* Outputs, int Count,
+                       int C, std::uint32_t& Seed) KIV_REQUIRES(FCriticalSection);
+  // The filters' copies a slot holds back into the filters; before anything
+  // changes or reads the filters.
+  void ReleaseRun(TRunSlot& Slot) KIV_REQUIRES(FCriticalSection);
+  void ReleaseRuns() KIV_REQUIRES(FCriticalSection);
   float SetIOGain(int Index, std::size_t Slot, float Decibel);
   float SetBandValue(int Band, TEqParameterKind Kind, float Value, TFilterSetter Setter);
   void ApplyBandFrequency(int Band) KIV_REQUIRES(FCriticalSection);
@@ -176,6 +181,11 @@ class TQuennetEqualizerEngine {
   std::atomic<bool> FClearPending{false};
   // Per channel input values and kept outputs, then the vector loop's scratch.
   std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);
+  // The filters as the last run left them, one slot for both channels
+  // together or for channel 0, one for channel 1 alone: copies kept from
+  // block to block while no setting changes (the filters' own states are
+  // behind them then).
+  std::unique_ptr<TRunSlot[]> FRuns KIV_GUARDED_BY(FCriticalSection);
 };
 
 }  // namespace kiv

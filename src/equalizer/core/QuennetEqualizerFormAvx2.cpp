@@ -17,12 +17,23 @@ namespace {
 #include "equalizer/core/QuennetEqualizerFusedKernel.h"
 #include "equalizer/core/QuennetEqualizerLaneStages.h"
 
+// Two channels: the loop wins from 9 frames on (it fills both in the same
+// instructions), and up to 64 frames its hand-over in halves, three
+// iterations apart, whose shorter fill and drain outweigh its dearer
+// iterations there.
+constexpr int kStereoWavefrontFrames = 8;
+constexpr int kHalvesFrames = 64;
+
 template <class T>
 void Stages(const TPathRun& Run) {
-  if (Run.Count > kPathWavefrontFrames)
-    RunFused<TAvx2Lanes, std::is_same_v<T, float>>(Run);
-  else
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  const bool stereo = Run.Channels == 2;
+  if (Run.Count <= (stereo ? kStereoWavefrontFrames : kPathWavefrontFrames))
     PathWavefront<T>(Run);
+  else if (stereo && Run.Count <= kHalvesFrames)
+    RunFused<TAvx2Lanes, kSingle, true>(Run);
+  else
+    RunFused<TAvx2Lanes, kSingle>(Run);
 }
 
 }  // namespace

@@ -10,6 +10,24 @@
 
 namespace kiv {
 
+void PathReleaseLanes(const TPathRun& Run, TPathLanes& Lanes) {
+  if (Lanes.Key == 0) return;
+  const int c = Lanes.Channels, down = 3 + Lanes.Bands;
+  for (int k = 0; k < c; ++k) {
+    const TPathChannelRun& ch = Run.Channel[k];
+    TLowpass4& up = *ch.Up;
+    TLowpass4& dn = *ch.Down;
+    up.s2 = Lanes.s0[k], up.s3 = Lanes.s1[k], up.s0 = Lanes.s0[c + k], up.s1 = Lanes.s1[c + k];
+    dn.s2 = Lanes.s0[c * down + k], dn.s3 = Lanes.s1[c * down + k];
+    dn.s0 = Lanes.s0[c * (down + 1) + k], dn.s1 = Lanes.s1[c * (down + 1) + k];
+    for (int b = 0; b < ch.BandCount && b < Lanes.Bands; ++b) {
+      ch.Bands[b].s0 = Lanes.s0[c * (3 + b) + k];
+      ch.Bands[b].s1 = Lanes.s1[c * (3 + b) + k];
+    }
+  }
+  Lanes.Key = 0;
+}
+
 void PathWavefrontSingle(const TPathRun& Run) { PathWavefront<float>(Run); }
 void PathWavefrontDouble(const TPathRun& Run) { PathWavefront<double>(Run); }
 

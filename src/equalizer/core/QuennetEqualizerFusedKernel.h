@@ -36,13 +36,21 @@
 // sub-sample arrives and retiring after its last, then the states given
 // back and the even sub-samples kept.
 
-template <class TTraits, int C, int N, bool Single, bool HasGain>
+template <class TTraits, int C, int N, bool Single, bool HasGain, bool Halves = false>
 struct TFusedKernel {
   using D = typename TTraits::D;
   using M = typename TTraits::M;
   static constexpr int W = TTraits::W;
   static constexpr bool kInRegisters = TTraits::kShiftInRegisters;
-  static constexpr int kSkew = kInRegisters ? 3 : 6;
+  // Halves (two channels in 4-lane vectors, through memory): a shift by C
+  // lanes is one by half a vector, so the ring's rows hold the outputs
+  // unshifted and each vector is loaded in halves, each within one store,
+  // which take their values from the stores in flight; a whole vector
+  // shifted spans two stores and waits for both to reach the cache. Three
+  // iterations apart instead of six: a shorter fill and drain, dearer
+  // iterations (short runs gain, long ones lose a little).
+  static constexpr bool kHalves = Halves && !kInRegisters && 2 * C == W;
+  static constexpr int kSkew = kInRegisters || kHalves ? 3 : 6;
   static constexpr int F = N + 5;
   static constexpr int kSat = 2, kBand = 3, kDown = 3 + N;
   static constexpr int L = C * F;
@@ -67,15 +75,23 @@ struct TFusedKernel {
     return true;
   }
   static M Range(int AV, int Lo, int Hi) { return TTraits::Range(W * AV, Lo, Hi); }
+  // The same as bits, for a blend whose lanes are known when compiling (no
+  // mask register held through the loop).
+  static constexpr unsigned Bits(int AV, int Lo, int Hi) {
+    unsigned bits = 0;
+    for (int k = 0; k < W; ++k) bits |= W * AV + k >= Lo && W * AV + k < Hi ? 1u << k : 0u;
+    return bits;
+  }
+  // The vector of the saturation's C lanes.
+  static constexpr int kSatVector = C * kSat / W;
+  static_assert((C * kSat + C - 1) / W == kSatVector);
 
-  // The filters' coefficients and states per lane, and the blend of the
-  // lanes that only apply a gain (a plain-gain design, or a band only the
-  // other channel has, which passes its input on).
-  struct TLanes {
-    alignas(64) double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
-    alignas(64) double s0[kLanes], s1[kLanes], gain[kLanes], downGain[kLanes];
-    bool gainLanes[kLanes];
-  };
+  // The filters' coefficients and states per lane (TPathLanes), and the
+  // blend of the lanes that only apply a gain (a plain-gain design, or a band
+  // only the other channel has, which passes its input on). Key: this
+  // layout's.
+  static_assert(kLanes <= TPathLanes::kLanes);
+  static constexpr int kKey = 1 + C + 4 * N + (HasGain ? 64 : 0);
   // The same in vectors, for the steps: the coefficients, and the states
   // apart (a smaller aggregate, which the compiler keeps in registers).
   struct TCoefficients {
@@ -108,13 +124,16 @@ struct TFusedKernel {
     const int count = Run.Count;
     D gain[C];
     const double* values[C];
-    alignas(64) double odds[W];  // lane k: channel k % C's
+    D odds[C];
     for (int c = 0; c < C; ++c) {
       gain[c] = TTraits::Splat(Run.Channel[c].Up->Gain);
       values[c] = Run.Channel[c].Values;
+      odds[c] = TTraits::Splat((-Guard + kLowpassGuard) * Run.Channel[c].Up->Gain);
     }
-    for (int k = 0; k < W; ++k) odds[k] = (-Guard + kLowpassGuard) * Run.Channel[k % C].Up->Gain;
-    const D odd = TTraits::Load(odds);
+    // Lane k: channel k % C's (built in registers: a vector loaded from
+    // scalar stores would wait for them).
+    D odd = odds[0];
+    if constexpr (C == 2) odd = TTraits::template ZipLow<1>(odds[0], odds[1]);
     const D two = TTraits::Splat(2.0), upGuard = TTraits::Splat(Guard), lowpassGuard = TTraits::Splat(kLowpassGuard);
     int i = 0;
     for (; i + W <= count; i += W) {
@@ -148,8 +167,11 @@ struct TFusedKernel {
   }
 
   // Every filter's coefficients and starting state into its lanes.
-  // Lanes starts cleared.
-  KIV_PATH_INLINE static void LoadLanes(const TPathRun& Run, TLanes& Lanes, TCoefficients& AF, TStates& States) {
+  static void FillLanes(const TPathRun& Run, TPathLanes& Lanes) {
+    Lanes = TPathLanes{};
+    Lanes.Key = kKey;
+    Lanes.Channels = C;
+    Lanes.Bands = N;
     auto section = [&](int Lane, double C0, double C1, double State0, double State1) {
       Lanes.b0[Lane] = 1.0;
       Lanes.b1[Lane] = 2.0;
@@ -189,6 +211,10 @@ struct TFusedKernel {
         }
       }
     }
+  }
+
+  // The lanes into vectors.
+  KIV_PATH_INLINE static void LoadLanes(const TPathLanes& Lanes, TCoefficients& AF, TStates& States) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       States.S0[v] = TTraits::Load(Lanes.s0 + W * v);
@@ -213,7 +239,7 @@ struct TFusedKernel {
   // the sub-sample its first section filters (j - kSkew kDown: even ones
   // take +guard, odd ones -guard), so its input is one fused step.
   KIV_PATH_INLINE static void Step(int J, const TCoefficients& AF, TStates& S, THandOver& H, const TStepInput& In,
-                                   D DownOffset, double (*Ring)[kRow]) {
+                                   const D (&DownOffsets)[2], double (*Ring)[kRow]) {
     D x[V];
     if constexpr (kInRegisters) {
       const D* from = H.Y[kSkew - 1];
@@ -222,12 +248,21 @@ struct TFusedKernel {
       for (int v = 1; v < V; ++v) x[v] = TTraits::template Shift<C>(from[v - 1], from[v]);
     } else {
       const double* from = Ring[(J - kSkew) & (kRing - 1)];
+      if constexpr (kHalves) {
+        // Lane 0 of a row at W (its first C lanes are the entries').
+        x[0] = TTraits::LoadHalves(from + W, from + W);
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+        for (int v = 1; v < V; ++v) x[v] = TTraits::LoadHalves(from + W * v + C, from + W * (v + 1));
+      } else {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+      }
     }
-    x[0] = TTraits::Select(Range(0, 0, C), TTraits::Load(In.Pre + C * J), x[0]);
-    x[kDownVector] = TTraits::Select(Range(kDownVector, C * kDown, C * kDown + C),
-                                     TTraits::MulAdd(x[kDownVector], AF.DG[kDownVector], DownOffset), x[kDownVector]);
+    x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(In.Pre + C * J), x[0]);
+    // The offsets stay in memory, read as an operand.
+    const D& downOffset = DownOffsets[(J + kSkew * kDown) & 1];
+    x[kDownVector] = TTraits::template Blend<Bits(kDownVector, C * kDown, C * kDown + C)>(
+        TTraits::MulAdd(x[kDownVector], AF.DG[kDownVector], downOffset), x[kDownVector]);
     D y[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
@@ -245,11 +280,10 @@ struct TFusedKernel {
         S.S1[v] = n1;
       }
     }
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
-      if (Touches(v, C * kSat, C * kSat + C))
-        y[v] = TTraits::Select(Range(v, C * kSat, C * kSat + C),
-                               TTraits::MulAdd(TTraits::MulAdd(In.SatC3, x[v], In.SatC2), x[v], In.SatC1) * x[v], y[v]);
+    {
+      const D u = x[kSatVector];
+      y[kSatVector] = TTraits::template Blend<Bits(kSatVector, C * kSat, C * kSat + C)>(
+          TTraits::MulAdd(TTraits::MulAdd(In.SatC3, u, In.SatC2), u, In.SatC1) * u, y[kSatVector]);
     }
     if constexpr (kInRegisters) {
 #pragma GCC unroll 8
@@ -263,14 +297,15 @@ struct TFusedKernel {
       for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = exits[kExit - W * kExitVector + c];
     } else {
       double* to = Ring[J & (kRing - 1)];
+      constexpr int kAt = kHalves ? W : C;  // where lane 0 goes
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) TTraits::Store(to + C + W * v, y[v]);
-      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[C + C * (kDown + 1) + c];
+      for (int v = 0; v < V; ++v) TTraits::Store(to + kAt + W * v, y[v]);
+      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[kAt + C * (kDown + 1) + c];
     }
   }
 
   // Filter f's lanes take their states when its first sub-sample arrives...
-  KIV_PATH_INLINE static void Start(int Filter, const TLanes& Lanes, TStates& S) {
+  KIV_PATH_INLINE static void Start(int Filter, const TPathLanes& Lanes, TStates& S) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       const M m = Range(v, C * Filter, C * Filter + C);
@@ -279,29 +314,22 @@ struct TFusedKernel {
     }
   }
 
-  // ... and give them back after its last.
-  KIV_PATH_INLINE static void Retire(int Filter, const TStates& S, TLanes& Lanes) {
-    alignas(64) double states[kLanes];
-    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, S.S0[v]);
-    for (int c = 0; c < C; ++c) Lanes.s0[C * Filter + c] = states[C * Filter + c];
-    for (int v = 0; v < V; ++v) TTraits::Store(states + W * v, S.S1[v]);
-    for (int c = 0; c < C; ++c) Lanes.s1[C * Filter + c] = states[C * Filter + c];
+  // ... and keep them (in Retired, all given back at the end) after its last.
+  KIV_PATH_INLINE static void Retire(int Filter, const TStates& S, TStates& Retired) {
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      if (!Touches(v, C * Filter, C * Filter + C)) continue;
+      const M m = Range(v, C * Filter, C * Filter + C);
+      Retired.S0[v] = TTraits::Select(m, S.S0[v], Retired.S0[v]);
+      Retired.S1[v] = TTraits::Select(m, S.S1[v], Retired.S1[v]);
+    }
   }
 
-  // The states back into the run's filters, and the even sub-samples kept.
-  static void Keep(const TPathRun& Run, const TLanes& Lanes, const double* Exit, int Total) {
+  // The even sub-samples kept.
+  static void Keep(const TPathRun& Run, const double* Exit, int Total) {
     const int count = Run.Count;  // a local: the stores to Kept might otherwise reach it
     for (int c = 0; c < C; ++c) {
       const TPathChannelRun& ch = Run.Channel[c];
-      TLowpass4& up = *ch.Up;
-      TLowpass4& down = *ch.Down;
-      up.s2 = Lanes.s0[c], up.s3 = Lanes.s1[c], up.s0 = Lanes.s0[C + c], up.s1 = Lanes.s1[C + c];
-      down.s2 = Lanes.s0[C * kDown + c], down.s3 = Lanes.s1[C * kDown + c];
-      down.s0 = Lanes.s0[C * (kDown + 1) + c], down.s1 = Lanes.s1[C * (kDown + 1) + c];
-      for (int k = 0; k < ch.BandCount && k < N; ++k) {
-        ch.Bands[k].s0 = Lanes.s0[C * (kBand + k) + c];
-        ch.Bands[k].s1 = Lanes.s1[C * (kBand + k) + c];
-      }
       const double* out = Exit + c * Total + kDepth;
       double* kept = ch.Kept;
       int i = 0;
@@ -324,15 +352,22 @@ struct TFusedKernel {
     double* exit = pre + C * (total + W);
     Entries(Run, guard, total, pre);
 
-    TLanes lanes{};
+    // The lanes the last run left where the filters stayed as they were.
+    TPathLanes local;
+    TPathLanes& lanes = Run.Lanes ? *Run.Lanes : local;
+    if (lanes.Key != kKey) {
+      PathReleaseLanes(Run, lanes);
+      FillLanes(Run, lanes);
+    }
     TCoefficients f;
     TStates states;
-    LoadLanes(Run, lanes, f, states);
+    LoadLanes(lanes, f, states);
+    TStates retired = states;
     const TStepInput in{pre, exit, total, TTraits::Splat(p.c1), TTraits::Splat(p.c2), TTraits::Splat(p.c3)};
     const D lowpassGuard = TTraits::Splat(kLowpassGuard), downGain = f.DG[kDownVector];
-    D downOffset = (TTraits::Splat(guard) + lowpassGuard) * downGain;
-    D nextOffset = (TTraits::Splat(-guard) + lowpassGuard) * downGain;
-    if (kSkew * kDown % 2 != 0) std::swap(downOffset, nextOffset);
+    // Per parity of the sub-sample the down-sampler filters.
+    const D downOffsets[2] = {(TTraits::Splat(guard) + lowpassGuard) * downGain,
+                              (TTraits::Splat(-guard) + lowpassGuard) * downGain};
     THandOver handOver;
     if constexpr (kInRegisters)
       for (auto& row : handOver.Y)
@@ -354,32 +389,37 @@ struct TFusedKernel {
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
       for (; j < stop; ++j) {
-        Step(j, f, states, handOver, in, downOffset, ring);
-        std::swap(downOffset, nextOffset);
+        Step(j, f, states, handOver, in, downOffsets, ring);
       }
       if (starting < F && j == start) Start(starting++, lanes, states);
-      if (ending < F && j == end) Retire(ending++, states, lanes);
+      if (ending < F && j == end) Retire(ending++, states, retired);
       if (ending == F) break;
     }
-    Keep(Run, lanes, exit, total);
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+      TTraits::Store(lanes.s0 + W * v, retired.S0[v]);
+      TTraits::Store(lanes.s1 + W * v, retired.S1[v]);
+    }
+    Keep(Run, exit, total);
+    if (!Run.Lanes) PathReleaseLanes(Run, lanes);
   }
 };
 
 // The kernel for the run's channels and band count (the larger of the
 // channels' counts; the other channel passes the rest on).
-template <class TTraits, int C, bool Single, bool HasGain>
+template <class TTraits, int C, bool Single, bool HasGain, bool Halves>
 void RunFusedBands(const TPathRun& Run, int N) {
   switch (N) {
-    case 0: TFusedKernel<TTraits, C, 0, Single, HasGain>::Run(Run); break;
-    case 1: TFusedKernel<TTraits, C, 1, Single, HasGain>::Run(Run); break;
-    case 2: TFusedKernel<TTraits, C, 2, Single, HasGain>::Run(Run); break;
-    case 3: TFusedKernel<TTraits, C, 3, Single, HasGain>::Run(Run); break;
-    case 4: TFusedKernel<TTraits, C, 4, Single, HasGain>::Run(Run); break;
-    default: TFusedKernel<TTraits, C, 5, Single, HasGain>::Run(Run); break;
+    case 0: TFusedKernel<TTraits, C, 0, Single, HasGain, Halves>::Run(Run); break;
+    case 1: TFusedKernel<TTraits, C, 1, Single, HasGain, Halves>::Run(Run); break;
+    case 2: TFusedKernel<TTraits, C, 2, Single, HasGain, Halves>::Run(Run); break;
+    case 3: TFusedKernel<TTraits, C, 3, Single, HasGain, Halves>::Run(Run); break;
+    case 4: TFusedKernel<TTraits, C, 4, Single, HasGain, Halves>::Run(Run); break;
+    default: TFusedKernel<TTraits, C, 5, Single, HasGain, Halves>::Run(Run); break;
   }
 }
 
-template <class TTraits, int C, bool Single>
+template <class TTraits, int C, bool Single, bool Halves>
 void RunFusedChannels(const TPathRun& Run) {
   int n = 0;
   for (int c = 0; c < C; ++c) n = Run.Channel[c].BandCount > n ? Run.Channel[c].BandCount : n;
@@ -391,17 +431,19 @@ void RunFusedChannels(const TPathRun& Run) {
     for (int k = 0; k < Run.Channel[c].BandCount; ++k) gain = gain || Run.Channel[c].Bands[k].PlainGain;
   }
   if (gain)
-    RunFusedBands<TTraits, C, Single, true>(Run, n);
+    RunFusedBands<TTraits, C, Single, true, Halves>(Run, n);
   else
-    RunFusedBands<TTraits, C, Single, false>(Run, n);
+    RunFusedBands<TTraits, C, Single, false, Halves>(Run, n);
 }
 
-// The one-loop stages of a run in 32 bits (Single) or 64.
-template <class TTraits, bool Single>
+// The one-loop stages of a run in 32 bits (Single) or 64; Halves: the
+// hand-over in halves where the channels fill half a vector (for short
+// runs).
+template <class TTraits, bool Single, bool Halves = false>
 void RunFused(const TPathRun& Run) {
   if (Run.Count <= 0) return;
   if (Run.Channels == 2)
-    RunFusedChannels<TTraits, 2, Single>(Run);
+    RunFusedChannels<TTraits, 2, Single, Halves && 2 * 2 == TTraits::W>(Run);
   else
-    RunFusedChannels<TTraits, 1, Single>(Run);
+    RunFusedChannels<TTraits, 1, Single, false>(Run);
 }

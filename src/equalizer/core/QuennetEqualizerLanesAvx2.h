@@ -36,6 +36,8 @@ struct TAvx2Lanes {
   static F Load(const float* P) { return _mm_loadu_ps(P); }
   static U Load(const std::uint32_t* P) { return (U)_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)); }
   static void Store(double* P, D AD) { _mm256_storeu_pd(P, AD); }
+  // The low two lanes from Low, the high two from High.
+  static D LoadHalves(const double* Low, const double* High) { return _mm256_loadu2_m128d(High, Low); }
   static void Store(float* P, F AF) { _mm_storeu_ps(P, AF); }
   static D Splat(double X) { return _mm256_set1_pd(X); }
   static F Splat(float X) { return _mm_set1_ps(X); }
@@ -52,6 +54,11 @@ struct TAvx2Lanes {
     return {_mm256_castsi256_pd(_mm256_set_epi64x(in(3), in(2), in(1), in(0)))};
   }
   static D Select(M AM, D A, D B) { return _mm256_blendv_pd(B, A, AM.v); }
+  // A where bit k of Bits is set, else B.
+  template <unsigned Bits>
+  static D Blend(D A, D B) {
+    return _mm256_blend_pd(B, A, Bits);
+  }
   static D MulAdd(D A, D B, D C) { return _mm256_fmadd_pd(A, B, C); }
   static D NegMulAdd(D A, D B, D C) { return _mm256_fnmadd_pd(A, B, C); }
   static M Less(D A, D B) { return {_mm256_cmp_pd(A, B, _CMP_LT_OQ)}; }

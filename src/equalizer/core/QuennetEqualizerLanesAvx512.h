@@ -36,6 +36,10 @@ struct TAvx512Lanes {
     return {static_cast<__mmask8>(bits)};
   }
   static D Select(M AM, D A, D B) { return _mm512_mask_blend_pd(AM.v, B, A); }
+  template <unsigned Bits>
+  static D Blend(D A, D B) {
+    return _mm512_mask_blend_pd(static_cast<__mmask8>(Bits), B, A);
+  }
   static D MulAdd(D A, D B, D C) { return _mm512_fmadd_pd(A, B, C); }
   static D NegMulAdd(D A, D B, D C) { return _mm512_fnmadd_pd(A, B, C); }
   static M Less(D A, D B) { return {_mm512_cmp_pd_mask(A, B, _CMP_LT_OQ)}; }

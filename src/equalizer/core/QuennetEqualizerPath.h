@@ -198,13 +198,35 @@ struct TPathChannelRun {
   int BandCount;
 };
 
+// The vector loop's filters in lanes (filter f of channel c in lane C f + c:
+// the up-sampler's two sections, the saturation, the bands, the
+// down-sampler's two sections), kept from run to run while the filters'
+// settings stay: a run then starts from it without loading, and leaves its
+// states in it rather than in the run's filters. Key: the layout it holds
+// (0: none; the states are the run's filters').
+struct TPathLanes {
+  static constexpr int kLanes = 32;
+  alignas(64) double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
+  alignas(64) double s0[kLanes], s1[kLanes], gain[kLanes], downGain[kLanes];
+  bool gainLanes[kLanes];
+  int Key = 0;
+  int Channels = 0, Bands = 0;
+};
+
 struct TPathRun {
   const TPathSettings* Settings;
   int Channels;
   int Count;
   TPathChannelRun Channel[2];
   double* Scratch;  // PathScratchSize(Channels, Count) doubles
+  // Where the loop keeps its filters between runs; none: loaded every run.
+  TPathLanes* Lanes = nullptr;
 };
+
+// Gives the states Lanes holds back to the run's filters (the same ones
+// they were loaded from) and empties it. Out of line: inlined, it would
+// change how the wavefront's loop is compiled.
+void PathReleaseLanes(const TPathRun& Run, TPathLanes& Lanes);
 
 // The vector loops' entries and exits: two per sub-sample, and the pipeline's
 // fill and drain.

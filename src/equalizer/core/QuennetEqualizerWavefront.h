@@ -198,6 +198,7 @@ KIV_PATH_INLINE inline void PathWavefrontChannel(const TPathSettings& P, const d
 // The wavefront of each channel's N = 0 to 5 enabled bands.
 template <class T>
 KIV_PATH_INLINE inline void PathWavefront(const TPathRun& Run) {
+  if (Run.Lanes && Run.Lanes->Key) PathReleaseLanes(Run, *Run.Lanes);
   for (int c = 0; c < Run.Channels; ++c) {
     const TPathChannelRun& ch = Run.Channel[c];
     auto bands = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) KIV_PATH_INLINE {

@@ -90,6 +90,20 @@ class TEngineReference {
     for (TChannel& channel : FChannels) channel.Filters[static_cast<std::size_t>(Band)]->SetFrequency(Hertz * 0.5);
   }
 
+  void SetBandEnabled(int Band, bool Enabled) { FEnabled[static_cast<std::size_t>(Band)] = Enabled; }
+
+  // As the engine: the new design takes the settings and starts from rest.
+  void SetBandType(int Band, TEqBandType Type) {
+    for (TChannel& channel : FChannels) {
+      auto& filter = channel.Filters[static_cast<std::size_t>(Band)];
+      auto design = MakeDesign(Type);
+      design->Assign(*filter);
+      design->RecalculateCoefficients();
+      design->ResetStates();
+      filter = std::move(design);
+    }
+  }
+
   // The design the Type parameter selects.
   static std::unique_ptr<TCustomBiquadIIRFilter> MakeDesign(TEqBandType Type) {
     switch (Type) {

@@ -452,6 +452,98 @@ TEST(EqEngine, ClosedEngineIgnoresProcessingAndKeepsSettingsForReopen) {
   RunMono(engine, data);
 }
 
+// The engine keeps its filters' copies and the vector loop's lanes from
+// block to block: every change between blocks must still reach the next one
+// with the states carried on, whichever run comes next (both channels in one
+// loop or apart, 32 or 64 bits, the loop or the short runs' wavefront).
+TEST(EqEngine, ChangesBetweenBlocksReachTheKeptFilters) {
+  enum class TChange { None, Disable, Enable, Type, Gain, Frequency };
+  struct TBlock {
+    int Frames;
+    bool Single, Apart;  // Apart: channel 1 writes over channel 0's input, so they run one after the other
+    TChange After;
+  };
+  // Each change followed by a block of the same shape, then every change of
+  // shape.
+  constexpr TBlock kBlocks[] = {
+      {96, false, false, TChange::None}, {96, false, false, TChange::Disable}, {96, false, false, TChange::Enable},
+      {96, false, false, TChange::Type}, {96, false, false, TChange::Gain},    {96, false, false, TChange::Frequency},
+      {96, false, false, TChange::None}, {5, false, false, TChange::None},     {96, false, false, TChange::None},
+      {96, false, true, TChange::None},  {96, false, false, TChange::None},    {96, true, false, TChange::None},
+      {96, true, true, TChange::None},   {64, true, false, TChange::None},
+  };
+  TEqProgramValues settings = EqFactoryPrograms()[1];
+  for (int band = 0; band < kEqBandCount; ++band)
+    settings[static_cast<std::size_t>(EqBandParameterIndex(band, TEqParameterKind::Gain))] = band % 2 ? 6.0f : -4.0f;
+  for (TPathForm form : {TPathForm::Portable, TPathForm::Avx2, TPathForm::Avx512}) {
+    if (!BindPathForm(form)) continue;
+    SCOPED_TRACE(PathFormName(form));
+    const bool exact = form == TPathForm::Portable;
+    TQuennetEqualizerEngine engine;
+    engine.Open(2, kRate);
+    ApplyProgram(engine, settings);
+    test::TEngineReference reference(2, kRate, settings, engine.SaturationCoefficients());
+    StoreFastRandomSeed(99);
+    std::uint32_t seed = 99;
+    int at = 0;
+    bool rounded = false;
+    for (const TBlock& block : kBlocks) {
+      SCOPED_TRACE(&block - kBlocks);
+      const int n = block.Frames;
+      // The 32-bit roundings stay in the states after a 32-bit block.
+      rounded = rounded || block.Single;
+      auto signal = [&](int Channel, int Index) {
+        return 0.4 * std::sin(0.05 * (at + Index) * (Channel + 1)) + 0.1 * std::sin(1.3 * Index);
+      };
+      std::vector<double> in[2], out(static_cast<std::size_t>(n)), expected[2];
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i) {
+          const double x = block.Single ? static_cast<float>(signal(c, i)) : signal(c, i);
+          in[c].push_back(x);
+        }
+      // The reference runs the channels one after the other, each from the
+      // same seed on as the engine's.
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+          expected[c].push_back(block.Single ? reference.Sample32(c, static_cast<float>(in[c][i]), seed)
+                                             : reference.Sample64(c, in[c][i], seed));
+      std::vector<double> got[2];
+      if (block.Single) {
+        std::vector<float> a(in[0].begin(), in[0].end()), b(in[1].begin(), in[1].end()), o(a.size());
+        const float* inputs[2] = {a.data(), b.data()};
+        float* outputs[2] = {block.Apart ? o.data() : a.data(), block.Apart ? a.data() : b.data()};
+        engine.Process32(inputs, outputs, 2, n);
+        got[0].assign(outputs[0], outputs[0] + n);
+        got[1].assign(outputs[1], outputs[1] + n);
+      } else {
+        std::vector<double> a = in[0], b = in[1];
+        const double* inputs[2] = {a.data(), b.data()};
+        double* outputs[2] = {block.Apart ? out.data() : a.data(), block.Apart ? a.data() : b.data()};
+        engine.Process64(inputs, outputs, 2, n);
+        got[0].assign(outputs[0], outputs[0] + n);
+        got[1].assign(outputs[1], outputs[1] + n);
+      }
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+          ASSERT_NEAR(got[c][i], expected[c][i], exact ? 0.0 : rounded ? 2e-6 : 1e-10) << c << ", " << i;
+      at += n;
+      auto change = [&](auto& Target, auto Type) {
+        switch (block.After) {
+          case TChange::None: break;
+          case TChange::Disable: Target.SetBandEnabled(1, false); break;
+          case TChange::Enable: Target.SetBandEnabled(1, true); break;
+          case TChange::Type: Target.SetBandType(2, Type); break;
+          case TChange::Gain: Target.SetBandGain(3, -7.0f); break;
+          case TChange::Frequency: Target.SetBandFrequency(0, 2500.0f); break;
+        }
+      };
+      change(engine, 12.0f);
+      change(reference, EqBandTypeOf(12.0f));
+    }
+  }
+  BindProcessorPathForm();
+}
+
 // Every form within the rounding noise of the per-sample path in double
 // precision: error RMS -140 dB relative to the signal, peak -120 dBFS. A
 // table of settings (every band type, the ranges' ends, poles near the unit
