@@ -382,6 +382,8 @@ bool PassesUnchanged(const TCascadeBand& Band) {
 }  // namespace
 
 void TQuennetEqualizerEngine::ClearChannels() {
+  // The runs' copies hold the states between blocks: forgotten, not given back.
+  for (int k = 0; k < 2; ++k) FRuns[k].Drop();
   for (const std::unique_ptr<TChannel>& channel : FChannels) {
     // Every design, not only those in use: a later type switch must find none ringing.
     for (auto& designs : channel->Designs)
