@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxres-dev x11-utils xvfb xauth
   libsndfile1-dev
   lv2-dev liblilv-dev lilv-utils sordi serdi
-  lintian zip
+  lintian zip unzip
   graphviz
   dpf-source  # the CLAP headers (/usr/share/dpf/distrho/src/clap)
 )

@@ -6,9 +6,10 @@
 #       its dependencies are those of the libraries the binaries link
 #       (dpkg-shlibdeps); lintian runs on it and must report no error or
 #       warning (docs/packaging.md lists the informational tags it shows).
-#   sorvel-lite_<version>_windows.zip  the Windows DLLs, sorvel-lite.clap and kiv-host.exe with a
-#       read-me and the licences, when scripts/build-windows.sh has built them
-#       (--windows builds them first).
+#   sorvel-lite_<version>_windows.zip  the Windows DLLs, sorvel-lite.clap, the LV2 bundle
+#       sorvel-lite.lv2 and kiv-host.exe of each word size with a read-me and the licences,
+#       when scripts/build-windows.sh has built them (--windows builds them first); the zip
+#       must hold every file of both bundles.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +22,7 @@ for arg in "$@"; do
   esac
 done
 
-for tool in dpkg-deb dpkg-shlibdeps lintian zip; do
+for tool in dpkg-deb dpkg-shlibdeps lintian zip unzip; do
   command -v "$tool" >/dev/null || scripts/install-deps.sh
 done
 . scripts/lib/release-build.sh
@@ -102,6 +103,7 @@ windows_zip() {
     cp "build/windows-${arch#*:}/src/equalizer/SorvelLite.dll" "build/windows-${arch#*:}/src/equalizer/SorvelLiteStereo.dll" \
        "build/windows-${arch#*:}/src/clap/sorvel-lite.clap" \
        "build/windows-${arch#*:}/tools/kiv-host/kiv-host.exe" "$tree/${arch%%:*}/"
+    cp -r "build/windows-${arch#*:}/lv2/sorvel-lite.lv2" "$tree/${arch%%:*}/"
   done
   sed "s/@VERSION@/$version/" packaging/windows/README.txt | sed 's/$/\r/' >"$tree/README.txt"
   sed 's/$/\r/' LICENSE >"$tree/LICENSE.txt"
@@ -109,6 +111,16 @@ windows_zip() {
   local zip=$root/$out/sorvel-lite_${version}_windows.zip
   rm -f "$zip"
   (cd "$work/zip" && zip -qrX "$zip" "sorvel-lite-$version-windows")
+  # Each bundle whole: its manifest, its Turtle and both DLLs, as an LV2 host needs them.
+  local listed
+  listed=$(unzip -Z1 "$zip")
+  for arch in x64 x86; do
+    for file in manifest.ttl mono.ttl stereo.ttl mono-presets.ttl stereo-presets.ttl ui.ttl \
+        sorvel-lite.dll sorvel-lite-ui.dll; do
+      grep -qx "sorvel-lite-$version-windows/$arch/sorvel-lite.lv2/$file" <<<"$listed" ||
+        { echo "the zip lacks $arch/sorvel-lite.lv2/$file" >&2; return 1; }
+    done
+  done
   echo "built $out/sorvel-lite_${version}_windows.zip"
 }
 

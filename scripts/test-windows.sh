@@ -50,10 +50,32 @@ trap cleanup EXIT
 # one's server is shutting down can fail to start ("ShellExecuteEx failed").
 wineserver -p
 wineboot -i >/dev/null 2>&1 || { echo "== wineboot FAILED =="; exit 1; }
+# The system's DPI (Wine's LogPixels), 96 unless a step sets another: a
+# stage that stopped half-way may have left 192.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "setting Wine's DPI to $1"
+}
+set_dpi 96
 
 work=build/wine-stage
 rm -rf "$work"
 mkdir -p "$work"
+
+# same_info ARCH NAME WINDOWS-PLUGIN LINUX-PLUGIN: the Windows host's listing
+# of the plug-in equals the Linux build's, but for the first line (the path).
+same_info() {
+  local out="$work/info-$1-$2"
+  echo "== Windows $1: info $2 =="
+  if wine "build/windows-$1/tools/kiv-host/kiv-host.exe" info "$3" > "$out.txt" 2>&1; then
+    tr -d '\r' < "$out.txt" | sed 1d > "$out.cmp"
+    "$host" info "$4" | sed 1d > "$out-linux.cmp"
+    diff -q "$out-linux.cmp" "$out.cmp" >/dev/null || fail "info of $1 $2 differs from the Linux build's"
+  else
+    cat "$out.txt"
+    fail "info $1 $2"
+  fi
+}
 
 # Test signals: noise through the Linux plug-ins' default program, float WAV.
 "$host" run "$linux/src/equalizer/sorvel_lite.so" --signal noise --seconds 2 --out "$work/in-mono.wav" >/dev/null
@@ -75,16 +97,7 @@ for arch in x86_64 i686; do
       SorvelLite) so=sorvel_lite; input="$work/in-mono.wav" ;;
       *) so=sorvel_lite_stereo; input="$work/in-stereo.wav" ;;
     esac
-    echo "== Windows $arch: info $plugin.dll =="
-    if wine "$whost" info "$dll" > "$work/info-$arch-$plugin.txt" 2>&1; then
-      tr -d '\r' < "$work/info-$arch-$plugin.txt" | sed 1d > "$work/info-$arch-$plugin.cmp"
-      "$host" info "$linux/src/equalizer/$so.so" | sed 1d > "$work/info-linux-$plugin.cmp"
-      diff -q "$work/info-linux-$plugin.cmp" "$work/info-$arch-$plugin.cmp" >/dev/null ||
-        fail "info of $arch $plugin.dll differs from the Linux build's"
-    else
-      cat "$work/info-$arch-$plugin.txt"
-      fail "info $arch $plugin.dll"
-    fi
+    same_info "$arch" "$plugin.dll" "$dll" "$linux/src/equalizer/$so.so"
     echo "== Windows $arch: validate $plugin.dll =="
     if wine "$whost" validate "$dll" --strictness 5 > "$work/validate-$arch-$plugin.txt" 2>&1; then
       tr -d '\r' < "$work/validate-$arch-$plugin.txt" | grep -E "^validate:"
@@ -130,16 +143,7 @@ for arch in x86_64 i686; do
   win="build/windows-$arch"
   whost="$win/tools/kiv-host/kiv-host.exe"
   clap="$win/src/clap/sorvel-lite.clap"
-  echo "== Windows $arch: info sorvel-lite.clap =="
-  if wine "$whost" info "$clap" > "$work/info-$arch-clap.txt" 2>&1; then
-    tr -d '\r' < "$work/info-$arch-clap.txt" | sed 1d > "$work/info-$arch-clap.cmp"
-    "$host" info "$linux/src/clap/sorvel-lite.clap" | sed 1d > "$work/info-linux-clap.cmp"
-    diff -q "$work/info-linux-clap.cmp" "$work/info-$arch-clap.cmp" >/dev/null ||
-      fail "info of $arch sorvel-lite.clap differs from the Linux build's"
-  else
-    cat "$work/info-$arch-clap.txt"
-    fail "info $arch sorvel-lite.clap"
-  fi
+  same_info "$arch" sorvel-lite.clap "$clap" "$linux/src/clap/sorvel-lite.clap"
   for input in "$work/in-mono.wav" "$work/in-stereo.wav"; do
     for entry in 32 64; do
       setting=(--set "Band 2/Gain=6" --set "Band 3/Type=Notch" --set 26=0.35)
@@ -182,13 +186,32 @@ for arch in x86_64 i686; do
 done
 
 # Careless hosts: null and destroyed parents, closing from a timer, unloading
-# with the editor open.
-for arch in x86_64 i686; do
-  echo "== Windows $arch: the editor against careless hosts =="
-  wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
-    > "$work/editor-test-$arch.txt" 2>&1 || fail "the $arch editor test"
-  tr -d '\r' < "$work/editor-test-$arch.txt" | grep -E "FAILED|passed"
+# with the editor open; and the editor's size from the system's DPI, which
+# Wine takes from LogPixels (192: twice 96), at opening and on a DPI change.
+# kiv-host opens it at 2x there without --scale.
+for dpi in 96 192; do
+  set_dpi $dpi
+  scale=$((dpi / 96))
+  for arch in x86_64 i686; do
+    echo "== Windows $arch at $dpi dpi: the editor against careless hosts, at ${scale}x =="
+    wine "build/windows-$arch/tests/windows/kiv_windows_editor_test.exe" "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+      "$scale" > "$work/editor-test-$arch-$dpi.txt" 2>&1 || fail "the $arch editor test at $dpi dpi"
+    tr -d '\r' < "$work/editor-test-$arch-$dpi.txt" | grep -E "FAILED|passed"
+  done
 done
+for arch in x86_64 i686; do
+  echo "== Windows $arch at 192 dpi: edit SorvelLite.dll --screenshot =="
+  shot="$work/editor-$arch-192dpi.png"
+  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
+      --signal silence --screenshot "$shot" > "$work/edit-$arch-192dpi.txt" 2>&1; then
+    "$host" compare "$work/editor-linux-2x.png" "$shot" --tolerance 0.01 ||
+      fail "the $arch editor at 192 dpi is not the 2x picture"
+  else
+    tr -d '\r' < "$work/edit-$arch-192dpi.txt"
+    fail "the $arch editor did not open under Wine at 192 dpi"
+  fi
+done
+set_dpi 96
 
 # The LV2 bundle: the plug-in's DLL runs a block, the UI's DLL opens in a
 # host window, follows a port event and writes a drag bracketed by touch.

@@ -4,6 +4,7 @@
 # dummy driver and gdb, jalv opens the stereo plug-in with its UI; the UI
 # must sit inside jalv's window at the editor's size; a drag on band 2's gain
 # dial (XTest) must move the plug-in's port, as the state jalv saves shows;
+# the size menu's 150% makes jalv's window follow the editor's new size;
 # quitting jalv closes the UI, and nothing crashes on the way.
 # Exit 0 passed, 77 skipped (jalv cannot be installed or started here), else failed.
 set -uo pipefail
@@ -114,6 +115,42 @@ drag_moves_the_port() {
   awk -v g="${gain:-0}" 'BEGIN { exit !(g > 0.5) }' || return 3
 }
 
+# The mapped override-redirect window on the root: an open menu.
+open_menu() {
+  local w
+  for w in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    xwininfo -id "$w" | grep -q "Override Redirect State: yes" || continue
+    xwininfo -id "$w" | grep -q "Map State: IsViewable" && { echo "$w"; return; }
+  done
+}
+
+# The size menu's 150%: the editor anew at 1281 x 536 in the widget jalv
+# keeps, and jalv's window at least that large.
+size_menu_resizes() {
+  local x y menu height
+  read -r x y <<<"$(corner "$editor")"
+  xdotool mousemove $((x + 700)) $((y + 20)) click 3
+  for _ in $(seq 25); do
+    menu=$(open_menu)
+    [ -n "$menu" ] && break
+    sleep 0.2
+  done
+  [ -n "$menu" ] || { echo "no size menu"; return 3; }
+  read -r x y <<<"$(corner "$menu")"
+  height=$(xwininfo -id "$menu" | sed -n 's/.*Height: *//p')
+  xdotool mousemove $((x + 20)) $((y + height * 5 / 14)) click 1
+  local big="" width tall
+  for _ in $(seq 50); do
+    big=$(xwininfo -id "$top" -tree | grep -c "1281x536+0+0")
+    [ "$big" -ge 2 ] && break
+    sleep 0.2
+  done
+  read -r width tall <<<"$(xwininfo -id "$top" | sed -n 's/.*\(Width\|Height\): *//p' | tr '\n' ' ')"
+  echo "jalv's window after 150%: $width x $tall; windows of 1281 x 536: $big"
+  [ "$big" -ge 2 ] || return 3
+  [ "$width" -ge 1281 ] && [ "$tall" -ge 536 ] || return 3
+}
+
 quit_closes_the_ui() {
   local x y
   read -r x y <<<"$(corner "$top")"
@@ -134,6 +171,7 @@ quit_closes_the_ui() {
 
 status=0
 stage_check jalv-ui-drag drag_moves_the_port || status=1
+stage_check jalv-ui-size size_menu_resizes || status=1
 stage_check jalv-ui-quit quit_closes_the_ui || status=1
 if stage_crashed "$log"; then status=1; fi
 exit $status

@@ -15,20 +15,6 @@
 namespace kiv {
 namespace {
 
-// The user's remembered size, else the system's: GDK_SCALE, else the
-// desktop's (Xft.dpi); a host's content scale comes later and wins. Any of
-// them is drawn at the nearest scale the editor has.
-double InitialEditorScale() {
-  if (const std::optional<int> remembered = ReadEditorScalePercent(EditorSettingsPath())) return *remembered / 100.0;
-  if (const std::optional<int> system = EnvironmentScale()) return *system;
-  try {
-    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
-  } catch (...) {
-    // No window system: the editor cannot open anyway.
-  }
-  return 1.0;
-}
-
 using TModule = TQuennetEqualizerDataModule;
 using TRowHandler = void (TModule::*)(TCustomVSTModule*, std::int32_t, float&);
 
@@ -138,9 +124,13 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
+  const double window = std::exchange(FWindowScale, 0.0);
   if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
-    WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(chosen * 100)));
+    FUserScaled = true;
+    RememberEditorScale(chosen);
     ChangeEditorScale(chosen);
+  } else if (window > 0 && !FHostScaled && !FUserScaled) {
+    ChangeEditorScale(window);
   }
   return answer;
 }
@@ -182,10 +172,15 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) FEditorScale = NearestQuennetEqualizerScale(InitialEditorScale());
+  if (!FHostScaled) {
+    const std::optional<double> remembered = RememberedEditorScale();
+    FUserScaled = remembered.has_value();
+    FEditorScale = NearestQuennetEqualizerScale(remembered ? *remembered : SystemEditorScale());
+  }
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
     form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
+    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = NearestQuennetEqualizerScale(Factor); };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));

@@ -80,7 +80,9 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
   TVstIntPtr VSTModuleVendorSpecific(TCustomVSTModule* Sender, std::int32_t Index, TVstIntPtr Value, void* Ptr,
                                      float Opt);
   void ChangeEditorScale(double Scale);
-  // The size chosen in the editor's menu is applied (and remembered) after its idle call.
+  // The size chosen in the editor's menu is applied (and remembered) after
+  // its idle call; so is its window's own scale (Windows' DPI) where neither
+  // the host nor the user chose one.
   TVstIntPtr HostCallEditIdle(KIV_VST_HANDLER_PARAMS) override;
   void LoadFactoryPresets();
   void LoadPresetResources();
@@ -103,7 +105,9 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
   TQuennetEqualizerPlugin FPlugin{*this};
   double FEditorScale = 1.0;
   double FChosenScale = 0.0;  // 0: none chosen since the last idle call
+  double FWindowScale = 0.0;  // the window's own (Windows' DPI) since the last idle call; 0: none
   bool FHostScaled = false;   // the host's factor came: it wins over the others
+  bool FUserScaled = false;   // the user's remembered or chosen size: it wins over the system's
   std::vector<TResourceName> FAddPrograms;
   TVSTEditRoute FEditRoute{*this};
 };

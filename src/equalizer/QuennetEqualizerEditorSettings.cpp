@@ -1,11 +1,15 @@
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
+
+#include "toolkit/Kiv_WindowSystem.h"
 
 namespace kiv {
 
@@ -76,5 +80,25 @@ bool WriteEditorScalePercent(const std::string& Path, int Percent) {
 }
 
 std::optional<int> EnvironmentScale() { return WholeNumber(Variable("GDK_SCALE"), 1, 4); }
+
+std::optional<double> RememberedEditorScale() {
+  const std::optional<int> percent = ReadEditorScalePercent(EditorSettingsPath());
+  if (!percent) return std::nullopt;
+  return *percent / 100.0;
+}
+
+double SystemEditorScale() {
+  if (const std::optional<int> system = EnvironmentScale()) return *system;
+  try {
+    if (const std::unique_ptr<TWindowSystem> windows = CreateWindowSystem()) return windows->GetContentScale();
+  } catch (...) {
+    // No window system: the editor cannot open anyway.
+  }
+  return 1.0;
+}
+
+bool RememberEditorScale(double Scale) {
+  return WriteEditorScalePercent(EditorSettingsPath(), static_cast<int>(std::lround(Scale * 100)));
+}
 
 }  // namespace kiv

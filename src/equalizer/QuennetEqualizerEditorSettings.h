@@ -25,4 +25,13 @@ bool WriteEditorScalePercent(const std::string& Path, int Percent);
 // The system's scale from GDK_SCALE (a whole factor); empty when unset or bad.
 std::optional<int> EnvironmentScale();
 
+// The size every format's editor opens at unless its host gives a factor:
+// the user's remembered one (empty when none), else the system's (GDK_SCALE,
+// else the desktop's: Xft.dpi; Windows: the DPI / 96; 1 when none says).
+// Either is drawn at the nearest scale the editor has.
+std::optional<double> RememberedEditorScale();
+double SystemEditorScale();
+// Remembers the size the user chose (a factor); false as WriteEditorScalePercent.
+bool RememberEditorScale(double Scale);
+
 }  // namespace kiv

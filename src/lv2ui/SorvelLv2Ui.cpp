@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "common/Kiv_Exception.h"
+#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
+#include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
 namespace kiv {
 namespace {
@@ -51,29 +55,40 @@ TLv2UiFeatures ReadLv2UiFeatures(const LV2_Feature* const* Features) {
   return features;
 }
 
-int Lv2UiScale(float ScaleFactor) {
-  if (!std::isfinite(ScaleFactor)) return 1;
-  // 1.5 and up draws at 2x: a little large beats a little small to read.
-  const int scale = static_cast<int>(std::lround(std::clamp(ScaleFactor, 1.0f, 3.0f)));
-  return TFmQuennetEqualizer::SupportedScale(scale) ? scale : 1;
+double Lv2UiScale(float ScaleFactor) {
+  if (ScaleFactor > 0 && std::isfinite(ScaleFactor)) return NearestQuennetEqualizerScale(ScaleFactor);
+  const std::optional<double> remembered = RememberedEditorScale();
+  return NearestQuennetEqualizerScale(remembered ? *remembered : SystemEditorScale());
 }
 
 TSorvelLv2Ui::TSorvelLv2Ui(LV2UI_Write_Function Write, LV2UI_Controller Controller, const TLv2UiFeatures& Features)
-    : FController({Write, Controller, Features.Touch}, Features.SampleRate) {
+    : FResize(Features.Resize && Features.Resize->ui_resize ? Features.Resize : nullptr),
+      FController({Write, Controller, Features.Touch}, Features.SampleRate) {
   if (!Features.Parent) throw Exception("The host gave the editor no parent window");
-  FForm = std::make_unique<TFmQuennetEqualizer>(FController, Lv2UiScale(Features.ScaleFactor));
-  FForm->SetParentWindow(Features.Parent);
-  FForm->SetBorderStyle(TFormBorderStyle::bsNone);
-  FForm->SetBounds(0, 0, FForm->GetWidth(), FForm->GetHeight());
-  FForm->SetVisible(true);
-  if (!Widget()) throw Exception("The editor's window cannot open");
-  if (Features.Resize && Features.Resize->ui_resize)
-    Features.Resize->ui_resize(Features.Resize->handle, Width(), Height());
+  const double scale = Lv2UiScale(Features.ScaleFactor);
+  FWindows = CreateWindowSystem();
+  if (FWindows)
+    FContainer = FWindows->CreateChildWindow(Features.Parent, TFmQuennetEqualizer::ScaledWidth(scale),
+                                             TFmQuennetEqualizer::ScaledHeight(scale), FIgnored);
+  if (!FContainer || !FContainer->Handle()) throw Exception("The editor's window cannot open");
+  OpenForm(scale);
+  if (FResize) FResize->ui_resize(FResize->handle, Width(), Height());
 }
 
 TSorvelLv2Ui::~TSorvelLv2Ui() { FForm.reset(); }
 
-TPlatformWindow TSorvelLv2Ui::Widget() const { return FForm->WindowHandle(); }
+void TSorvelLv2Ui::OpenForm(double Scale) {
+  FForm.reset();
+  FForm = std::make_unique<TFmQuennetEqualizer>(FController, Scale);
+  FForm->OnScaleChosen = [this](double Chosen) { FChosenScale = Chosen; };
+  FForm->SetParentWindow(FContainer->Handle());
+  FForm->SetBorderStyle(TFormBorderStyle::bsNone);
+  FForm->SetBounds(0, 0, FForm->GetWidth(), FForm->GetHeight());
+  FForm->SetVisible(true);
+  if (!FForm->WindowHandle()) throw Exception("The editor's window cannot open");
+}
+
+TPlatformWindow TSorvelLv2Ui::Widget() const { return FContainer->Handle(); }
 int TSorvelLv2Ui::Width() const { return FForm->GetWidth(); }
 int TSorvelLv2Ui::Height() const { return FForm->GetHeight(); }
 
@@ -84,6 +99,21 @@ void TSorvelLv2Ui::PortEvent(std::uint32_t Port, std::uint32_t Size, std::uint32
   FController.PortEvent(Port, value);
 }
 
-void TSorvelLv2Ui::Idle() { FForm->Idle(); }
+void TSorvelLv2Ui::Idle() {
+  if (!FForm) throw Exception("The editor's window cannot open");
+  FWindows->ProcessEvents();
+  FForm->Idle();
+  const double chosen = std::exchange(FChosenScale, 0.0);
+  if (chosen <= 0) return;
+  RememberEditorScale(chosen);
+  // A host that cannot be asked would cut the larger form off or leave a
+  // margin around the smaller one: the choice waits for the next opening.
+  if (!FResize) return;
+  const int width = TFmQuennetEqualizer::ScaledWidth(chosen), height = TFmQuennetEqualizer::ScaledHeight(chosen);
+  FForm.reset();
+  FContainer->SetBounds(0, 0, width, height);
+  OpenForm(chosen);
+  FResize->ui_resize(FResize->handle, width, height);
+}
 
 }  // namespace kiv

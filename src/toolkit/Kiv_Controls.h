@@ -352,6 +352,8 @@ class TCustomControl : public TWinControl {
 class TFormInput;
 class TFormPainter;
 
+using TContentScaleEvent = std::function<void(TComponent* Sender, double Scale)>;
+
 class TCustomForm : public TWinControl, public TWindowEventSink {
  public:
   explicit TCustomForm(TComponent* AOwner);
@@ -409,6 +411,10 @@ class TCustomForm : public TWinControl, public TWindowEventSink {
   TNotifyEvent OnPaint;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
+  // The native window's own content scale: once it is made, where it
+  // differs from the window system's (GetContentScale), and whenever it
+  // changes (a move to another monitor).
+  TContentScaleEvent OnContentScale;
 
   // For timers and menus (found through their owners).
   void RegisterTimer(TTimer* Timer);

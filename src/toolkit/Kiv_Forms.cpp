@@ -412,6 +412,9 @@ void TCustomForm::UpdateWindow() {
     if (!FWindowSystem || !FWindowSystem->IsConnected()) return;
     FWindow = FWindowSystem->CreateChildWindow(FParentWindow, GetWidth(), GetHeight(), *this);
     if (FWindow && (GetLeft() != 0 || GetTop() != 0)) FWindow->SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    // Told only where it differs from the system's, which the form was made for.
+    const double scale = FWindow ? FWindow->ContentScale() : 0.0;
+    if (scale > 0 && scale != FWindowSystem->GetContentScale() && OnContentScale) OnContentScale(this, scale);
   });
   InvalidateRect(GetClientRect());
 }
@@ -514,6 +517,9 @@ void TCustomForm::HandleWindowEvent(const TWindowEvent& Event) {
       }
       case TWindowEventKind::FocusOut: FInput->FocusLost(); break;
       case TWindowEventKind::Destroyed: FWindowGone = true; break;
+      case TWindowEventKind::ScaleChanged:
+        if (Event.Scale > 0 && OnContentScale) OnContentScale(this, Event.Scale);
+        break;
       default: break;
     }
   });

@@ -30,7 +30,8 @@ enum class TWindowEventKind {
   Configure,
   Unmap,
   Map,
-  Destroyed
+  Destroyed,
+  ScaleChanged
 };
 
 struct TWindowEvent {
@@ -44,6 +45,7 @@ struct TWindowEvent {
   std::uint16_t Key = 0;     // KeyDown/KeyUp: Windows virtual key code (VK_*)
   char32_t Character = 0;    // KeyDown: the character typed, 0 for none
   TRect Area;                // Expose: the area to repaint; Configure: the new bounds
+  double Scale = 0;          // ScaleChanged: the window's new content scale
 };
 
 class TWindowEventSink {
@@ -66,6 +68,9 @@ class TNativeWindow {
   virtual void WarpPointer(TPoint ScreenPos) = 0;  // the backend skips the motion the warp makes
   virtual void SetPointerGrab(bool Grab) = 0;      // popup menus
   virtual void TakeFocus() = 0;                    // keyboard focus on a click
+  // The window's own content scale where the window system keeps one per
+  // window (Windows: its DPI / 96); 0 where the system's holds (GetContentScale).
+  virtual double ContentScale() const { return 0; }
 };
 
 class TWindowSystem {
@@ -82,7 +87,8 @@ class TWindowSystem {
   virtual void ProcessEvents() = 0;
   virtual TPoint GetCursorPos() const = 0;  // screen coordinates
   virtual TRect GetScreenRect() const = 0;  // to keep menus on screen
-  // The desktop's content scale (X11: Xft.dpi / 96 from the resource database); 1 when it says none.
+  // The desktop's content scale (X11: Xft.dpi / 96 from the resource database;
+  // Windows: the DPI the thread's new windows get / 96); 1 when it says none.
   virtual double GetContentScale() const { return 1.0; }
 };
 

@@ -778,6 +778,48 @@ TEST_F(EqEditor, WithoutTheHostsFactorTheUsersThenTheSystemsNearestScale) {
   SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
 }
 
+// Windows' DPI per window: the editor follows its window's scale, at opening
+// and on a move to another monitor, unless the host or the user chose one.
+TEST_F(EqEditor, FollowsItsWindowsScaleUnlessTheHostOrTheUserChose) {
+  std::vector<std::pair<int, int>> sizes;
+  gSizeWindow = &sizes;
+  Screen.SetWindowScale(2.0);
+  OpenEditor();  // its first idle call makes it anew at 2x
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  ASSERT_NE(Form, nullptr);
+  EXPECT_EQ(Form->Scale(), 2);
+  EXPECT_EQ(Screen.Window(Form->WindowHandle())->Bounds(), (TRect{0, 0, 1708, 714}));
+  for (const double scale : {1.0, 3.0, 1.5, 2.5}) {
+    Screen.SetWindowScale(scale);
+    Idle();
+    Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->Scale(), scale);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1708, 714}, {854, 357}, {2562, 1071}, {1281, 536}, {2135, 893}}));
+
+  // The host's factor wins.
+  Dispatch(effVendorSpecific, kVendorContentScaleIndex, kVendorContentScaleValue, nullptr, 1.0f);
+  Screen.SetWindowScale(3.0);
+  Idle();
+  Form = dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm());
+  EXPECT_EQ(Form->Scale(), 1);
+
+  // So does the user's remembered size, in a new instance.
+  Dispatch(effClose);
+  ASSERT_TRUE(WriteEditorScalePercent(EditorSettingsPath(), 100));
+  Effect = CreateSorvelLiteEffect(HostCallback, 1);
+  Module = dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(Effect));
+  Dispatch(effOpen);
+  sizes.clear();
+  OpenEditor();
+  Screen.SetWindowScale(2.0);
+  Idle();
+  gSizeWindow = nullptr;
+  EXPECT_EQ(dynamic_cast<TFmQuennetEqualizer*>(Module->GetEditorForm())->Scale(), 1);
+  EXPECT_TRUE(sizes.empty());
+}
+
 TEST(EqEditorSettings, ScaleFileAndSystemScale) {
   const std::string dir = ::testing::TempDir() + "sorvel-settings-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);

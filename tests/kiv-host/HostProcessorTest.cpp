@@ -8,20 +8,10 @@
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
 #include "kiv-host/hostlib/Kiv_HostSignals.h"
 
+#include "fixture/FixtureQueries.h"
+
 namespace kiv {
 namespace {
-
-// The fixture's answers to effVendorSpecific.
-enum {
-  kAskLastFrames = 1,
-  kAskLastSamplePos = 2,
-  kAskEventsReceived = 3,
-  kAskBlockSize = 4,
-  kAskPrecision = 5,
-  kAskSampleRate = 6,
-  kAskRunning = 7,
-  kAskInPlace = 8
-};
 
 TAudioData Mono(std::size_t Frames) {
   TAudioData data;

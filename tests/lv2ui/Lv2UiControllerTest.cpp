@@ -8,11 +8,17 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/core/QuennetEqualizerPresets.h"
 #include "lv2ui/SorvelLv2Ui.h"
 
@@ -140,7 +146,7 @@ TEST(Lv2UiFeatures, ReadsParentResizeTouchAndOptions) {
 
   // Options need the map; without either, the defaults. A rate as a float counts too.
   const LV2_Feature* noMap[] = {&parent, &optionsFeature, nullptr};
-  EXPECT_EQ(ReadLv2UiFeatures(noMap).ScaleFactor, 1.0f);
+  EXPECT_EQ(ReadLv2UiFeatures(noMap).ScaleFactor, 0.0f) << "no factor from the host";
   EXPECT_EQ(ReadLv2UiFeatures(nullptr).Parent, 0u);
   const LV2_Options_Option floatRate[] = {
       {LV2_OPTIONS_INSTANCE, 0, map(LV2_PARAMETERS__sampleRate), sizeof rateAsFloat, map(LV2_ATOM__Float),
@@ -151,18 +157,31 @@ TEST(Lv2UiFeatures, ReadsParentResizeTouchAndOptions) {
   const LV2_Feature* floats[] = {&mapFeature, &floatOptions, nullptr};
   features = ReadLv2UiFeatures(floats);
   EXPECT_EQ(features.SampleRate, 88200.0);
-  EXPECT_EQ(features.ScaleFactor, 1.0f);
+  EXPECT_EQ(features.ScaleFactor, 0.0f);
 }
 
-TEST(Lv2UiFeatures, ScaleFactorPicksTheNearestScaleTheFormDraws) {
+// The host's factor, else the user's remembered size, else the system's
+// (GDK_SCALE here), each drawn at the nearest scale the form has.
+TEST(Lv2UiFeatures, ScaleComesFromTheHostTheUserOrTheSystem) {
+  const std::string dir = ::testing::TempDir() + "sorvel-lv2ui-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  ::setenv("GDK_SCALE", "2", 1);
+  const float none = 0.0f, nan = std::numeric_limits<float>::quiet_NaN();
   struct TCase {
     float Factor;
-    int Scale;
+    double Scale;
   };
-  for (const TCase& c :
-       {TCase{1.0f, 1}, TCase{1.25f, 1}, TCase{1.5f, 2}, TCase{2.0f, 2}, TCase{2.6f, 3}, TCase{3.0f, 3}, TCase{4.0f, 3},
-        TCase{0.5f, 1}, TCase{-2.0f, 1}, TCase{std::numeric_limits<float>::quiet_NaN(), 1}})
-    EXPECT_EQ(Lv2UiScale(c.Factor), c.Scale) << c.Factor;
+  const auto check = [](std::initializer_list<TCase> Cases, const char* Context) {
+    for (const TCase& c : Cases) EXPECT_EQ(Lv2UiScale(c.Factor), c.Scale) << Context << " " << c.Factor;
+  };
+  check({{1.0f, 1}, {1.1f, 1}, {1.4f, 1.5}, {1.6f, 1.5}, {2.25f, 2}, {2.8f, 3}, {4.0f, 3}, {0.5f, 1}}, "host");
+  check({{none, 2}, {-2.0f, 2}, {nan, 2}}, "system");
+  ASSERT_TRUE(RememberEditorScale(1.75));
+  check({{none, 1.75}, {nan, 1.75}, {2.5f, 2.5}}, "remembered");
+  ::unsetenv("GDK_SCALE");
+  ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

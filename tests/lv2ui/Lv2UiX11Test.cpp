@@ -17,9 +17,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 #include "XvfbServer.h"
 #include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
@@ -89,14 +95,24 @@ class Lv2UiX11 : public ::testing::Test {
     Display = test::TXvfbServer::Shared();
     if (Display.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
     ::setenv("DISPLAY", Display.c_str(), 1);
+    // The remembered size of this test alone; the system's is 1x.
+    Settings = ::testing::TempDir() + "sorvel-lv2ui-x11-" + std::to_string(::getpid());
+    std::filesystem::remove_all(Settings);
+    ::setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
+    ::unsetenv("GDK_SCALE");
     Descriptor = Library.Find(kLv2Stereo.UiUri);
     ASSERT_NE(Descriptor, nullptr);
   }
+  void TearDown() override {
+    if (Settings.empty()) return;
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(Settings);
+  }
 
-  LV2UI_Handle Open(TX11HostWindow& Window, LV2UI_Widget& Widget) {
+  LV2UI_Handle Open(TX11HostWindow& Window, LV2UI_Widget& Widget, bool Resize = true) {
     const LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(Window.Handle())};
     const LV2_Feature touch{LV2_UI__touch, &Host.Touch}, resize{LV2_UI__resize, &Host.Resize};
-    const LV2_Feature* features[] = {&parent, &touch, &resize, nullptr};
+    const LV2_Feature* features[] = {&parent, &touch, Resize ? &resize : nullptr, nullptr};
     return Descriptor->instantiate(Descriptor, kLv2Stereo.Uri.data(), KIV_LV2_BUNDLE, &THost::Write, &Host, &Widget,
                                    features);
   }
@@ -111,7 +127,57 @@ class Lv2UiX11 : public ::testing::Test {
     }
   }
 
+  // A right-click on the logo of a form at Scale, then the size menu's
+  // item Item (of 100%, 125%, 150%, 175%, 200%, 250% and 300%).
+  void ChooseSize(TX11HostWindow& Window, LV2UI_Handle Ui, ::Display* User, double Scale, int Item) {
+    Window.MovePointer(static_cast<int>(700 * Scale), static_cast<int>(20 * Scale));
+    Idle(Window, Ui, 2);
+    Window.PointerButton(3, true);
+    Window.PointerButton(3, false);
+    ::Window menu = 0;
+    for (int i = 0; i < 40 && !menu; ++i) {
+      Idle(Window, Ui, 1);
+      for (::Window w : test::ChildWindows(User, DefaultRootWindow(User))) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(User, w, &a) && a.map_state == XIsViewable && a.override_redirect) menu = w;
+      }
+    }
+    ASSERT_NE(menu, 0u) << "no size menu";
+    XWindowAttributes menuSize{};
+    XGetWindowAttributes(User, menu, &menuSize);
+    int mx = 0, my = 0, wx = 0, wy = 0;
+    ::Window child;
+    XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
+    XTranslateCoordinates(User, static_cast<::Window>(Window.Handle()), DefaultRootWindow(User), 0, 0, &wx, &wy,
+                          &child);
+    Window.MovePointer(mx - wx + static_cast<int>(20 * Scale), my - wy + menuSize.height * (2 * Item + 1) / 14);
+    Idle(Window, Ui, 2);
+    Window.PointerButton(1, true);
+    Window.PointerButton(1, false);
+    Idle(Window, Ui, 5);
+  }
+
+  // The user's settings file as the UI left it (the UI's own copy of the
+  // settings code lives in the binary it loads).
+  std::string Remembered() const {
+    std::stringstream text;
+    text << std::ifstream(Settings + "/sorvel-lite/editor.conf").rdbuf();
+    return text.str();
+  }
+  void Remember(const std::string& Text) const {
+    std::filesystem::create_directories(Settings + "/sorvel-lite");
+    std::ofstream(Settings + "/sorvel-lite/editor.conf") << Text;
+  }
+
+  // Window's size and whether it is on screen.
+  static std::tuple<int, int, bool> Geometry(::Display* User, ::Window W) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(User, W, &a);
+    return {a.width, a.height, a.map_state == XIsViewable};
+  }
+
   std::string Display;
+  std::string Settings;
   TUiLibrary Library;
   const LV2UI_Descriptor* Descriptor = nullptr;
   THost Host;
@@ -186,6 +252,8 @@ TEST_F(Lv2UiX11, OpensFollowsPortEventsAndWritesDragsBracketedByTouch) {
 }
 
 TEST_F(Lv2UiX11, ScaleFactorSizesTheEditor) {
+  // The host's factor wins over the user's remembered size.
+  Remember("scale=150\n");
   TX11HostWindow window(854 * 2, 357 * 2, "Sorvel Lite Stereo");
   std::vector<std::string> uris;
   LV2_URID_Map map{&uris, [](LV2_URID_Map_Handle Handle, const char* Uri) -> LV2_URID {
@@ -210,6 +278,68 @@ TEST_F(Lv2UiX11, ScaleFactorSizesTheEditor) {
   EXPECT_EQ(Host.Sizes, (std::vector<std::pair<int, int>>{{854 * 2, 357 * 2}}));
   Idle(window, ui, 3);
   Descriptor->cleanup(ui);
+}
+
+// The size menu makes the form anew inside the widget the host keeps, the
+// host asked to follow; a host without ui:resize keeps the choice for the
+// next opening.
+TEST_F(Lv2UiX11, SizeMenuResizesTheFormInsideTheSameWidget) {
+  TX11HostWindow window(854 * 2, 357 * 2, "Sorvel Lite Stereo");
+  const std::string pointer = window.OpenPointer();
+  if (!pointer.empty()) GTEST_SKIP() << pointer;
+  ::Display* user = XOpenDisplay(Display.c_str());
+  ASSERT_NE(user, nullptr);
+  const auto parent = static_cast<::Window>(window.Handle());
+  LV2UI_Widget widget = nullptr;
+  LV2UI_Handle ui = Open(window, widget);
+  ASSERT_NE(ui, nullptr);
+  Idle(window, ui, 10);
+  const auto container = reinterpret_cast<::Window>(widget);
+  ASSERT_EQ(test::ChildWindows(user, container).size(), 1u) << "the form inside the widget";
+
+  ChooseSize(window, ui, user, 1.0, 2);
+  EXPECT_EQ(Host.Sizes, (std::vector<std::pair<int, int>>{{854, 357}, {1281, 536}}));
+  EXPECT_EQ(test::ChildWindows(user, parent), std::vector<::Window>{container}) << "the same widget";
+  EXPECT_EQ(Geometry(user, container), std::make_tuple(1281, 536, true));
+  std::vector<::Window> form = test::ChildWindows(user, container);
+  ASSERT_EQ(form.size(), 1u);
+  EXPECT_EQ(Geometry(user, form[0]), std::make_tuple(1281, 536, true));
+  EXPECT_EQ(Remembered(), "scale=150\n");
+
+  // Dragging band 2's gain at 1.5x still writes the port, bracketed by touch.
+  window.MovePointer(297, 382);
+  Idle(window, ui, 3);
+  window.PointerButton(1, true);
+  for (int y = 375; y >= 322; y -= 7) {
+    window.MovePointer(297, y);
+    Idle(window, ui, 2);
+  }
+  window.PointerButton(1, false);
+  Idle(window, ui, 5);
+  ASSERT_FALSE(Host.Writes.empty());
+  for (const auto& [port, value] : Host.Writes) EXPECT_EQ(port, kBand2Gain);
+  EXPECT_GT(Host.Writes.back().second, 0.5f);
+  EXPECT_EQ(Host.Touches, (std::vector<std::pair<std::uint32_t, bool>>{{kBand2Gain, true}, {kBand2Gain, false}}));
+  Descriptor->cleanup(ui);
+  EXPECT_TRUE(test::ChildWindows(user, parent).empty());
+
+  // Without ui:resize: the remembered 150% at opening; 100% is kept for the
+  // next opening, the form left as it is.
+  Host.Sizes.clear();
+  ui = Open(window, widget, false);
+  ASSERT_NE(ui, nullptr);
+  Idle(window, ui, 10);
+  const auto second = reinterpret_cast<::Window>(widget);
+  EXPECT_EQ(Geometry(user, second), std::make_tuple(1281, 536, true));
+  ChooseSize(window, ui, user, 1.5, 0);
+  EXPECT_EQ(Remembered(), "scale=100\n");
+  EXPECT_EQ(Geometry(user, second), std::make_tuple(1281, 536, true));
+  form = test::ChildWindows(user, second);
+  ASSERT_EQ(form.size(), 1u);
+  EXPECT_EQ(Geometry(user, form[0]), std::make_tuple(1281, 536, true));
+  EXPECT_TRUE(Host.Sizes.empty());
+  Descriptor->cleanup(ui);
+  XCloseDisplay(user);
 }
 
 TEST_F(Lv2UiX11, RefusesToOpenWithoutWhatItNeeds) {

@@ -25,8 +25,8 @@ TXvfbServer::TXvfbServer(bool Sandboxed) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"unshare", "--ipc",       "Xvfb",      "-displayfd", fd.c_str(),   "-screen",
-                        "0",       "1024x768x24", "-nolisten", "tcp",        "-terminate", nullptr};
+  const char* argv[] = {"unshare", "--ipc",        "Xvfb",      "-displayfd", fd.c_str(),   "-screen",
+                        "0",       "2600x1200x24", "-nolisten", "tcp",        "-terminate", nullptr};
   const char** command = Sandboxed ? argv : argv + 2;  // unshare runs Xvfb in its own process
   const bool spawned = posix_spawnp(&FPid, command[0], &actions, nullptr, const_cast<char**>(command), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);

@@ -1,6 +1,7 @@
 #pragma once
 // A private X server (Xvfb) for the X11 tests, so that synthesized input of
-// parallel test processes never meets. Falls back to $DISPLAY when Xvfb is
+// parallel test processes never meets. Its screen (2600 x 1200) holds the
+// editor at 2x with room for its menus. Falls back to $DISPLAY when Xvfb is
 // not installed.
 
 #include <string>

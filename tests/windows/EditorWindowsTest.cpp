@@ -1,11 +1,15 @@
 // The editor on Windows against the careless hosts: a null or destroyed
 // parent, a parent destroyed under the open editor, closing the editor from
-// a timer callback, and the DLL unloaded with the editor still open. Built
-// by scripts/build-windows.sh, run under Wine by scripts/test-windows.sh:
-// kiv_windows_editor_test PLUGIN.dll. No crash, and no window of ours left.
+// a timer callback, and the DLL unloaded with the editor still open: no
+// crash, and no window of ours left. And its size from the system's DPI:
+// at opening, and when its window's DPI changes. Built by
+// scripts/build-windows.sh, run under Wine by scripts/test-windows.sh:
+// kiv_windows_editor_test PLUGIN.dll SCALE, where SCALE is the one the
+// system's DPI gives (Wine's LogPixels / 96); and an unaware host's at 1x.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/Kiv_VSTEffect.h"
@@ -14,7 +18,16 @@ namespace {
 
 using namespace kiv;
 
-TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t, TVstIntPtr, void*, float) {
+// The last size the plug-in asked the host's window for.
+int gSizeWidth = 0, gSizeHeight = 0;
+
+TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_t Index, TVstIntPtr Value, void*,
+                                    float) {
+  if (Opcode == amSizeWindow) {
+    gSizeWidth = Index;
+    gSizeHeight = static_cast<int>(Value);
+    return 1;
+  }
   return Opcode == amVersion ? 2400 : 0;
 }
 
@@ -36,6 +49,26 @@ BOOL CALLBACK CountOursWithChildren(HWND Window, LPARAM Count) {
   CountOurs(Window, Count);
   EnumChildWindows(Window, CountOurs, Count);
   return TRUE;
+}
+
+BOOL CALLBACK FindOurs(HWND Window, LPARAM Found) {
+  wchar_t name[64] = {};
+  GetClassNameW(Window, name, 64);
+  if (std::wstring(name) != L"KivEditorWindow") return TRUE;
+  *reinterpret_cast<HWND*>(Found) = Window;
+  return FALSE;
+}
+
+// The editor's window in Parent, or null.
+HWND EditorWindow(HWND Parent) {
+  HWND found = nullptr;
+  EnumChildWindows(Parent, FindOurs, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool ClientSizeIs(HWND Window, int Width, int Height) {
+  RECT client{};
+  return Window && GetClientRect(Window, &client) && client.right == Width && client.bottom == Height;
 }
 
 // The editor windows of the plug-in, children included, on this thread.
@@ -107,11 +140,12 @@ void CALLBACK CloseFromTimer(HWND, UINT, UINT_PTR Timer, DWORD) {
 }  // namespace
 
 int main(int Count, char** Arguments) {
-  if (Count != 2) {
-    std::fprintf(stderr, "usage: kiv_windows_editor_test PLUGIN.dll\n");
+  if (Count != 3) {
+    std::fprintf(stderr, "usage: kiv_windows_editor_test PLUGIN.dll SCALE\n");
     return 2;
   }
   const char* path = Arguments[1];
+  const int scale = std::atoi(Arguments[2]);
   TLoaded plugin = Load(path);
   if (!plugin.Effect) {
     std::printf("FAILED: cannot load %s\n0 passed, 1 failed\n", path);
@@ -172,6 +206,53 @@ int main(int Count, char** Arguments) {
     DestroyWindow(parent);
     Unload(plugin);
   }
+
+  // The system's DPI sets the size; a DPI change of the open editor's
+  // window (a move to another monitor) makes it anew at the new scale, and
+  // the host is asked to follow.
+  plugin = Load(path);
+  if (plugin.Effect) {
+    effect = plugin.Effect;
+    ERect* rect = nullptr;
+    effect->Dispatcher(effect, effEditGetRect, 0, 0, &rect, 0);
+    Expect(rect && rect->Right == 854 * scale && rect->Bottom == 357 * scale,
+           "the rectangle before opening at the system's scale, " + std::to_string(scale));
+    parent = MakeParent();
+    dispatch(effEditOpen, parent);
+    Pump(5, effect);
+    Expect(ClientSizeIs(EditorWindow(parent), 854 * scale, 357 * scale), "the editor's window at that scale");
+    const int other = scale == 1 ? 2 : 1;
+    const WPARAM dpi = static_cast<WPARAM>(96 * other);
+    SendMessageW(EditorWindow(parent), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+    Pump(5, effect);
+    Expect(ClientSizeIs(EditorWindow(parent), 854 * other, 357 * other) && gSizeWidth == 854 * other &&
+               gSizeHeight == 357 * other,
+           "a DPI change while open: the window and the host's at " + std::to_string(other) + "x");
+    Expect(OurWindows() == 1, "still one editor window");
+    dispatch(effEditClose);
+    DestroyWindow(parent);
+    Unload(plugin);
+  }
+
+  // A DPI-unaware host: Windows holds the editor's window to its parent's
+  // awareness (as Wine does), so it sees 96 dpi and opens at 1x, which
+  // Windows stretches along with the host.
+  const DPI_AWARENESS_CONTEXT aware = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+  plugin = Load(path);
+  if (aware && plugin.Effect) {
+    effect = plugin.Effect;
+    parent = MakeParent();
+    dispatch(effEditOpen, parent);
+    Pump(5, effect);
+    const HWND editor = EditorWindow(parent);
+    Expect(ClientSizeIs(editor, 854, 357) &&
+               GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(editor)) == DPI_AWARENESS_UNAWARE,
+           "an unaware host's editor: unaware, at 1x");
+    dispatch(effEditClose);
+    DestroyWindow(parent);
+  }
+  Unload(plugin);
+  if (aware) SetThreadDpiAwarenessContext(aware);
   std::printf("%d passed, %d failed\n", gPassed, gFailed);
   return gFailed == 0 ? 0 : 1;
 }

@@ -160,19 +160,23 @@ void UiOpensAndWrites(const std::string& Bundle) {
     Expect(client.right == 854 && client.bottom == 357 && host.Width == 854 && host.Height == 357,
            "854 x 357, and the host is told so");
     Pump(10, idle, ui);
+    // The widget is the UI's container; the form, inside it, takes the pointer.
+    HWND form = GetWindow(window, GW_CHILD);
+    Expect(form != nullptr && GetParent(form) == window, "the form is a child of the widget");
+    if (!form) form = window;
     const float gain = 6.0f;
     descriptor->port_event(ui, kBand2Gain, sizeof gain, 0, &gain);
     Pump(3, idle, ui);
     Expect(host.Writes.empty(), "a port event is not written back");
     // A drag up on band 2's gain dial.
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(198, 255));
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(198, 255));
+    SendMessageW(form, WM_MOUSEMOVE, 0, MAKELPARAM(198, 255));
+    SendMessageW(form, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(198, 255));
     Pump(2, idle, ui);
     for (int y = 250; y >= 215; y -= 5) {
-      SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(198, y));
+      SendMessageW(form, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(198, y));
       Pump(2, idle, ui);
     }
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(198, 215));
+    SendMessageW(form, WM_LBUTTONUP, 0, MAKELPARAM(198, 215));
     Pump(3, idle, ui);
     bool port9 = !host.Writes.empty();
     for (const auto& write : host.Writes) port9 = port9 && write.first == kBand2Gain;

@@ -106,6 +106,8 @@ void THeadlessWindow::TakeFocus() {
   FSystem->Post(FHandle, MakeEvent(TWindowEventKind::FocusIn));
 }
 
+double THeadlessWindow::ContentScale() const { return FSystem->FScreen->FWindowScale; }
+
 // ---------------------------------------------------------------------------
 
 THeadlessWindowSystem::THeadlessWindowSystem(THeadlessScreen& Screen) : FScreen(&Screen) {
@@ -186,6 +188,16 @@ void THeadlessScreen::MoveHostWindow(std::uintptr_t Handle, int Left, int Top) {
       event.Area = window->FBounds;
       window->FSystem->Post(window->FHandle, event);
     }
+  }
+}
+
+void THeadlessScreen::SetWindowScale(double Scale) {
+  FWindowScale = Scale;
+  for (THeadlessWindow* window : FWindows) {
+    if (window->FDestroyed) continue;
+    TWindowEvent event = MakeEvent(TWindowEventKind::ScaleChanged);
+    event.Scale = Scale;
+    window->FSystem->Post(window->FHandle, event);
   }
 }
 

@@ -49,6 +49,7 @@ class THeadlessWindow : public TNativeWindow {
   void WarpPointer(TPoint ScreenPos) override;
   void SetPointerGrab(bool Grab) override;
   void TakeFocus() override;
+  double ContentScale() const override;
 
   // For tests.
   std::uintptr_t Parent() const { return FParent; }
@@ -134,6 +135,9 @@ class THeadlessScreen {
   void SetModifiers(TShiftState Modifiers) { FModifiers = Modifiers & (ssShift | ssAlt | ssCtrl); }
   // Every window system of this screen loses its connection.
   void Disconnect();
+  // A per-window scale as Windows' DPI gives one: the windows report it, and
+  // the open ones get ScaleChanged (a move to another monitor). 0: none.
+  void SetWindowScale(double Scale);
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
@@ -179,6 +183,7 @@ class THeadlessScreen {
   std::uintptr_t FFocus = 0;
   std::uintptr_t FPointerWindow = 0;  // the window that got the last Enter
   int FWarpCount = 0;
+  double FWindowScale = 0;
 };
 
 }  // namespace kiv

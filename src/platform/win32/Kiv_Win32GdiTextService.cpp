@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
-#include <tuple>
 
 #include "platform/Kiv_EmbeddedFaces.h"
+#include "platform/Kiv_EmbeddedFontCache.h"
 #include "rendering/Kiv_GuiByteMap.h"
 
 // Named by the build as a symbol every program linking kiv_platform needs,
@@ -25,7 +24,6 @@ namespace {
 
 constexpr int kMaxEm = 2048;
 constexpr int kDefaultEm = 12;
-constexpr int kBoldWeight = 600;
 
 std::wstring Widened(std::string_view Text) { return std::wstring(Text.begin(), Text.end()); }
 
@@ -138,48 +136,27 @@ class TGdiFont final : public TGuiTextFont {
 class TGdiTextService final : public TGuiTextService {
  public:
   TGuiTextFontHandle CreateFont(const TGuiFontDescription& Description) override {
-    const TEmbeddedFace& face = FindEmbeddedFace(Description.FaceName, Description.Weight >= kBoldWeight);
     std::lock_guard lock(FLock);
-    const TKey key{&face,
-                   Description.Height,
-                   Description.Italic,
-                   Description.Underline,
-                   Description.StrikeOut,
-                   Description.Quality == TGuiFontQuality::NonAntialiased};
-    if (auto found = FFonts.find(key); found != FFonts.end())
-      if (auto font = found->second.lock()) return font;
-    std::erase_if(FFonts, [](const auto& Entry) { return Entry.second.expired(); });
-    // Made at the first font, not at load: no GDI work under the loader lock.
-    if (!FContext) FContext = std::make_shared<TGdiContext>();
-    auto font = std::make_shared<TGdiFont>(FContext, Description, face);
-    FFonts[key] = font;
-    return font;
+    return FFonts.Find(Description, [&](const TEmbeddedFace& Face) {
+      // Made at the first font, not at load: no GDI work under the loader lock.
+      if (!FContext) FContext = std::make_shared<TGdiContext>();
+      return std::make_shared<TGdiFont>(FContext, Description, Face);
+    });
   }
 
   std::string DefaultFaceName() const override { return "Tahoma"; }
 
  private:
-  using TKey = std::tuple<const TEmbeddedFace*, int, bool, bool, bool, bool>;
-
   std::shared_ptr<TGdiContext> FContext;
   std::mutex FLock;
-  std::map<TKey, std::weak_ptr<const TGdiFont>> FFonts;
+  TEmbeddedFontCache<TGdiFont> FFonts;
 };
 
 }  // namespace
 
 std::unique_ptr<TGuiTextService> CreateGdiTextService() { return std::make_unique<TGdiTextService>(); }
 
-void RegisterGdiTextService() {
-  struct TInstalled {
-    std::unique_ptr<TGuiTextService> Service = CreateGdiTextService();
-    ~TInstalled() {
-      if (GetTextService() == Service.get()) SetTextService(nullptr);
-    }
-  };
-  static TInstalled kInstalled;
-  SetTextService(kInstalled.Service.get());
-}
+void RegisterGdiTextService() { InstallTextService<CreateGdiTextService>(); }
 
 namespace {
 

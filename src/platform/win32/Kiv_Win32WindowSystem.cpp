@@ -3,6 +3,7 @@
 #include "toolkit/Kiv_Controls.h"
 #include "platform/win32/Kiv_Win32Api.h"
 #include "platform/win32/Kiv_Win32DibSection.h"
+#include "platform/win32/Kiv_Win32Dpi.h"
 
 #include <windowsx.h>
 
@@ -20,6 +21,10 @@ class TWin32Window;
 struct TWin32WindowSystem::TState {
   std::vector<TWin32Window*> Windows;
   std::uint64_t LastProcess = 0;  // MonotonicMilliseconds of the last ProcessEvents
+  // The editor window's awareness where it is aware and the host's thread
+  // is not: its menus are made in it and screen coordinates read in it, so
+  // that they are the editor's pixels. Null: the thread's own.
+  DPI_AWARENESS_CONTEXT Awareness = nullptr;
 };
 
 namespace {
@@ -164,6 +169,7 @@ class TWin32Window final : public TNativeWindow {
   }
 
   TPoint ClientToScreen(TPoint P) const override {
+    const TDpiAwarenessScope scope(FState.Awareness);
     POINT p{P.X, P.Y};
     if (FHandle) ::ClientToScreen(FHandle, &p);
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
@@ -177,6 +183,7 @@ class TWin32Window final : public TNativeWindow {
   void WarpPointer(TPoint ScreenPos) override {
     FWarpPending = true;
     FWarp = ScreenPos;
+    const TDpiAwarenessScope scope(FState.Awareness);
     SetCursorPos(ScreenPos.X, ScreenPos.Y);
   }
 
@@ -191,6 +198,8 @@ class TWin32Window final : public TNativeWindow {
   void TakeFocus() override {
     if (FHandle && !FPopup) SetFocus(FHandle);
   }
+
+  double ContentScale() const override { return FHandle ? static_cast<double>(WindowDpi(FHandle)) / kDefaultDpi : 0.0; }
 
   // Hands the queued events to the sink; a sink may destroy this window.
   bool Deliver() {
@@ -284,6 +293,12 @@ class TWin32Window final : public TNativeWindow {
           // gone afterwards: nothing of it is touched again.
           if (auto* form = dynamic_cast<TCustomForm*>(&FSink)) form->ProcessMessages();
         return 0;
+      case WM_DPICHANGED:  // a top-level window: the new DPI in WParam
+        Queue(TWindowEventKind::ScaleChanged).Scale = static_cast<double>(LOWORD(WParam)) / kDefaultDpi;
+        return 0;
+      case WM_DPICHANGED_AFTERPARENT:  // a child of a per-monitor aware window
+        Queue(TWindowEventKind::ScaleChanged).Scale = ContentScale();
+        return 0;
       case WM_SHOWWINDOW: Queue(WParam ? TWindowEventKind::Map : TWindowEventKind::Unmap); break;
       case WM_NCDESTROY:
         // The host destroyed its window, and ours with it.
@@ -373,14 +388,26 @@ std::unique_ptr<TNativeWindow> TWin32WindowSystem::CreateChildWindow(std::uintpt
   const HWND parent = reinterpret_cast<HWND>(Parent);
   if (!parent || !IsWindow(parent)) return nullptr;
   auto window = std::make_unique<TWin32Window>(*FState, Sink, false);
-  if (!window->Create(parent, 0, 0, Width, Height)) return nullptr;
-  UpdateWindow(reinterpret_cast<HWND>(window->Handle()));
+  // Per-monitor aware where the host is not, so the editor draws at the
+  // monitor's DPI instead of being stretched; Windows may keep the child
+  // to its parent's awareness, or refuse it: then it is made as the host's.
+  const DPI_AWARENESS_CONTEXT wanted = EditorAwareness();
+  bool made = false;
+  {
+    const TDpiAwarenessScope scope(wanted);
+    made = window->Create(parent, 0, 0, Width, Height);
+  }
+  if (!made && (!wanted || !window->Create(parent, 0, 0, Width, Height))) return nullptr;
+  const HWND handle = reinterpret_cast<HWND>(window->Handle());
+  FState->Awareness = wanted ? AwareContextOf(handle) : nullptr;
+  UpdateWindow(handle);
   return window;
 }
 
 std::unique_ptr<TNativeWindow> TWin32WindowSystem::CreatePopupWindow(int ScreenX, int ScreenY, int Width, int Height,
                                                                      TWindowEventSink& Sink) {
   auto window = std::make_unique<TWin32Window>(*FState, Sink, true);
+  const TDpiAwarenessScope scope(FState->Awareness);  // drawn at the editor's scale, not stretched
   if (!window->Create(nullptr, ScreenX, ScreenY, Width, Height)) return nullptr;
   window->SetVisible(true);  // shown on return, without taking the focus from the editor
   return window;
@@ -398,15 +425,19 @@ void TWin32WindowSystem::ProcessEvents() {
 }
 
 TPoint TWin32WindowSystem::GetCursorPos() const {
+  const TDpiAwarenessScope scope(FState->Awareness);
   POINT p{};
   ::GetCursorPos(&p);
   return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
 TRect TWin32WindowSystem::GetScreenRect() const {
+  const TDpiAwarenessScope scope(FState->Awareness);
   return TRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
+
+double TWin32WindowSystem::GetContentScale() const { return static_cast<double>(SystemDpi()) / kDefaultDpi; }
 
 }  // namespace kiv

@@ -9,6 +9,8 @@
 // For hosts that send no idle calls, a SetTimer timer on the editor's
 // window runs its form's event processing once the host's have stopped
 // coming for 100 ms.
+// The editor's window is made per-monitor DPI aware when the host's thread
+// is unaware (where Windows lets a child differ from its parent).
 // A parent that is not a window (null, or destroyed) gives no child. The
 // windows left when the library unloads are destroyed and the window class
 // unregistered, so an unload with the editor open leaves no window behind.
@@ -36,6 +38,9 @@ class TWin32WindowSystem final : public TWindowSystem {
   void ProcessEvents() override;
   TPoint GetCursorPos() const override;
   TRect GetScreenRect() const override;
+  // The DPI a new window of the host's thread gets; each window reports its
+  // own once made (its ContentScale), and a DPI change as ScaleChanged.
+  double GetContentScale() const override;
 
   struct TState;
 

@@ -10,14 +10,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <mutex>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "common/Kiv_Exception.h"
 #include "platform/Kiv_EmbeddedFaces.h"
+#include "platform/Kiv_EmbeddedFontCache.h"
 #include "rendering/Kiv_GuiByteMap.h"
 
 // Named by the build as a symbol every program linking kiv_platform needs,
@@ -33,7 +32,6 @@ namespace {
 
 constexpr int kMaxEm = 2048;
 constexpr int kDefaultEm = 12;
-constexpr int kBoldWeight = 600;
 // Pinned so that every machine hints alike: FreeType's own auto-hinter,
 // light (vertical only) for grey text, full for monochrome; no bitmaps.
 constexpr FT_Int32 kGreyLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP;
@@ -224,34 +222,21 @@ class TFreeTypeTextService final : public TGuiTextService {
   TFreeTypeTextService() : FLibrary(std::make_shared<TFreeTypeLibrary>()) {}
 
   TGuiTextFontHandle CreateFont(const TGuiFontDescription& Description) override {
-    const TEmbeddedFace& face = FindEmbeddedFace(Description.FaceName, Description.Weight >= kBoldWeight);
     std::lock_guard lock(FLibrary->Lock());
-    const TKey key{&face,
-                   Description.Height,
-                   Description.Italic,
-                   Description.Underline,
-                   Description.StrikeOut,
-                   Description.Quality == TGuiFontQuality::NonAntialiased};
-    if (auto found = FFonts.find(key); found != FFonts.end())
-      if (auto font = found->second.lock()) return font;
-    std::erase_if(FFonts, [](const auto& Entry) { return Entry.second.expired(); });
-
-    FT_Face handle = nullptr;
-    if (FT_New_Memory_Face(FLibrary->Handle(), face.Data.data(), static_cast<FT_Long>(face.Data.size()), 0, &handle) !=
-        0)
-      throw Exception("Can't open the font face");
-    const int em = EmSize(handle, Description.Height);
-    FT_Set_Pixel_Sizes(handle, 0, static_cast<FT_UInt>(em));
-    auto font = std::make_shared<TFreeTypeFont>(FLibrary, handle, Description, em);
-    FFonts[key] = font;
-    return font;
+    return FFonts.Find(Description, [&](const TEmbeddedFace& Face) {
+      FT_Face handle = nullptr;
+      if (FT_New_Memory_Face(FLibrary->Handle(), Face.Data.data(), static_cast<FT_Long>(Face.Data.size()), 0,
+                             &handle) != 0)
+        throw Exception("Can't open the font face");
+      const int em = EmSize(handle, Description.Height);
+      FT_Set_Pixel_Sizes(handle, 0, static_cast<FT_UInt>(em));
+      return std::make_shared<TFreeTypeFont>(FLibrary, handle, Description, em);
+    });
   }
 
   std::string DefaultFaceName() const override { return "Tahoma"; }
 
  private:
-  using TKey = std::tuple<const TEmbeddedFace*, int, bool, bool, bool, bool>;
-
   // Negative heights are the em; positive ones the cell, ascent + descent.
   static int EmSize(FT_Face Face, int Height) {
     std::int64_t em = kDefaultEm;
@@ -266,25 +251,16 @@ class TFreeTypeTextService final : public TGuiTextService {
   }
 
   std::shared_ptr<TFreeTypeLibrary> FLibrary;
-  std::map<TKey, std::weak_ptr<const TFreeTypeFont>> FFonts;
+  TEmbeddedFontCache<TFreeTypeFont> FFonts;
 };
 
 }  // namespace
 
 std::unique_ptr<TGuiTextService> CreateFreeTypeTextService() { return std::make_unique<TFreeTypeTextService>(); }
 
-void RegisterFreeTypeTextService() {
-  // Uninstalled when the library unloads; fonts still alive keep FreeType
-  // alive through their own reference.
-  struct TInstalled {
-    std::unique_ptr<TGuiTextService> Service = CreateFreeTypeTextService();
-    ~TInstalled() {
-      if (GetTextService() == Service.get()) SetTextService(nullptr);
-    }
-  };
-  static TInstalled kInstalled;
-  SetTextService(kInstalled.Service.get());
-}
+// Uninstalled when the library unloads; fonts still alive keep FreeType
+// alive through their own reference.
+void RegisterFreeTypeTextService() { InstallTextService<CreateFreeTypeTextService>(); }
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Sorvel Lite's editor on a private X server: kiv-host edit driven by XTest
-// as a user would (drag, wheel, Ctrl+right-click, hover, the type menu, the
-// x key) with the gestures it prints, each bracketed, as itself and posing
-// as Ardour; its screenshot against the headless
+// as a user would (drag, Shift-drag, wheel, Ctrl+right-click, hover, the
+// type menu, value entry, the x key, the size menu) with the gestures it
+// prints, each bracketed, as itself, posing as Ardour and at 2x; its screenshot against the headless
 // picture of the same state, and the editor opened in this process on
 // parents of our own: 100 openings and closings, two instances at once.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -200,51 +201,83 @@ std::string Unbracketed(const std::string& Log) {
   return {};
 }
 
-// The host as itself, and posing as Ardour (the calls then come from its process calls).
-class EqEditorX11Routes : public EqEditorX11, public ::testing::WithParamInterface<bool> {};
+// The host as itself, posing as Ardour (the calls then come from its process
+// calls), and at twice the size (the host's content scale): every place and
+// drag of the gestures twice the 1x one, the values they write the same.
+struct THostRun {
+  bool Ardour;
+  int Scale;
+  const char* Name;
+};
+
+void PrintTo(const THostRun& Run, std::ostream* Out) { *Out << Run.Name; }
+
+class EqEditorX11Routes : public EqEditorX11, public ::testing::WithParamInterface<THostRun> {};
+
+// The normalised value of Value (in the parameter's units) at Index.
+float Normalised(int Index, float Value) {
+  PVSTEffect effect = CreateSorvelLiteEffect(HostCallback, 1);
+  effect->Dispatcher(effect, effOpen, 0, 0, nullptr, 0);
+  dynamic_cast<TQuennetEqualizerDataModule*>(TBasicVSTModule::FromEffect(effect))->SetParameterAutomated(Index, Value);
+  const float normalised = effect->GetParameter(effect, Index);
+  effect->Dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  return normalised;
+}
 
 TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
+  const int s = GetParam().Scale;
+  const int width = 854 * s, height = 357 * s;
   std::vector<std::string> arguments = {"--signal", "noise", "--seconds", "60"};
-  if (GetParam()) arguments.insert(arguments.end(), {"--host-product", "Ardour"});
+  if (GetParam().Ardour) arguments.insert(arguments.end(), {"--host-product", "Ardour"});
+  if (s != 1) arguments.insert(arguments.end(), {"--scale", std::to_string(s)});
   THostProcess host(Name, arguments);
   ASSERT_TRUE(host.Running());
-  ASSERT_TRUE(host.WaitFor("editor open: 854 x 357")) << host.Text();
+  ASSERT_TRUE(host.WaitFor("editor open: " + std::to_string(width) + " x " + std::to_string(height))) << host.Text();
   Window top = 0;
-  for (int i = 0; i < 50 && !top; ++i, std::this_thread::sleep_for(50ms)) top = TopLevel(854, 357);
+  for (int i = 0; i < 50 && !top; ++i, std::this_thread::sleep_for(50ms)) top = TopLevel(width, height);
   ASSERT_NE(top, 0u);
+  bool sized = false;  // the editor's window fills the host's
+  for (int i = 0; i < 50 && !sized; ++i, std::this_thread::sleep_for(50ms))
+    for (Window w : Children(top)) {
+      XWindowAttributes a{};
+      sized = sized || (XGetWindowAttributes(User, w, &a) && a.width == width && a.height == height);
+    }
+  EXPECT_TRUE(sized) << "the editor's window at " << width << " x " << height;
   int left = 0, topY = 0;
   Window child;
   XTranslateCoordinates(User, top, DefaultRootWindow(User), 0, 0, &left, &topY, &child);
+  // The pointer at the editor's 1x coordinates.
+  const auto at = [&](int X, int Y) { Move(left + s * X, topY + s * Y); };
 
   // Drag band 2's gain dial up.
   host.Mark();
-  Move(left + 198, topY + 255);
+  at(198, 255);
   Button(1, true);
-  for (int y = 250; y >= 215; y -= 5) Move(left + 198, topY + y);
+  for (int y = 250; y >= 215; y -= 5) at(198, y);
   Button(1, false);
   EXPECT_TRUE(host.WaitFor("begin edit 9 ")) << host.Text();
   EXPECT_TRUE(host.WaitFor("automate 9 ")) << host.Text();
   EXPECT_TRUE(host.WaitFor("end edit 9 ")) << host.Text();
   // The wheel on band 3's bandwidth: its gesture ends after a pause.
   host.Mark();
-  Move(left + 278, topY + 166);
+  at(278, 166);
   Click(4);
   EXPECT_TRUE(host.WaitFor("automate 13 ")) << host.Text();
   EXPECT_TRUE(host.WaitFor("end edit 13 ")) << host.Text();
   // Ctrl+right-click on band 2's gain: back to 0 dB (0.5).
   host.Mark();
-  Move(left + 198, topY + 255);
+  at(198, 255);
   Key(XK_Control_L, true);
   Click(3);
   Key(XK_Control_L, false);
   EXPECT_TRUE(host.WaitFor("automate 9 2 Gain 0.5\n")) << host.Text();
   // x inverts band 2's gain after a click on its frequency dial; set +6 dB first by the wheel.
   host.Mark();
-  Move(left + 198, topY + 255);
+  at(198, 255);
   for (int i = 0; i < 3; ++i) Click(4);
   EXPECT_TRUE(host.WaitFor("automate 9 ")) << host.Text();
   std::this_thread::sleep_for(100ms);
-  Move(left + 198, topY + 80);
+  at(198, 80);
   Click(1);
   host.Mark();
   const double raised = host.LastValue("automate 9 2 Gain ");
@@ -256,43 +289,52 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   host.Mark();
   EXPECT_NEAR(host.LastValue("automate 9 2 Gain "), 1.0 - raised, 1e-4) << host.Text();
   // Hover shows the value label under the dial.
-  Move(left + 400, topY + 200);
-  const std::vector<unsigned long> hidden = Pixels(top, 88, 107, 61, 12);
-  Move(left + 118, topY + 80);
+  at(400, 200);
+  const std::vector<unsigned long> hidden = Pixels(top, 88 * s, 107 * s, 61 * s, 12 * s);
+  at(118, 80);
   std::this_thread::sleep_for(100ms);
-  EXPECT_NE(Pixels(top, 88, 107, 61, 12), hidden);
+  EXPECT_NE(Pixels(top, 88 * s, 107 * s, 61 * s, 12 * s), hidden);
   // The type menu of band 4: the first item, Lowpass (1 of 14).
   host.Mark();
-  Move(left + 358, topY + 327);
+  at(358, 327);
   Click(1);
   Window menu = 0;
   for (int i = 0; i < 40 && !menu; ++i, std::this_thread::sleep_for(50ms)) menu = TopLevel(0, 0, true);
   ASSERT_NE(menu, 0u) << "no menu window";
   int mx = 0, my = 0;
   XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
-  Move(mx + 20, my + 10);
+  Move(mx + 20 * s, my + 10 * s);
   Click(1);
   EXPECT_TRUE(host.WaitFor("automate 20 4 Type 0.0714")) << host.Text();
   EXPECT_TRUE(host.WaitFor("end edit 20 ")) << host.Text();
-  // A double-click on band 1's bandwidth opens the value entry; typed and entered, one gesture.
-  Move(left + 118, topY + 166);
-  std::this_thread::sleep_for(600ms);  // no double click with the menu's press
-  host.Mark();
-  Click(1);
-  Click(1);
-  for (KeySym k : {XK_BackSpace, XK_2, XK_period, XK_5, XK_Return}) {
-    Key(k, true);
-    Key(k, false);
-  }
+  // A double-click on a dial opens the value entry; typed and entered, one
+  // gesture: band 1's bandwidth, then its frequency in kHz.
+  const auto enter = [&](int X, int Y, std::initializer_list<KeySym> Keys) {
+    at(X, Y);
+    std::this_thread::sleep_for(600ms);  // no double click with the previous press
+    host.Mark();
+    Click(1);
+    Click(1);
+    for (KeySym k : Keys) {
+      Key(k, true);
+      Key(k, false);
+    }
+  };
+  enter(118, 166, {XK_BackSpace, XK_2, XK_period, XK_5, XK_Return});
   EXPECT_TRUE(host.WaitFor("begin edit 3 ")) << host.Text();
   EXPECT_TRUE(host.WaitFor("automate 3 1 Bandwidth 0.242424\n")) << host.Text();
   EXPECT_TRUE(host.WaitFor("end edit 3 ")) << host.Text();
-  // Shift while dragging band 5's gain: 20 pixels move 0.15 dB, not 1.5.
-  Move(left + 438, topY + 255);
+  enter(118, 80, {XK_BackSpace, XK_2, XK_period, XK_5, XK_k, XK_Return});
+  EXPECT_TRUE(host.WaitFor("begin edit 2 ")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("automate 2 ")) << host.Text();
+  EXPECT_TRUE(host.WaitFor("end edit 2 ")) << host.Text();
+  EXPECT_NEAR(host.LastValue("automate 2 1 Frequency "), Normalised(2, 2500.0f), 1e-5) << host.Text();
+  // Shift while dragging band 5's gain: 20 pixels (at 1x) move 0.15 dB, not 1.5.
+  at(438, 255);
   host.Mark();
   Key(XK_Shift_L, true);
   Button(1, true);
-  for (int y = 250; y >= 235; y -= 5) Move(left + 438, topY + y);
+  for (int y = 250; y >= 235; y -= 5) at(438, y);
   Button(1, false);
   Key(XK_Shift_L, false);
   EXPECT_TRUE(host.WaitFor("end edit 24 ")) << host.Text();
@@ -300,9 +342,12 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   std::this_thread::sleep_for(TEditorGestures::kBurstPause + 200ms);  // the last wheel turn ends
   host.Mark();
   EXPECT_EQ(Unbracketed(host.Text()), "") << host.Text();
-  if (GetParam()) return;
-  // A right-click on the logo: the size menu; 200% makes the editor anew at twice the size in its window.
-  Move(left + 700, topY + 20);
+  if (GetParam().Ardour) return;
+  // A right-click on the logo: the size menu; the other of 100% and 200%
+  // makes the editor anew at that size in its window, and the host's window
+  // follows.
+  const int chosen = s == 1 ? 2 : 1;
+  at(700, 20);
   Click(3);
   menu = 0;
   for (int i = 0; i < 40 && !menu; ++i, std::this_thread::sleep_for(50ms)) menu = TopLevel(0, 0, true);
@@ -310,19 +355,26 @@ TEST_P(EqEditorX11Routes, GesturesReachTheHostBracketed) {
   XWindowAttributes menuSize{};
   XGetWindowAttributes(User, menu, &menuSize);
   XTranslateCoordinates(User, menu, DefaultRootWindow(User), 0, 0, &mx, &my, &child);
-  Move(mx + 20, my + menuSize.height * 9 / 14);  // the fifth of seven items
+  const int item = chosen == 2 ? 4 : 0;  // of 100%, 125%, 150%, 175%, 200%, 250% and 300%
+  Move(mx + 20 * s, my + menuSize.height * (2 * item + 1) / 14);
   Click(1);
-  bool doubled = false;
-  for (int i = 0; i < 60 && !doubled; ++i, std::this_thread::sleep_for(50ms))
-    for (Window w : Children(top)) {
-      XWindowAttributes a{};
-      doubled = doubled || (XGetWindowAttributes(User, w, &a) && a.width == 1708 && a.height == 714);
-    }
-  EXPECT_TRUE(doubled) << "the editor's window at 1708 x 714";
+  const std::string size = std::to_string(854 * chosen) + " x " + std::to_string(357 * chosen);
+  EXPECT_TRUE(host.WaitFor("editor resized: " + size)) << host.Text();
+  bool resized = false;
+  for (int i = 0; i < 60 && !resized; ++i, std::this_thread::sleep_for(50ms)) {
+    XWindowAttributes a{};
+    resized = XGetWindowAttributes(User, top, &a) && a.width == 854 * chosen && a.height == 357 * chosen;
+    for (Window w : Children(top))
+      resized = resized && XGetWindowAttributes(User, w, &a) && a.width == 854 * chosen && a.height == 357 * chosen;
+  }
+  EXPECT_TRUE(resized) << "the host's window and the editor's at " << size;
+  EXPECT_EQ(Children(top).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, EqEditorX11Routes, ::testing::Values(false, true),  // Xlib defines Bool
-                         [](const auto& info) { return info.param ? "PosingAsArdour" : "AsItself"; });
+INSTANTIATE_TEST_SUITE_P(Hosts, EqEditorX11Routes,
+                         ::testing::Values(THostRun{false, 1, "AsItself"}, THostRun{true, 1, "PosingAsArdour"},
+                                           THostRun{false, 2, "AtTwiceTheSize"}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {
   const std::string path = ::testing::TempDir() + "editor-x11.png";

@@ -3,7 +3,8 @@
 // 20 ms from the same thread), with audio running through the plug-in in real
 // time (a file or a generated signal, looped) so that meters move; the
 // automation and begin/end edits the plug-in sends are printed as they come,
-// and at the end its CPU share. The same on every platform.
+// and at the end its CPU share; the window follows the editor's size requests
+// (audioMasterSizeWindow). The same on every platform.
 //
 // Threads: the window, every editor opcode and the idle calls run on this
 // thread; the audio runs on a second one, paced to the clock.
@@ -130,8 +131,13 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
 
   // The plug-in's messages to the host, as they come (the audio thread may send some too).
   std::mutex printing;
+  std::atomic<THostWindow*> sizing{nullptr};  // the window, once open, follows the editor's size requests
   plugin->Host().SetRecording(false);
   plugin->Host().SetObserver([&](const THostCallRecord& Call) {
+    if (Call.Opcode == amSizeWindow) {
+      if (THostWindow* window = sizing.load()) window->RequestResize(Call.Index, static_cast<int>(Call.Value));
+      return;
+    }
     if (Call.Opcode != amAutomate && Call.Opcode != amBeginEdit && Call.Opcode != amEndEdit) return;
     const std::string name = Call.Index >= 0 && static_cast<std::size_t>(Call.Index) < names.size()
                                  ? names[static_cast<std::size_t>(Call.Index)]
@@ -159,6 +165,11 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
     std::lock_guard<std::mutex> guard(printing);
     Out << "editor open: " << width << " x " << height << std::endl;
   }
+  window->OnResized = [&](int Width, int Height) {
+    std::lock_guard<std::mutex> guard(printing);
+    Out << "editor resized: " << Width << " x " << Height << std::endl;
+  };
+  sizing = window.get();
 
   const double cpuStart = ProcessCpuSeconds();
   const auto start = TClock::now();
@@ -180,6 +191,7 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
   }
   const double wall = std::chrono::duration<double>(TClock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuStart;
+  sizing = nullptr;
   plugin->Dispatch(effEditClose);
   std::lock_guard<std::mutex> guard(printing);
   Out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "

@@ -2,7 +2,10 @@
 // The host's own top-level window, the kind a DAW gives a plug-in's editor
 // to live in: "edit" opens its editor into one, the validator's editor check
 // opens and closes editors in one again and again. One abstraction, one unit
-// per window system (Kiv_HostWindowPosix: X11, Kiv_HostWindowWin32).
+// per window system (Kiv_HostWindowPosix: X11, Kiv_HostWindowWin32). A
+// plug-in's request for another size (audioMasterSizeWindow, a CLAP GUI's
+// resize request) may come from any thread: RequestResize keeps it, and the
+// window takes it in its next ProcessEvents.
 //
 //   auto window = OpenHostWindow(854, 357, "Sorvel Lite");
 //   plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->Handle()));
@@ -10,7 +13,9 @@
 //
 // One thread: the window, the editor's opcodes and its idle calls.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +30,12 @@ class THostWindow {
   virtual std::uintptr_t Handle() const = 0;
   // The editor's size once it is open (many know it only then).
   virtual void Resize(int Width, int Height) = 0;
+  // A size the plug-in asked for, from any thread; sizes outside 1 to
+  // kMaxRequestedSize are ignored.
+  void RequestResize(int Width, int Height);
+  // Hears of each request ProcessEvents applied, on the window's thread.
+  std::function<void(int Width, int Height)> OnResized;
+  static constexpr int kMaxRequestedSize = 16384;
   // Handles the pending events; keys go to the editor of KeysTo (through
   // effEditKeyDown/Up) where the window system routes them to the host.
   // False once the window is closed.
@@ -37,6 +48,13 @@ class THostWindow {
   virtual std::string PointerUnavailable() = 0;
   virtual void MovePointer(int X, int Y) = 0;
   virtual void PointerButton(int Button, bool Press) = 0;
+
+ protected:
+  // For ProcessEvents: resizes to the last request since the previous call.
+  void ApplyResizeRequest();
+
+ private:
+  std::atomic<std::uint64_t> FRequestedSize{0};  // width << 32 | height; 0 for none
 };
 
 // Empty when host windows can be opened here, else why not (no display).

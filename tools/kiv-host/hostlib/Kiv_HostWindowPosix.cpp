@@ -26,6 +26,7 @@ class TX11Window final : public THostWindow {
   }
   bool ProcessEvents(TPlugin* KeysTo) override {
     gErrorsSeen = FWindow.ErrorCount();
+    ApplyResizeRequest();
     return FWindow.ProcessEvents([KeysTo](const THostKey& Key) {
       if (KeysTo)
         KeysTo->Dispatch(Key.Down ? effEditKeyDown : effEditKeyUp, Key.Character, Key.Virtual, nullptr, Key.Modifiers);

@@ -89,6 +89,7 @@ class TWin32Window final : public THostWindow {
   }
   bool ProcessEvents(TPlugin*) override {
     if (!IsWindow(FWindow)) return false;
+    ApplyResizeRequest();
     Pump();
     return IsWindow(FWindow) != 0;
   }
