@@ -85,25 +85,25 @@ struct TClapHostRecord {
     return true;
   }
   static const void* Extension(const clap_host*, const char* Id) {
-    static const clap_host_timer_support timers{[](const clap_host* Host, std::uint32_t, clap_id* Timer) {
-                                                  auto& self = Of(Host);
-                                                  *Timer = self.NextTimer++;
-                                                  self.Timers.push_back(*Timer);
-                                                  return true;
-                                                },
-                                                [](const clap_host* Host, clap_id Timer) {
-                                                  auto& list = Of(Host).Timers;
-                                                  const auto it = std::find(list.begin(), list.end(), Timer);
-                                                  if (it == list.end()) return false;
-                                                  list.erase(it);
-                                                  return true;
-                                                }};
-    static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
-                                         [](const clap_host*, clap_id, clap_param_clear_flags) {},
-                                         [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
+    static const clap_host_timer_support kTimers{[](const clap_host* Host, std::uint32_t, clap_id* Timer) {
+                                                   auto& self = Of(Host);
+                                                   *Timer = self.NextTimer++;
+                                                   self.Timers.push_back(*Timer);
+                                                   return true;
+                                                 },
+                                                 [](const clap_host* Host, clap_id Timer) {
+                                                   auto& list = Of(Host).Timers;
+                                                   const auto it = std::find(list.begin(), list.end(), Timer);
+                                                   if (it == list.end()) return false;
+                                                   list.erase(it);
+                                                   return true;
+                                                 }};
+    static const clap_host_params kParams{[](const clap_host*, clap_param_rescan_flags) {},
+                                          [](const clap_host*, clap_id, clap_param_clear_flags) {},
+                                          [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
     if (!Id) return nullptr;
-    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
+    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimers;
+    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &kParams;
     return nullptr;
   }
 };
