@@ -179,23 +179,23 @@ clap_process_status TSorvelLiteClap::Process(const clap_plugin* Plugin, const cl
 }
 
 const void* TSorvelLiteClap::GetExtension(const clap_plugin*, const char* Id) {
-  static const clap_plugin_audio_ports ports{&PortCount, &PortInfo};
-  static const clap_plugin_params params{&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
-  static const clap_plugin_state state{&SaveState, &LoadState};
-  static const clap_plugin_latency latency{&Latency};
-  static const clap_plugin_gui gui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,       &GuiDestroy,    &GuiSetScale,
-                                   &GuiGetSize,      &GuiCanResize,    &GuiResizeHints,  &GuiAdjustSize, &GuiSetSize,
-                                   &GuiSetParent,    &GuiSetTransient, &GuiSuggestTitle, &GuiShow,       &GuiHide};
-  static const clap_plugin_timer_support timers{&OnTimer};
-  static const TClapPluginPosixFdSupport fds{&OnFd};
+  static const clap_plugin_audio_ports kPorts{&PortCount, &PortInfo};
+  static const clap_plugin_params kParams{&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
+  static const clap_plugin_state kState{&SaveState, &LoadState};
+  static const clap_plugin_latency kLatency{&Latency};
+  static const clap_plugin_gui kGui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,       &GuiDestroy,    &GuiSetScale,
+                                    &GuiGetSize,      &GuiCanResize,    &GuiResizeHints,  &GuiAdjustSize, &GuiSetSize,
+                                    &GuiSetParent,    &GuiSetTransient, &GuiSuggestTitle, &GuiShow,       &GuiHide};
+  static const clap_plugin_timer_support kTimers{&OnTimer};
+  static const TClapPluginPosixFdSupport kFds{&OnFd};
   if (!Id) return nullptr;
-  if (std::strcmp(Id, kClapExtPosixFdSupport) == 0) return &fds;
-  if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &gui;
-  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-  if (std::strcmp(Id, CLAP_EXT_AUDIO_PORTS) == 0) return &ports;
-  if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
-  if (std::strcmp(Id, CLAP_EXT_STATE) == 0) return &state;
-  if (std::strcmp(Id, CLAP_EXT_LATENCY) == 0) return &latency;
+  if (std::strcmp(Id, kClapExtPosixFdSupport) == 0) return &kFds;
+  if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &kGui;
+  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimers;
+  if (std::strcmp(Id, CLAP_EXT_AUDIO_PORTS) == 0) return &kPorts;
+  if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &kParams;
+  if (std::strcmp(Id, CLAP_EXT_STATE) == 0) return &kState;
+  if (std::strcmp(Id, CLAP_EXT_LATENCY) == 0) return &kLatency;
   return nullptr;
 }
 

@@ -78,7 +78,7 @@ class TQuennetEqualizerStereoModule : public TQuennetEqualizerDataModule {
 }  // namespace
 
 const TVSTModuleDescription<TModule>& TModule::Description() {
-  static const TVSTModuleDescription<TModule> description{
+  static const TVSTModuleDescription<TModule> kDescription{
       .Flags = {effFlagsHasEditor, effFlagsCanReplacing},
       .Version = "1.0",
       .EffectName = "Sorvel Lite",
@@ -104,7 +104,7 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
       .OnClose = &TModule::VSTModuleClose,
       .OnSampleRateChange = &TModule::VSTModuleSampleRateChange,
   };
-  return description;
+  return kDescription;
 }
 
 TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {

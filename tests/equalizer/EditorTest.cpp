@@ -957,8 +957,8 @@ TEST_F(EqEditor, BadHostsAndBadImages) {
   // A damaged picture: no editor, the host goes on.
   RegisterQuennetEqualizerArtwork();
   const TResourceBytes original = *FindResource("PNG", "Needle");
-  static const std::uint8_t damaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
-  RegisterResource("PNG", "Needle", damaged);
+  static const std::uint8_t kDamaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  RegisterResource("PNG", "Needle", kDamaged);
   EXPECT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 0);
   EXPECT_EQ(Module->GetEditorForm(), nullptr);
   EXPECT_TRUE(Screen.Windows().empty());

@@ -65,24 +65,24 @@ const bool kArtworkRegistered = (RegisterQuennetEqualizerArtwork(), true);
 }  // namespace
 
 void RegisterQuennetEqualizerArtwork() {
-  static const bool registered = [] {
+  static const bool kRegistered = [] {
     for (std::string_view name : kQuennetEqualizerImageNames)
       RegisterResource(kQuennetEqualizerResourceType, std::string(name), EmbeddedPng(name));
     return true;
   }();
-  (void)registered;
+  (void)kRegistered;
   (void)kArtworkRegistered;
 }
 
 TResourceBytes QuennetEqualizerPng(std::string_view Name, double Scale) { return EmbeddedPng(Name, Scale); }
 
 const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(double Scale) {
-  static const auto strips = [] {
+  static const auto kStrips = [] {
     std::array<std::array<TQuennetEqualizerStrip, 5>, kQuennetEqualizerScales.size()> all{};
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = Strips(kQuennetEqualizerScales[i]);
     return all;
   }();
-  return strips[ScaleIndex(Scale)];
+  return kStrips[ScaleIndex(Scale)];
 }
 
 }  // namespace kiv

@@ -40,19 +40,19 @@ std::atomic<int> gFlushRequests{0};
 std::atomic<int> gGestures{0};
 
 const void* HostExtension(const clap_host*, const char* Id) {
-  static const clap_host_timer_support timers{[](const clap_host*, std::uint32_t, clap_id* Timer) {
-                                                *Timer = gTimer = 1;
-                                                return true;
-                                              },
-                                              [](const clap_host*, clap_id) { return true; }};
-  static const clap_host_thread_check threads{[](const clap_host*) { return std::this_thread::get_id() == gMain; },
-                                              [](const clap_host*) { return tAudio; }};
-  static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
-                                       [](const clap_host*, clap_id, clap_param_clear_flags) {},
-                                       [](const clap_host*) { ++gFlushRequests; }};
-  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-  if (std::strcmp(Id, CLAP_EXT_THREAD_CHECK) == 0) return &threads;
-  if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
+  static const clap_host_timer_support kTimers{[](const clap_host*, std::uint32_t, clap_id* Timer) {
+                                                 *Timer = gTimer = 1;
+                                                 return true;
+                                               },
+                                               [](const clap_host*, clap_id) { return true; }};
+  static const clap_host_thread_check kThreads{[](const clap_host*) { return std::this_thread::get_id() == gMain; },
+                                               [](const clap_host*) { return tAudio; }};
+  static const clap_host_params kParams{[](const clap_host*, clap_param_rescan_flags) {},
+                                        [](const clap_host*, clap_id, clap_param_clear_flags) {},
+                                        [](const clap_host*) { ++gFlushRequests; }};
+  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimers;
+  if (std::strcmp(Id, CLAP_EXT_THREAD_CHECK) == 0) return &kThreads;
+  if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &kParams;
   return nullptr;
 }
 

@@ -125,7 +125,7 @@ struct TClapHostRecord {
     return true;
   }
   static const void* Extension(const clap_host* Host, const char* Id) {
-    static const clap_host_timer_support timers{
+    static const clap_host_timer_support kTimers{
         [](const clap_host* Host, std::uint32_t Period, clap_id* Timer) {
           if (!OnMain(Host) || !Timer) return false;
           auto& self = Of(Host);
@@ -142,7 +142,7 @@ struct TClapHostRecord {
           list.erase(it);
           return true;
         }};
-    static const TClapHostPosixFdSupport fds{
+    static const TClapHostPosixFdSupport kFds{
         [](const clap_host* Host, int Fd, TClapPosixFdFlags Flags) {
           if (!OnMain(Host) || Fd < 0) return false;
           auto& list = Of(Host).Fds;
@@ -169,28 +169,28 @@ struct TClapHostRecord {
           list.erase(it);
           return true;
         }};
-    static const clap_host_thread_check threads{
+    static const clap_host_thread_check kThreads{
         [](const clap_host* Host) { return std::this_thread::get_id() == Of(Host).MainThread; },
         [](const clap_host*) { return tProcessing; }};
-    static const clap_host_params params{[](const clap_host* Host, clap_param_rescan_flags) { OnMain(Host); },
-                                         [](const clap_host* Host, clap_id, clap_param_clear_flags) { OnMain(Host); },
-                                         [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
-    static const clap_host_gui gui{[](const clap_host* Host) { OnMain(Host); },
-                                   [](const clap_host* Host, std::uint32_t Width, std::uint32_t Height) {
-                                     auto& self = Of(Host);
-                                     std::lock_guard<std::mutex> guard(self.Resizing);
-                                     self.Resize = std::make_pair(Width, Height);
-                                     return true;
-                                   },
-                                   [](const clap_host*) { return false; }, [](const clap_host*) { return false; },
-                                   [](const clap_host* Host, bool) { OnMain(Host); }};
+    static const clap_host_params kParams{[](const clap_host* Host, clap_param_rescan_flags) { OnMain(Host); },
+                                          [](const clap_host* Host, clap_id, clap_param_clear_flags) { OnMain(Host); },
+                                          [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
+    static const clap_host_gui kGui{[](const clap_host* Host) { OnMain(Host); },
+                                    [](const clap_host* Host, std::uint32_t Width, std::uint32_t Height) {
+                                      auto& self = Of(Host);
+                                      std::lock_guard<std::mutex> guard(self.Resizing);
+                                      self.Resize = std::make_pair(Width, Height);
+                                      return true;
+                                    },
+                                    [](const clap_host*) { return false; }, [](const clap_host*) { return false; },
+                                    [](const clap_host* Host, bool) { OnMain(Host); }};
     if (!Id) return nullptr;
     const TClapHostOffer& offer = Of(Host).Offer;
-    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return offer.Timers ? &timers : nullptr;
-    if (std::strcmp(Id, kClapExtPosixFdSupport) == 0) return offer.Fds ? &fds : nullptr;
-    if (std::strcmp(Id, CLAP_EXT_THREAD_CHECK) == 0) return offer.ThreadCheck ? &threads : nullptr;
-    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
-    if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &gui;
+    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return offer.Timers ? &kTimers : nullptr;
+    if (std::strcmp(Id, kClapExtPosixFdSupport) == 0) return offer.Fds ? &kFds : nullptr;
+    if (std::strcmp(Id, CLAP_EXT_THREAD_CHECK) == 0) return offer.ThreadCheck ? &kThreads : nullptr;
+    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &kParams;
+    if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &kGui;
     return nullptr;
   }
 };
