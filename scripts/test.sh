@@ -2,8 +2,8 @@
 # Installs, builds and runs every test, stage by stage: the ctest suite in a
 # release build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
 # "kiv-host validate" on both Sorvel Lite builds in each (and its threads
-# check under ThreadSanitizer), the plug-ins in real hosts, the naming rule
-# over every unit of the release build (scripts/check-names.sh), the fuzzers, the
+# checks, the CLAP library's too, under ThreadSanitizer), the plug-ins in real
+# hosts, the naming rule over every unit of the release build (scripts/check-names.sh), the fuzzers, the
 # install script into a private home and a staging folder, the Debian package
 # installed and run from PATH, then the Windows stage (the DLLs
 # cross-built and run under Wine, scripts/test-windows.sh) and the naming rule
@@ -75,8 +75,14 @@ validate_in() {
   return $failed
 }
 
+# The threads checks under ThreadSanitizer: both VST 2.x builds', and the CLAP library's.
 validate_threads_in() {
-  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate_in "$1" --only threads,gestures
+  local failed=0
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate_in "$1" --only threads,gestures || failed=1
+  echo "== validate sorvel-lite.clap ($1 build) =="
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 "build/$1/tools/kiv-host/kiv-host" validate \
+    "build/$1/src/clap/sorvel-lite.clap" --strictness 5 --only threads || failed=1
+  return $failed
 }
 
 scripts/install-deps.sh || exit 1

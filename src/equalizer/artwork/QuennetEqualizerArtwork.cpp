@@ -1,7 +1,5 @@
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <stdexcept>
@@ -85,16 +83,6 @@ const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(double Scale
     return all;
   }();
   return kStrips[ScaleIndex(Scale)];
-}
-
-double NearestQuennetEqualizerScale(double Factor) {
-  double best = 1.0;
-  if (!(Factor > 0)) return best;
-  Factor = std::min(Factor, kQuennetEqualizerScales.back());
-  // Ties go to the smaller scale: an editor a little small rather than too large for the screen.
-  for (double scale : kQuennetEqualizerScales)
-    if (std::abs(scale - Factor) < std::abs(best - Factor) - 1e-9) best = scale;
-  return best;
 }
 
 }  // namespace kiv

@@ -611,6 +611,8 @@ std::unique_ptr<TNativeWindow> TX11WindowSystem::CreatePopupWindow(int ScreenX, 
   return CreateX11Window(*FState, TCreateRequest{FState->Root, ScreenX, ScreenY, Width, Height, true}, Sink);
 }
 
+int TX11WindowSystem::EventDescriptor() const { return FState->Lost ? -1 : ConnectionNumber(FState->Dpy); }
+
 void TX11WindowSystem::ProcessEvents() {
   TState& state = *FState;
   if (state.Lost) return;

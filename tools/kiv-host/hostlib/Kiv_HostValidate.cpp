@@ -92,10 +92,8 @@ const std::vector<TCheck>& ValidatorChecks(bool Clap) {
       {"editor", CheckEditor},     {"gestures", CheckGestures},     {"allocation", CheckAllocation},
   };
   static const std::vector<TCheck> kClapChecks = {
-      {"loading", CheckClapLoading},
-      {"parameters", CheckClapParameters},
-      {"processing", CheckClapProcessing},
-      {"state", CheckClapState},
+      {"loading", CheckClapLoading}, {"parameters", CheckClapParameters}, {"processing", CheckClapProcessing},
+      {"state", CheckClapState},     {"threads", CheckClapThreads},
   };
   return Clap ? kClapChecks : kChecks;
 }
