@@ -4,13 +4,7 @@
 # editors stay open while Qtractor saves. Exit 1 when an editor did not show.
 #   clap-editor.sh [ROW TITLE]   only the track whose plug-in list is ROW
 #                                pixels down the main window, its editor TITLE
-for _ in $(seq 40); do
-  window=$(xdotool search --onlyvisible --classname '^qtractor$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.5
-done
-[ -n "$window" ] || { echo "no Qtractor window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+. "$(dirname "$0")/main-window.sh"
 status=0
 # The plug-in lists of the first and second track, and the titles of their editors.
 items=("178 Sorvel Lite - mono" "${QTRACTOR_SECOND_ROW:-274} Sorvel Lite Stereo - stereo")

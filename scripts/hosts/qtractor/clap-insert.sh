@@ -4,13 +4,7 @@
 # CLAP, the filter "Sorvel", the track's plug-in and OK. With "Open plug-in's
 # editor" on, Qtractor shows the editor at once; it is moved out of the track
 # list's way. Exit 1 when a step's window did not show.
-for _ in $(seq 40); do
-  window=$(xdotool search --onlyvisible --classname '^qtractor$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.5
-done
-[ -n "$window" ] || { echo "no Qtractor window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+. "$(dirname "$0")/main-window.sh"
 qx=$X qy=$Y
 # The track's plug-in list, the dialog's row of its plug-in (under the filter, one
 # row 14 pixels high each) and the editor's title.

@@ -95,7 +95,8 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
     TRealTimeAudio audio(
         [&processor](const double* const* In, double* const* Out, int Frames) { processor.Process(In, Out, Frames); },
         plugin->NumInputs(), plugin->NumOutputs(), std::move(input), rate, block);
-    times = RunEditorWindow(*window, run, kIdleInterval, [&] { plugin->Dispatch(effEditIdle); }, plugin.get());
+    times = RunEditorWindow(
+        *window, run, kIdleInterval, [&] { plugin->Dispatch(effEditIdle); }, plugin.get());
   }
   sizing = nullptr;
   plugin->Dispatch(effEditClose);

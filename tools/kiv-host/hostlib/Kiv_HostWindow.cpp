@@ -19,7 +19,6 @@ void THostWindow::ApplyResizeRequest() {
   if (OnResized) OnResized(width, height);
 }
 
-
 TEditorRun EditorRunOptions(const TArguments& Arguments) {
   TEditorRun run;
   run.Seconds = Arguments.Number("seconds", 0, 0, 1e6);
