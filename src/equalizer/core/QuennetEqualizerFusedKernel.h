@@ -88,8 +88,12 @@ struct TFusedKernel {
   // The vector of the last filter (the exits).
   static constexpr int kExitVector = C * (kDown + 1) / W;
   static_assert((C * (kDown + 1) + C - 1) / W == kExitVector);
-  // The vectors holding filters First to Last.
+  // The vector of a filter's lanes.
   static constexpr int VectorOf(int Filter) { return C * Filter / W; }
+  // Where the outputs stay in registers every vector steps throughout:
+  // skipping those with no filter in flight measured no faster in mono and
+  // 4-5 % slower in stereo there.
+  static constexpr bool kStepIdle = kInRegisters;
 
   // The filters' coefficients and states per lane (TPathLanes), and the
   // blend of the lanes that only apply a gain (a plain-gain design, or a band
@@ -429,7 +433,8 @@ struct TFusedKernel {
       // Filters ending to starting - 1 are between their first and last
       // sub-sample (none where a run is shorter than the hand-over: then
       // the last started one's vector steps, so that the hand-over goes on).
-      const int hi = VectorOf(starting - 1) + 1, lo = std::min(VectorOf(ending), hi - 1);
+      const int hi = kStepIdle ? V : VectorOf(starting - 1) + 1;
+      const int lo = kStepIdle ? 0 : std::min(VectorOf(ending), hi - 1);
       Steps(lo, hi, j, stop, f, states, handOver, in, downOffsets, ring);
       if (starting < F && j == start) Start(starting++, lanes, states);
       if (ending < F && j == end) Retire(ending++, states, retired);
