@@ -2,10 +2,12 @@
 # Installs, builds and runs every test, stage by stage: the ctest suite in a
 # release build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
 # "kiv-host validate" on both Sorvel Lite builds in each (and its threads
-# check under ThreadSanitizer), the plug-ins in real hosts, the fuzzers, the
+# checks, the CLAP library's too, under ThreadSanitizer), the plug-ins in real
+# hosts, the naming rule over every unit of the release build (scripts/check-names.sh), the fuzzers, the
 # install script into a private home and a staging folder, the Debian package
 # installed and run from PATH, then the Windows stage (the DLLs
-# cross-built and run under Wine, scripts/test-windows.sh). A Clang build runs
+# cross-built and run under Wine, scripts/test-windows.sh) and the naming rule
+# again over its x86_64 database, which holds the Windows-only units. A Clang build runs
 # the ctest suite again from the other compiler.
 #   scripts/test.sh           every stage
 #   scripts/test.sh --quick   the release build and its ctest suite only
@@ -28,6 +30,7 @@ stages_all='
 release-build      -                 scripts/build.sh release
 release-ctest      release-build     ctest_in release
 release-validate   release-build     validate_in release
+names              release-build     scripts/check-names.sh build/release
 hosts              release-build     scripts/test-hosts.sh build/release
 sanitize-build     -                 scripts/build.sh sanitize
 sanitize-ctest     sanitize-build    ctest_in sanitize
@@ -41,6 +44,7 @@ fuzz-processing    -                 scripts/fuzz-processing.sh
 install            release-build     scripts/test-install.sh
 package            release-build     scripts/test-package.sh
 windows            -                 scripts/test-windows.sh
+names-windows      windows           scripts/check-names.sh build/windows-x86_64
 '
 stages_quick='
 release-build      -                 scripts/build.sh release
@@ -71,8 +75,14 @@ validate_in() {
   return $failed
 }
 
+# The threads checks under ThreadSanitizer: both VST 2.x builds', and the CLAP library's.
 validate_threads_in() {
-  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate_in "$1" --only threads,gestures
+  local failed=0
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 validate_in "$1" --only threads,gestures || failed=1
+  echo "== validate sorvel-lite.clap ($1 build) =="
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 "build/$1/tools/kiv-host/kiv-host" validate \
+    "build/$1/src/clap/sorvel-lite.clap" --strictness 5 --only threads || failed=1
+  return $failed
 }
 
 scripts/install-deps.sh || exit 1

@@ -23,8 +23,8 @@ const TPathFormStages* Stages(benchmark::State& State) {
   }
   State.SetLabel(PathFormName(form));
   switch (form) {
-    case TPathForm::Avx2: return &PathFormAvx2;
-    case TPathForm::Avx512: return &PathFormAvx512;
+    case TPathForm::Avx2: return &kPathFormAvx2;
+    case TPathForm::Avx512: return &kPathFormAvx512;
     case TPathForm::Portable: break;
   }
   return &kPathPortableForm;

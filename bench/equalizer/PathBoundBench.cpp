@@ -95,7 +95,7 @@ BENCHMARK(BM_PathFiltersBound);
 }  // namespace
 
 double PathFiltersBoundSeconds() {
-  static const double seconds = [] {
+  static const double kSeconds = [] {
     if (!__builtin_cpu_supports("avx2")) return 0.0;
     std::vector<double> in = BoundInput(), out(in.size());
     // The median of eleven rounds of 200 blocks.
@@ -112,7 +112,7 @@ double PathFiltersBoundSeconds() {
     std::nth_element(rounds.begin(), rounds.begin() + 5, rounds.end());
     return rounds[5];
   }();
-  return seconds;
+  return kSeconds;
 }
 
 #else

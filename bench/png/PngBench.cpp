@@ -18,7 +18,7 @@ constexpr std::uint32_t kSize = 2048;
 
 // Smooth colour fields with fine grain and a soft alpha vignette, like a photograph.
 const std::vector<std::uint8_t>& PhotoPixels() {
-  static const std::vector<std::uint8_t> pixels = [] {
+  static const std::vector<std::uint8_t> kPixels = [] {
     std::vector<std::uint8_t> p(static_cast<std::size_t>(kSize) * kSize * 4);
     std::mt19937 random(1234);
     std::normal_distribution<double> grain(0.0, 3.0);
@@ -39,13 +39,13 @@ const std::vector<std::uint8_t>& PhotoPixels() {
     }
     return p;
   }();
-  return pixels;
+  return kPixels;
 }
 
 // The same file for both decoders: written by libpng with its adaptive filters.
 const std::vector<std::uint8_t>& PhotoFile() {
-  static const std::vector<std::uint8_t> file = LibpngEncodeRGBA(kSize, kSize, PhotoPixels(), 6);
-  return file;
+  static const std::vector<std::uint8_t> kFile = LibpngEncodeRGBA(kSize, kSize, PhotoPixels(), 6);
+  return kFile;
 }
 
 void BM_DecodeKiv(benchmark::State& State) {

@@ -4,7 +4,10 @@
 # every band with its own type and the enable switches mixed, is opened,
 # saved, opened again and saved again by Qtractor's GUI (under Xvfb, JACK's
 # dummy driver and a stand-in ALSA sequencer, run under gdb), and every value
-# survives. Saving goes through Qtractor's session-manager interface (nsm.py).
+# survives. A session holding both CLAP plug-ins is opened, each editor
+# shown and a dial dragged through XTest, saved with the editors open, then
+# opened and saved again: Qtractor keeps the dragged value. Saving goes
+# through Qtractor's session-manager interface (nsm.py).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common/desktop.sh"
@@ -50,14 +53,15 @@ clap_scan() {
   return $ok
 }
 
-# run FOLDER: Qtractor opens FOLDER/session.qtr and saves it in place.
+# run FOLDER [COMMAND]: Qtractor opens FOLDER/session.qtr and saves it in
+# place; COMMAND (default: dirty.sh) runs just before the save.
 run() {
-  local folder=$1
+  local folder=$1 before=${2:-$here/qtractor/dirty.sh}
   : >"$folder.log"
   touch "$folder.start"
   sleep 0.1
   LD_PRELOAD="$STAGE_SEQ" timeout 150 python3 "$here/qtractor/nsm.py" \
-    --prefix "$folder" --name session --show-gui --settle 3 --before-save "$here/qtractor/dirty.sh" -- \
+    --prefix "$folder" --name session --show-gui --settle 3 --before-save "$before" -- \
     "${STAGE_GDB[@]}" qtractor >>"$folder.log" 2>&1
   local rc=$?
   grep -E '^nsm:|received signal|^no Qtractor' "$folder.log"
@@ -77,6 +81,27 @@ session() {
   run "$STAGE_DIR/second" || return 1
   echo "-- reopened and saved again:"
   python3 "$here/qtractor/session.py" check "$STAGE_DIR/second/session.qtr" || return 3
+}
+
+# 3 when the saved session lost the editor's drag, 1 when Qtractor did not
+# open, show the editors or save.
+clap_session() {
+  local clap="$STAGE_BUILD/src/clap/sorvel-lite.clap"
+  [ -f "$clap" ] || { echo "$clap is not built"; return 1; }
+  mkdir -p "$STAGE_DIR/clap-first" "$STAGE_DIR/clap-second"
+  # A double-click on a plug-in opens its own editor, not Qtractor's sliders.
+  sed -i 's/^OpenEditor=false$/OpenEditor=true/' "$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf"
+  python3 "$here/qtractor/clap-session.py" write "$STAGE_DIR/clap-first/session.qtr" "$clap"
+  run "$STAGE_DIR/clap-first" "$here/qtractor/clap-editor.sh && $here/qtractor/dirty.sh"
+  local rc=$?
+  grep -E '^editor|did not show|^no Qtractor' "$STAGE_DIR/clap-first.log"
+  [ $rc = 0 ] || return 1
+  echo "-- saved with both editors open:"
+  python3 "$here/qtractor/clap-session.py" check "$STAGE_DIR/clap-first/session.qtr" || return 3
+  cp "$STAGE_DIR/clap-first/session.qtr" "$STAGE_DIR/clap-second/session.qtr"
+  run "$STAGE_DIR/clap-second" || return 1
+  echo "-- reopened and saved again:"
+  python3 "$here/qtractor/clap-session.py" check "$STAGE_DIR/clap-second/session.qtr" || return 3
 }
 
 status=0
@@ -100,4 +125,5 @@ OpenEditor=false
 Vst2Paths=$STAGE_VST
 CONF
 stage_check qtractor-session session || status=1
+stage_check qtractor-clap-editor clap_session || status=1
 exit $status

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -20,6 +22,20 @@ void CopyText(char* Target, std::size_t Size, std::string_view Text) {
   const std::size_t count = std::min(Size - 1, Text.size());
   std::memcpy(Target, Text.data(), count);
   Target[count] = '\0';
+}
+
+// Debug builds stop at a call on a thread the format does not allow for it,
+// where the host says which thread is which.
+void CheckThread(const clap_host_thread_check* Threads, const clap_host* Host, bool Audio, const char* Call) {
+#if defined(NDEBUG)
+  (void)Threads, (void)Host, (void)Audio, (void)Call;
+#else
+  if (!Threads) return;
+  const bool right = Audio ? Threads->is_audio_thread(Host) : Threads->is_main_thread(Host);
+  if (right) return;
+  std::fprintf(stderr, "Sorvel Lite: %s called off the %s thread\n", Call, Audio ? "audio" : "main");
+  std::abort();
+#endif
 }
 
 const TEqParameterRow& Row(std::uint32_t Index) { return EqParameterRows()[Index]; }
@@ -48,6 +64,9 @@ bool TSorvelLiteClap::Init(const clap_plugin* Plugin) {
     self.FCore.Open(self.FKind.Channels, 44100.0);
     self.FEdits.Reset(kEqParameterCount, 1024);
     self.FHostParams = static_cast<const clap_host_params*>(self.FHost->get_extension(self.FHost, CLAP_EXT_PARAMS));
+    self.FThreads =
+        static_cast<const clap_host_thread_check*>(self.FHost->get_extension(self.FHost, CLAP_EXT_THREAD_CHECK));
+    if (self.FThreads && (!self.FThreads->is_main_thread || !self.FThreads->is_audio_thread)) self.FThreads = nullptr;
     const TEqProgramValues& start = EqStartValues();
     for (std::uint32_t i = 0; i < kEqParameterCount; ++i) self.SetParameter(i, start[i]);
     return true;
@@ -67,6 +86,7 @@ void TSorvelLiteClap::Destroy(const clap_plugin* Plugin) {
 }
 
 bool TSorvelLiteClap::Activate(const clap_plugin* Plugin, double SampleRate, std::uint32_t, std::uint32_t) {
+  Of(Plugin).MainThread("activate");
   if (!(SampleRate > 0.0) || !std::isfinite(SampleRate)) return false;
   try {
     Of(Plugin).FCore.SetSampleRate(SampleRate);
@@ -76,14 +96,25 @@ bool TSorvelLiteClap::Activate(const clap_plugin* Plugin, double SampleRate, std
   }
 }
 
-void TSorvelLiteClap::Deactivate(const clap_plugin*) {}
-bool TSorvelLiteClap::StartProcessing(const clap_plugin*) { return true; }
-void TSorvelLiteClap::StopProcessing(const clap_plugin*) {}
+void TSorvelLiteClap::Deactivate(const clap_plugin* Plugin) { Of(Plugin).MainThread("deactivate"); }
+
+bool TSorvelLiteClap::StartProcessing(const clap_plugin* Plugin) {
+  Of(Plugin).AudioThread("start_processing");
+  return true;
+}
+
+void TSorvelLiteClap::StopProcessing(const clap_plugin* Plugin) { Of(Plugin).AudioThread("stop_processing"); }
 void TSorvelLiteClap::OnMainThread(const clap_plugin*) {}
 
-// The engine keeps no state a reset needs to clear beyond what its next
-// blocks flush; nothing here may allocate on the audio thread.
-void TSorvelLiteClap::Reset(const clap_plugin*) {}
+// The filters forget the signal before the next block (lock-free, nothing allocated).
+void TSorvelLiteClap::Reset(const clap_plugin* Plugin) {
+  TSorvelLiteClap& self = Of(Plugin);
+  self.AudioThread("reset");
+  self.FCore.Engine().ClearHistory();
+}
+
+void TSorvelLiteClap::MainThread(const char* Call) const { CheckThread(FThreads, FHost, false, Call); }
+void TSorvelLiteClap::AudioThread(const char* Call) const { CheckThread(FThreads, FHost, true, Call); }
 
 template <typename T>
 void TSorvelLiteClap::ProcessSpan(const clap_audio_buffer& In, const clap_audio_buffer& Out, std::uint32_t Start,
@@ -113,6 +144,7 @@ void TSorvelLiteClap::ProcessSpan(const clap_audio_buffer& In, const clap_audio_
 
 clap_process_status TSorvelLiteClap::Process(const clap_plugin* Plugin, const clap_process* Data) {
   TSorvelLiteClap& self = Of(Plugin);
+  self.AudioThread("process");
   try {
     const clap_input_events* events = Data->in_events;
     const std::uint32_t eventCount = events ? events->size(events) : 0;
@@ -147,21 +179,23 @@ clap_process_status TSorvelLiteClap::Process(const clap_plugin* Plugin, const cl
 }
 
 const void* TSorvelLiteClap::GetExtension(const clap_plugin*, const char* Id) {
-  static const clap_plugin_audio_ports ports{&PortCount, &PortInfo};
-  static const clap_plugin_params params{&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
-  static const clap_plugin_state state{&SaveState, &LoadState};
-  static const clap_plugin_latency latency{&Latency};
-  static const clap_plugin_gui gui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,       &GuiDestroy,    &GuiSetScale,
-                                   &GuiGetSize,      &GuiCanResize,    &GuiResizeHints,  &GuiAdjustSize, &GuiSetSize,
-                                   &GuiSetParent,    &GuiSetTransient, &GuiSuggestTitle, &GuiShow,       &GuiHide};
-  static const clap_plugin_timer_support timers{&OnTimer};
+  static const clap_plugin_audio_ports kPorts{&PortCount, &PortInfo};
+  static const clap_plugin_params kParams{&ParamCount, &ParamInfo, &ParamValue, &ValueToText, &TextToValue, &Flush};
+  static const clap_plugin_state kState{&SaveState, &LoadState};
+  static const clap_plugin_latency kLatency{&Latency};
+  static const clap_plugin_gui kGui{&GuiApiSupported, &GuiPreferredApi, &GuiCreate,       &GuiDestroy,    &GuiSetScale,
+                                    &GuiGetSize,      &GuiCanResize,    &GuiResizeHints,  &GuiAdjustSize, &GuiSetSize,
+                                    &GuiSetParent,    &GuiSetTransient, &GuiSuggestTitle, &GuiShow,       &GuiHide};
+  static const clap_plugin_timer_support kTimers{&OnTimer};
+  static const TClapPluginPosixFdSupport kFds{&OnFd};
   if (!Id) return nullptr;
-  if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &gui;
-  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-  if (std::strcmp(Id, CLAP_EXT_AUDIO_PORTS) == 0) return &ports;
-  if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
-  if (std::strcmp(Id, CLAP_EXT_STATE) == 0) return &state;
-  if (std::strcmp(Id, CLAP_EXT_LATENCY) == 0) return &latency;
+  if (std::strcmp(Id, kClapExtPosixFdSupport) == 0) return &kFds;
+  if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &kGui;
+  if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimers;
+  if (std::strcmp(Id, CLAP_EXT_AUDIO_PORTS) == 0) return &kPorts;
+  if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &kParams;
+  if (std::strcmp(Id, CLAP_EXT_STATE) == 0) return &kState;
+  if (std::strcmp(Id, CLAP_EXT_LATENCY) == 0) return &kLatency;
   return nullptr;
 }
 
@@ -287,6 +321,7 @@ void TSorvelLiteClap::FlushHostGestures() {
 bool TSorvelLiteClap::SaveState(const clap_plugin* Plugin, const clap_ostream* Stream) {
   if (!Stream) return false;
   TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("state save");
   try {
     const std::vector<std::uint8_t> image = self.FCore.SaveState(std::string(kEqProgramName), self.FKind.StateID);
     std::size_t written = 0;
@@ -304,6 +339,7 @@ bool TSorvelLiteClap::SaveState(const clap_plugin* Plugin, const clap_ostream* S
 bool TSorvelLiteClap::LoadState(const clap_plugin* Plugin, const clap_istream* Stream) {
   if (!Stream) return false;
   TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("state load");
   try {
     std::vector<std::uint8_t> image;
     std::uint8_t buffer[1024];
@@ -342,6 +378,7 @@ bool TSorvelLiteClap::GuiPreferredApi(const clap_plugin*, const char** Api, bool
 
 bool TSorvelLiteClap::GuiCreate(const clap_plugin* Plugin, const char* Api, bool Floating) {
   TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("gui create");
   if (self.FEditor || !GuiApiSupported(Plugin, Api, Floating)) return false;
   try {
     self.FEditor = std::make_unique<TSorvelLiteClapEditor>(self.FHost, self.FCore);
@@ -352,34 +389,53 @@ bool TSorvelLiteClap::GuiCreate(const clap_plugin* Plugin, const char* Api, bool
 }
 
 void TSorvelLiteClap::GuiDestroy(const clap_plugin* Plugin) {
+  Of(Plugin).MainThread("gui destroy");
   try {
     Of(Plugin).FEditor.reset();
   } catch (...) {
   }
 }
 
-bool TSorvelLiteClap::GuiSetScale(const clap_plugin*, double) { return false; }
+bool TSorvelLiteClap::GuiSetScale(const clap_plugin* Plugin, double Scale) {
+  TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("gui set_scale");
+  if (!self.FEditor || !std::isfinite(Scale) || Scale <= 0.0) return false;
+  try {
+    return self.FEditor->SetScale(Scale);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool TSorvelLiteClap::GuiGetSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height) {
-  if (!Of(Plugin).FEditor || !Width || !Height) return false;
-  *Width = TSorvelLiteClapEditor::Width();
-  *Height = TSorvelLiteClapEditor::Height();
+  const TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("gui get_size");
+  if (!self.FEditor || !Width || !Height) return false;
+  *Width = self.FEditor->Width();
+  *Height = self.FEditor->Height();
   return true;
 }
 
 bool TSorvelLiteClap::GuiCanResize(const clap_plugin*) { return false; }
-bool TSorvelLiteClap::GuiResizeHints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+// Hints that say the size is fixed (hosts that ask before embedding, Qtractor among them).
+bool TSorvelLiteClap::GuiResizeHints(const clap_plugin*, clap_gui_resize_hints* Hints) {
+  if (!Hints) return false;
+  *Hints = {};
+  return true;
+}
 
 bool TSorvelLiteClap::GuiAdjustSize(const clap_plugin* Plugin, std::uint32_t* Width, std::uint32_t* Height) {
   return GuiGetSize(Plugin, Width, Height);
 }
 
-bool TSorvelLiteClap::GuiSetSize(const clap_plugin*, std::uint32_t Width, std::uint32_t Height) {
-  return Width == TSorvelLiteClapEditor::Width() && Height == TSorvelLiteClapEditor::Height();
+bool TSorvelLiteClap::GuiSetSize(const clap_plugin* Plugin, std::uint32_t Width, std::uint32_t Height) {
+  const TSorvelLiteClap& self = Of(Plugin);
+  return self.FEditor && Width == self.FEditor->Width() && Height == self.FEditor->Height();
 }
 
 bool TSorvelLiteClap::GuiSetParent(const clap_plugin* Plugin, const clap_window* Window) {
   TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("gui set_parent");
   if (!self.FEditor || !Window) return false;
   try {
     return self.FEditor->SetParent(*Window);
@@ -411,8 +467,18 @@ bool TSorvelLiteClap::GuiHide(const clap_plugin* Plugin) {
 
 void TSorvelLiteClap::OnTimer(const clap_plugin* Plugin, clap_id Id) {
   TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("on_timer");
   try {
     if (self.FEditor) self.FEditor->Timer(Id);
+  } catch (...) {
+  }
+}
+
+void TSorvelLiteClap::OnFd(const clap_plugin* Plugin, int Fd, TClapPosixFdFlags Flags) {
+  TSorvelLiteClap& self = Of(Plugin);
+  self.MainThread("on_fd");
+  try {
+    if (self.FEditor) self.FEditor->Descriptor(Fd, Flags);
   } catch (...) {
   }
 }

@@ -3,11 +3,13 @@
 // plug-in. It keeps the values the host sees (in parameter units, ids = the
 // parameter indices), maps the host's calls and events onto the plug-in, and
 // answers the extensions: audio ports, parameters, state, latency, and the
-// editor (gui with timer-support).
+// editor (gui, idled through timer-support or posix-fd-support).
 //
 // Threads as the host's calls: parameter stores (events in process or
 // flush) take the plug-in's batch, so processing always sees whole changes.
-// The values are atomics any thread reads.
+// The values are atomics any thread reads. Where the host offers
+// thread-check, debug builds stop at a call on a thread the format does not
+// allow for it.
 
 #include <array>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
 #include <clap/plugin.h>
 
 #include "clap/SorvelLiteClapEditor.h"
@@ -84,6 +87,10 @@ class TSorvelLiteClap final : private IQuennetEqualizerHost {
   static bool GuiShow(const clap_plugin* Plugin);
   static bool GuiHide(const clap_plugin* Plugin);
   static void OnTimer(const clap_plugin* Plugin, clap_id Id);
+  static void OnFd(const clap_plugin* Plugin, int Fd, TClapPosixFdFlags Flags);
+
+  void MainThread(const char* Call) const;
+  void AudioThread(const char* Call) const;
 
   // Stores Value (clamped to the range; NaN ignored) in parameter Index.
   void SetParameter(std::uint32_t Index, double Value);
@@ -111,6 +118,7 @@ class TSorvelLiteClap final : private IQuennetEqualizerHost {
   const TSorvelLiteClapKind& FKind;
   std::array<std::atomic<float>, kEqParameterCount> FValues{};
   const clap_host_params* FHostParams = nullptr;
+  const clap_host_thread_check* FThreads = nullptr;
   TEditQueue FEdits;
   TQuennetEqualizerPlugin FCore{*this};
   // Goes before the core: the form talks to it as it closes.

@@ -65,8 +65,9 @@ TProcessorFeatures WideVectorFeatures(const TCpuidSource& Cpuid) {
 }  // namespace
 
 TProcessorFeatures ProcessorFeatures() {
-  static const TProcessorFeatures features = ProcessorFeaturesOf(ProcessorInfo()) | WideVectorFeatures(HardwareCpuid());
-  return features;
+  static const TProcessorFeatures kFeatures =
+      ProcessorFeaturesOf(ProcessorInfo()) | WideVectorFeatures(HardwareCpuid());
+  return kFeatures;
 }
 
 const std::vector<TFunctionBinding*>& BindingRegistry() { return Registries().Bindings; }

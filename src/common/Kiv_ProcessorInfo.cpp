@@ -148,8 +148,8 @@ std::unique_ptr<TCacheUnitInformation> L2Unit(std::uint32_t Word) {
 }  // namespace
 
 const TCpuidSource& HardwareCpuid() {
-  static const THardwareCpuid hardware;
-  return hardware;
+  static const THardwareCpuid kHardware;
+  return kHardware;
 }
 
 // ---------------------------------------------------------------------------
@@ -535,8 +535,8 @@ TProcessorInfo::TProcessorInfo(const TCpuidSource& Cpuid) {
 }
 
 const TProcessorInfo& ProcessorInfo() {
-  static const TProcessorInfo info;
-  return info;
+  static const TProcessorInfo kInfo;
+  return kInfo;
 }
 
 }  // namespace kiv

@@ -188,8 +188,8 @@ void TGuiEQGraph::SetAntiAlias(TGuiAntiAlias Value) {
 }
 
 void TGuiEQGraph::AntiAliasChanged() {
-  static constexpr int factors[] = {1, 2, 3, 4, 8, 16};
-  FOSFactor = factors[static_cast<int>(FAntiAlias)];
+  static constexpr int kFactors[] = {1, 2, 3, 4, 8, 16};
+  FOSFactor = kFactors[static_cast<int>(FAntiAlias)];
   ChartChanged();
 }
 

@@ -193,4 +193,4 @@ const TDspClassRegistration kRegistration(kRegistered32, kRegistered64);
 
 }  // namespace kiv
 
-extern "C" const int kiv_dsp_anchor_delay_lines = 0;
+extern "C" const int kKivDspAnchorDelayLines = 0;

@@ -175,4 +175,4 @@ const TDspClassRegistration kRegistration(kRegisteredDesigns, kRegisteredDesigns
 
 // Referenced by the library's link options so that the registration above is
 // linked into every binary that uses the library.
-extern "C" const int kiv_dsp_anchor_filter_basics = 0;
+extern "C" const int kKivDspAnchorFilterBasics = 0;

@@ -127,4 +127,4 @@ const TDspClassRegistration kRegistration({}, kRegisteredShapers);
 
 }  // namespace kiv
 
-extern "C" const int kiv_dsp_anchor_waveshaper = 0;
+extern "C" const int kKivDspAnchorWaveshaper = 0;

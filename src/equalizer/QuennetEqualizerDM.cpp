@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/Kiv_Exception.h"
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "equalizer/core/QuennetEqualizerDisplays.h"
@@ -77,7 +78,7 @@ class TQuennetEqualizerStereoModule : public TQuennetEqualizerDataModule {
 }  // namespace
 
 const TVSTModuleDescription<TModule>& TModule::Description() {
-  static const TVSTModuleDescription<TModule> description{
+  static const TVSTModuleDescription<TModule> kDescription{
       .Flags = {effFlagsHasEditor, effFlagsCanReplacing},
       .Version = "1.0",
       .EffectName = "Sorvel Lite",
@@ -103,7 +104,7 @@ const TVSTModuleDescription<TModule>& TModule::Description() {
       .OnClose = &TModule::VSTModuleClose,
       .OnSampleRateChange = &TModule::VSTModuleSampleRateChange,
   };
-  return description;
+  return kDescription;
 }
 
 TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
@@ -118,7 +119,7 @@ TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule
                                                                 void*, float Opt) {
   if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
   FHostScaled = true;
-  ChangeEditorScale(NearestQuennetEqualizerScale(Opt));
+  ChangeEditorScale(EditorScaleFor(Opt));
   return 1;
 }
 
@@ -175,12 +176,12 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   if (!FHostScaled) {
     const std::optional<double> remembered = RememberedEditorScale();
     FUserScaled = remembered.has_value();
-    FEditorScale = NearestQuennetEqualizerScale(remembered ? *remembered : SystemEditorScale());
+    FEditorScale = EditorScaleFor(remembered ? *remembered : SystemEditorScale());
   }
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
     form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
-    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = NearestQuennetEqualizerScale(Factor); };
+    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = EditorScaleFor(Factor); };
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));

@@ -295,8 +295,8 @@ std::vector<TComponentEntry> Description() {
 }  // namespace
 
 void LoadQuennetEqualizerForm(TFmQuennetEqualizer& Form) {
-  static const std::vector<TComponentEntry> table = Description();
-  LoadComponents(Form, table);
+  static const std::vector<TComponentEntry> kTable = Description();
+  LoadComponents(Form, kTable);
 }
 
 }  // namespace kiv

@@ -178,8 +178,8 @@ void TCustomVSTModule::SetKeysRequired(bool Value) {
 }
 
 const std::string& TCustomVSTModule::GetAbout() const {
-  static const std::string about = kAbout;
-  return about;
+  static const std::string kAboutText = kAbout;
+  return kAboutText;
 }
 
 double TCustomVSTModule::UpdateSampleRate() {

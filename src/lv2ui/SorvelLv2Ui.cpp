@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/Kiv_Exception.h"
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
@@ -56,9 +57,8 @@ TLv2UiFeatures ReadLv2UiFeatures(const LV2_Feature* const* Features) {
 }
 
 double Lv2UiScale(float ScaleFactor) {
-  if (ScaleFactor > 0 && std::isfinite(ScaleFactor)) return NearestQuennetEqualizerScale(ScaleFactor);
-  const std::optional<double> remembered = RememberedEditorScale();
-  return NearestQuennetEqualizerScale(remembered ? *remembered : SystemEditorScale());
+  if (ScaleFactor > 0 && std::isfinite(ScaleFactor)) return EditorScaleFor(ScaleFactor);
+  return EditorScaleFor(InitialEditorScale());
 }
 
 TSorvelLv2Ui::TSorvelLv2Ui(LV2UI_Write_Function Write, LV2UI_Controller Controller, const TLv2UiFeatures& Features)

@@ -10,8 +10,8 @@
 // Named by the build as a symbol every program linking kiv_platform needs,
 // so a static link keeps this object and its installation at load.
 extern "C" {
-extern const int kivDefaultWindowSystemLink;
-const int kivDefaultWindowSystemLink = 1;
+extern const int kKivDefaultWindowSystemLink;
+const int kKivDefaultWindowSystemLink = 1;
 }
 
 namespace kiv {

@@ -43,7 +43,7 @@ void CopyOptional(std::unique_ptr<T>& Slot, const T* Source, TChunkPngImageHeade
 }  // namespace
 
 const std::array<std::uint32_t, 256>& CRCTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
+  static const std::array<std::uint32_t, 256> kTable = [] {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
@@ -52,7 +52,7 @@ const std::array<std::uint32_t, 256>& CRCTable() {
     }
     return t;
   }();
-  return table;
+  return kTable;
 }
 
 std::uint32_t CalculateCRC(const std::uint8_t* Data, std::size_t Size) {

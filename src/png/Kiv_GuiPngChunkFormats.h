@@ -255,11 +255,11 @@ using TCustomChunkPngWithHeaderClass = const TPngChunkClassEntry*;
 
 template <class T>
 TCustomChunkPngWithHeaderClass PngChunkClass() {
-  static const TPngChunkClassEntry entry{
+  static const TPngChunkClassEntry kEntry{
       T::GetClassChunkName(), [](TChunkPngImageHeader* Header) -> std::unique_ptr<TCustomChunkPngWithHeader> {
         return std::make_unique<T>(Header);
       }};
-  return &entry;
+  return &kEntry;
 }
 
 // Filled with the standard chunk classes on first use.

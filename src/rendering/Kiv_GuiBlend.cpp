@@ -119,7 +119,7 @@ TBlendUnit& BlendUnit() {
 }
 
 // Runs the start-up while the library loads.
-[[maybe_unused]] const bool gBlendUnitStarted = (BlendUnit(), true);
+[[maybe_unused]] const bool kBlendUnitStarted = (BlendUnit(), true);
 
 }  // namespace
 

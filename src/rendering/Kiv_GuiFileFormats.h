@@ -53,14 +53,14 @@ using TGuiCustomFileFormatClass = const TGuiFileFormatClassInfo*;
 
 template <typename T>
 TGuiCustomFileFormatClass FileFormatClassOf(const char* Name) {
-  static const TGuiFileFormatClassInfo info{
+  static const TGuiFileFormatClassInfo kInfo{
       Name,
       [](const std::string& FileName) { return T::CanLoad(FileName); },
       [](TStream& Stream) { return T::CanLoad(Stream); },
       [](const std::string& Extension) { return T::CanHandleExtension(Extension); },
       []() -> std::unique_ptr<TGuiCustomFileFormat> { return std::make_unique<T>(); },
   };
-  return &info;
+  return &kInfo;
 }
 
 // Registering a class twice is an assertion failure.

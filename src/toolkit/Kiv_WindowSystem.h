@@ -90,6 +90,9 @@ class TWindowSystem {
   // The desktop's content scale (X11: Xft.dpi / 96 from the resource database;
   // Windows: the DPI the thread's new windows get / 96); 1 when it says none.
   virtual double GetContentScale() const { return 1.0; }
+  // A descriptor that turns readable when events arrive (X11: the display
+  // connection), for hosts that watch descriptors; -1 when there is none.
+  virtual int EventDescriptor() const { return -1; }
 };
 
 // Which window system a new form uses: the installed factory, else the

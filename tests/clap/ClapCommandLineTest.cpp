@@ -51,8 +51,9 @@ TEST_F(ClapCommandLine, InfoListsBothPluginsAndTheirParameters) {
 TEST_F(ClapCommandLine, ValidatePassesTheLibraryWithItsOwnChecks) {
   const test::TRun run = Host(std::string("validate ") + KIV_CLAP_LIBRARY + " --strictness 3");
   EXPECT_EQ(run.Status, 0) << run.Out;
-  for (const char* text : {"'Sorvel Lite Stereo' (com.kiv-project.sorvel-lite.stereo)", "loading     pass",
-                           "parameters  pass", "processing  pass", "state       pass", "4 passed, 0 failed"})
+  for (const char* text :
+       {"'Sorvel Lite Stereo' (com.kiv-project.sorvel-lite.stereo)", "loading     pass", "parameters  pass",
+        "processing  pass", "state       pass", "threads     pass", "5 passed, 0 failed"})
     EXPECT_NE(run.Out.find(text), std::string::npos) << text << "\n" << run.Out;
   EXPECT_EQ(Host(std::string("validate ") + KIV_CLAP_LIBRARY + " --only editor").Status, 2);
 }

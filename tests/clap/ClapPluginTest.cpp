@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostPlugin.h"
@@ -207,6 +208,47 @@ TEST(ClapProcessing, AnEventInsideABlockTakesEffectAtItsSample) {
       }
     }
   }
+}
+
+// reset forgets the signal: a narrow resonance rings on into a silent block
+// without it, and after it the silent block carries the noise floor alone.
+TEST(ClapProcessing, ResetSilencesTheFiltersHistory) {
+  std::vector<std::vector<double>> sine(1, std::vector<double>(kFrames));
+  for (std::uint32_t i = 0; i < kFrames; ++i) sine[0][i] = 0.9 * std::sin(2 * M_PI * 60 * i / kRate);
+  const std::vector<std::vector<double>> silence(1, std::vector<double>(512));
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    TClapPlugin plugin(Library(), kMono);
+    // Band 1: on, Peak, 60 Hz, 0.1 octaves, +15 dB.
+    for (const auto& [id, value] : {std::pair{1u, 1.0}, {5u, 5.0}, {2u, 60.0}, {3u, 0.1}, {4u, 15.0}})
+      plugin.SetValue(id, value);
+    plugin.Activate(kRate, 512);
+    RunBlocks(plugin, sine, 512);
+    if (reset) plugin.Reset();
+    const auto out = RunBlocks(plugin, silence, 512);
+    double loudest = 0;
+    for (double v : out[0]) loudest = std::max(loudest, std::fabs(v));
+    if (reset)
+      EXPECT_LT(loudest, 1e-6);
+    else
+      EXPECT_GT(loudest, 1e-2);
+  }
+}
+
+// Where the host answers thread checks, a debug build stops at a main-thread
+// call made elsewhere; a release build carries on.
+TEST(ClapThreads, DebugBuildsStopAtACallOffItsThread) {
+  TClapPlugin plugin(Library(), kMono);
+  const auto offMain = [&plugin] { std::thread([&plugin] { plugin.SaveState(); }).join(); };
+#if defined(NDEBUG)
+  offMain();
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(offMain(), "state save called off the main thread");
+  // Without the host's thread check nothing is known, and nothing stops.
+  TClapPlugin unchecked(Library(), kMono, {true, false, false});
+  std::thread([&unchecked] { unchecked.SaveState(); }).join();
+#endif
 }
 
 // Any value and id a host may send: the values stay in range and the output finite.

@@ -25,6 +25,7 @@
 #include "controls/Kiv_GuiStitchedSwitch.h"
 #include "controls/Kiv_GuiValueEntry.h"
 #include "equalizer/QuennetEqualizerDM.h"
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
@@ -543,7 +544,7 @@ TEST(EqEditorScale, TheHostsFactorPicksTheNearestDrawnScale) {
   } cases[] = {{1.0, 1.0},   {1.1, 1.0},  {1.125, 1.0}, {1.2, 1.25},         {1.4, 1.5},
                {1.75, 1.75}, {2.2, 2.0},  {2.3, 2.5},   {2.75, 2.5},         {3.5, 3.0},
                {0.5, 1.0},   {-2.0, 1.0}, {0.0, 1.0},   {std::nan(""), 1.0}, {HUGE_VAL, 3.0}};
-  for (const auto& c : cases) EXPECT_EQ(NearestQuennetEqualizerScale(c.Factor), c.Scale) << c.Factor;
+  for (const auto& c : cases) EXPECT_EQ(EditorScaleFor(c.Factor), c.Scale) << c.Factor;
   EXPECT_FALSE(TFmQuennetEqualizer::SupportedScale(1.1));
   EXPECT_TRUE(TFmQuennetEqualizer::SupportedScale(2.5));
 }
@@ -956,8 +957,8 @@ TEST_F(EqEditor, BadHostsAndBadImages) {
   // A damaged picture: no editor, the host goes on.
   RegisterQuennetEqualizerArtwork();
   const TResourceBytes original = *FindResource("PNG", "Needle");
-  static const std::uint8_t damaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
-  RegisterResource("PNG", "Needle", damaged);
+  static const std::uint8_t kDamaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  RegisterResource("PNG", "Needle", kDamaged);
   EXPECT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(Host)), 0);
   EXPECT_EQ(Module->GetEditorForm(), nullptr);
   EXPECT_TRUE(Screen.Windows().empty());

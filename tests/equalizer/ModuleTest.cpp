@@ -255,25 +255,25 @@ TEST_F(EqModule, ParameterPropertiesAreTheTableRows) {
     EXPECT_EQ(record.Flags & 0xFF, row.Flags);
     EXPECT_EQ(record.Flags & ~0xFF, untouched.Flags & ~0xFF);
     using namespace eq_flags;
-    if (row.Flags & UsesFloatStep) {
+    if (row.Flags & kUsesFloatStep) {
       EXPECT_EQ(record.StepFloat, row.StepFloat);
       EXPECT_EQ(record.SmallStepFloat, row.SmallStepFloat);
       EXPECT_EQ(record.LargeStepFloat, row.LargeStepFloat);
     } else {
       EXPECT_EQ(std::memcmp(&record.StepFloat, &untouched.StepFloat, sizeof record.StepFloat), 0);
     }
-    if (row.Flags & UsesIntegerMinMax) {
+    if (row.Flags & kUsesIntegerMinMax) {
       EXPECT_EQ(record.MinInteger, row.MinInteger);
       EXPECT_EQ(record.MaxInteger, row.MaxInteger);
     } else {
       EXPECT_EQ(record.MaxInteger, untouched.MaxInteger);
     }
-    if (row.Flags & UsesIntStep) {
+    if (row.Flags & kUsesIntStep) {
       EXPECT_EQ(record.StepInteger, row.StepInteger);
       EXPECT_EQ(record.LargeStepInteger, row.LargeStepInteger);
     }
-    EXPECT_EQ(record.DisplayIndex, row.Flags & SupportsDisplayIndex ? i : untouched.DisplayIndex);
-    if (row.Flags & SupportsDisplayCategory) {
+    EXPECT_EQ(record.DisplayIndex, row.Flags & kSupportsDisplayIndex ? i : untouched.DisplayIndex);
+    if (row.Flags & kSupportsDisplayCategory) {
       const auto& names = EqCategoryNames();
       const auto category = std::find(names.begin(), names.end(), row.Category) - names.begin();
       EXPECT_EQ(record.Category, category + 1);

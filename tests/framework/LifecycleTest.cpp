@@ -39,10 +39,10 @@ TVSTModuleDescription<TOrderModule> OrderDescription(bool OldCreateOrder) {
 }
 
 TOrderModule::TOrderModule() {
-  static const TVSTModuleDescription<TOrderModule> normal = OrderDescription(false);
-  static const TVSTModuleDescription<TOrderModule> old = OrderDescription(true);
+  static const TVSTModuleDescription<TOrderModule> kNormal = OrderDescription(false);
+  static const TVSTModuleDescription<TOrderModule> kOld = OrderDescription(true);
   gOrder.push_back("constructing");
-  LoadDescription(gOldCreateOrder ? old : normal, this);
+  LoadDescription(gOldCreateOrder ? kOld : kNormal, this);
   gOrder.push_back("constructed");
 }
 

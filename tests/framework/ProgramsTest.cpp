@@ -191,12 +191,12 @@ class TPlainModule : public TVSTModule {
 
 TPlainModule::TPlainModule() {
   using P = TVstParameterDescription<TPlainModule>;
-  static const TVSTModuleDescription<TPlainModule> description{
+  static const TVSTModuleDescription<TPlainModule> kDescription{
       .UniqueID = "Plan",
       .ParameterProperties = {P{.DisplayName = "Level", .OnParameterChange = &TPlainModule::Change},
                               P{.DisplayName = "Depth"}},
   };
-  LoadDescription(description, this);
+  LoadDescription(kDescription, this);
 }
 
 TEST(ProgramStore, WithoutProgramsTheModuleArrayHoldsWhatHandlersMake) {

@@ -75,12 +75,12 @@ void TXvfbServer::Kill() {
 
 const std::string& TXvfbServer::Shared() {
   static TXvfbServer server;
-  static const std::string name = [] {
+  static const std::string kName = [] {
     if (!server.Name().empty()) return server.Name();
     const char* display = std::getenv("DISPLAY");
     return std::string(display ? display : "");
   }();
-  return name;
+  return kName;
 }
 
 }  // namespace kiv::test

@@ -1,7 +1,5 @@
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <stdexcept>
@@ -67,34 +65,24 @@ const bool kArtworkRegistered = (RegisterQuennetEqualizerArtwork(), true);
 }  // namespace
 
 void RegisterQuennetEqualizerArtwork() {
-  static const bool registered = [] {
+  static const bool kRegistered = [] {
     for (std::string_view name : kQuennetEqualizerImageNames)
       RegisterResource(kQuennetEqualizerResourceType, std::string(name), EmbeddedPng(name));
     return true;
   }();
-  (void)registered;
+  (void)kRegistered;
   (void)kArtworkRegistered;
 }
 
 TResourceBytes QuennetEqualizerPng(std::string_view Name, double Scale) { return EmbeddedPng(Name, Scale); }
 
 const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(double Scale) {
-  static const auto strips = [] {
+  static const auto kStrips = [] {
     std::array<std::array<TQuennetEqualizerStrip, 5>, kQuennetEqualizerScales.size()> all{};
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = Strips(kQuennetEqualizerScales[i]);
     return all;
   }();
-  return strips[ScaleIndex(Scale)];
-}
-
-double NearestQuennetEqualizerScale(double Factor) {
-  double best = 1.0;
-  if (!(Factor > 0)) return best;
-  Factor = std::min(Factor, kQuennetEqualizerScales.back());
-  // Ties go to the smaller scale: an editor a little small rather than too large for the screen.
-  for (double scale : kQuennetEqualizerScales)
-    if (std::abs(scale - Factor) < std::abs(best - Factor) - 1e-9) best = scale;
-  return best;
+  return kStrips[ScaleIndex(Scale)];
 }
 
 }  // namespace kiv

@@ -69,8 +69,4 @@ TResourceBytes QuennetEqualizerPng(std::string_view Name, double Scale);
 // Scale (one of kQuennetEqualizerScales; throws std::logic_error for another).
 const std::array<TQuennetEqualizerStrip, 5>& QuennetEqualizerStrips(double Scale = 1.0);
 
-// The embedded scale nearest to Factor, the smaller of two as near: 1 for
-// NaN or a factor not above 0, 3 for anything above 3.
-double NearestQuennetEqualizerScale(double Factor);
-
 }  // namespace kiv

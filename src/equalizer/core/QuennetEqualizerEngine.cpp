@@ -381,11 +381,25 @@ bool PassesUnchanged(const TCascadeBand& Band) {
 
 }  // namespace
 
+void TQuennetEqualizerEngine::ClearChannels() {
+  // The runs' copies hold the states between blocks: forgotten, not given back.
+  for (int k = 0; k < 2; ++k) FRuns[k].Drop();
+  for (const std::unique_ptr<TChannel>& channel : FChannels) {
+    // Every design, not only those in use: a later type switch must find none ringing.
+    for (auto& designs : channel->Designs)
+      for (const std::unique_ptr<TCustomBiquadIIRFilter>& design : designs) design->ResetStates();
+    channel->Upsampler->ResetStates();
+    channel->Downsampler->ResetStates();
+    channel->Peaks[0] = channel->Peaks[1] = 0.0f;
+  }
+}
+
 template <class T>
 void TQuennetEqualizerEngine::Process(const T* const* Inputs, T* const* Outputs, int Channels, int Frames) {
   if (!Inputs || !Outputs || Frames <= 0) return;
   TLock lock(FCriticalSection);
   if (Channels > static_cast<int>(FChannels.size())) return;
+  if (FClearPending.exchange(false, std::memory_order_acquire)) ClearChannels();
   std::uint32_t seed = LoadFastRandomSeed();
   // Both Channels in one loop, unless one channel's output shares memory
   // with the other's input (then the order of the Channels shows).

@@ -101,6 +101,11 @@ class TQuennetEqualizerEngine {
   void Process32(const float* const* Inputs, float* const* Outputs, int Channels, int Frames);
   void Process64(const double* const* Inputs, double* const* Outputs, int Channels, int Frames);
 
+  // [thread-safe] Forgets the signal so far: every filter's history and the
+  // meter's peaks are cleared at the start of the next block. Takes no lock
+  // and allocates nothing, so a host's reset may call it on the audio thread.
+  void ClearHistory() { FClearPending.store(true, std::memory_order_release); }
+
   // [thread-safe] Meter levels in dB of the larger channel peak, read without the lock.
   float InputPeakLevel() const;
   float OutputPeakLevel() const;
@@ -160,6 +165,7 @@ class TQuennetEqualizerEngine {
   float SetBandValue(int Band, TEqParameterKind Kind, float Value, TFilterSetter Setter);
   void ApplyBandFrequency(int Band) KIV_REQUIRES(FCriticalSection);
   void CheckBand(int Band) const;
+  void ClearChannels() KIV_REQUIRES(FCriticalSection);
   TBandSnapshot TakeSnapshot(int Band) const KIV_REQUIRES(FCriticalSection);
 
   mutable TRecursiveMutex FCriticalSection;
@@ -172,6 +178,7 @@ class TQuennetEqualizerEngine {
   double FSampleRate KIV_GUARDED_BY(FCriticalSection) = 44100.0;
   // Per channel [input, output] peak; written once per block, read by the meter.
   std::array<std::array<std::atomic<float>, 2>, 2> FPeaks{};
+  std::atomic<bool> FClearPending{false};
   // Per channel input values and kept outputs, then the vector loop's scratch.
   std::vector<double> FScratch KIV_GUARDED_BY(FCriticalSection);
   // The filters as the last run left them, one slot for both channels

@@ -40,14 +40,14 @@ void PathWavefrontAvx2Single(const TPathRun& Run) { PathWavefront<float>(Run); }
 void PathWavefrontAvx2Double(const TPathRun& Run) { PathWavefront<double>(Run); }
 
 using TStagesAvx2 = TLaneStages<TAvx2Lanes>;
-constinit const TPathFormStages PathFormAvx2 = {&TStagesAvx2::Input<float>,
-                                                &TStagesAvx2::Input<double>,
-                                                &Stages<float>,
-                                                &Stages<double>,
-                                                &TStagesAvx2::OutputPeaks<float>,
-                                                &TStagesAvx2::OutputPeaks<double>,
-                                                &RunFused<TAvx2Lanes, true>,
-                                                &RunFused<TAvx2Lanes, false>};
+constinit const TPathFormStages kPathFormAvx2 = {&TStagesAvx2::Input<float>,
+                                                 &TStagesAvx2::Input<double>,
+                                                 &Stages<float>,
+                                                 &Stages<double>,
+                                                 &TStagesAvx2::OutputPeaks<float>,
+                                                 &TStagesAvx2::OutputPeaks<double>,
+                                                 &RunFused<TAvx2Lanes, true>,
+                                                 &RunFused<TAvx2Lanes, false>};
 KIV_TARGET_END
 
 }  // namespace kiv

@@ -35,14 +35,14 @@ void Stages(const TPathRun& Run) {
 }  // namespace
 
 using TStagesAvx512 = TLaneStages<TAvx512Lanes>;
-constinit const TPathFormStages PathFormAvx512 = {&TStagesAvx512::Input<float>,
-                                                  &TStagesAvx512::Input<double>,
-                                                  &Stages<true>,
-                                                  &Stages<false>,
-                                                  &TStagesAvx512::OutputPeaks<float>,
-                                                  &TStagesAvx512::OutputPeaks<double>,
-                                                  &RunFused<TAvx512Lanes, true>,
-                                                  &RunFused<TAvx512Lanes, false>};
+constinit const TPathFormStages kPathFormAvx512 = {&TStagesAvx512::Input<float>,
+                                                   &TStagesAvx512::Input<double>,
+                                                   &Stages<true>,
+                                                   &Stages<false>,
+                                                   &TStagesAvx512::OutputPeaks<float>,
+                                                   &TStagesAvx512::OutputPeaks<double>,
+                                                   &RunFused<TAvx512Lanes, true>,
+                                                   &RunFused<TAvx512Lanes, false>};
 KIV_TARGET_END
 
 }  // namespace kiv

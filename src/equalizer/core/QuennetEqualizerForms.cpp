@@ -43,8 +43,9 @@ TProcessorFeatures FormFeatures(TPathForm Form) {
 }
 
 // Every form's table.
-const std::pair<TPathForm, const TPathFormStages*> kForms[] = {
-    {TPathForm::Portable, &kPathPortableForm}, {TPathForm::Avx2, &PathFormAvx2}, {TPathForm::Avx512, &PathFormAvx512}};
+const std::pair<TPathForm, const TPathFormStages*> kForms[] = {{TPathForm::Portable, &kPathPortableForm},
+                                                               {TPathForm::Avx2, &kPathFormAvx2},
+                                                               {TPathForm::Avx512, &kPathFormAvx512}};
 
 // The bindings, their candidates in the order of preference (the last one
 // the processor can run wins). The binding registry destroys them at exit.
@@ -76,7 +77,7 @@ TPathBindings& Bindings() {
 }
 
 // Bound at load.
-const bool GBound = (Bindings(), true);
+const bool kBound = (Bindings(), true);
 
 }  // namespace
 
@@ -99,7 +100,7 @@ const char* PathFormName(TPathForm Form) {
 }
 
 bool BindPathForm(TPathForm Form) {
-  (void)GBound;
+  (void)kBound;
   if (!PathFormAvailable(Form)) return false;
   Bindings().List.Rebind(FormFeatures(Form));
   return true;

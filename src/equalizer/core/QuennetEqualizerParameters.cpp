@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, kEqCategoryCount> kCategories = {
 // Framework defaults for fields the table leaves open.
 constexpr std::int32_t kDefMinInt = 0, kDefMaxInt = 100, kDefStepInt = 1, kDefLargeStepInt = 10;
 
-constexpr std::uint8_t kBandFloatFlags = UsesFloatStep | SupportsDisplayIndex | SupportsDisplayCategory;
+constexpr std::uint8_t kBandFloatFlags = kUsesFloatStep | kSupportsDisplayIndex | kSupportsDisplayCategory;
 
 // Band parameter names carry the band's number first: hosts key saved
 // settings and automation by name, and a host that cuts names to the old
@@ -36,10 +36,10 @@ constexpr TEqParameterRow BandRow(TEqParameterKind Kind, int Band) {
     case TEqParameterKind::Enabled:
       if (Band == 0)
         return {Kind, Band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 0.5f, 2.0f,
-                kDefStepInt, kDefLargeStepInt, IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex,
+                kDefStepInt, kDefLargeStepInt, kIsSwitch | kUsesIntegerMinMax | kUsesIntStep | kSupportsDisplayIndex,
                 true, false, 1.0f};
       return {Kind, Band, category, name, "Enabled", "", 0.0f, 1.0f, kDefMinInt, 1, 1.0f, 1.0f, 1.0f,
-              kDefStepInt, 1, IsSwitch | UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex, true, false,
+              kDefStepInt, 1, kIsSwitch | kUsesIntegerMinMax | kUsesIntStep | kSupportsDisplayIndex, true, false,
               1.0f};
     case TEqParameterKind::Frequency:
       return {Kind, Band, category, name, "Freq", "Hz", 20.0f, 20000.0f, 20, 20000, 1.0f, 0.5f, 2.0f,
@@ -53,7 +53,7 @@ constexpr TEqParameterRow BandRow(TEqParameterKind Kind, int Band) {
     default:  // Type
       return {TEqParameterKind::Type, Band, category, name, "Type", "", 0.0f, 14.0f, kDefMinInt, 14, 1.0f,
               1.0f, 1.0f, kDefStepInt, 1,
-              UsesIntegerMinMax | UsesIntStep | SupportsDisplayIndex | SupportsDisplayCategory, true, false, 1.0f};
+              kUsesIntegerMinMax | kUsesIntStep | kSupportsDisplayIndex | kSupportsDisplayCategory, true, false, 1.0f};
   }
 }
 
@@ -63,7 +63,7 @@ constexpr std::array<TEqParameterRow, kEqParameterCount> BuildRows() {
   // report VST 2 properties.
   rows[kEqInputIndex] = {TEqParameterKind::Input, -1, "I/O", "Input", "Input", "dB", -15.0f, 15.0f, -15, 15,
                          1.0f, 0.5f, 2.0f, kDefStepInt, kDefLargeStepInt,
-                         UsesFloatStep | SupportsDisplayCategory, false, true, 1.0f};
+                         kUsesFloatStep | kSupportsDisplayCategory, false, true, 1.0f};
   constexpr TEqParameterKind kBandKinds[] = {TEqParameterKind::Enabled, TEqParameterKind::Frequency,
                                              TEqParameterKind::Bandwidth, TEqParameterKind::Gain,
                                              TEqParameterKind::Type};

@@ -15,12 +15,12 @@ enum class TEqParameterKind : std::uint8_t { Input, Enabled, Frequency, Bandwidt
 
 // Bits of the VST 2.4 parameter-properties flags (low byte of the record field).
 namespace eq_flags {
-constexpr std::uint8_t IsSwitch = 1u << 0;
-constexpr std::uint8_t UsesIntegerMinMax = 1u << 1;
-constexpr std::uint8_t UsesFloatStep = 1u << 2;
-constexpr std::uint8_t UsesIntStep = 1u << 3;
-constexpr std::uint8_t SupportsDisplayIndex = 1u << 4;
-constexpr std::uint8_t SupportsDisplayCategory = 1u << 5;
+constexpr std::uint8_t kIsSwitch = 1u << 0;
+constexpr std::uint8_t kUsesIntegerMinMax = 1u << 1;
+constexpr std::uint8_t kUsesFloatStep = 1u << 2;
+constexpr std::uint8_t kUsesIntStep = 1u << 3;
+constexpr std::uint8_t kSupportsDisplayIndex = 1u << 4;
+constexpr std::uint8_t kSupportsDisplayCategory = 1u << 5;
 }  // namespace eq_flags
 
 // One parameter description. Fields the table leaves at the framework's

@@ -298,7 +298,7 @@ inline constexpr TPathFormStages kPathPortableForm = {&PathInput<float>,
                                                       &PathOutputPeaks<double>,
                                                       nullptr,
                                                       nullptr};
-extern const TPathFormStages PathFormAvx2;
-extern const TPathFormStages PathFormAvx512;
+extern const TPathFormStages kPathFormAvx2;
+extern const TPathFormStages kPathFormAvx512;
 
 }  // namespace kiv

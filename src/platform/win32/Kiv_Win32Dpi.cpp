@@ -33,8 +33,8 @@ struct TDpiCalls {
 };
 
 const TDpiCalls& Calls() {
-  static const TDpiCalls CCalls;
-  return CCalls;
+  static const TDpiCalls kCalls;
+  return kCalls;
 }
 
 UINT DeviceDpi(HWND Window) {

@@ -14,8 +14,8 @@
 // Named by the build as a symbol every program linking kiv_platform needs,
 // so a static link keeps this object and its registration at load.
 extern "C" {
-extern const int kivGdiTextServiceLink;
-const int kivGdiTextServiceLink = 1;
+extern const int kKivGdiTextServiceLink;
+const int kKivGdiTextServiceLink = 1;
 }
 
 namespace kiv::platform {

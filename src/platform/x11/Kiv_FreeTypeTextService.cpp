@@ -22,8 +22,8 @@
 // Named by the build as a symbol every program linking kiv_platform needs,
 // so a static link keeps this object and its registration at load.
 extern "C" {
-extern const int kivFreeTypeTextServiceLink;
-const int kivFreeTypeTextServiceLink = 1;
+extern const int kKivFreeTypeTextServiceLink;
+const int kKivFreeTypeTextServiceLink = 1;
 }
 
 namespace kiv::platform {

@@ -11,8 +11,8 @@
 // Named by the build as a symbol every program linking kiv_platform needs,
 // so a static link keeps this object and its pinning at load.
 extern "C" {
-extern const int kivLibraryPinningLink;
-const int kivLibraryPinningLink = 1;
+extern const int kKivLibraryPinningLink;
+const int kKivLibraryPinningLink = 1;
 }
 
 namespace {

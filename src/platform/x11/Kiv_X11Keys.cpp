@@ -13,7 +13,7 @@ struct TKeyPair {
   std::uint16_t VirtualKey;
 };
 
-constexpr TKeyPair KeyTable[] = {
+constexpr TKeyPair kKeyTable[] = {
     {XK_BackSpace, 0x08},   {XK_Tab, 0x09},         {XK_ISO_Left_Tab, 0x09},
     {XK_Clear, 0x0C},       {XK_Return, 0x0D},      {XK_KP_Enter, 0x0D},
     {XK_Shift_L, 0x10},     {XK_Shift_R, 0x10},     {XK_Control_L, 0x11},
@@ -49,7 +49,7 @@ std::uint16_t X11KeySymToVirtualKey(unsigned long KeySym) {
   if (KeySym >= XK_0 && KeySym <= XK_9) return static_cast<std::uint16_t>('0' + (KeySym - XK_0));
   if (KeySym >= XK_KP_0 && KeySym <= XK_KP_9) return static_cast<std::uint16_t>(0x60 + (KeySym - XK_KP_0));
   if (KeySym >= XK_F1 && KeySym <= XK_F24) return static_cast<std::uint16_t>(0x70 + (KeySym - XK_F1));
-  for (const TKeyPair& pair : KeyTable)
+  for (const TKeyPair& pair : kKeyTable)
     if (pair.KeySym == KeySym) return pair.VirtualKey;
   return 0;
 }

@@ -60,8 +60,8 @@ struct TX11WindowSystem::TState {
 
 namespace {
 
-constexpr Time DoubleClickTime = 500;  // ms, as on Windows
-constexpr int DoubleClickDistance = 4;
+constexpr Time kDoubleClickTime = 500;  // ms, as on Windows
+constexpr int kDoubleClickDistance = 4;
 
 bool IsLocalDisplay(std::string_view Name) {
   return Name.starts_with(':') || Name.starts_with("unix:") || Name.starts_with('/');
@@ -91,9 +91,9 @@ TWindowEvent PointerEvent(TWindowEventKind Kind, const TXEvent& X) {
   return e;
 }
 
-constexpr long WindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                 EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                                 StructureNotifyMask;
+constexpr long kWindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                  EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                                  StructureNotifyMask;
 
 // The protocol carries positions in 16 bits and sizes in 15.
 int ClampExtent(int Value) { return std::clamp(Value, 1, 32767); }
@@ -273,8 +273,8 @@ void TX11Window::SetCursorHidden(bool Hidden) {
   auto trap = state.Trap();
   if (Hidden) {
     if (!state.EmptyCursor) {
-      static const char empty[1] = {0};
-      Pixmap bitmap = XCreateBitmapFromData(state.Dpy, state.Root, empty, 1, 1);
+      static const char kEmpty[1] = {0};
+      Pixmap bitmap = XCreateBitmapFromData(state.Dpy, state.Root, kEmpty, 1, 1);
       XColor black{};
       state.EmptyCursor = XCreatePixmapCursor(state.Dpy, bitmap, bitmap, &black, &black, 0, 0);
       XFreePixmap(state.Dpy, bitmap);
@@ -403,9 +403,9 @@ void TX11Window::DispatchButton(const XButtonEvent& Button, bool Press) {
   e.Button = static_cast<int>(Button.button);
   if (Press) {
     e.DoubleClick = !state.PressWasDouble && state.PressWindow == FId && state.PressButton == Button.button &&
-                    ((Button.time - state.PressTime) & 0xFFFFFFFFu) <= DoubleClickTime &&
-                    std::abs(Button.x_root - state.PressX) <= DoubleClickDistance &&
-                    std::abs(Button.y_root - state.PressY) <= DoubleClickDistance;
+                    ((Button.time - state.PressTime) & 0xFFFFFFFFu) <= kDoubleClickTime &&
+                    std::abs(Button.x_root - state.PressX) <= kDoubleClickDistance &&
+                    std::abs(Button.y_root - state.PressY) <= kDoubleClickDistance;
     state.PressWindow = FId;
     state.PressButton = Button.button;
     state.PressTime = Button.time;
@@ -562,7 +562,7 @@ std::unique_ptr<TNativeWindow> CreateX11Window(TX11WindowSystem::TState& State, 
 
   XSetWindowAttributes attributes{};
   unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
-  attributes.event_mask = WindowEventMask;
+  attributes.event_mask = kWindowEventMask;
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
   if (choice.OwnColormap) {
@@ -610,6 +610,8 @@ std::unique_ptr<TNativeWindow> TX11WindowSystem::CreatePopupWindow(int ScreenX, 
                                                                    TWindowEventSink& Sink) {
   return CreateX11Window(*FState, TCreateRequest{FState->Root, ScreenX, ScreenY, Width, Height, true}, Sink);
 }
+
+int TX11WindowSystem::EventDescriptor() const { return FState->Lost ? -1 : ConnectionNumber(FState->Dpy); }
 
 void TX11WindowSystem::ProcessEvents() {
   TState& state = *FState;

@@ -41,6 +41,8 @@ class TX11WindowSystem final : public TWindowSystem {
   TRect GetScreenRect() const override;
   // Xft.dpi of the resource database the server held at the connection, over 96.
   double GetContentScale() const override;
+  // The display connection's descriptor; -1 once the display was lost.
+  int EventDescriptor() const override;
 
   // Whether Present uses shared memory: the server offers MIT-SHM on a local
   // connection and it has not been turned off.

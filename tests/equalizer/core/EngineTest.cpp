@@ -205,6 +205,36 @@ TEST(EqEngine, PeaksFollowDecayAndReadAsDecibels) {
   EXPECT_NEAR(stereo.OutputPeakLevel(), -6.02f, 0.01);
 }
 
+// A clear forgets the signal: a narrow resonance still rings in the next
+// block without it, and with it (asked for between blocks, as a host's reset
+// on the audio thread) a silent input gives the noise floor alone, in both
+// precisions; the meter starts from silence too.
+TEST(EqEngine, ClearHistoryLeavesSilenceSilent) {
+  for (bool clear : {false, true}) {
+    TQuennetEqualizerEngine engine;
+    engine.Open(1, kRate);
+    engine.SetBandEnabled(1, true);
+    engine.SetBandType(1, static_cast<float>(TEqBandType::Peak));
+    engine.SetBandFrequency(1, 60.0f);
+    engine.SetBandBandwidth(1, 0.1f);
+    engine.SetBandGain(1, 15.0f);
+    RunMono(engine, Sine<double>(60, 8192, 0.9));
+    RunMono(engine, Sine<float>(60, 8192, 0.9));
+    if (clear) engine.ClearHistory();
+    const std::vector<double> silent = RunMono(engine, std::vector<double>(512, 0.0));
+    double loudest = 0;
+    for (double v : silent) loudest = std::max(loudest, std::fabs(v));
+    if (!clear) {
+      EXPECT_GT(loudest, 1e-2);
+      continue;
+    }
+    EXPECT_LT(loudest, 1e-6);  // 1e-8 noise through +15 dB
+    EXPECT_LT(engine.InputPeakLevel(), -100.0f);
+    engine.ClearHistory();
+    for (float v : RunMono(engine, std::vector<float>(512, 0.0f))) ASSERT_LT(std::fabs(v), 1e-6f);
+  }
+}
+
 // A burst of huge or infinite input (held at the input limit, 120 dB up)
 // leaves the meter at its top, from where it releases at the usual rate.
 TEST(EqEngine, HugeBurstsHoldThePeaksAtTheMetersTop) {

@@ -104,8 +104,9 @@ struct TFormTable {
   TPathForm Form;
   const TPathFormStages* Stages;
 };
-const TFormTable kForms[] = {
-    {TPathForm::Portable, &kPathPortableForm}, {TPathForm::Avx2, &PathFormAvx2}, {TPathForm::Avx512, &PathFormAvx512}};
+const TFormTable kForms[] = {{TPathForm::Portable, &kPathPortableForm},
+                             {TPathForm::Avx2, &kPathFormAvx2},
+                             {TPathForm::Avx512, &kPathFormAvx512}};
 
 TEST(EqPathFused, EqualsTheReference) {
   for (const TFormTable& form : kForms) {

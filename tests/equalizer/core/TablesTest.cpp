@@ -56,15 +56,15 @@ TEST(EqParameterTable, EveryRowIsUsableByAHost) {
     const TEqParameterRow& row = rows[static_cast<std::size_t>(i)];
     SCOPED_TRACE(::testing::Message() << "row " << i << " (" << row.DisplayName << ")");
     EXPECT_LT(row.Min, row.Max);
-    if (row.Flags & eq_flags::UsesIntegerMinMax) {
+    if (row.Flags & eq_flags::kUsesIntegerMinMax) {
       EXPECT_LT(row.MinInteger, row.MaxInteger);
     }
     EXPECT_LE(row.SmallStepFloat, row.StepFloat);
     EXPECT_LE(row.StepFloat, row.LargeStepFloat);
     EXPECT_LE(row.StepInteger, row.LargeStepInteger);
-    if (row.Flags & eq_flags::IsSwitch) {
+    if (row.Flags & eq_flags::kIsSwitch) {
       EXPECT_TRUE(row.Min == 0.0f && row.Max == 1.0f);
-      if (row.Flags & eq_flags::UsesIntegerMinMax) {
+      if (row.Flags & eq_flags::kUsesIntegerMinMax) {
         EXPECT_EQ(row.MaxInteger, 1) << "a switch's integer range";
       }
     }

@@ -39,7 +39,7 @@ void TTripleComponent::ProcessMidiEventQueue(const TKivMidiEvent& MidiEvent, boo
 }
 
 const TVSTModuleDescription<TDspTestModule>& TDspTestModule::Description() {
-  static const TVSTModuleDescription<TDspTestModule> description{
+  static const TVSTModuleDescription<TDspTestModule> kDescription{
       .Flags = {effFlagsHasEditor, effFlagsCanReplacing, effFlagsCanDoubleReplacing},
       .EffectName = "Kiv Dsp Test Plugin",
       .VendorName = "Kiv Project",
@@ -50,7 +50,7 @@ const TVSTModuleDescription<TDspTestModule>& TDspTestModule::Description() {
       .ParameterCategories = {},
       .ParameterProperties = {},
   };
-  return description;
+  return kDescription;
 }
 
 TDspTestModule::TDspTestModule() {

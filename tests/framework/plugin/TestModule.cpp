@@ -9,7 +9,7 @@ namespace kiv::test {
 
 const TVSTModuleDescription<TTestModule>& TTestModule::Description() {
   using P = TVstParameterDescription<TTestModule>;
-  static const TVSTModuleDescription<TTestModule> description{
+  static const TVSTModuleDescription<TTestModule> kDescription{
       .Flags = {effFlagsCanReplacing, effFlagsCanDoubleReplacing},
       .Version = "1.2",
       .VersionMajor = 1,
@@ -51,7 +51,7 @@ const TVSTModuleDescription<TTestModule>& TTestModule::Description() {
           },
       .OnOpen = &TTestModule::ModuleOpen,
   };
-  return description;
+  return kDescription;
 }
 
 TTestModule::TTestModule() {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <clap/entry.h>
@@ -12,11 +15,27 @@
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
 #include <clap/plugin-factory.h>
+
+#include "clap/ClapPosixFdSupport.h"
+#include "kiv-host/hostlib/Kiv_HostDescriptors.h"
 
 namespace kiv {
 
 namespace {
+
+// Set while this thread runs a process call: the host's audio thread.
+thread_local bool tProcessing = false;
+
+// A call the format makes on the audio thread (process, start and stop):
+// this thread is the audio thread while it runs.
+struct TAudioCall {
+  TAudioCall() { tProcessing = true; }
+  ~TAudioCall() { tProcessing = false; }
+  TAudioCall(const TAudioCall&) = delete;
+  TAudioCall& operator=(const TAudioCall&) = delete;
+};
 
 const clap_plugin_factory& FactoryOf(const TClapLibrary& Library) {
   return *static_cast<const clap_plugin_factory*>(Library.Factory());
@@ -51,8 +70,16 @@ struct TEventList {
 
 }  // namespace
 
-// Our host record: a name, timers, and the plug-in's requests and events.
+// Our host record: a name, timers, watched descriptors, thread checks, and
+// the plug-in's requests and events.
 struct TClapHostRecord {
+  using TClock = std::chrono::steady_clock;
+  struct TTimer {
+    clap_id Id;
+    TClock::duration Period;
+    TClock::time_point Next;
+  };
+
   clap_host Host{CLAP_VERSION_INIT,
                  this,
                  "kiv-host",
@@ -63,13 +90,26 @@ struct TClapHostRecord {
                  [](const clap_host*) {},
                  [](const clap_host*) {},
                  [](const clap_host*) {}};
-  std::vector<clap_id> Timers;
+  TClapHostOffer Offer;
+  std::thread::id MainThread = std::this_thread::get_id();
+  std::vector<TTimer> Timers;
   clap_id NextTimer = 1;
+  std::vector<TWatchedDescriptor> Fds;
   std::atomic<bool> FlushRequested{false};
+  std::atomic<int> WrongThread{0};
+  std::mutex Resizing;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> Resize;
   std::vector<TClapOutputEvent> Events;
   clap_output_events Output{this, &Push};
 
   static TClapHostRecord& Of(const clap_host* Host) { return *static_cast<TClapHostRecord*>(Host->host_data); }
+  // Counts a main-thread request made elsewhere; false then.
+  static bool OnMain(const clap_host* Host) {
+    auto& self = Of(Host);
+    if (std::this_thread::get_id() == self.MainThread) return true;
+    ++self.WrongThread;
+    return false;
+  }
   static bool Push(const clap_output_events* List, const clap_event_header* Event) {
     auto& self = *static_cast<TClapHostRecord*>(List->ctx);
     if (!Event || Event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
@@ -84,26 +124,73 @@ struct TClapHostRecord {
     }
     return true;
   }
-  static const void* Extension(const clap_host*, const char* Id) {
-    static const clap_host_timer_support timers{[](const clap_host* Host, std::uint32_t, clap_id* Timer) {
-                                                  auto& self = Of(Host);
-                                                  *Timer = self.NextTimer++;
-                                                  self.Timers.push_back(*Timer);
-                                                  return true;
-                                                },
-                                                [](const clap_host* Host, clap_id Timer) {
-                                                  auto& list = Of(Host).Timers;
-                                                  const auto it = std::find(list.begin(), list.end(), Timer);
-                                                  if (it == list.end()) return false;
-                                                  list.erase(it);
-                                                  return true;
-                                                }};
-    static const clap_host_params params{[](const clap_host*, clap_param_rescan_flags) {},
-                                         [](const clap_host*, clap_id, clap_param_clear_flags) {},
-                                         [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
+  static const void* Extension(const clap_host* Host, const char* Id) {
+    static const clap_host_timer_support kTimers{
+        [](const clap_host* Host, std::uint32_t Period, clap_id* Timer) {
+          if (!OnMain(Host) || !Timer) return false;
+          auto& self = Of(Host);
+          *Timer = self.NextTimer++;
+          const auto every = std::chrono::milliseconds(std::max<std::uint32_t>(Period, 1));
+          self.Timers.push_back({*Timer, every, TClock::now() + every});
+          return true;
+        },
+        [](const clap_host* Host, clap_id Timer) {
+          if (!OnMain(Host)) return false;
+          auto& list = Of(Host).Timers;
+          const auto it = std::find_if(list.begin(), list.end(), [Timer](const TTimer& T) { return T.Id == Timer; });
+          if (it == list.end()) return false;
+          list.erase(it);
+          return true;
+        }};
+    static const TClapHostPosixFdSupport kFds{
+        [](const clap_host* Host, int Fd, TClapPosixFdFlags Flags) {
+          if (!OnMain(Host) || Fd < 0) return false;
+          auto& list = Of(Host).Fds;
+          if (std::any_of(list.begin(), list.end(), [Fd](const TWatchedDescriptor& D) { return D.Fd == Fd; }))
+            return false;
+          list.push_back({Fd, Flags, 0});
+          return true;
+        },
+        [](const clap_host* Host, int Fd, TClapPosixFdFlags Flags) {
+          if (!OnMain(Host)) return false;
+          for (TWatchedDescriptor& d : Of(Host).Fds)
+            if (d.Fd == Fd) {
+              d.Wanted = Flags;
+              return true;
+            }
+          return false;
+        },
+        [](const clap_host* Host, int Fd) {
+          if (!OnMain(Host)) return false;
+          auto& list = Of(Host).Fds;
+          const auto it =
+              std::find_if(list.begin(), list.end(), [Fd](const TWatchedDescriptor& D) { return D.Fd == Fd; });
+          if (it == list.end()) return false;
+          list.erase(it);
+          return true;
+        }};
+    static const clap_host_thread_check kThreads{
+        [](const clap_host* Host) { return std::this_thread::get_id() == Of(Host).MainThread; },
+        [](const clap_host*) { return tProcessing; }};
+    static const clap_host_params kParams{[](const clap_host* Host, clap_param_rescan_flags) { OnMain(Host); },
+                                          [](const clap_host* Host, clap_id, clap_param_clear_flags) { OnMain(Host); },
+                                          [](const clap_host* Host) { Of(Host).FlushRequested = true; }};
+    static const clap_host_gui kGui{[](const clap_host* Host) { OnMain(Host); },
+                                    [](const clap_host* Host, std::uint32_t Width, std::uint32_t Height) {
+                                      auto& self = Of(Host);
+                                      std::lock_guard<std::mutex> guard(self.Resizing);
+                                      self.Resize = std::make_pair(Width, Height);
+                                      return true;
+                                    },
+                                    [](const clap_host*) { return false; }, [](const clap_host*) { return false; },
+                                    [](const clap_host* Host, bool) { OnMain(Host); }};
     if (!Id) return nullptr;
-    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &params;
+    const TClapHostOffer& offer = Of(Host).Offer;
+    if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return offer.Timers ? &kTimers : nullptr;
+    if (std::strcmp(Id, kClapExtPosixFdSupport) == 0) return offer.Fds ? &kFds : nullptr;
+    if (std::strcmp(Id, CLAP_EXT_THREAD_CHECK) == 0) return offer.ThreadCheck ? &kThreads : nullptr;
+    if (std::strcmp(Id, CLAP_EXT_PARAMS) == 0) return &kParams;
+    if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &kGui;
     return nullptr;
   }
 };
@@ -143,8 +230,9 @@ std::vector<TClapDescriptor> TClapLibrary::Plugins() const {
   return result;
 }
 
-TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::string& Id)
+TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::string& Id, const TClapHostOffer& Offer)
     : FLibrary(std::move(Library)), FId(Id), FHost(std::make_unique<TClapHostRecord>()) {
+  FHost->Offer = Offer;
   const clap_plugin_factory& factory = FactoryOf(*FLibrary);
   FPlugin = factory.create_plugin(&factory, &FHost->Host, Id.c_str());
   if (!FPlugin) throw EHostError(Format("'%s' has no plug-in '%s'", FLibrary->Path().c_str(), Id.c_str()));
@@ -158,22 +246,48 @@ TClapPlugin::TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::strin
   FLatency = static_cast<const clap_plugin_latency*>(FPlugin->get_extension(FPlugin, CLAP_EXT_LATENCY));
   FGui = static_cast<const clap_plugin_gui*>(FPlugin->get_extension(FPlugin, CLAP_EXT_GUI));
   FTimer = static_cast<const clap_plugin_timer_support*>(FPlugin->get_extension(FPlugin, CLAP_EXT_TIMER_SUPPORT));
+  FFds = static_cast<const TClapPluginPosixFdSupport*>(FPlugin->get_extension(FPlugin, kClapExtPosixFdSupport));
+  for (bool input : {false, true}) {
+    clap_audio_port_info info{};
+    if (FPorts && FPorts->count(FPlugin, input) > 0 && FPorts->get(FPlugin, 0, input, &info))
+      FChannels[input ? 1 : 0] = static_cast<int>(info.channel_count);
+  }
 }
 
-void TClapPlugin::OpenEditor(std::uintptr_t Window) {
+namespace {
+
+const char* EditorApi() {
 #if defined(_WIN32)
-  const char* api = CLAP_WINDOW_API_WIN32;
+  return CLAP_WINDOW_API_WIN32;
 #else
-  const char* api = CLAP_WINDOW_API_X11;
+  return CLAP_WINDOW_API_X11;
 #endif
-  if (!FGui || !FGui->is_api_supported(FPlugin, api, false)) throw EHostError("the plug-in has no embedded editor");
-  if (!FGui->create(FPlugin, api, false)) throw EHostError("the plug-in could not create its editor");
+}
+
+}  // namespace
+
+void TClapPlugin::CreateEditor() {
+  if (FEditor) return;
+  if (!FGui || !FGui->is_api_supported(FPlugin, EditorApi(), false))
+    throw EHostError("the plug-in has no embedded editor");
+  if (!FGui->create(FPlugin, EditorApi(), false)) throw EHostError("the plug-in could not create its editor");
   FEditor = true;
+}
+
+bool TClapPlugin::SetEditorScale(double Scale) { return FEditor && FGui->set_scale(FPlugin, Scale); }
+
+void TClapPlugin::EmbedEditor(std::uintptr_t Window) {
+  if (!FEditor) throw EHostError("no editor to embed");
   clap_window parent{};
-  parent.api = api;
+  parent.api = EditorApi();
   parent.uptr = Window;
   if (!FGui->set_parent(FPlugin, &parent)) throw EHostError("the editor refused the window");
   if (!FGui->show(FPlugin)) throw EHostError("the editor could not be shown");
+}
+
+void TClapPlugin::OpenEditor(std::uintptr_t Window) {
+  CreateEditor();
+  EmbedEditor(Window);
 }
 
 void TClapPlugin::CloseEditor() {
@@ -186,11 +300,32 @@ bool TClapPlugin::EditorSize(std::uint32_t& Width, std::uint32_t& Height) const 
   return FEditor && FGui->get_size(FPlugin, &Width, &Height);
 }
 
-void TClapPlugin::RunTimers() {
-  if (!FTimer) return;
-  const std::vector<clap_id> timers = FHost->Timers;
-  for (clap_id timer : timers) FTimer->on_timer(FPlugin, timer);
+void TClapPlugin::RunTimers(bool Due) {
+  const auto now = TClapHostRecord::TClock::now();
+  // A copy: a timer's call may register or remove timers.
+  const std::vector<TClapHostRecord::TTimer> timers = FHost->Timers;
+  for (const TClapHostRecord::TTimer& timer : timers) {
+    if (Due && timer.Next > now) continue;
+    for (TClapHostRecord::TTimer& t : FHost->Timers)
+      if (t.Id == timer.Id) t.Next = now + t.Period;
+    if (FTimer) FTimer->on_timer(FPlugin, timer.Id);
+  }
+  if (FHost->Fds.empty() || !FFds) return;
+  std::vector<TWatchedDescriptor> fds = FHost->Fds;
+  ReadyDescriptors(fds);
+  for (const TWatchedDescriptor& d : fds)
+    if (const std::uint32_t ready = d.Ready & (d.Wanted | kClapPosixFdError)) FFds->on_fd(FPlugin, d.Fd, ready);
 }
+
+std::size_t TClapPlugin::TimerCount() const { return FHost->Timers.size(); }
+std::size_t TClapPlugin::WatchedFdCount() const { return FHost->Fds.size(); }
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> TClapPlugin::TakeResizeRequest() {
+  std::lock_guard<std::mutex> guard(FHost->Resizing);
+  return std::exchange(FHost->Resize, std::nullopt);
+}
+
+int TClapPlugin::WrongThreadRequests() const { return FHost->WrongThread.load(); }
 
 bool TClapPlugin::TakeFlushRequest() { return FHost->FlushRequested.exchange(false); }
 
@@ -202,11 +337,7 @@ TClapPlugin::~TClapPlugin() {
   FPlugin->destroy(FPlugin);
 }
 
-int TClapPlugin::Channels(bool Input) const {
-  clap_audio_port_info info{};
-  if (!FPorts || FPorts->count(FPlugin, Input) == 0 || !FPorts->get(FPlugin, 0, Input, &info)) return 0;
-  return static_cast<int>(info.channel_count);
-}
+int TClapPlugin::Channels(bool Input) const { return FChannels[Input ? 1 : 0]; }
 
 std::uint32_t TClapPlugin::Latency() const { return FLatency ? FLatency->get(FPlugin) : 0; }
 
@@ -260,14 +391,23 @@ void TClapPlugin::Activate(double Rate, std::uint32_t MaxFrames) {
   if (!FPlugin->activate(FPlugin, Rate, 1, MaxFrames))
     throw EHostError(Format("plug-in '%s' failed to activate", FId.c_str()));
   FActive = true;
+  const TAudioCall audio;
   if (!FPlugin->start_processing(FPlugin)) throw EHostError(Format("plug-in '%s' failed to start", FId.c_str()));
 }
 
 void TClapPlugin::Deactivate() {
   if (!FActive) return;
-  FPlugin->stop_processing(FPlugin);
+  {
+    const TAudioCall audio;
+    FPlugin->stop_processing(FPlugin);
+  }
   FPlugin->deactivate(FPlugin);
   FActive = false;
+}
+
+void TClapPlugin::Reset() {
+  const TAudioCall audio;
+  FPlugin->reset(FPlugin);
 }
 
 template <typename T>
@@ -297,7 +437,12 @@ void TClapPlugin::Run(const T* const* Inputs, T* const* Outputs, std::uint32_t F
   process.audio_outputs_count = 1;
   process.in_events = &list.Record;
   process.out_events = &FHost->Output;
-  if (FPlugin->process(FPlugin, &process) == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
+  clap_process_status status = CLAP_PROCESS_ERROR;
+  {
+    const TAudioCall audio;
+    status = FPlugin->process(FPlugin, &process);
+  }
+  if (status == CLAP_PROCESS_ERROR) throw EHostError("the plug-in failed to process");
 }
 
 void TClapPlugin::Process(const double* const* Inputs, double* const* Outputs, std::uint32_t Frames,

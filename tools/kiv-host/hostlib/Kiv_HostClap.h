@@ -1,16 +1,20 @@
 #pragma once
 // A CLAP plug-in loaded by this host: the library's clap_entry, its factory,
 // one plug-in created from it with our host record, and the extensions the
-// commands use (audio ports, parameters, state, latency, the editor and its
-// timers, the events it sends). The plug-in's code
-// is never linked.
+// commands use (audio ports, parameters, state, latency, the editor with its
+// timers or watched file descriptors, the events it sends). The plug-in's
+// code is never linked.
 //
-// Threads: one control thread; Process may run on the caller's audio thread
-// while no other call runs.
+// Threads: the thread that made the plug-in is the main thread; Process runs
+// on the caller's audio thread, beside the editor's calls on the main one
+// (the events a process call sends are taken on the audio thread, those of
+// flush calls on the main one). The host record answers the plug-in's
+// thread checks so, and counts the main-thread requests it gets elsewhere.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,9 @@ struct clap_plugin_latency;
 struct clap_plugin_entry;
 struct clap_plugin_gui;
 struct clap_plugin_timer_support;
+namespace kiv {
+struct TClapPluginPosixFdSupport;
+}
 
 namespace kiv {
 
@@ -57,6 +64,15 @@ struct TClapParameterEvent {
   double Value = 0;
 };
 
+// What the host record offers the plug-in beside parameters and the gui:
+// the editor's idle through timers, watched file descriptors or both, and
+// the thread checks.
+struct TClapHostOffer {
+  bool Timers = true;
+  bool Fds = false;
+  bool ThreadCheck = true;
+};
+
 // The library, initialised once for all plug-ins made from it.
 class TClapLibrary {
  public:
@@ -79,7 +95,7 @@ class TClapPlugin {
  public:
   // Creates plug-in Id of the library (EHostError when it has none of that id)
   // and initialises it.
-  TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::string& Id);
+  TClapPlugin(std::shared_ptr<TClapLibrary> Library, const std::string& Id, const TClapHostOffer& Offer = {});
   ~TClapPlugin();  // stops, deactivates and destroys
   TClapPlugin(const TClapPlugin&) = delete;
   TClapPlugin& operator=(const TClapPlugin&) = delete;
@@ -98,6 +114,8 @@ class TClapPlugin {
 
   void Activate(double Rate, std::uint32_t MaxFrames);  // and starts processing
   void Deactivate();
+  // The plug-in's reset, called as from the audio thread (between blocks).
+  void Reset();
   // One block of Frames in 64 or 32 bits (Doubles), with the parameter
   // changes Events (sorted by frame) and those SetValue queued.
   void Process(const double* const* Inputs, double* const* Outputs, std::uint32_t Frames,
@@ -108,13 +126,26 @@ class TClapPlugin {
   std::vector<std::uint8_t> SaveState() const;  // EHostError when the plug-in fails
   void LoadState(const std::vector<std::uint8_t>& Bytes);
 
-  // The editor embedded in Window (an X11 window, or an HWND on Windows):
-  // gui create, set_parent and show; EHostError when it refuses. Its size.
+  // The editor as a host opens it: gui create (EHostError when refused),
+  // set_scale (false when the plug-in ignores it), get_size, then embedded in
+  // Window (an X11 window, or an HWND on Windows) with set_parent and show.
+  // OpenEditor does create and embed.
+  void CreateEditor();
+  bool SetEditorScale(double Scale);
+  bool EditorSize(std::uint32_t& Width, std::uint32_t& Height) const;
+  void EmbedEditor(std::uintptr_t Window);
   void OpenEditor(std::uintptr_t Window);
   void CloseEditor();
-  bool EditorSize(std::uint32_t& Width, std::uint32_t& Height) const;
-  // Runs the timers the plug-in registered (the host's idle).
-  void RunTimers();
+  // The host's idle: the timers that are due (all of them with Due false),
+  // then on_fd for each watched descriptor that is ready.
+  void RunTimers(bool Due = false);
+  // The plug-in's timers (ids and periods) and watched descriptors.
+  std::size_t TimerCount() const;
+  std::size_t WatchedFdCount() const;
+  // The size the editor last asked for through the host's gui extension (taken).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> TakeResizeRequest();
+  // Main-thread requests (timers, descriptors, rescans) the plug-in made on another thread.
+  int WrongThreadRequests() const;
   // Whether the plug-in asked for a flush since the last call; the events
   // it sent from process and flush calls so far (taken).
   bool TakeFlushRequest();
@@ -138,6 +169,8 @@ class TClapPlugin {
   const clap_plugin_latency* FLatency = nullptr;
   const clap_plugin_gui* FGui = nullptr;
   const clap_plugin_timer_support* FTimer = nullptr;
+  const TClapPluginPosixFdSupport* FFds = nullptr;
+  int FChannels[2] = {0, 0};  // output, input: asked once, on the main thread
   bool FActive = false;
   bool FEditor = false;
   std::vector<TClapParameterEvent> FQueued;

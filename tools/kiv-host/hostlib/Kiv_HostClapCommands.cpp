@@ -35,13 +35,6 @@ std::string ChooseId(const TClapLibrary& Library, const TArguments& Arguments, i
   return plugins.front().Id;
 }
 
-// Options that have no meaning for a CLAP plug-in are refused, not ignored.
-void RefuseVstOptions(const TArguments& Arguments) {
-  for (const char* name : {"program", "midi", "sysex", "host-vendor", "host-product"})
-    if (Arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
-  if (Arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
-}
-
 // One --set: "[MODULE/]NAME=VALUE" in the parameter's units (a stepped one
 // also by its texts), or "INDEX=VALUE" normalised over the range.
 void ApplySetting(TClapPlugin& Plugin, const std::string& Text) {
@@ -79,13 +72,6 @@ void ApplySetting(TClapPlugin& Plugin, const std::string& Text) {
   Plugin.SetValue(found->Id, value);
 }
 
-std::unique_ptr<TClapPlugin> LoadConfiguredClap(const std::string& Path, const TArguments& Arguments, int Channels) {
-  const std::string id = ChooseId(TClapLibrary(Path), Arguments, Channels);
-  auto plugin = std::make_unique<TClapPlugin>(std::make_shared<TClapLibrary>(Path), id);
-  for (const std::string& text : Arguments.Values("set")) ApplySetting(*plugin, text);
-  return plugin;
-}
-
 void PrintClapPlugin(TClapPlugin& Plugin, const TClapDescriptor& Descriptor, std::ostream& Out) {
   Out << "plug-in:      " << Descriptor.Id << '\n'
       << "name:         " << Descriptor.Name << '\n'
@@ -107,6 +93,20 @@ void PrintClapPlugin(TClapPlugin& Plugin, const TClapDescriptor& Descriptor, std
 }
 
 }  // namespace
+
+void RefuseVstOptions(const TArguments& Arguments) {
+  for (const char* name : {"program", "midi", "sysex", "host-vendor", "host-product"})
+    if (Arguments.Has(name)) throw EUsageError(Format("--%s does not apply to a CLAP plug-in", name));
+  if (Arguments.Switch("in-place")) throw EUsageError("--in-place does not apply to a CLAP plug-in");
+}
+
+std::unique_ptr<TClapPlugin> LoadConfiguredClap(const std::string& Path, const TArguments& Arguments, int Channels,
+                                                const TClapHostOffer& Offer) {
+  const std::string id = ChooseId(TClapLibrary(Path), Arguments, Channels);
+  auto plugin = std::make_unique<TClapPlugin>(std::make_shared<TClapLibrary>(Path), id, Offer);
+  for (const std::string& text : Arguments.Values("set")) ApplySetting(*plugin, text);
+  return plugin;
+}
 
 int RunClapInfoCommand(const std::string& Path, const TArguments& Arguments, std::ostream& Out) {
   RefuseVstOptions(Arguments);
@@ -136,7 +136,7 @@ int RunClapProcessCommand(const std::string& Path, const TArguments& Arguments, 
 
   TAudioFileReader reader(inputPath);
   auto tail = static_cast<std::size_t>(Arguments.Number("tail", 0, 0, 3600) * reader.SampleRate());
-  auto plugin = LoadConfiguredClap(Path, Arguments, reader.Channels());
+  auto plugin = LoadConfiguredClap(Path, Arguments, reader.Channels(), {});
   const int inputs = plugin->Channels(true), outputs = plugin->Channels(false);
   if (outputs <= 0) throw EHostError("the plug-in has no outputs");
   const std::vector<int> map = MatchChannels(reader.Channels(), inputs);

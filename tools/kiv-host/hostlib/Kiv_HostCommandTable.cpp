@@ -24,12 +24,12 @@ constexpr const char* kCommonOptions =
     "  --host-vendor TEXT  --host-product TEXT\n"
     "                            what the host calls itself (\"--host-product Ardour\" takes the\n"
     "                            editor's gestures from the process calls, as Ardour needs)\n"
-    "  --clap-id ID              info and process of a .clap library: the plug-in to use (info: all,\n"
-    "                            process: the one whose channels match the input)\n";
+    "  --clap-id ID              info, process and edit of a .clap library: the plug-in to use (info:\n"
+    "                            all, else the one whose channels match the input)\n";
 
 constexpr const char* kPluginText =
-    "PLUGIN is a path to a VST 2.x plug-in (a .clap library for info and process), or its file name (with or without "
-    ".so) looked for in\n"
+    "PLUGIN is a path to a VST 2.x plug-in (a .clap library for info, process, edit and validate),\n"
+    "or its file name (with or without .so) looked for in\n"
     "$VST_PATH, ~/.vst, /usr/local/lib/vst and /usr/lib/vst (and their subfolders).\n"
     "Exit status: 0 success, 1 a run-time failure, 2 a wrong command line.\n";
 
@@ -63,6 +63,7 @@ const std::vector<THostCommand> kCommands = {
      "  --input FILE (looped) | --signal KIND  --amplitude A  --frequency HZ  --seconds S\n"
      "  --screenshot OUT.png [--after MS] (the window's picture, then exit)\n"
      "  --scale F (the host's content scale, sent before the editor's size is asked)\n"
+     "  --clap-idle timers|fds|both (a CLAP editor: what the host offers for its idle; default timers)\n"
      "  needs a display: without a screen, run it under \"xvfb-run -a\"\n",
      true, [](const TCommandCall& C) { return RunEditCommand(C.Words, C.Out); }},
     {"validate",
@@ -70,7 +71,8 @@ const std::vector<THostCommand> kCommands = {
      "named checks, each in a process of its own; exit 0 when none fails",
      "  checks: loading, dispatcher, parameters, programs, processing, threads, editor, gestures,\n"
      "          allocation\n"
-     "  a .clap library: loading, parameters, processing, state (over every plug-in of its factory)\n"
+     "  a .clap library: loading, parameters, processing, state, threads (over every plug-in of its\n"
+     "  factory)\n"
      "  the editor check needs a display: without a screen, run it under \"xvfb-run -a\"\n",
      false, [](const TCommandCall& C) { return RunValidateCommand(C.Words, C.Out); }},
 };

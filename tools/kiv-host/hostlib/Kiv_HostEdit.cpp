@@ -15,9 +15,11 @@
 #include <ostream>
 #include <thread>
 
-#include "kiv-host/hostlib/Kiv_HostAudioFile.h"
+#include "kiv-host/hostlib/Kiv_HostClap.h"
+#include "kiv-host/hostlib/Kiv_HostClapCommands.h"
 #include "kiv-host/hostlib/Kiv_HostCommands.h"
 #include "kiv-host/hostlib/Kiv_HostProcessor.h"
+#include "kiv-host/hostlib/Kiv_HostRealTimeAudio.h"
 #include "kiv-host/hostlib/Kiv_HostWindow.h"
 
 namespace kiv {
@@ -28,97 +30,18 @@ using TClock = std::chrono::steady_clock;
 
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
-// The input, one vector per file channel, looped by the audio thread.
-std::vector<std::vector<double>> LoadInput(const TArguments& Arguments, double& Rate) {
-  std::vector<std::vector<double>> channels;
-  if (Arguments.Has("input")) {
-    TAudioFileReader reader(Arguments.Value("input"));
-    Rate = reader.SampleRate();
-    channels.assign(static_cast<std::size_t>(reader.Channels()), std::vector<double>(reader.Frames()));
-    std::vector<double*> pointers;
-    for (auto& c : channels) pointers.push_back(c.data());
-    std::size_t done = 0;
-    while (done < reader.Frames()) {
-      std::vector<double*> at;
-      for (double* p : pointers) at.push_back(p + done);
-      const std::size_t got = reader.Read(at.data(), reader.Frames() - done);
-      if (got == 0) break;
-      done += got;
-    }
-    for (auto& c : channels) c.resize(done);
-  } else {
-    const auto frames = static_cast<std::size_t>(Rate * 10);
-    channels.push_back(MakeSignal(Arguments.Value("signal", "sine"), frames, Rate,
-                                  Arguments.Number("amplitude", 0.5, 0, 1e3),
-                                  Arguments.Number("frequency", 440, 0, 1e6)));
-  }
-  if (channels.empty() || channels[0].empty()) throw EHostError("the input holds no audio");
-  return channels;
-}
-
-// Streams Input through the processor in real time until stopped.
-class TRealTimeAudio {
- public:
-  TRealTimeAudio(TBlockProcessor& Processor, const TPlugin& Plugin, std::vector<std::vector<double>> Input, double Rate,
-                 int Block)
-      : FProcessor(Processor),
-        FInput(std::move(Input)),
-        FRate(Rate),
-        FBlock(Block),
-        FMap(MatchChannels(static_cast<int>(FInput.size()), Plugin.NumInputs())) {
-    const auto frames = static_cast<std::size_t>(Block);
-    FIn.assign(static_cast<std::size_t>(Plugin.NumInputs()), std::vector<double>(frames));
-    FOut.assign(static_cast<std::size_t>(std::max(Plugin.NumOutputs(), 1)), std::vector<double>(frames));
-    for (auto& c : FIn) FInPointers.push_back(c.data());
-    for (auto& c : FOut) FOutPointers.push_back(c.data());
-    FThread = std::thread([this] { Run(); });
-  }
-  ~TRealTimeAudio() {
-    FStop = true;
-    FThread.join();
-  }
-
- private:
-  void Run() {
-    const auto period = std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(FBlock / FRate));
-    auto deadline = TClock::now();
-    std::size_t position = 0;
-    const std::size_t length = FInput[0].size();
-    while (!FStop) {
-      for (std::size_t c = 0; c < FIn.size(); ++c) {
-        const std::vector<double>& source = FInput[static_cast<std::size_t>(FMap[c])];
-        for (int i = 0; i < FBlock; ++i)
-          FIn[c][static_cast<std::size_t>(i)] = source[(position + static_cast<std::size_t>(i)) % length];
-      }
-      position = (position + static_cast<std::size_t>(FBlock)) % length;
-      FProcessor.Process(FInPointers.data(), FOutPointers.data(), FBlock);
-      deadline += period;
-      std::this_thread::sleep_until(deadline);
-    }
-  }
-
-  TBlockProcessor& FProcessor;
-  std::vector<std::vector<double>> FInput;
-  double FRate;
-  int FBlock;
-  std::vector<int> FMap;
-  std::vector<std::vector<double>> FIn, FOut;
-  std::vector<const double*> FInPointers;
-  std::vector<double*> FOutPointers;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-};
-
 }  // namespace
 
 int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
-  const TArguments arguments(
-      Words,
-      StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot", "after", "scale"}, {}));
+  const TArguments arguments(Words, StreamOptions({"input", "signal", "amplitude", "frequency", "seconds", "screenshot",
+                                                   "after", "scale", "clap-id", "clap-idle"},
+                                                  {}));
   arguments.ExpectPositional(1, 1);
   if (arguments.Has("input") && arguments.Has("signal")) throw EUsageError("give --input or --signal, not both");
+  if (IsClapPath(arguments.Required(0, "PLUGIN")))
+    return RunClapEditCommand(arguments.Required(0, "PLUGIN"), arguments, Out);
   double rate = arguments.Number("rate", 44100, 1, 1e6);
-  std::vector<std::vector<double>> input = LoadInput(arguments, rate);
+  std::vector<std::vector<double>> input = LoadEditInput(arguments, rate);
   const int block = BlockOption(arguments, 256);
   const double seconds = arguments.Number("seconds", 0, 0, 1e6);
   const bool screenshot = arguments.Has("screenshot");
@@ -175,7 +98,9 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
   const auto start = TClock::now();
   processor.SetTiming(true);
   {
-    TRealTimeAudio audio(processor, *plugin, std::move(input), rate, block);
+    TRealTimeAudio audio(
+        [&processor](const double* const* In, double* const* Out, int Frames) { processor.Process(In, Out, Frames); },
+        plugin->NumInputs(), plugin->NumOutputs(), std::move(input), rate, block);
     auto next = start;
     while (window->ProcessEvents(plugin.get())) {
       plugin->Dispatch(effEditIdle);

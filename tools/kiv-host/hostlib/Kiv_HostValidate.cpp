@@ -86,18 +86,16 @@ std::unique_ptr<TPlugin> TCheckContext::OpenAs(const std::string& Vendor, const 
 
 const std::vector<TCheck>& ValidatorChecks(bool Clap) {
   // The README's table says what each one runs (docs/clap.md for CLAP's).
-  static const std::vector<TCheck> checks = {
+  static const std::vector<TCheck> kChecks = {
       {"loading", CheckLoading},   {"dispatcher", CheckDispatcher}, {"parameters", CheckParameters},
       {"programs", CheckPrograms}, {"processing", CheckProcessing}, {"threads", CheckThreads},
       {"editor", CheckEditor},     {"gestures", CheckGestures},     {"allocation", CheckAllocation},
   };
-  static const std::vector<TCheck> clapChecks = {
-      {"loading", CheckClapLoading},
-      {"parameters", CheckClapParameters},
-      {"processing", CheckClapProcessing},
-      {"state", CheckClapState},
+  static const std::vector<TCheck> kClapChecks = {
+      {"loading", CheckClapLoading}, {"parameters", CheckClapParameters}, {"processing", CheckClapProcessing},
+      {"state", CheckClapState},     {"threads", CheckClapThreads},
   };
-  return Clap ? clapChecks : checks;
+  return Clap ? kClapChecks : kChecks;
 }
 
 void TChildOutcome::Receive(std::string& Pending, const char* Bytes, std::size_t Count) {

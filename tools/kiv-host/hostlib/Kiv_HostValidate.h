@@ -105,6 +105,7 @@ void CheckClapLoading(TCheckContext& Context);
 void CheckClapParameters(TCheckContext& Context);
 void CheckClapProcessing(TCheckContext& Context);
 void CheckClapState(TCheckContext& Context);
+void CheckClapThreads(TCheckContext& Context);
 
 // A line a child sent; its kind travels as the line's first byte.
 struct TReportLine {

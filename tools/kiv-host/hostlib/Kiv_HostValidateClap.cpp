@@ -1,11 +1,14 @@
 // The checks of a CLAP library, each over every plug-in of its factory:
 // loading (descriptors, creation, ports), parameters (infos, values, texts
-// both ways), processing (random blocks and events in both precisions) and
-// state (round trips, foreign bytes). Random settings may gain a lot, so
-// the output only has to stay finite.
+// both ways), processing (random blocks and events in both precisions),
+// state (round trips, foreign bytes) and threads (the audio thread beside the
+// main thread's calls). Random settings may gain a lot, so the output only
+// has to stay finite.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
+#include <thread>
 
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostValidate.h"
@@ -164,6 +167,72 @@ void CheckClapState(TCheckContext& Context) {
       } catch (const EHostError&) {
       }
     }
+  });
+}
+
+// An audio thread processes blocks with parameter events and resets now and
+// then, as a host's does, while the main thread reads values and texts,
+// saves the state and loads it back (its own value changes). Under
+// ThreadSanitizer (the tsan build) any data race ends the run.
+void CheckClapThreads(TCheckContext& Context) {
+  TCheckReport& report = Context.Report();
+  ForEachPlugin(Context, [&](const std::shared_ptr<TClapLibrary>& Library, const TClapDescriptor& D) {
+    constexpr std::uint32_t kFrames = 256;
+    TClapPlugin plugin(Library, D.Id);
+    const std::vector<TClapParameter> parameters = plugin.Parameters();
+    if (parameters.empty()) return report.Skip(D.Id + " has no parameters to change");
+    const auto channels = static_cast<std::size_t>(std::max(plugin.Channels(true), plugin.Channels(false)));
+    // The events, drawn before the threads start (the context is this thread's).
+    std::vector<std::vector<TClapParameterEvent>> blocks(64);
+    for (auto& events : blocks)
+      for (int e = 0; e < 3; ++e) {
+        const TClapParameter& p =
+            parameters[static_cast<std::size_t>(Context.UniformInt(0, static_cast<int>(parameters.size()) - 1))];
+        events.push_back({static_cast<std::uint32_t>(Context.UniformInt(0, kFrames - 1)), p.Id, SomeValue(Context, p)});
+      }
+    for (auto& events : blocks)
+      std::sort(events.begin(), events.end(), [](const auto& A, const auto& B) { return A.Frame < B.Frame; });
+    plugin.Activate(44100.0, kFrames);
+    std::atomic<bool> stop{false}, finite{true};
+    std::atomic<long> processed{0};
+    std::thread audio([&] {
+      std::vector<std::vector<double>> buffers(channels, std::vector<double>(kFrames));
+      std::vector<const double*> in;
+      std::vector<double*> out;
+      for (auto& b : buffers) {
+        in.push_back(b.data());
+        out.push_back(b.data());
+      }
+      for (std::size_t block = 0; !stop.load(std::memory_order_relaxed); ++block) {
+        for (auto& b : buffers)
+          for (std::uint32_t i = 0; i < kFrames; ++i) b[i] = 0.5 * std::sin(0.03 * (block * kFrames + i));
+        plugin.Process(in.data(), out.data(), kFrames, blocks[block % blocks.size()]);
+        for (const auto& b : buffers)
+          if (!std::all_of(b.begin(), b.end(), [](double V) { return std::isfinite(V); })) finite = false;
+        if (block % 40 == 39) plugin.Reset();
+        ++processed;
+      }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(0.1 * Context.Scaled(5));
+    long rounds = 0;
+    try {
+      while (std::chrono::steady_clock::now() < until || processed < 8) {
+        for (const TClapParameter& p : parameters) plugin.Text(p.Id, plugin.Value(p.Id));
+        plugin.LoadState(plugin.SaveState());
+        ++rounds;
+      }
+    } catch (const EHostError& error) {
+      report.Fail(D.Id + ": " + error.what());
+    }
+    stop = true;
+    audio.join();
+    plugin.Deactivate();
+    if (!finite) report.Fail(D.Id + ": the output was not finite");
+    if (plugin.WrongThreadRequests() > 0)
+      report.Fail(
+          Format("%s: %d main-thread requests came from another thread", D.Id.c_str(), plugin.WrongThreadRequests()));
+    report.Note(
+        Format("%s: %ld blocks beside %ld rounds of reads, saves and loads", D.Id.c_str(), processed.load(), rounds));
   });
 }
 
