@@ -319,9 +319,10 @@ struct TFusedKernel {
       }
     } else {
       double* to = Ring[J & (kRing - 1)];
-      constexpr int kAt = kHalves ? W : C;  // where lane 0 goes
-                                            // Zeros from the vectors that do not step: the ring's rows are not
-                                            // cleared, and its later readers must see finite values.
+      // Lane 0 goes to kAt. The vectors that do not step store zeros: the
+      // ring's rows are not cleared, and their later readers must see
+      // finite values.
+      constexpr int kAt = kHalves ? W : C;
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) TTraits::Store(to + kAt + W * v, y[v]);
       if constexpr (kExitVector < Hi)
@@ -433,9 +434,12 @@ struct TFusedKernel {
       // Filters ending to starting - 1 are between their first and last
       // sub-sample (none where a run is shorter than the hand-over: then
       // the last started one's vector steps, so that the hand-over goes on).
-      const int hi = kStepIdle ? V : VectorOf(starting - 1) + 1;
-      const int lo = kStepIdle ? 0 : std::min(VectorOf(ending), hi - 1);
-      Steps(lo, hi, j, stop, f, states, handOver, in, downOffsets, ring);
+      if constexpr (kStepIdle) {
+        for (; j < stop; ++j) Step(j, f, states, handOver, in, downOffsets, ring);
+      } else {
+        const int hi = VectorOf(starting - 1) + 1, lo = std::min(VectorOf(ending), hi - 1);
+        Steps(lo, hi, j, stop, f, states, handOver, in, downOffsets, ring);
+      }
       if (starting < F && j == start) Start(starting++, lanes, states);
       if (ending < F && j == end) Retire(ending++, states, retired);
       if (ending == F) break;
