@@ -2,8 +2,10 @@
 # Inserts the CLAP plug-ins as a user does: on each track's plug-in list the
 # context menu's "Add Plugin...", then in Qtractor's plug-ins dialog the type
 # CLAP, the filter "Sorvel", the track's plug-in and OK. With "Open plug-in's
-# editor" on, Qtractor shows the editor at once; it is moved out of the track
-# list's way. Exit 1 when a step's window did not show.
+# editor" on, Qtractor shows the editor at once; clap-editor.sh then opens it
+# from the track list and drags its dial before the next track's plug-in goes
+# in, so that the editor on top is the one dragged. Exit 1 when a step's
+# window did not show.
 . "$(dirname "$0")/main-window.sh"
 qx=$X qy=$Y
 # The track's plug-in list, the dialog's row of its plug-in (under the filter, one
