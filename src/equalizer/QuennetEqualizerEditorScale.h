@@ -36,8 +36,8 @@ class TEditorScaleSource {
   double TakeChange();
 
  private:
-  double FChosen = 0.0;  // the menu's choice since the last take; 0: none
-  double FWindow = 0.0;  // the window's own scale since the last take; 0: none
+  double FChosen = 0.0;      // the menu's choice since the last take; 0: none
+  double FWindow = 0.0;      // the window's own scale since the last take; 0: none
   double FWindowSeen = 0.0;  // the window's last reported scale
   bool FHostScaled = false;
   bool FUserScaled = false;

@@ -90,16 +90,23 @@ const void* ClapHostExtension(const clap_host*, const char* Id) {
                                     gSizes->emplace_back(static_cast<int>(Width), static_cast<int>(Height));
                                     return true;
                                   },
-                                  [](const clap_host*) { return true; },
-                                  [](const clap_host*) { return true; },
+                                  [](const clap_host*) { return true; }, [](const clap_host*) { return true; },
                                   [](const clap_host*, bool) {}};
   if (std::strcmp(Id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimers;
   if (std::strcmp(Id, CLAP_EXT_GUI) == 0) return &kGui;
   return nullptr;
 }
 
-const clap_host kClapHost{CLAP_VERSION_INIT, nullptr, "scale test", "", "", "1", &ClapHostExtension,
-                          [](const clap_host*) {}, [](const clap_host*) {}, [](const clap_host*) {}};
+const clap_host kClapHost{CLAP_VERSION_INIT,
+                          nullptr,
+                          "scale test",
+                          "",
+                          "",
+                          "1",
+                          &ClapHostExtension,
+                          [](const clap_host*) {},
+                          [](const clap_host*) {},
+                          [](const clap_host*) {}};
 const clap_plugin_descriptor kClapDescriptor{
     CLAP_VERSION_INIT, "test.sorvel-lite", "Sorvel Lite", "", "", "", "", "1.0", "", nullptr};
 const TSorvelLiteClapKind kClapKind{&kClapDescriptor, 2, 0x5A6D6274};
