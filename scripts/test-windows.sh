@@ -215,7 +215,7 @@ for arch in x86_64 i686; do
       fail "the $arch $name editor did not open under Wine at 192 dpi"
     fi
   done
-  echo "== Windows $arch at 192 dpi: the LV2 UI at 2x =="
+  echo "== Windows $arch at 192 dpi: the LV2 UI at 2x, and at 1x on a DPI change =="
   wine "build/windows-$arch/tests/windows/kiv_windows_lv2_test.exe" "build/windows-$arch/lv2/sorvel-lite.lv2" 2 \
     > "$work/lv2-test-$arch-192dpi.txt" 2>&1 || fail "the $arch LV2 UI at 192 dpi"
   tr -d '\r' < "$work/lv2-test-$arch-192dpi.txt" | grep -E "FAILED|passed"

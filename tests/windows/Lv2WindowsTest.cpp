@@ -1,7 +1,8 @@
 // The Windows LV2 bundle as a host loads it: the plug-in's DLL runs a block,
 // and the UI's DLL (ui:WindowsUI) opens in a host window, follows a port
 // event, writes a drag bracketed by touch, and leaves no window behind; or,
-// given SCALE (Wine's LogPixels / 96), only that it opens at that scale.
+// given SCALE (Wine's LogPixels / 96), only that it opens at that scale
+// and follows a DPI change.
 // Built by scripts/build-windows.sh, run under Wine by
 // scripts/test-windows.sh: kiv_windows_lv2_test BUNDLE-FOLDER [SCALE].
 #include <windows.h>
@@ -207,7 +208,7 @@ void UiOpensAndWrites(const std::string& Bundle) {
 }
 
 // Without the host's factor the UI opens at the system's DPI (Scale = DPI /
-// 96) and stays there through its idle calls, the host told the size.
+// 96), the host told the size, and follows its window's DPI while open.
 void UiOpensAtTheSystemsScale(const std::string& Bundle, int Scale) {
   HMODULE library = nullptr;
   const LV2UI_Idle_Interface* idle = nullptr;
@@ -228,6 +229,16 @@ void UiOpensAtTheSystemsScale(const std::string& Bundle, int Scale) {
       const int width = Scale == 2 ? 1708 : 854, height = Scale == 2 ? 714 : 357;
       Expect(client.right == width && client.bottom == height && host.Width == width && host.Height == height,
              "at " + std::to_string(Scale) + "x the system's DPI gives, and the host is told so");
+      // A move to a monitor of the other DPI: the form anew inside the same widget, the host told.
+      const int other = Scale == 2 ? 1 : 2;
+      const WPARAM dpi = static_cast<WPARAM>(96 * other);
+      SendMessageW(GetWindow(static_cast<HWND>(widget), GW_CHILD), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+      Pump(5, idle, ui);
+      GetClientRect(static_cast<HWND>(widget), &client);
+      const int otherWidth = other == 2 ? 1708 : 854, otherHeight = other == 2 ? 714 : 357;
+      Expect(client.right == otherWidth && client.bottom == otherHeight && host.Width == otherWidth &&
+                 host.Height == otherHeight,
+             "a DPI change while open: the widget and the host's at " + std::to_string(other) + "x");
       descriptor->cleanup(ui);
       Pump(2, nullptr, nullptr);
     }
