@@ -199,17 +199,26 @@ for dpi in 96 192; do
     tr -d '\r' < "$work/editor-test-$arch-$dpi.txt" | grep -E "FAILED|passed"
   done
 done
+# The VST and CLAP editors at 192 dpi without --scale: the 2x picture (the
+# CLAP editor draws the VST build's); the LV2 UI at 2x.
 for arch in x86_64 i686; do
-  echo "== Windows $arch at 192 dpi: edit SorvelLite.dll --screenshot =="
-  shot="$work/editor-$arch-192dpi.png"
-  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" \
-      --signal silence --screenshot "$shot" > "$work/edit-$arch-192dpi.txt" 2>&1; then
-    "$host" compare "$work/editor-linux-2x.png" "$shot" --tolerance 0.01 ||
-      fail "the $arch editor at 192 dpi is not the 2x picture"
-  else
-    tr -d '\r' < "$work/edit-$arch-192dpi.txt"
-    fail "the $arch editor did not open under Wine at 192 dpi"
-  fi
+  for plugin in src/equalizer/SorvelLite.dll src/clap/sorvel-lite.clap; do
+    name=$(basename "$plugin")
+    echo "== Windows $arch at 192 dpi: edit $name --screenshot =="
+    shot="$work/editor-$arch-$name-192dpi.png"
+    if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/$plugin" \
+        --signal silence --screenshot "$shot" > "$work/edit-$arch-$name-192dpi.txt" 2>&1; then
+      "$host" compare "$work/editor-linux-2x.png" "$shot" --tolerance 0.01 ||
+        fail "the $arch $name editor at 192 dpi is not the 2x picture"
+    else
+      tr -d '\r' < "$work/edit-$arch-$name-192dpi.txt"
+      fail "the $arch $name editor did not open under Wine at 192 dpi"
+    fi
+  done
+  echo "== Windows $arch at 192 dpi: the LV2 UI at 2x, and at 1x on a DPI change =="
+  wine "build/windows-$arch/tests/windows/kiv_windows_lv2_test.exe" "build/windows-$arch/lv2/sorvel-lite.lv2" 2 \
+    > "$work/lv2-test-$arch-192dpi.txt" 2>&1 || fail "the $arch LV2 UI at 192 dpi"
+  tr -d '\r' < "$work/lv2-test-$arch-192dpi.txt" | grep -E "FAILED|passed"
 done
 set_dpi 96
 

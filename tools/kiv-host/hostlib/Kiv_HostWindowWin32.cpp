@@ -73,6 +73,9 @@ class TWin32Window final : public THostWindow {
     FWindow = CreateWindowExA(0, kClassName, Title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, Width, Height,
                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!FWindow) throw EHostError("cannot create the host window");
+    // The size is the editor's, so the client's: the frame comes around it
+    // (a CLAP editor is embedded at the opening size, without a Resize).
+    Resize(Width, Height);
     ShowWindow(FWindow, SW_SHOWNOACTIVATE);
     Pump();
   }
