@@ -212,8 +212,15 @@ for dpi in 96 192; do
     tr -d '\r' < "$work/editor-test-$arch-$dpi.txt" | grep -E "FAILED|passed"
   done
 done
+# The VST and CLAP editors at 192 dpi without --scale: the 2x picture (the
+# CLAP editor draws the VST build's); the LV2 UI at 2x.
 for arch in x86_64 i686; do
   windows_editor "$arch" src/equalizer/SorvelLite.dll "$work/editor-linux-vst-2x.png" vst-192dpi
+  windows_editor "$arch" src/clap/sorvel-lite.clap "$work/editor-linux-vst-2x.png" clap-192dpi
+  echo "== Windows $arch at 192 dpi: the LV2 UI at 2x, and at 1x on a DPI change =="
+  wine "build/windows-$arch/tests/windows/kiv_windows_lv2_test.exe" "build/windows-$arch/lv2/sorvel-lite.lv2" 2 \
+    > "$work/lv2-test-$arch-192dpi.txt" 2>&1 || fail "the $arch LV2 UI at 192 dpi"
+  tr -d '\r' < "$work/lv2-test-$arch-192dpi.txt" | grep -E "FAILED|passed"
 done
 set_dpi 96
 

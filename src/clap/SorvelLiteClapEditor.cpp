@@ -9,8 +9,6 @@
 #endif
 
 #include "common/Kiv_Exception.h"
-#include "equalizer/QuennetEqualizerEditorScale.h"
-#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "toolkit/Kiv_WindowSystem.h"
 
@@ -79,7 +77,7 @@ TSorvelLiteClapEditor::TSorvelLiteClapEditor(const clap_host* Host, IQuennetEqua
   if (FFds && (!FFds->register_fd || !FFds->unregister_fd)) FFds = nullptr;
   FHostGui = HostExtension<clap_host_gui>(Host, CLAP_EXT_GUI);
   if (!FTimers && !FFds) throw Exception("The host runs no timers for the editor");
-  MakeForm(EditorScaleFor(InitialEditorScale()));
+  MakeForm(FScales.Opening());
   if (FTimers) {
     if (!FTimers->register_timer(Host, kTimerMilliseconds, &FTimer)) throw Exception("The host refused a timer");
   } else {
@@ -113,7 +111,7 @@ void TSorvelLiteClapEditor::MakeForm(double Scale) {
     if (Scale == FScale) throw;
     FForm = std::make_unique<TFmQuennetEqualizer>(FController, FScale);
   }
-  FForm->OnScaleChosen = [this](double Chosen) { FChosenScale = Chosen; };
+  FScales.Watch(*FForm);
   if (FParent) Embed();
 }
 
@@ -130,7 +128,7 @@ void TSorvelLiteClapEditor::Embed() {
 }
 
 bool TSorvelLiteClapEditor::SetScale(double Factor) {
-  const double scale = EditorScaleFor(Factor);
+  const double scale = FScales.Host(Factor);
   if (scale != FScale) MakeForm(scale);
   return scale == Factor;
 }
@@ -178,15 +176,13 @@ void TSorvelLiteClapEditor::Descriptor(int Fd, TClapPosixFdFlags) {
 void TSorvelLiteClapEditor::Idle() {
   if (!FForm) return;
   FForm->Idle();
-  if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0 && chosen != FScale) {
-    RememberEditorScale(chosen);
-    // The window must follow: a host that cannot resize it keeps the size it has
-    // (the choice then applies to the next editor).
-    if (FHostGui && FHostGui->request_resize) {
-      const double old = FScale;
-      MakeForm(chosen);
-      if (!FHostGui->request_resize(FHost, Width(), Height())) MakeForm(old);
-    }
+  // The menu's choice or the window's new DPI. The window must follow: a host
+  // that cannot resize it keeps the size it has (a choice then applies to the
+  // next editor).
+  if (const double scale = FScales.TakeChange(); scale > 0 && scale != FScale && FHostGui && FHostGui->request_resize) {
+    const double old = FScale;
+    MakeForm(scale);
+    if (!FHostGui->request_resize(FHost, Width(), Height())) MakeForm(old);
   }
   WatchDisplay();
 }

@@ -10,7 +10,8 @@
 // The form draws at one of the editor's scales (1x to 3x), the nearest to
 // the host's factor (set_scale), else to the user's remembered size, else to
 // the system's. The user's choice in the size
-// menu makes the form anew at that scale where the host follows it
+// menu, and without the host's factor a change of the window's DPI
+// (Windows), make the form anew at that scale where the host follows it
 // (request_resize), as the VST 2.x build does.
 //
 // Threads: the host's main thread only.
@@ -22,6 +23,7 @@
 #include <clap/ext/timer-support.h>
 
 #include "clap/ClapPosixFdSupport.h"
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "equalizer/core/QuennetEqualizerController.h"
 
 namespace kiv {
@@ -68,7 +70,7 @@ class TSorvelLiteClapEditor {
   int FDisplayFd = -1;  // the display connection as registered
   std::unique_ptr<TFmQuennetEqualizer> FForm;
   double FScale = 1.0;
-  double FChosenScale = 0.0;  // the user's choice, applied at the next idle
+  TEditorScaleSource FScales;
   std::uintptr_t FParent = 0;
   bool FVisible = false;
 };

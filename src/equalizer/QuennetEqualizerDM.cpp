@@ -7,7 +7,6 @@
 
 #include "common/Kiv_Exception.h"
 #include "equalizer/QuennetEqualizerEditorScale.h"
-#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 #include "equalizer/core/QuennetEqualizerDisplays.h"
 #include "equalizer/core/QuennetEqualizerPresets.h"
@@ -118,21 +117,13 @@ TQuennetEqualizerDataModule::TQuennetEqualizerDataModule() {
 TVstIntPtr TQuennetEqualizerDataModule::VSTModuleVendorSpecific(TCustomVSTModule*, std::int32_t Index, TVstIntPtr Value,
                                                                 void*, float Opt) {
   if (Index != kVendorContentScaleIndex || Value != kVendorContentScaleValue) return 0;
-  FHostScaled = true;
-  ChangeEditorScale(EditorScaleFor(Opt));
+  ChangeEditorScale(FEditorScales.Host(Opt));
   return 1;
 }
 
 TVstIntPtr TQuennetEqualizerDataModule::HostCallEditIdle(std::int32_t Index, TVstIntPtr Value, void* Ptr, float Opt) {
   const TVstIntPtr answer = TVSTModule::HostCallEditIdle(Index, Value, Ptr, Opt);
-  const double window = std::exchange(FWindowScale, 0.0);
-  if (const double chosen = std::exchange(FChosenScale, 0.0); chosen > 0) {
-    FUserScaled = true;
-    RememberEditorScale(chosen);
-    ChangeEditorScale(chosen);
-  } else if (window > 0 && !FHostScaled && !FUserScaled) {
-    ChangeEditorScale(window);
-  }
+  if (const double scale = FEditorScales.TakeChange(); scale > 0) ChangeEditorScale(scale);
   return answer;
 }
 
@@ -173,15 +164,10 @@ void TQuennetEqualizerDataModule::VSTModuleOpen(TCustomVSTModule*) {
   FPlugin.Open(GetNumInputs(), GetSampleRate());
   FEditRoute.Prepare(kEqParameterCount, HostTakesEditsInProcess(GetHostVendor(), GetHostProduct()));
   ChooseProcess();
-  if (!FHostScaled) {
-    const std::optional<double> remembered = RememberedEditorScale();
-    FUserScaled = remembered.has_value();
-    FEditorScale = EditorScaleFor(remembered ? *remembered : SystemEditorScale());
-  }
+  if (!FEditorScales.HostScaled()) FEditorScale = FEditorScales.Opening();
   SetEditorFormClass([this](TCustomVSTModule*) {
     auto form = std::make_unique<TFmQuennetEqualizer>(FPlugin, FEditorScale);
-    form->OnScaleChosen = [this](double Scale) { FChosenScale = Scale; };
-    form->OnContentScale = [this](TComponent*, double Factor) { FWindowScale = EditorScaleFor(Factor); };
+    FEditorScales.Watch(*form);
     return form;
   });
   SetEditorSize(TFmQuennetEqualizer::ScaledWidth(FEditorScale), TFmQuennetEqualizer::ScaledHeight(FEditorScale));

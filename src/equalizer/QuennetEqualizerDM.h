@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/Kiv_Resources.h"
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "equalizer/core/QuennetEqualizerPlugin.h"
 #include "framework/Kiv_VSTEditRoute.h"
 #include "framework/Kiv_VSTModule.h"
@@ -104,10 +105,7 @@ class TQuennetEqualizerDataModule : public TVSTModule, private IQuennetEqualizer
 
   TQuennetEqualizerPlugin FPlugin{*this};
   double FEditorScale = 1.0;
-  double FChosenScale = 0.0;  // 0: none chosen since the last idle call
-  double FWindowScale = 0.0;  // the window's own (Windows' DPI) since the last idle call; 0: none
-  bool FHostScaled = false;   // the host's factor came: it wins over the others
-  bool FUserScaled = false;   // the user's remembered or chosen size: it wins over the system's
+  TEditorScaleSource FEditorScales;
   std::vector<TResourceName> FAddPrograms;
   TVSTEditRoute FEditRoute{*this};
 };

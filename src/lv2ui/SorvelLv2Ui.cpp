@@ -12,8 +12,6 @@
 #include <utility>
 
 #include "common/Kiv_Exception.h"
-#include "equalizer/QuennetEqualizerEditorScale.h"
-#include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "equalizer/artwork/QuennetEqualizerArtwork.h"
 
@@ -56,16 +54,11 @@ TLv2UiFeatures ReadLv2UiFeatures(const LV2_Feature* const* Features) {
   return features;
 }
 
-double Lv2UiScale(float ScaleFactor) {
-  if (ScaleFactor > 0 && std::isfinite(ScaleFactor)) return EditorScaleFor(ScaleFactor);
-  return EditorScaleFor(InitialEditorScale());
-}
-
 TSorvelLv2Ui::TSorvelLv2Ui(LV2UI_Write_Function Write, LV2UI_Controller Controller, const TLv2UiFeatures& Features)
     : FResize(Features.Resize && Features.Resize->ui_resize ? Features.Resize : nullptr),
       FController({Write, Controller, Features.Touch}, Features.SampleRate) {
   if (!Features.Parent) throw Exception("The host gave the editor no parent window");
-  const double scale = Lv2UiScale(Features.ScaleFactor);
+  const double scale = FScales.Opening(Features.ScaleFactor);
   FWindows = CreateWindowSystem();
   if (FWindows)
     FContainer = FWindows->CreateChildWindow(Features.Parent, TFmQuennetEqualizer::ScaledWidth(scale),
@@ -80,7 +73,7 @@ TSorvelLv2Ui::~TSorvelLv2Ui() { FForm.reset(); }
 void TSorvelLv2Ui::OpenForm(double Scale) {
   FForm.reset();
   FForm = std::make_unique<TFmQuennetEqualizer>(FController, Scale);
-  FForm->OnScaleChosen = [this](double Chosen) { FChosenScale = Chosen; };
+  FScales.Watch(*FForm);
   FForm->SetParentWindow(FContainer->Handle());
   FForm->SetBorderStyle(TFormBorderStyle::bsNone);
   FForm->SetBounds(0, 0, FForm->GetWidth(), FForm->GetHeight());
@@ -103,16 +96,15 @@ void TSorvelLv2Ui::Idle() {
   if (!FForm) throw Exception("The editor's window cannot open");
   FWindows->ProcessEvents();
   FForm->Idle();
-  const double chosen = std::exchange(FChosenScale, 0.0);
-  if (chosen <= 0) return;
-  RememberEditorScale(chosen);
-  // A host that cannot be asked would cut the larger form off or leave a
-  // margin around the smaller one: the choice waits for the next opening.
-  if (!FResize) return;
-  const int width = TFmQuennetEqualizer::ScaledWidth(chosen), height = TFmQuennetEqualizer::ScaledHeight(chosen);
+  // The menu's choice or the window's new DPI. A host that cannot be asked
+  // would cut the larger form off or leave a margin around the smaller one:
+  // a choice waits for the next opening.
+  const double scale = FScales.TakeChange();
+  if (scale <= 0 || scale == FForm->Scale() || !FResize) return;
+  const int width = TFmQuennetEqualizer::ScaledWidth(scale), height = TFmQuennetEqualizer::ScaledHeight(scale);
   FForm.reset();
   FContainer->SetBounds(0, 0, width, height);
-  OpenForm(chosen);
+  OpenForm(scale);
   FResize->ui_resize(FResize->handle, width, height);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // One LV2 UI of Sorvel Lite: the editor form on the UI controller, inside a
 // container window of the UI's own (the widget the host keeps, a child of
-// its parent), run by the host's idle calls. A size chosen in the form's
-// menu makes the form anew inside the same container.
+// its parent), run by the host's idle calls. It opens at the host's
+// ui:scaleFactor, else the user's remembered size, else the system's; a size
+// chosen in the form's menu, and without the host's factor a change of the
+// window's DPI (Windows), make the form anew inside the same container.
 //
 // Threads: the UI thread only.
 
@@ -11,6 +13,7 @@
 
 #include <memory>
 
+#include "equalizer/QuennetEqualizerEditorScale.h"
 #include "lv2ui/SorvelLv2UiController.h"
 #include "toolkit/Kiv_EditorWindow.h"
 #include "toolkit/Kiv_WindowSystem.h"
@@ -30,9 +33,6 @@ struct TLv2UiFeatures {
 };
 // The features of a host's list; unknown ones are skipped.
 TLv2UiFeatures ReadLv2UiFeatures(const LV2_Feature* const* Features);
-// The scale the form opens at: the nearest it draws at to the host's factor,
-// else to the user's remembered size, else to the system's.
-double Lv2UiScale(float ScaleFactor);
 
 class TSorvelLv2Ui {
  public:
@@ -54,9 +54,9 @@ class TSorvelLv2Ui {
   // A port's value: format 0 (a float) only.
   void PortEvent(std::uint32_t Port, std::uint32_t Size, std::uint32_t Format, const void* Buffer);
   // The host's idle call: the form's events, timers and painting, then the
-  // size chosen in its menu, if any: remembered, and with ui:resize the
-  // form made anew at it, the container resized and the host asked to follow
-  // (without it the choice waits for the next opening).
+  // size chosen in its menu (remembered) or its window's new DPI, if any:
+  // with ui:resize the form made anew at it, the container resized and the
+  // host asked to follow (without it a choice waits for the next opening).
   void Idle();
 
  private:
@@ -75,7 +75,7 @@ class TSorvelLv2Ui {
   // Goes before the controller and the container: the form detaches from
   // the one and is a child of the other.
   std::unique_ptr<TFmQuennetEqualizer> FForm;
-  double FChosenScale = 0.0;  // 0: none chosen since the last idle call
+  TEditorScaleSource FScales;  // ui:scaleFactor wins
 };
 
 }  // namespace kiv

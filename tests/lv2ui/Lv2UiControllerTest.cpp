@@ -173,7 +173,8 @@ TEST(Lv2UiFeatures, ScaleComesFromTheHostTheUserOrTheSystem) {
     double Scale;
   };
   const auto check = [](std::initializer_list<TCase> Cases, const char* Context) {
-    for (const TCase& c : Cases) EXPECT_EQ(Lv2UiScale(c.Factor), c.Scale) << Context << " " << c.Factor;
+    for (const TCase& c : Cases)
+      EXPECT_EQ(TEditorScaleSource().Opening(c.Factor), c.Scale) << Context << " " << c.Factor;
   };
   check({{1.0f, 1}, {1.1f, 1}, {1.4f, 1.5}, {1.6f, 1.5}, {2.25f, 2}, {2.8f, 3}, {4.0f, 3}, {0.5f, 1}}, "host");
   check({{none, 2}, {-2.0f, 2}, {nan, 2}}, "system");

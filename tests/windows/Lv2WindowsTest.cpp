@@ -1,8 +1,10 @@
 // The Windows LV2 bundle as a host loads it: the plug-in's DLL runs a block,
 // and the UI's DLL (ui:WindowsUI) opens in a host window, follows a port
-// event, writes a drag bracketed by touch, and leaves no window behind.
+// event, writes a drag bracketed by touch, and leaves no window behind; or,
+// given SCALE (Wine's LogPixels / 96), only that it opens at that scale
+// and follows a DPI change.
 // Built by scripts/build-windows.sh, run under Wine by
-// scripts/test-windows.sh: kiv_windows_lv2_test BUNDLE-FOLDER.
+// scripts/test-windows.sh: kiv_windows_lv2_test BUNDLE-FOLDER [SCALE].
 #include <windows.h>
 
 #include <lv2/core/lv2.h>
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,18 +131,31 @@ void Pump(int Rounds, const LV2UI_Idle_Interface* Idle, LV2UI_Handle Ui) {
   }
 }
 
-void UiOpensAndWrites(const std::string& Bundle) {
-  HMODULE library = LoadLibraryA((Bundle + "\\sorvel-lite-ui.dll").c_str());
-  Expect(library != nullptr, "the UI's DLL loads");
-  if (!library) return;
+// The stereo plug-in's UI descriptor from the bundle's UI DLL (loaded into
+// Library), and its idle interface; null when either is missing.
+const LV2UI_Descriptor* LoadUi(const std::string& Bundle, HMODULE& Library, const LV2UI_Idle_Interface*& Idle) {
+  Library = LoadLibraryA((Bundle + "\\sorvel-lite-ui.dll").c_str());
+  Expect(Library != nullptr, "the UI's DLL loads");
+  if (!Library) return nullptr;
   auto entry =
-      reinterpret_cast<LV2UI_DescriptorFunction>(reinterpret_cast<void*>(GetProcAddress(library, "lv2ui_descriptor")));
+      reinterpret_cast<LV2UI_DescriptorFunction>(reinterpret_cast<void*>(GetProcAddress(Library, "lv2ui_descriptor")));
   const LV2UI_Descriptor* descriptor = entry ? entry(1) : nullptr;
   Expect(descriptor && std::string(descriptor->URI) == "https://kiv-project.example/plugins/sorvel-lite/stereo#ui",
          "lv2ui_descriptor(1) is the stereo plug-in's UI");
-  if (!descriptor) return;
-  const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
-  Expect(idle != nullptr, "the UI has the idle interface");
+  if (!descriptor) return nullptr;
+  Idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+  Expect(Idle != nullptr, "the UI has the idle interface");
+  return descriptor;
+}
+
+void UiOpensAndWrites(const std::string& Bundle) {
+  HMODULE library = nullptr;
+  const LV2UI_Idle_Interface* idle = nullptr;
+  const LV2UI_Descriptor* descriptor = LoadUi(Bundle, library, idle);
+  if (!descriptor) {
+    if (library) FreeLibrary(library);
+    return;
+  }
 
   THost host;
   LV2UI_Widget widget = nullptr;
@@ -191,12 +207,58 @@ void UiOpensAndWrites(const std::string& Bundle) {
   FreeLibrary(library);
 }
 
+// Without the host's factor the UI opens at the system's DPI (Scale = DPI /
+// 96), the host told the size, and follows its window's DPI while open.
+void UiOpensAtTheSystemsScale(const std::string& Bundle, int Scale) {
+  HMODULE library = nullptr;
+  const LV2UI_Idle_Interface* idle = nullptr;
+  const LV2UI_Descriptor* descriptor = LoadUi(Bundle, library, idle);
+  if (descriptor && idle) {
+    THost host;
+    LV2UI_Widget widget = nullptr;
+    HWND parent = MakeParent();
+    const LV2_Feature parentFeature{LV2_UI__parent, parent};
+    const LV2_Feature resize{LV2_UI__resize, &host.Resize};
+    const LV2_Feature* features[] = {&parentFeature, &resize, nullptr};
+    LV2UI_Handle ui = descriptor->instantiate(descriptor, "", Bundle.c_str(), &THost::Write, &host, &widget, features);
+    Expect(ui != nullptr && widget != nullptr, "the UI opens in the host's window");
+    if (ui) {
+      Pump(10, idle, ui);
+      RECT client{};
+      GetClientRect(static_cast<HWND>(widget), &client);
+      const int width = Scale == 2 ? 1708 : 854, height = Scale == 2 ? 714 : 357;
+      Expect(client.right == width && client.bottom == height && host.Width == width && host.Height == height,
+             "at " + std::to_string(Scale) + "x the system's DPI gives, and the host is told so");
+      // A move to a monitor of the other DPI: the form anew inside the same widget, the host told.
+      const int other = Scale == 2 ? 1 : 2;
+      const WPARAM dpi = static_cast<WPARAM>(96 * other);
+      SendMessageW(GetWindow(static_cast<HWND>(widget), GW_CHILD), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+      Pump(5, idle, ui);
+      GetClientRect(static_cast<HWND>(widget), &client);
+      const int otherWidth = other == 2 ? 1708 : 854, otherHeight = other == 2 ? 714 : 357;
+      Expect(client.right == otherWidth && client.bottom == otherHeight && host.Width == otherWidth &&
+                 host.Height == otherHeight,
+             "a DPI change while open: the widget and the host's at " + std::to_string(other) + "x");
+      descriptor->cleanup(ui);
+      Pump(2, nullptr, nullptr);
+    }
+    DestroyWindow(parent);
+  }
+  if (library) FreeLibrary(library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kiv_windows_lv2_test BUNDLE-FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: kiv_windows_lv2_test BUNDLE-FOLDER [SCALE]\n");
     return 2;
+  }
+  if (argc == 3) {
+    // Only the size, at the system's DPI the caller set.
+    UiOpensAtTheSystemsScale(argv[1], std::atoi(argv[2]));
+    std::printf("%d passed, %d failed\n", gPassed, gFailed);
+    return gFailed == 0 ? 0 : 1;
   }
   RunsABlock(argv[1]);
   UiOpensAndWrites(argv[1]);

@@ -67,23 +67,15 @@ void SaveWindowPicture(HWND Window, const std::string& Path) {
   SavePngPicture(Path, width, height, bgra.data());
 }
 
-// The outer size of a window of Style whose client area is Width x Height.
-RECT FrameFor(DWORD Style, int Width, int Height) {
-  RECT frame{0, 0, Width, Height};
-  AdjustWindowRect(&frame, Style, FALSE);
-  return frame;
-}
-
 class TWin32Window final : public THostWindow {
  public:
-  // The editor gets the client area: the frame goes around it, as Resize's does
-  // (an editor that does not ask to be resized would be cut by the frame otherwise).
   TWin32Window(int Width, int Height, const std::string& Title) {
-    constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    const RECT frame = FrameFor(kStyle, Width, Height);
-    FWindow = CreateWindowExA(0, kClassName, Title.c_str(), kStyle, 0, 0, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    FWindow = CreateWindowExA(0, kClassName, Title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, Width, Height,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!FWindow) throw EHostError("cannot create the host window");
+    // The size is the editor's, so the client's: the frame comes around it
+    // (a CLAP editor is embedded at the opening size, without a Resize).
+    Resize(Width, Height);
     ShowWindow(FWindow, SW_SHOWNOACTIVATE);
     Pump();
   }
@@ -93,7 +85,8 @@ class TWin32Window final : public THostWindow {
   }
   std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(FWindow); }
   void Resize(int Width, int Height) override {
-    const RECT frame = FrameFor(static_cast<DWORD>(GetWindowLongPtrA(FWindow, GWL_STYLE)), Width, Height);
+    RECT frame{0, 0, Width, Height};
+    AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongPtrA(FWindow, GWL_STYLE)), FALSE);
     SetWindowPos(FWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
