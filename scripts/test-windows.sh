@@ -171,7 +171,7 @@ windows_editor() {
   local arch=$1 plugin=$2 linux_shot=$3 name=$4
   shift 4
   local shot="$work/editor-$arch-$name.png" log="$work/edit-$arch-$name.txt"
-  echo "== Windows $arch: edit $(basename "$plugin") $* --screenshot =="
+  echo "== Windows $arch: edit $(basename "$plugin") $* --screenshot ($name) =="
   if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/$plugin" --signal silence "$@" \
       --screenshot "$shot" > "$log" 2>&1; then
     "$host" compare "$linux_shot" "$shot" --tolerance 0.01 ||
