@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "PrivateConfig.h"
 #include "XvfbServer.h"
 #include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
 #include "lv2/SorvelLv2Ports.h"
@@ -95,18 +96,8 @@ class Lv2UiX11 : public ::testing::Test {
     Display = test::TXvfbServer::Shared();
     if (Display.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
     ::setenv("DISPLAY", Display.c_str(), 1);
-    // The remembered size of this test alone; the system's is 1x.
-    Settings = ::testing::TempDir() + "sorvel-lv2ui-x11-" + std::to_string(::getpid());
-    std::filesystem::remove_all(Settings);
-    ::setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
-    ::unsetenv("GDK_SCALE");
     Descriptor = Library.Find(kLv2Stereo.UiUri);
     ASSERT_NE(Descriptor, nullptr);
-  }
-  void TearDown() override {
-    if (Settings.empty()) return;
-    ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(Settings);
   }
 
   LV2UI_Handle Open(TX11HostWindow& Window, LV2UI_Widget& Widget, bool Resize = true) {
@@ -161,12 +152,12 @@ class Lv2UiX11 : public ::testing::Test {
   // settings code lives in the binary it loads).
   std::string Remembered() const {
     std::stringstream text;
-    text << std::ifstream(Settings + "/sorvel-lite/editor.conf").rdbuf();
+    text << std::ifstream(Config.EditorSettings()).rdbuf();
     return text.str();
   }
   void Remember(const std::string& Text) const {
-    std::filesystem::create_directories(Settings + "/sorvel-lite");
-    std::ofstream(Settings + "/sorvel-lite/editor.conf") << Text;
+    std::filesystem::create_directories(Config.Folder() + "/sorvel-lite");
+    std::ofstream(Config.EditorSettings()) << Text;
   }
 
   // Window's size and whether it is on screen.
@@ -177,7 +168,8 @@ class Lv2UiX11 : public ::testing::Test {
   }
 
   std::string Display;
-  std::string Settings;
+  // The remembered size of this test alone; the system's is 1x.
+  test::TPrivateConfig Config;
   TUiLibrary Library;
   const LV2UI_Descriptor* Descriptor = nullptr;
   THost Host;

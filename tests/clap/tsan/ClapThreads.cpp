@@ -23,6 +23,7 @@
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include "PrivateConfig.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
 
 extern "C" const clap_plugin_entry clap_entry;
@@ -193,7 +194,6 @@ bool Run() {
 }  // namespace
 
 int main() {
-  ::setenv("XDG_CONFIG_HOME", "/nonexistent/sorvel-lite-tsan", 1);
-  ::unsetenv("GDK_SCALE");
+  const kiv::test::TPrivateConfig config;
   return Run() ? 0 : 1;
 }
