@@ -148,6 +148,19 @@ class Lv2UiX11 : public ::testing::Test {
     Idle(Window, Ui, 5);
   }
 
+  // A drag with the left button from (X, From) up to To, Step pixels a move.
+  void DragUp(TX11HostWindow& Window, LV2UI_Handle Ui, int X, int From, int To, int Step) {
+    Window.MovePointer(X, From);
+    Idle(Window, Ui, 3);
+    Window.PointerButton(1, true);
+    for (int y = From - Step; y >= To; y -= Step) {
+      Window.MovePointer(X, y);
+      Idle(Window, Ui, 2);
+    }
+    Window.PointerButton(1, false);
+    Idle(Window, Ui, 5);
+  }
+
   // The user's settings file as the UI left it (the UI's own copy of the
   // settings code lives in the binary it loads).
   std::string Remembered() const {
@@ -215,15 +228,7 @@ TEST_F(Lv2UiX11, OpensFollowsPortEventsAndWritesDragsBracketedByTouch) {
   const std::string pointer = window.OpenPointer();
   if (pointer.empty()) {
     // Drag band 2's gain dial up.
-    window.MovePointer(198, 255);
-    Idle(window, ui, 3);
-    window.PointerButton(1, true);
-    for (int y = 250; y >= 215; y -= 5) {
-      window.MovePointer(198, y);
-      Idle(window, ui, 2);
-    }
-    window.PointerButton(1, false);
-    Idle(window, ui, 5);
+    DragUp(window, ui, 198, 255, 215, 5);
     ASSERT_FALSE(Host.Writes.empty());
     for (const auto& [port, value] : Host.Writes) EXPECT_EQ(port, kBand2Gain);
     EXPECT_GT(Host.Writes.back().second, 0.5f);
@@ -299,15 +304,7 @@ TEST_F(Lv2UiX11, SizeMenuResizesTheFormInsideTheSameWidget) {
   EXPECT_EQ(Remembered(), "scale=150\n");
 
   // Dragging band 2's gain at 1.5x still writes the port, bracketed by touch.
-  window.MovePointer(297, 382);
-  Idle(window, ui, 3);
-  window.PointerButton(1, true);
-  for (int y = 375; y >= 322; y -= 7) {
-    window.MovePointer(297, y);
-    Idle(window, ui, 2);
-  }
-  window.PointerButton(1, false);
-  Idle(window, ui, 5);
+  DragUp(window, ui, 297, 382, 322, 7);
   ASSERT_FALSE(Host.Writes.empty());
   for (const auto& [port, value] : Host.Writes) EXPECT_EQ(port, kBand2Gain);
   EXPECT_GT(Host.Writes.back().second, 0.5f);
