@@ -61,26 +61,30 @@ BENCHMARK(BM_PathInput<float>)->DenseRange(0, 2)->ArgName("form");
 BENCHMARK(BM_PathInput<double>)->DenseRange(0, 2)->ArgName("form");
 
 // The followers run on as across blocks of a stationary signal: mostly
-// spans that only release, now and then a new peak.
+// spans that only release, now and then a new peak. Range 1: frames per
+// call (the block taken in calls of that many).
 template <class T>
 void BM_PathOutputPeaks(benchmark::State& State) {
   const TPathFormStages* stages = Stages(State);
   if (!stages) return;
+  const int frames = static_cast<int>(State.range(1));
   // Kept samples are Singles in the 32-bit path.
   const std::vector<float> music = Music<float>(0.45);
   const std::vector<double> kept(music.begin(), music.end()), values = Music<double>(0.5);
   std::vector<T> output(kBlock);
   float peaks[2] = {0.0f, 0.0f};
   for (auto _ : State) {
-    if constexpr (std::is_same_v<T, float>)
-      stages->OutputSingle(kSettings, kept.data(), values.data(), kBlock, output.data(), peaks);
-    else
-      stages->OutputDouble(kSettings, kept.data(), values.data(), kBlock, output.data(), peaks);
+    for (int at = 0; at < kBlock; at += frames) {
+      if constexpr (std::is_same_v<T, float>)
+        stages->OutputSingle(kSettings, kept.data() + at, values.data() + at, frames, output.data() + at, peaks);
+      else
+        stages->OutputDouble(kSettings, kept.data() + at, values.data() + at, frames, output.data() + at, peaks);
+    }
     benchmark::ClobberMemory();
   }
   State.SetItemsProcessed(State.iterations() * kBlock);
 }
-BENCHMARK(BM_PathOutputPeaks<float>)->DenseRange(0, 2)->ArgName("form");
-BENCHMARK(BM_PathOutputPeaks<double>)->DenseRange(0, 2)->ArgName("form");
+BENCHMARK(BM_PathOutputPeaks<float>)->ArgsProduct({{0, 1, 2}, {16, 512}})->ArgNames({"form", "frames"});
+BENCHMARK(BM_PathOutputPeaks<double>)->ArgsProduct({{0, 1, 2}, {16, 512}})->ArgNames({"form", "frames"});
 
 }  // namespace

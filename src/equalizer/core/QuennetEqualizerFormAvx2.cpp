@@ -17,18 +17,16 @@ namespace {
 #include "equalizer/core/QuennetEqualizerFusedKernel.h"
 #include "equalizer/core/QuennetEqualizerLaneStages.h"
 
-// Two channels: the loop wins from 9 frames on (it fills both in the same
-// instructions), and up to 64 frames its hand-over in halves, three
+// Two channels: up to 64 frames the loop's hand-over in halves, three
 // iterations apart, whose shorter fill and drain outweigh its dearer
 // iterations there.
-constexpr int kStereoWavefrontFrames = 8;
 constexpr int kHalvesFrames = 64;
 
 template <class T>
 void Stages(const TPathRun& Run) {
   constexpr bool kSingle = std::is_same_v<T, float>;
   const bool stereo = Run.Channels == 2;
-  if (Run.Count <= (stereo ? kStereoWavefrontFrames : kPathWavefrontFrames))
+  if (Run.Count <= kPathWavefrontFrames)
     PathWavefront<T>(Run);
   else if (stereo && Run.Count <= kHalvesFrames)
     RunFused<TAvx2Lanes, kSingle, true>(Run);

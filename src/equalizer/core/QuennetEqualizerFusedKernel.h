@@ -85,6 +85,15 @@ struct TFusedKernel {
   // The vector of the saturation's C lanes.
   static constexpr int kSatVector = C * kSat / W;
   static_assert((C * kSat + C - 1) / W == kSatVector);
+  // The vector of the last filter (the exits).
+  static constexpr int kExitVector = C * (kDown + 1) / W;
+  static_assert((C * (kDown + 1) + C - 1) / W == kExitVector);
+  // The vector of a filter's lanes.
+  static constexpr int VectorOf(int Filter) { return C * Filter / W; }
+  // Where the outputs stay in registers every vector steps throughout:
+  // skipping those with no filter in flight measured no faster in mono and
+  // 4-5 % slower in stereo there.
+  static constexpr bool kStepIdle = kInRegisters;
 
   // The filters' coefficients and states per lane (TPathLanes), and the
   // blend of the lanes that only apply a gain (a plain-gain design, or a band
@@ -238,34 +247,44 @@ struct TFusedKernel {
   // exits. DownOffset: (guard + lowpass guard) G of the down-sampler, for
   // the sub-sample its first section filters (j - kSkew kDown: even ones
   // take +guard, odd ones -guard), so its input is one fused step.
+  // Only vectors Lo to Hi - 1 step: the others hold no filter between its
+  // first and last sub-sample (the pipeline filling or draining), and their
+  // outputs are read by no such filter.
+  template <int Lo = 0, int Hi = V>
   KIV_PATH_INLINE static void Step(int J, const TCoefficients& AF, TStates& S, THandOver& H, const TStepInput& In,
                                    const D (&DownOffsets)[2], double (*Ring)[kRow]) {
+    static_assert(0 <= Lo && Lo < Hi && Hi <= V);
     D x[V];
     if constexpr (kInRegisters) {
       const D* from = H.Y[kSkew - 1];
-      x[0] = TTraits::template Shift<C>(from[0], from[0]);
 #pragma GCC unroll 8
-      for (int v = 1; v < V; ++v) x[v] = TTraits::template Shift<C>(from[v - 1], from[v]);
+      for (int v = Lo; v < Hi; ++v) x[v] = TTraits::template Shift<C>(from[v > 0 ? v - 1 : 0], from[v]);
     } else {
       const double* from = Ring[(J - kSkew) & (kRing - 1)];
       if constexpr (kHalves) {
         // Lane 0 of a row at W (its first C lanes are the entries').
-        x[0] = TTraits::LoadHalves(from + W, from + W);
+        if constexpr (Lo == 0) x[0] = TTraits::LoadHalves(from + W, from + W);
 #pragma GCC unroll 8
-        for (int v = 1; v < V; ++v) x[v] = TTraits::LoadHalves(from + W * v + C, from + W * (v + 1));
+        for (int v = Lo > 1 ? Lo : 1; v < Hi; ++v) x[v] = TTraits::LoadHalves(from + W * v + C, from + W * (v + 1));
       } else {
 #pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) x[v] = TTraits::Load(from + W * v);
+        for (int v = Lo; v < Hi; ++v) x[v] = TTraits::Load(from + W * v);
       }
     }
-    x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(In.Pre + C * J), x[0]);
-    // The offsets stay in memory, read as an operand.
-    const D& downOffset = DownOffsets[(J + kSkew * kDown) & 1];
-    x[kDownVector] = TTraits::template Blend<Bits(kDownVector, C * kDown, C * kDown + C)>(
-        TTraits::MulAdd(x[kDownVector], AF.DG[kDownVector], downOffset), x[kDownVector]);
+    if constexpr (Lo == 0) x[0] = TTraits::template Blend<Bits(0, 0, C)>(TTraits::Load(In.Pre + C * J), x[0]);
+    if constexpr (Lo <= kDownVector && kDownVector < Hi) {
+      // The offsets stay in memory, read as an operand.
+      const D& downOffset = DownOffsets[(J + kSkew * kDown) & 1];
+      x[kDownVector] = TTraits::template Blend<Bits(kDownVector, C * kDown, C * kDown + C)>(
+          TTraits::MulAdd(x[kDownVector], AF.DG[kDownVector], downOffset), x[kDownVector]);
+    }
     D y[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
+      if (v < Lo || v >= Hi) {
+        y[v] = TTraits::Splat(0.0);
+        continue;
+      }
       const D xb0 = Sections(v) ? x[v] : x[v] * AF.B0[v];
       const D xb2 = Sections(v) ? x[v] : x[v] * AF.B2[v];
       y[v] = xb0 + S.S0[v];
@@ -280,7 +299,7 @@ struct TFusedKernel {
         S.S1[v] = n1;
       }
     }
-    {
+    if constexpr (Lo <= kSatVector && kSatVector < Hi) {
       const D u = x[kSatVector];
       y[kSatVector] = TTraits::template Blend<Bits(kSatVector, C * kSat, C * kSat + C)>(
           TTraits::MulAdd(TTraits::MulAdd(In.SatC3, u, In.SatC2), u, In.SatC1) * u, y[kSatVector]);
@@ -291,16 +310,40 @@ struct TFusedKernel {
         for (int v = 0; v < V; ++v) H.Y[k][v] = H.Y[k - 1][v];
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) H.Y[0][v] = y[v];
-      constexpr int kExit = C * (kDown + 1), kExitVector = kExit / W;
-      alignas(64) double exits[W];
-      TTraits::Store(exits, y[kExitVector]);
-      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = exits[kExit - W * kExitVector + c];
+      // Where the last filter does not step, its exits are not read.
+      if constexpr (kExitVector < Hi) {
+        constexpr int kExit = C * (kDown + 1);
+        alignas(64) double exits[W];
+        TTraits::Store(exits, y[kExitVector]);
+        for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = exits[kExit - W * kExitVector + c];
+      }
     } else {
       double* to = Ring[J & (kRing - 1)];
-      constexpr int kAt = kHalves ? W : C;  // where lane 0 goes
+      // Lane 0 goes to kAt. The vectors that do not step store zeros: the
+      // ring's rows are not cleared, and their later readers must see
+      // finite values.
+      constexpr int kAt = kHalves ? W : C;
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) TTraits::Store(to + kAt + W * v, y[v]);
-      for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[kAt + C * (kDown + 1) + c];
+      if constexpr (kExitVector < Hi)
+        for (int c = 0; c < C; ++c) In.Exit[c * In.Total + J] = to[kAt + C * (kDown + 1) + c];
+    }
+  }
+
+  // Iterations J to Stop - 1 with vectors Lo to Hi - 1 stepping, the pair
+  // chosen at run time from those the kernel has.
+  template <int K = 0>
+  KIV_PATH_INLINE static void Steps(int Lo, int Hi, int& J, int Stop, const TCoefficients& AF, TStates& S, THandOver& H,
+                                    const TStepInput& In, const D (&DownOffsets)[2], double (*Ring)[kRow]) {
+    constexpr int kLo = K / (V + 1), kHi = K % (V + 1);
+    if constexpr (K < V * (V + 1)) {
+      if constexpr (kLo < kHi) {
+        if (Lo == kLo && Hi == kHi) {
+          for (; J < Stop; ++J) Step<kLo, kHi>(J, AF, S, H, In, DownOffsets, Ring);
+          return;
+        }
+      }
+      Steps<K + 1>(Lo, Hi, J, Stop, AF, S, H, In, DownOffsets, Ring);
     }
   }
 
@@ -388,8 +431,14 @@ struct TFusedKernel {
       const int start = starting < F ? kSkew * starting : total;
       const int end = ending < F ? subSamples + kSkew * ending : total;
       const int stop = start < end ? start : end;
-      for (; j < stop; ++j) {
-        Step(j, f, states, handOver, in, downOffsets, ring);
+      // Filters ending to starting - 1 are between their first and last
+      // sub-sample (none where a run is shorter than the hand-over: then
+      // the last started one's vector steps, so that the hand-over goes on).
+      if constexpr (kStepIdle) {
+        for (; j < stop; ++j) Step(j, f, states, handOver, in, downOffsets, ring);
+      } else {
+        const int hi = VectorOf(starting - 1) + 1, lo = std::min(VectorOf(ending), hi - 1);
+        Steps(lo, hi, j, stop, f, states, handOver, in, downOffsets, ring);
       }
       if (starting < F && j == start) Start(starting++, lanes, states);
       if (ending < F && j == end) Retire(ending++, states, retired);

@@ -234,9 +234,9 @@ constexpr int kPathScratchMargin = 160;
 constexpr int PathScratchSize(int Channels, int Count) { return Channels * (4 * Count + kPathScratchMargin); }
 
 // Runs up to this length take the scalar wavefront, which has no vector
-// pipeline to fill (the cheaper form below it); the AVX-512 form, whose
-// pipeline is shorter, sets its own.
-constexpr int kPathWavefrontFrames = 20;
+// pipeline to fill (the cheaper form below it, with one channel or two);
+// the AVX-512 form, whose pipeline is shorter, sets its own.
+constexpr int kPathWavefrontFrames = 8;
 
 // The forms of the stages. The engine calls
 // them through the bound routines below, which the library binds at load to
