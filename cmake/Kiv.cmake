@@ -66,14 +66,17 @@ function(kiv_add_library name)
 endfunction()
 
 # kiv_add_test_suite(NAME [DEPS ...] [SOURCES ...]): one GoogleTest executable,
-# by default of every .cpp in the calling folder, registered with ctest.
+# by default of every .cpp in the calling folder, registered with ctest; each
+# runs in a config folder of its own (tests/support/PrivateConfig.h).
 function(kiv_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/PrivateConfig.cpp
+                         ${CMAKE_SOURCE_DIR}/tests/support/PrivateConfigEnvironment.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
+                                             ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE KIV_TEST_DATA_DIR="${KIV_TEST_DATA_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -32,6 +32,7 @@
 #include "framework/Kiv_VSTEffect.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
 #include "png/Kiv_GuiPng.h"
+#include "PrivateConfig.h"
 #include "rendering/Kiv_GuiScaling.h"
 #include "toolkit/Kiv_Menus.h"
 #include "toolkit/Kiv_VirtualKeys.h"
@@ -69,11 +70,6 @@ class EqEditor : public ::testing::Test {
   static constexpr int kHostLeft = 100, kHostTop = 50;
 
   void SetUp() override {
-    // No user's remembered size and no system scale unless a test sets them.
-    Settings = ::testing::TempDir() + "sorvel-editor-test-" + std::to_string(::getpid());
-    std::filesystem::remove_all(Settings);
-    ::setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
-    ::unsetenv("GDK_SCALE");
     SetWindowSystemFactory([this] { return std::make_unique<THeadlessWindowSystem>(Screen); });
     gAutomation = &Automation;
     gGestures = &Gestures;
@@ -89,7 +85,6 @@ class EqEditor : public ::testing::Test {
     gGestures = nullptr;
     gVendor = "";
     SetWindowSystemFactory({});
-    std::filesystem::remove_all(Settings);
   }
 
   TVstIntPtr Dispatch(std::int32_t Opcode, std::int32_t Index = 0, TVstIntPtr Value = 0, void* Ptr = nullptr,
@@ -159,7 +154,8 @@ class EqEditor : public ::testing::Test {
     return checked;
   }
 
-  std::string Settings;
+  // No user's remembered size and no system scale unless a test sets them.
+  test::TPrivateConfig Config;
   THeadlessScreen Screen;
   std::uintptr_t Host = 0;
   PVSTEffect Effect = nullptr;
@@ -689,7 +685,7 @@ TEST_F(EqEditor, SizeMenuOnThePanelIsRememberedForTheUser) {
   EXPECT_EQ(Form->Scale(), 2);
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1708, 714}}));
   auto remembered = [this] {
-    std::ifstream file(Settings + "/sorvel-lite/editor.conf");
+    std::ifstream file(Config.EditorSettings());
     std::string line;
     std::getline(file, line);
     return line;
@@ -757,10 +753,10 @@ TEST_F(EqEditor, WithoutTheHostsFactorTheUsersThenTheSystemsNearestScale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Width);
     Dispatch(effClose);
-    std::filesystem::remove_all(Settings);
+    std::filesystem::remove_all(Config.Folder());
     if (c.File) {
-      std::filesystem::create_directories(Settings + "/sorvel-lite");
-      std::ofstream(Settings + "/sorvel-lite/editor.conf") << c.File;
+      std::filesystem::create_directories(Config.Folder() + "/sorvel-lite");
+      std::ofstream(Config.EditorSettings()) << c.File;
     }
     if (c.GdkScale)
       ::setenv("GDK_SCALE", c.GdkScale, 1);
@@ -822,6 +818,7 @@ TEST_F(EqEditor, FollowsItsWindowsScaleUnlessTheHostOrTheUserChose) {
 }
 
 TEST(EqEditorSettings, ScaleFileAndSystemScale) {
+  const test::TPrivateConfig config;
   const std::string dir = ::testing::TempDir() + "sorvel-settings-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);
   const std::string path = dir + "/sub/editor.conf";
@@ -860,8 +857,6 @@ TEST(EqEditorSettings, ScaleFileAndSystemScale) {
     ::setenv("GDK_SCALE", value, 1);
     EXPECT_EQ(EnvironmentScale(), scale) << value;
   }
-  ::unsetenv("GDK_SCALE");
-  ::unsetenv("XDG_CONFIG_HOME");
   if (oldHome) ::setenv("HOME", home.c_str(), 1);
 }
 

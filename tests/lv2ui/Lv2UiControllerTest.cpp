@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateConfig.h"
 #include "equalizer/QuennetEqualizerEditorSettings.h"
 #include "equalizer/core/QuennetEqualizerPresets.h"
 #include "lv2ui/SorvelLv2Ui.h"
@@ -163,9 +164,7 @@ TEST(Lv2UiFeatures, ReadsParentResizeTouchAndOptions) {
 // The host's factor, else the user's remembered size, else the system's
 // (GDK_SCALE here), each drawn at the nearest scale the form has.
 TEST(Lv2UiFeatures, ScaleComesFromTheHostTheUserOrTheSystem) {
-  const std::string dir = ::testing::TempDir() + "sorvel-lv2ui-" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  const test::TPrivateConfig config;
   ::setenv("GDK_SCALE", "2", 1);
   const float none = 0.0f, nan = std::numeric_limits<float>::quiet_NaN();
   struct TCase {
@@ -180,9 +179,6 @@ TEST(Lv2UiFeatures, ScaleComesFromTheHostTheUserOrTheSystem) {
   check({{none, 2}, {-2.0f, 2}, {nan, 2}}, "system");
   ASSERT_TRUE(RememberEditorScale(1.75));
   check({{none, 1.75}, {nan, 1.75}, {2.5f, 2.5}}, "remembered");
-  ::unsetenv("GDK_SCALE");
-  ::unsetenv("XDG_CONFIG_HOME");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "PrivateConfig.h"
 #include "XvfbServer.h"
 #include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
 #include "lv2/SorvelLv2Ports.h"
@@ -95,18 +96,8 @@ class Lv2UiX11 : public ::testing::Test {
     Display = test::TXvfbServer::Shared();
     if (Display.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
     ::setenv("DISPLAY", Display.c_str(), 1);
-    // The remembered size of this test alone; the system's is 1x.
-    Settings = ::testing::TempDir() + "sorvel-lv2ui-x11-" + std::to_string(::getpid());
-    std::filesystem::remove_all(Settings);
-    ::setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
-    ::unsetenv("GDK_SCALE");
     Descriptor = Library.Find(kLv2Stereo.UiUri);
     ASSERT_NE(Descriptor, nullptr);
-  }
-  void TearDown() override {
-    if (Settings.empty()) return;
-    ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(Settings);
   }
 
   LV2UI_Handle Open(TX11HostWindow& Window, LV2UI_Widget& Widget, bool Resize = true) {
@@ -157,16 +148,29 @@ class Lv2UiX11 : public ::testing::Test {
     Idle(Window, Ui, 5);
   }
 
+  // A drag with the left button from (X, From) up to To, Step pixels a move.
+  void DragUp(TX11HostWindow& Window, LV2UI_Handle Ui, int X, int From, int To, int Step) {
+    Window.MovePointer(X, From);
+    Idle(Window, Ui, 3);
+    Window.PointerButton(1, true);
+    for (int y = From - Step; y >= To; y -= Step) {
+      Window.MovePointer(X, y);
+      Idle(Window, Ui, 2);
+    }
+    Window.PointerButton(1, false);
+    Idle(Window, Ui, 5);
+  }
+
   // The user's settings file as the UI left it (the UI's own copy of the
   // settings code lives in the binary it loads).
   std::string Remembered() const {
     std::stringstream text;
-    text << std::ifstream(Settings + "/sorvel-lite/editor.conf").rdbuf();
+    text << std::ifstream(Config.EditorSettings()).rdbuf();
     return text.str();
   }
   void Remember(const std::string& Text) const {
-    std::filesystem::create_directories(Settings + "/sorvel-lite");
-    std::ofstream(Settings + "/sorvel-lite/editor.conf") << Text;
+    std::filesystem::create_directories(Config.Folder() + "/sorvel-lite");
+    std::ofstream(Config.EditorSettings()) << Text;
   }
 
   // Window's size and whether it is on screen.
@@ -177,7 +181,8 @@ class Lv2UiX11 : public ::testing::Test {
   }
 
   std::string Display;
-  std::string Settings;
+  // The remembered size of this test alone; the system's is 1x.
+  test::TPrivateConfig Config;
   TUiLibrary Library;
   const LV2UI_Descriptor* Descriptor = nullptr;
   THost Host;
@@ -223,15 +228,7 @@ TEST_F(Lv2UiX11, OpensFollowsPortEventsAndWritesDragsBracketedByTouch) {
   const std::string pointer = window.OpenPointer();
   if (pointer.empty()) {
     // Drag band 2's gain dial up.
-    window.MovePointer(198, 255);
-    Idle(window, ui, 3);
-    window.PointerButton(1, true);
-    for (int y = 250; y >= 215; y -= 5) {
-      window.MovePointer(198, y);
-      Idle(window, ui, 2);
-    }
-    window.PointerButton(1, false);
-    Idle(window, ui, 5);
+    DragUp(window, ui, 198, 255, 215, 5);
     ASSERT_FALSE(Host.Writes.empty());
     for (const auto& [port, value] : Host.Writes) EXPECT_EQ(port, kBand2Gain);
     EXPECT_GT(Host.Writes.back().second, 0.5f);
@@ -307,15 +304,7 @@ TEST_F(Lv2UiX11, SizeMenuResizesTheFormInsideTheSameWidget) {
   EXPECT_EQ(Remembered(), "scale=150\n");
 
   // Dragging band 2's gain at 1.5x still writes the port, bracketed by touch.
-  window.MovePointer(297, 382);
-  Idle(window, ui, 3);
-  window.PointerButton(1, true);
-  for (int y = 375; y >= 322; y -= 7) {
-    window.MovePointer(297, y);
-    Idle(window, ui, 2);
-  }
-  window.PointerButton(1, false);
-  Idle(window, ui, 5);
+  DragUp(window, ui, 297, 382, 322, 7);
   ASSERT_FALSE(Host.Writes.empty());
   for (const auto& [port, value] : Host.Writes) EXPECT_EQ(port, kBand2Gain);
   EXPECT_GT(Host.Writes.back().second, 0.5f);

@@ -75,24 +75,19 @@ void PaintGroove(cairo_t* Cr, double X0, double Y0, double X1, double Y1) {
   const double across = vertical ? X0 : Y0;
   const double groove = LineCentre(across), wall = groove + LineWidth();
   cairo_set_line_width(Cr, LineWidth());
-  if (vertical) {
-    cairo_move_to(Cr, groove, Y0 + 0.5);
-    cairo_line_to(Cr, groove, Y1 + 0.5);
-  } else {
-    cairo_move_to(Cr, X0 + 0.5, groove);
-    cairo_line_to(Cr, X1 + 0.5, groove);
-  }
-  cairo_set_source_rgba(Cr, 0, 0, 0, 0.20);
-  cairo_stroke(Cr);
-  if (vertical) {
-    cairo_move_to(Cr, wall, Y0 + 0.5);
-    cairo_line_to(Cr, wall, Y1 + 0.5);
-  } else {
-    cairo_move_to(Cr, X0 + 0.5, wall);
-    cairo_line_to(Cr, X1 + 0.5, wall);
-  }
-  cairo_set_source_rgba(Cr, 1, 1, 1, 0.75);
-  cairo_stroke(Cr);
+  const auto stroke = [&](double At, double Shade, double Alpha) {
+    if (vertical) {
+      cairo_move_to(Cr, At, Y0 + 0.5);
+      cairo_line_to(Cr, At, Y1 + 0.5);
+    } else {
+      cairo_move_to(Cr, X0 + 0.5, At);
+      cairo_line_to(Cr, X1 + 0.5, At);
+    }
+    cairo_set_source_rgba(Cr, Shade, Shade, Shade, Alpha);
+    cairo_stroke(Cr);
+  };
+  stroke(groove, 0, 0.20);
+  stroke(wall, 1, 0.75);
 }
 
 // A hole for an opaque control, exactly its rectangle, with a chamfer around.

@@ -15,6 +15,8 @@
 #include <clap/ext/params.h>
 #include <clap/plugin-factory.h>
 
+#include "ClapEventList.h"
+
 extern "C" const clap_plugin_entry clap_entry;
 
 namespace {
@@ -38,26 +40,6 @@ const clap_host kHost{CLAP_VERSION_INIT,
                       [](const clap_host*) {},
                       [](const clap_host*) {}};
 
-// A fixed list of events, built before counting starts.
-struct TEvents {
-  std::vector<clap_event_param_value> Events;
-  clap_input_events Record{this,
-                           [](const clap_input_events* L) {
-                             return static_cast<std::uint32_t>(static_cast<const TEvents*>(L->ctx)->Events.size());
-                           },
-                           [](const clap_input_events* L, std::uint32_t I) -> const clap_event_header* {
-                             return &static_cast<const TEvents*>(L->ctx)->Events[I].header;
-                           }};
-  void Add(std::uint32_t Time, clap_id Id, double Value) {
-    clap_event_param_value e{};
-    e.header = {sizeof e, Time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    e.param_id = Id;
-    e.note_id = e.port_index = e.channel = e.key = -1;
-    e.value = Value;
-    Events.push_back(e);
-  }
-};
-
 const clap_output_events kOut{nullptr, [](const clap_output_events*, const clap_event_header*) { return true; }};
 
 bool Run(const char* Id, int Channels) {
@@ -73,7 +55,7 @@ bool Run(const char* Id, int Channels) {
     for (int i = 0; i < 1024; ++i) f32[c][i] = static_cast<float>(f64[c][i] = 0.25 * std::sin(0.01 * i));
   float* p32[2] = {f32[0], f32[1]};
   double* p64[2] = {f64[0], f64[1]};
-  TEvents events;
+  kiv::test::TClapEventList events;  // built before counting starts
   for (std::uint32_t i = 0; i < 30; ++i) {
     events.Add(i * 3, i, i % 2 ? 1e9 : -1e9);
     events.Add(i * 3 + 1, i, std::nan(""));

@@ -23,6 +23,8 @@
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include "ClapEventList.h"
+#include "PrivateConfig.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
 
 extern "C" const clap_plugin_entry clap_entry;
@@ -67,17 +69,6 @@ const clap_host kHost{CLAP_VERSION_INIT,
                       [](const clap_host*) {},
                       [](const clap_host*) {}};
 
-struct TEvents {
-  std::vector<clap_event_param_value> Events;
-  clap_input_events Record{this,
-                           [](const clap_input_events* L) {
-                             return static_cast<std::uint32_t>(static_cast<const TEvents*>(L->ctx)->Events.size());
-                           },
-                           [](const clap_input_events* L, std::uint32_t I) -> const clap_event_header* {
-                             return &static_cast<const TEvents*>(L->ctx)->Events[I].header;
-                           }};
-};
-
 clap_output_events gOut{nullptr, [](const clap_output_events*, const clap_event_header* Event) {
                           if (Event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN) ++gGestures;
                           return true;
@@ -112,18 +103,13 @@ bool Run() {
     clap_audio_buffer in{}, out{};
     in.data32 = out.data32 = channels;
     in.channel_count = out.channel_count = 2;
-    TEvents events;
+    kiv::test::TClapEventList events;
     for (std::uint32_t step = 0; !stop; ++step) {
       for (std::uint32_t i = 0; i < kFrames; ++i) left[i] = right[i] = static_cast<float>(0.5 * std::sin(0.02 * i));
       events.Events.clear();
-      for (std::uint32_t k = 0; k < 3; ++k) {
-        clap_event_param_value e{};
-        e.header = {sizeof e, (step * 37 + k * 90) % kFrames, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        e.param_id = (step * 3 + k) % 27;
-        e.note_id = e.port_index = e.channel = e.key = -1;
-        e.value = static_cast<double>((step * 7919 + k) % 1000) / 100.0 - 3.0;
-        events.Events.push_back(e);
-      }
+      for (std::uint32_t k = 0; k < 3; ++k)
+        events.Add((step * 37 + k * 90) % kFrames, (step * 3 + k) % 27,
+                   static_cast<double>((step * 7919 + k) % 1000) / 100.0 - 3.0);
       std::sort(events.Events.begin(), events.Events.end(),
                 [](const auto& A, const auto& B) { return A.header.time < B.header.time; });
       clap_process process{};
@@ -193,7 +179,6 @@ bool Run() {
 }  // namespace
 
 int main() {
-  ::setenv("XDG_CONFIG_HOME", "/nonexistent/sorvel-lite-tsan", 1);
-  ::unsetenv("GDK_SCALE");
+  const kiv::test::TPrivateConfig config;
   return Run() ? 0 : 1;
 }

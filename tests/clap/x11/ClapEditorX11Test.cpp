@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "PrivateConfig.h"
 #include "XvfbServer.h"
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostX11WindowPosix.h"
@@ -25,16 +26,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* kStereo = "com.kiv-project.sorvel-lite.stereo";
 
-// The private display, and no remembered or system scale: the editor opens at 1x.
+// The private display; the process's private config folder has no remembered
+// or system scale, so the editor opens at 1x.
 std::string PrivateDisplay() {
   const std::string name = test::TXvfbServer::Shared();
   if (name.empty()) return name;
   ::setenv("DISPLAY", name.c_str(), 1);
-  // One folder a process: the size menu's test writes a choice there.
-  const std::string config = ::testing::TempDir() + "clap-editor-config-" + std::to_string(::getpid());
-  std::filesystem::create_directories(config);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  ::unsetenv("GDK_SCALE");
   return name;
 }
 
@@ -178,8 +175,8 @@ TEST(ClapEditorX11, SizeFollowsTheHostsScale) {
 TEST(ClapEditorX11, SizeMenuAsksTheHostToFollow) {
   const std::string name = PrivateDisplay();
   if (name.empty()) GTEST_SKIP() << "No X display: install Xvfb (scripts/install-deps.sh)";
-  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/sorvel-lite/editor.conf";
-  std::filesystem::remove(settings);
+  const test::TPrivateConfig config;
+  const std::string settings = config.EditorSettings();
   TX11HostWindow window(854, 357, "Sorvel Lite Stereo");
   TClapPlugin plugin(std::make_shared<TClapLibrary>(KIV_CLAP_LIBRARY), kStereo);
   plugin.OpenEditor(window.Handle());
@@ -232,7 +229,6 @@ TEST(ClapEditorX11, SizeMenuAsksTheHostToFollow) {
   ASSERT_TRUE(plugin.EditorSize(width, height));
   EXPECT_EQ(width, 1708u);
   plugin.CloseEditor();
-  std::filesystem::remove(settings);
 }
 
 // kiv-host edit shows the CLAP editor as the VST 2.x build's, pixel for pixel.

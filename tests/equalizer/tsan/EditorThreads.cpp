@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/Kiv_GuiStitchedDial.h"
+#include "PrivateConfig.h"
 #include "TsanPlugin.h"
 #include "equalizer/QuennetEqualizerGUI.h"
 #include "platform/headless/Kiv_HeadlessWindowSystem.h"
@@ -84,4 +85,8 @@ bool Run(const char* Vendor) {
 
 }  // namespace
 
-int main() { return Run("") && Run("Linux Audio Systems") ? 0 : 1; }
+int main() {
+  // The editor opens at 1x whatever size the user chose.
+  const kiv::test::TPrivateConfig config;
+  return Run("") && Run("Linux Audio Systems") ? 0 : 1;
+}

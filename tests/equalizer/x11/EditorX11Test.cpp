@@ -383,6 +383,7 @@ TEST_F(EqEditorX11, ScreenshotEqualsTheHeadlessPicture) {
   ASSERT_EQ(host.Wait(), 0) << host.Text();
   TPortableNetworkGraphicPixel32 shot;
   shot.LoadFromFile(path);
+  std::remove(path.c_str());
   ASSERT_EQ(shot.GetWidth(), 854);
   ASSERT_EQ(shot.GetHeight(), 357);
   std::vector<std::uint8_t> x11(854 * 357 * 4);
