@@ -165,24 +165,37 @@ done
 # The editor on the Win32 backend, opened, idled and captured by each host,
 # against the Linux build's on X11: the same picture but for the text, which
 # GDI rasterizes a little differently from FreeType (0.1 % of the pixels).
-"$host" edit "$linux/src/equalizer/sorvel_lite.so" --signal silence --screenshot "$work/editor-linux.png" \
-  > "$work/edit-linux.txt" 2>&1 || { cat "$work/edit-linux.txt"; fail "the Linux editor screenshot"; }
-"$host" edit "$linux/src/equalizer/sorvel_lite.so" --signal silence --scale 2 --screenshot "$work/editor-linux-2x.png" \
-  > "$work/edit-linux-2x.txt" 2>&1 || { cat "$work/edit-linux-2x.txt"; fail "the Linux editor screenshot at 2x"; }
+# windows_editor ARCH PLUGIN LINUX-PICTURE NAME [OPTION...]: the Windows
+# kiv-host's picture of build/windows-ARCH/PLUGIN's editor against Linux's.
+windows_editor() {
+  local arch=$1 plugin=$2 linux_shot=$3 name=$4
+  shift 4
+  local shot="$work/editor-$arch-$name.png" log="$work/edit-$arch-$name.txt"
+  echo "== Windows $arch: edit $(basename "$plugin") $* --screenshot ($name) =="
+  if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/$plugin" --signal silence "$@" \
+      --screenshot "$shot" > "$log" 2>&1; then
+    "$host" compare "$linux_shot" "$shot" --tolerance 0.01 ||
+      fail "the $arch editor's picture ($name) differs from the Linux one's"
+  else
+    tr -d '\r' < "$log"
+    fail "the $arch editor ($name) did not open and show under Wine"
+  fi
+}
+# linux_editor PLUGIN NAME [OPTION...]: the Linux kiv-host's picture, $work/editor-linux-NAME.png.
+linux_editor() {
+  local plugin=$1 name=$2
+  shift 2
+  "$host" edit "$linux/$plugin" --signal silence "$@" --screenshot "$work/editor-linux-$name.png" \
+    > "$work/edit-linux-$name.txt" 2>&1 || { cat "$work/edit-linux-$name.txt"; fail "the Linux editor screenshot ($name)"; }
+}
+linux_editor src/equalizer/sorvel_lite.so vst
+linux_editor src/equalizer/sorvel_lite.so vst-2x --scale 2
+# The CLAP editor (the mono plug-in, for the mono input), the same on both systems.
+linux_editor src/clap/sorvel-lite.clap clap
 for arch in x86_64 i686; do
-  for scale in 1 2; do
-    echo "== Windows $arch: edit SorvelLite.dll --scale $scale --screenshot =="
-    suffix=$([ "$scale" = 1 ] || echo "-${scale}x")
-    shot="$work/editor-$arch$suffix.png"
-    if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/src/equalizer/SorvelLite.dll" --signal silence \
-        --scale "$scale" --screenshot "$shot" > "$work/edit-$arch$suffix.txt" 2>&1; then
-      "$host" compare "$work/editor-linux$suffix.png" "$shot" --tolerance 0.01 ||
-        fail "the $arch editor's picture at ${scale}x differs from the Linux one's"
-    else
-      tr -d '\r' < "$work/edit-$arch$suffix.txt"
-      fail "the $arch editor did not open and show under Wine at ${scale}x"
-    fi
-  done
+  windows_editor "$arch" src/equalizer/SorvelLite.dll "$work/editor-linux-vst.png" vst --scale 1
+  windows_editor "$arch" src/equalizer/SorvelLite.dll "$work/editor-linux-vst-2x.png" vst-2x --scale 2
+  windows_editor "$arch" src/clap/sorvel-lite.clap "$work/editor-linux-clap.png" clap
 done
 
 # Careless hosts: null and destroyed parents, closing from a timer, unloading
@@ -202,19 +215,8 @@ done
 # The VST and CLAP editors at 192 dpi without --scale: the 2x picture (the
 # CLAP editor draws the VST build's); the LV2 UI at 2x.
 for arch in x86_64 i686; do
-  for plugin in src/equalizer/SorvelLite.dll src/clap/sorvel-lite.clap; do
-    name=$(basename "$plugin")
-    echo "== Windows $arch at 192 dpi: edit $name --screenshot =="
-    shot="$work/editor-$arch-$name-192dpi.png"
-    if wine "build/windows-$arch/tools/kiv-host/kiv-host.exe" edit "build/windows-$arch/$plugin" \
-        --signal silence --screenshot "$shot" > "$work/edit-$arch-$name-192dpi.txt" 2>&1; then
-      "$host" compare "$work/editor-linux-2x.png" "$shot" --tolerance 0.01 ||
-        fail "the $arch $name editor at 192 dpi is not the 2x picture"
-    else
-      tr -d '\r' < "$work/edit-$arch-$name-192dpi.txt"
-      fail "the $arch $name editor did not open under Wine at 192 dpi"
-    fi
-  done
+  windows_editor "$arch" src/equalizer/SorvelLite.dll "$work/editor-linux-vst-2x.png" vst-192dpi
+  windows_editor "$arch" src/clap/sorvel-lite.clap "$work/editor-linux-vst-2x.png" clap-192dpi
   echo "== Windows $arch at 192 dpi: the LV2 UI at 2x, and at 1x on a DPI change =="
   wine "build/windows-$arch/tests/windows/kiv_windows_lv2_test.exe" "build/windows-$arch/lv2/sorvel-lite.lv2" 2 \
     > "$work/lv2-test-$arch-192dpi.txt" 2>&1 || fail "the $arch LV2 UI at 192 dpi"

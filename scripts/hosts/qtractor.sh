@@ -4,9 +4,10 @@
 # every band with its own type and the enable switches mixed, is opened,
 # saved, opened again and saved again by Qtractor's GUI (under Xvfb, JACK's
 # dummy driver and a stand-in ALSA sequencer, run under gdb), and every value
-# survives. A session holding both CLAP plug-ins is opened, each editor
-# shown and a dial dragged through XTest, saved with the editors open, then
-# opened and saved again: Qtractor keeps the dragged value. Saving goes
+# survives. Both CLAP plug-ins are inserted through Qtractor's plug-ins
+# dialog into a session of two empty tracks, each editor shown and a dial
+# dragged through XTest, saved with the editors open, then opened and saved
+# again: Qtractor keeps the plug-ins and the dragged value. Saving goes
 # through Qtractor's session-manager interface (nsm.py).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,25 +84,23 @@ session() {
   python3 "$here/qtractor/session.py" check "$STAGE_DIR/second/session.qtr" || return 3
 }
 
-# 3 when the saved session lost the editor's drag, 1 when Qtractor did not
-# open, show the editors or save.
+# 3 when the saved session lost a plug-in or the editor's drag, 1 when
+# Qtractor did not open, insert, show the editors or save.
 clap_session() {
-  local clap="$STAGE_BUILD/src/clap/sorvel-lite.clap"
-  [ -f "$clap" ] || { echo "$clap is not built"; return 1; }
+  local clap="$STAGE_DIR/clap/sorvel-lite.clap"
+  [ -f "$clap" ] || { echo "$STAGE_BUILD/src/clap/sorvel-lite.clap is not built"; return 1; }
   mkdir -p "$STAGE_DIR/clap-first" "$STAGE_DIR/clap-second"
-  # A double-click on a plug-in opens its own editor, not Qtractor's sliders.
-  sed -i 's/^OpenEditor=false$/OpenEditor=true/' "$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf"
-  python3 "$here/qtractor/clap-session.py" write "$STAGE_DIR/clap-first/session.qtr" "$clap"
-  run "$STAGE_DIR/clap-first" "$here/qtractor/clap-editor.sh && $here/qtractor/dirty.sh"
+  python3 "$here/qtractor/clap-session.py" write "$STAGE_DIR/clap-first/session.qtr"
+  run "$STAGE_DIR/clap-first" "$here/qtractor/clap-insert.sh"
   local rc=$?
-  grep -E '^editor|did not show|^no Qtractor' "$STAGE_DIR/clap-first.log"
+  grep -E '^inserted|^editor|did not show|^no ' "$STAGE_DIR/clap-first.log"
   [ $rc = 0 ] || return 1
-  echo "-- saved with both editors open:"
-  python3 "$here/qtractor/clap-session.py" check "$STAGE_DIR/clap-first/session.qtr" || return 3
+  echo "-- inserted and saved with both editors open:"
+  python3 "$here/qtractor/clap-session.py" check "$STAGE_DIR/clap-first/session.qtr" "$clap" || return 3
   cp "$STAGE_DIR/clap-first/session.qtr" "$STAGE_DIR/clap-second/session.qtr"
   run "$STAGE_DIR/clap-second" || return 1
   echo "-- reopened and saved again:"
-  python3 "$here/qtractor/clap-session.py" check "$STAGE_DIR/clap-second/session.qtr" || return 3
+  python3 "$here/qtractor/clap-session.py" check "$STAGE_DIR/clap-second/session.qtr" "$clap" || return 3
 }
 
 status=0
@@ -111,7 +110,9 @@ stage_check qtractor-clap-scan clap_scan || status=1
 stage_seq
 stage_xvfb
 stage_jack
-mkdir -p "$XDG_CONFIG_HOME/rncbc.org"
+mkdir -p "$XDG_CONFIG_HOME/rncbc.org" "$STAGE_DIR/clap"
+cp "$STAGE_BUILD/src/clap/sorvel-lite.clap" "$STAGE_DIR/clap/" 2>/dev/null
+# The plug-ins dialog lists the CLAP folder.
 cat >"$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf" <<CONF
 [AutoSave]
 Enabled=false
@@ -123,7 +124,10 @@ Logging\\MessagesLogPath=$STAGE_DIR/messages.log
 [Plugins]
 OpenEditor=false
 Vst2Paths=$STAGE_VST
+ClapPaths=$STAGE_DIR/clap
 CONF
 stage_check qtractor-session session || status=1
+# A double-click on a plug-in (and its insertion) opens its own editor, not Qtractor's sliders.
+sed -i 's/^OpenEditor=false$/OpenEditor=true/' "$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf"
 stage_check qtractor-clap-editor clap_session || status=1
 exit $status

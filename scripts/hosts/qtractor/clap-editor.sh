@@ -2,17 +2,16 @@
 # Opens each track's CLAP editor (a double-click on the plug-in in the track
 # list) and drags its band 2 gain dial up through XTest (xdotool); the
 # editors stay open while Qtractor saves. Exit 1 when an editor did not show.
-for _ in $(seq 40); do
-  window=$(xdotool search --onlyvisible --classname '^qtractor$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.5
-done
-[ -n "$window" ] || { echo "no Qtractor window"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+#   clap-editor.sh [ROW TITLE]   only the track whose plug-in list is ROW
+#                                pixels down the main window, its editor TITLE
+. "$(dirname "$0")/main-window.sh"
 status=0
 # The plug-in lists of the first and second track, and the titles of their editors.
-for item in "178 178 Sorvel Lite - mono" "178 ${QTRACTOR_SECOND_ROW:-274} Sorvel Lite Stereo - stereo"; do
-  read -r dx dy title <<<"$item"
+items=("178 Sorvel Lite - mono" "${QTRACTOR_SECOND_ROW:-274} Sorvel Lite Stereo - stereo")
+[ $# = 2 ] && items=("$1 $2")
+for item in "${items[@]}"; do
+  read -r dy title <<<"$item"
+  dx=178
   xdotool mousemove $((X + dx)) $((Y + dy)) click --repeat 2 --delay 80 1
   # Our window inside the editor Qtractor made: its absolute place.
   place=""

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostClapCommands.h"
@@ -58,9 +57,7 @@ int RunClapEditCommand(const std::string& Path, const TArguments& Arguments, std
   double rate = Arguments.Number("rate", 44100, 1, 1e6);
   std::vector<std::vector<double>> input = LoadEditInput(Arguments, rate);
   const int block = BlockOption(Arguments, 256);
-  const double seconds = Arguments.Number("seconds", 0, 0, 1e6);
-  const bool screenshot = Arguments.Has("screenshot");
-  const auto after = std::chrono::milliseconds(Arguments.Integer("after", 500, 0, 3600000));
+  const TEditorRun run = EditorRunOptions(Arguments);
 
   auto plugin = LoadConfiguredClap(Path, Arguments, static_cast<int>(input.size()),
                                    IdleOffer(Arguments.Value("clap-idle", "timers")));
@@ -80,9 +77,8 @@ int RunClapEditCommand(const std::string& Path, const TArguments& Arguments, std
   plugin->EmbedEditor(window->Handle());
   Out << "editor open: " << width << " x " << height << std::endl;
 
-  const double cpuStart = ProcessCpuSeconds();
-  const auto start = TClock::now();
   double pluginSeconds = 0;
+  TEditorRunTimes times;
   {
     TRealTimeAudio audio(
         [&](const double* const* In, double* const* Outputs, int Frames) {
@@ -99,29 +95,17 @@ int RunClapEditCommand(const std::string& Path, const TArguments& Arguments, std
           }
         },
         plugin->Channels(true), plugin->Channels(false), std::move(input), rate, block);
-    auto next = start;
-    while (window->ProcessEvents()) {
+    times = RunEditorWindow(*window, run, kIdleInterval, [&] {
       plugin->RunTimers(true);
       if (const auto size = plugin->TakeResizeRequest()) {
         window->Resize(static_cast<int>(size->first), static_cast<int>(size->second));
         std::lock_guard<std::mutex> guard(printing);
         Out << "editor resized: " << size->first << " x " << size->second << std::endl;
       }
-      const auto elapsed = TClock::now() - start;
-      if (screenshot && elapsed >= after) {
-        window->SaveScreenshot(Arguments.Value("screenshot"));
-        break;
-      }
-      if (seconds > 0 && elapsed >= std::chrono::duration<double>(seconds)) break;
-      next += kIdleInterval;
-      std::this_thread::sleep_until(next);
-    }
+    });
   }
-  const double wall = std::chrono::duration<double>(TClock::now() - start).count();
-  const double cpu = ProcessCpuSeconds() - cpuStart;
   plugin->CloseEditor();
-  Out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
-      << 100.0 * pluginSeconds / wall << " %" << std::endl;
+  PrintEditorRunTimes(Out, times, pluginSeconds);
   if (const int wrong = plugin->WrongThreadRequests())
     Out << "warning: " << wrong << " main-thread requests came from another thread" << std::endl;
   return kExitOk;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "kiv-host/hostlib/Kiv_HostClap.h"
 #include "kiv-host/hostlib/Kiv_HostClapCommands.h"
@@ -25,8 +24,6 @@
 namespace kiv {
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
@@ -43,9 +40,7 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
   double rate = arguments.Number("rate", 44100, 1, 1e6);
   std::vector<std::vector<double>> input = LoadEditInput(arguments, rate);
   const int block = BlockOption(arguments, 256);
-  const double seconds = arguments.Number("seconds", 0, 0, 1e6);
-  const bool screenshot = arguments.Has("screenshot");
-  const auto after = std::chrono::milliseconds(arguments.Integer("after", 500, 0, 3600000));
+  const TEditorRun run = EditorRunOptions(arguments);
 
   auto plugin = LoadConfiguredPlugin(arguments.Required(0, "PLUGIN"), rate, block, arguments);
   if (!plugin->HasFlag(effFlagsHasEditor)) throw EHostError("the plug-in has no editor");
@@ -94,33 +89,19 @@ int RunEditCommand(const std::vector<std::string>& Words, std::ostream& Out) {
   };
   sizing = window.get();
 
-  const double cpuStart = ProcessCpuSeconds();
-  const auto start = TClock::now();
   processor.SetTiming(true);
+  TEditorRunTimes times;
   {
     TRealTimeAudio audio(
         [&processor](const double* const* In, double* const* Out, int Frames) { processor.Process(In, Out, Frames); },
         plugin->NumInputs(), plugin->NumOutputs(), std::move(input), rate, block);
-    auto next = start;
-    while (window->ProcessEvents(plugin.get())) {
-      plugin->Dispatch(effEditIdle);
-      const auto elapsed = TClock::now() - start;
-      if (screenshot && elapsed >= after) {
-        window->SaveScreenshot(arguments.Value("screenshot"));
-        break;
-      }
-      if (seconds > 0 && elapsed >= std::chrono::duration<double>(seconds)) break;
-      next += kIdleInterval;
-      std::this_thread::sleep_until(next);
-    }
+    times = RunEditorWindow(
+        *window, run, kIdleInterval, [&] { plugin->Dispatch(effEditIdle); }, plugin.get());
   }
-  const double wall = std::chrono::duration<double>(TClock::now() - start).count();
-  const double cpu = ProcessCpuSeconds() - cpuStart;
   sizing = nullptr;
   plugin->Dispatch(effEditClose);
   std::lock_guard<std::mutex> guard(printing);
-  Out << "editor closed after " << wall << " s; cpu " << 100.0 * cpu / wall << " % of one core, of which audio "
-      << 100.0 * processor.PluginSeconds() / wall << " %" << std::endl;
+  PrintEditorRunTimes(Out, times, processor.PluginSeconds());
   return kExitOk;
 }
 

@@ -14,11 +14,14 @@
 // One thread: the window, the editor's opcodes and its idle calls.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "kiv-host/hostlib/Kiv_HostArguments.h"
 #include "kiv-host/hostlib/Kiv_HostPlugin.h"
 
 namespace kiv {
@@ -63,5 +66,28 @@ std::string HostWindowsUnavailable();
 std::unique_ptr<THostWindow> OpenHostWindow(int Width, int Height, const std::string& Title);
 // Empty, or a note on the window-system errors seen so far.
 std::string HostWindowErrorNote();
+
+// How long kiv-host edit keeps an editor open, whatever its format:
+// --seconds (0: until the window is closed), or until --screenshot FILE is
+// taken --after milliseconds in.
+struct TEditorRun {
+  double Seconds = 0;
+  std::string Screenshot;  // empty for none
+  std::chrono::milliseconds After{500};
+};
+TEditorRun EditorRunOptions(const TArguments& Arguments);
+
+// What the run cost, measured from RunEditorWindow's start.
+struct TEditorRunTimes {
+  double WallSeconds = 0;
+  double CpuSeconds = 0;  // the whole process's
+};
+
+// The editor's loop on the window's thread: the window's events (keys to
+// KeysTo), then Idle, every Interval, until Run says it is over.
+TEditorRunTimes RunEditorWindow(THostWindow& Window, const TEditorRun& Run, std::chrono::milliseconds Interval,
+                                const std::function<void()>& Idle, TPlugin* KeysTo = nullptr);
+// The closing line: how long it ran, the process's CPU share and the plug-in's.
+void PrintEditorRunTimes(std::ostream& Out, const TEditorRunTimes& Times, double PluginSeconds);
 
 }  // namespace kiv
