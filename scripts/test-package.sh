@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The package stage of scripts/test.sh: builds the Debian package, installs it
 # with dpkg -i, runs "kiv-host info" and "kiv-host validate" from PATH (under
-# xvfb-run, with a private home so that nothing in ~/.vst answers instead of
+# a private X server, with a private home so that nothing in ~/.vst answers instead of
 # /usr/lib/vst), and removes it again. Needs root (or sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,11 +43,7 @@ tool=$(command -v kiv-host || true)
 [ "$tool" = /usr/bin/kiv-host ] || { echo "kiv-host on PATH is '$tool', not /usr/bin/kiv-host" >&2; status=1; }
 info=$(env -u VST_PATH HOME="$home" kiv-host info sorvel_lite) || status=1
 echo "$info" | sed -n 1,3p
-result=$home/validate-status
-echo 1 >"$result"
-env -u VST_PATH HOME="$home" KIV_RESULT="$result" xvfb-run -a sh -c 'kiv-host validate sorvel_lite; echo $? >"$KIV_RESULT"' ||
-  true
-[ "$(cat "$result")" = 0 ] || status=1
+env -u VST_PATH HOME="$home" scripts/lib/with-xvfb.sh kiv-host validate sorvel_lite || status=1
 man -w kiv-host >/dev/null || { echo "no man page for kiv-host" >&2; status=1; }
 # The LV2 bundle where LV2 hosts look without being told.
 lv2=$(env -u LV2_PATH HOME="$home" lv2info https://kiv-project.example/plugins/sorvel-lite/stereo 2>/dev/null || true)

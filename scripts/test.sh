@@ -57,21 +57,17 @@ ctest_in() {
 }
 
 # validate_in FLAVOUR [OPTIONS]: both plug-ins of that build through its own
-# host, on a private X server so that the editor check runs too. xvfb-run's
-# status also tells of its own clean-up, so the tool's comes back in a file.
+# host, on a private X server so that the editor check runs too.
 validate_in() {
   local flavour=$1
   shift
-  local result failed=0
-  result=$(mktemp)
+  local failed=0
   for plugin in sorvel_lite sorvel_lite_stereo; do
     echo "== validate $plugin ($flavour build) =="
-    echo 1 >"$result"
-    ASAN_OPTIONS=detect_leaks=0 KIV_RESULT=$result xvfb-run -a sh -c '"$@"; echo $? >"$KIV_RESULT"' validate \
-      "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" --strictness 5 "$@"
-    [ "$(cat "$result")" = 0 ] || failed=1
+    ASAN_OPTIONS=detect_leaks=0 scripts/lib/with-xvfb.sh \
+      "build/$flavour/tools/kiv-host/kiv-host" validate "build/$flavour/src/equalizer/$plugin.so" --strictness 5 "$@" ||
+      failed=1
   done
-  rm -f "$result"
   return $failed
 }
 
