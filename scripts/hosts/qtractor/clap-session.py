@@ -18,6 +18,8 @@ import sys
 import xml.etree.ElementTree as ET
 import zlib
 
+import sessionxml
+
 # Track, factory index (Qtractor keeps the index, not the id:
 # com.kiv-project.sorvel-lite.mono, .stereo), label, state's program ID.
 PLUGINS = (("mono", 0, "Sorvel_Lite", b"Zmb1"), ("stereo", 1, "Sorvel_Lite_Stereo", b"Zmbt"))
@@ -26,48 +28,7 @@ GAINS = (4, 14, 19, 24)  # the other bands' gains
 
 
 def write(path):
-    tracks = []
-    for name, _, _, _ in PLUGINS:
-        tracks.append("""  <track name="%s" type="audio">
-   <properties>
-    <input-bus>Master</input-bus>
-    <output-bus>Master</output-bus>
-   </properties>
-   <state>
-    <mute>0</mute>
-    <solo>0</solo>
-    <record>0</record>
-    <monitor>0</monitor>
-    <gain>1</gain>
-    <panning>0</panning>
-   </state>
-   <clips/>
-   <plugins/>
-  </track>""" % name)
-    with open(path, "w") as out:
-        out.write("""<!DOCTYPE qtractorSession>
-<session version="Qtractor 0.9.31" name="session">
- <properties>
-  <sample-rate>48000</sample-rate>
-  <tempo>120</tempo>
-  <ticks-per-beat>960</ticks-per-beat>
-  <beats-per-bar>4</beats-per-bar>
-  <beat-divisor>2</beat-divisor>
- </properties>
- <devices>
-  <audio-engine>
-   <audio-bus name="Master" mode="duplex">
-    <monitor>0</monitor>
-    <channels>2</channels>
-    <auto-connect>1</auto-connect>
-   </audio-bus>
-  </audio-engine>
- </devices>
- <tracks>
-%s
- </tracks>
-</session>
-""" % "\n".join(tracks))
+    sessionxml.write(path, "session", [sessionxml.track(name) for name, _, _, _ in PLUGINS])
 
 
 def state_program(plugin):

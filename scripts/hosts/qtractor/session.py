@@ -12,6 +12,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from bands import TYPE_NAMES, same, settings, where  # noqa: E402
+import sessionxml  # noqa: E402
 
 PLUGINS = ("sorvel_lite", "sorvel_lite_stereo")
 
@@ -22,21 +23,7 @@ def write(path, vst_dir):
         params = "\n".join(
             '      <param name="%s" index="%d">%.6g</param>' % (name, index, value)
             for index, name, value in settings())
-        tracks.append("""  <track name="%s" type="audio">
-   <properties>
-    <input-bus>Master</input-bus>
-    <output-bus>Master</output-bus>
-   </properties>
-   <state>
-    <mute>0</mute>
-    <solo>0</solo>
-    <record>0</record>
-    <monitor>0</monitor>
-    <gain>1</gain>
-    <panning>0</panning>
-   </state>
-   <clips/>
-   <plugins>
+        tracks.append(sessionxml.track(plugin, """   <plugins>
     <plugin type="VST2">
      <filename>%s/%s.so</filename>
      <index>0</index>
@@ -49,40 +36,8 @@ def write(path, vst_dir):
 %s
      </params>
     </plugin>
-   </plugins>
-  </track>""" % (plugin, vst_dir, plugin, plugin, params))
-    with open(path, "w") as out:
-        out.write("""<!DOCTYPE qtractorSession>
-<session version="Qtractor 0.9.31" name="bands">
- <properties>
-  <sample-rate>48000</sample-rate>
-  <tempo>120</tempo>
-  <ticks-per-beat>960</ticks-per-beat>
-  <beats-per-bar>4</beats-per-bar>
-  <beat-divisor>2</beat-divisor>
- </properties>
- <devices>
-  <audio-engine>
-   <audio-control>
-    <transport-mode>duplex</transport-mode>
-    <timebase>1</timebase>
-   </audio-control>
-   <audio-bus name="Master" mode="duplex">
-    <monitor>0</monitor>
-    <channels>2</channels>
-    <auto-connect>1</auto-connect>
-    <input-gain>1</input-gain>
-    <input-panning>0</input-panning>
-    <output-gain>1</output-gain>
-    <output-panning>0</output-panning>
-   </audio-bus>
-  </audio-engine>
- </devices>
- <tracks>
-%s
- </tracks>
-</session>
-""" % "\n".join(tracks))
+   </plugins>""" % (vst_dir, plugin, plugin, params)))
+    sessionxml.write(path, "bands", tracks)
 
 
 def check(path):
