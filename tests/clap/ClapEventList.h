@@ -2,6 +2,7 @@
 #pragma once
 
 #include <clap/events.h>
+#include <clap/process.h>
 
 #include <cstdint>
 #include <vector>
@@ -28,5 +29,19 @@ struct TClapEventList {
     Events.push_back(e);
   }
 };
+
+// One process call over Frames of one input and one output bus, with these events.
+inline clap_process ProcessCall(std::uint32_t Frames, const clap_audio_buffer* In, clap_audio_buffer* Out,
+                                const TClapEventList& Events, const clap_output_events* OutEvents) {
+  clap_process process{};
+  process.steady_time = -1;
+  process.frames_count = Frames;
+  process.audio_inputs = In;
+  process.audio_outputs = Out;
+  process.audio_inputs_count = process.audio_outputs_count = 1;
+  process.in_events = &Events.Record;
+  process.out_events = OutEvents;
+  return process;
+}
 
 }  // namespace kiv::test

@@ -70,14 +70,7 @@ bool Run(const char* Id, int Channels) {
           in.data64 = out.data64 = p64;
         else
           in.data32 = out.data32 = p32;
-        clap_process process{};
-        process.steady_time = -1;
-        process.frames_count = frames;
-        process.audio_inputs = &in;
-        process.audio_outputs = &out;
-        process.audio_inputs_count = process.audio_outputs_count = 1;
-        process.in_events = &events.Record;
-        process.out_events = &kOut;
+        clap_process process = kiv::test::ProcessCall(frames, &in, &out, events, &kOut);
         TCounted counted;
         plugin->process(plugin, &process);
       }

@@ -112,14 +112,7 @@ bool Run() {
                    static_cast<double>((step * 7919 + k) % 1000) / 100.0 - 3.0);
       std::sort(events.Events.begin(), events.Events.end(),
                 [](const auto& A, const auto& B) { return A.header.time < B.header.time; });
-      clap_process process{};
-      process.steady_time = -1;
-      process.frames_count = kFrames;
-      process.audio_inputs = &in;
-      process.audio_outputs = &out;
-      process.audio_inputs_count = process.audio_outputs_count = 1;
-      process.in_events = &events.Record;
-      process.out_events = &gOut;
+      clap_process process = kiv::test::ProcessCall(kFrames, &in, &out, events, &gOut);
       plugin->process(plugin, &process);
       if (step % 50 == 49) plugin->reset(plugin);
     }
