@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "WindowsTestChecks.h"
 #include "framework/Kiv_VSTEffect.h"
 
 namespace {
 
 using namespace kiv;
+using namespace kiv::test;
 
 // The last size the plug-in asked the host's window for.
 int gSizeWidth = 0, gSizeHeight = 0;
@@ -29,26 +31,6 @@ TVstIntPtr KIV_VSTCALL HostCallback(PVSTEffect, std::int32_t Opcode, std::int32_
     return 1;
   }
   return Opcode == amVersion ? 2400 : 0;
-}
-
-int gPassed = 0, gFailed = 0;
-
-void Expect(bool Condition, const std::string& What) {
-  (Condition ? gPassed : gFailed)++;
-  std::printf("%s: %s\n", Condition ? "ok" : "FAILED", What.c_str());
-}
-
-BOOL CALLBACK CountOurs(HWND Window, LPARAM Count) {
-  wchar_t name[64] = {};
-  GetClassNameW(Window, name, 64);
-  if (std::wstring(name) == L"KivEditorWindow") ++*reinterpret_cast<int*>(Count);
-  return TRUE;
-}
-
-BOOL CALLBACK CountOursWithChildren(HWND Window, LPARAM Count) {
-  CountOurs(Window, Count);
-  EnumChildWindows(Window, CountOurs, Count);
-  return TRUE;
 }
 
 BOOL CALLBACK FindOurs(HWND Window, LPARAM Found) {
@@ -69,13 +51,6 @@ HWND EditorWindow(HWND Parent) {
 bool ClientSizeIs(HWND Window, int Width, int Height) {
   RECT client{};
   return Window && GetClientRect(Window, &client) && client.right == Width && client.bottom == Height;
-}
-
-// The editor windows of the plug-in, children included, on this thread.
-int OurWindows() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), CountOursWithChildren, reinterpret_cast<LPARAM>(&count));
-  return count;
 }
 
 void Pump(int Rounds, PVSTEffect Effect = nullptr) {
@@ -253,6 +228,5 @@ int main(int Count, char** Arguments) {
   }
   Unload(plugin);
   if (aware) SetThreadDpiAwarenessContext(aware);
-  std::printf("%d passed, %d failed\n", gPassed, gFailed);
-  return gFailed == 0 ? 0 : 1;
+  return Report();
 }

@@ -17,28 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "WindowsTestChecks.h"
+
 namespace {
 
-int gPassed = 0, gFailed = 0;
-
-void Expect(bool Condition, const std::string& What) {
-  (Condition ? gPassed : gFailed)++;
-  std::printf("%s: %s\n", Condition ? "ok" : "FAILED", What.c_str());
-}
-
-BOOL CALLBACK CountOurs(HWND Window, LPARAM Count) {
-  wchar_t name[64] = {};
-  GetClassNameW(Window, name, 64);
-  if (std::wstring(name) == L"KivEditorWindow") ++*reinterpret_cast<int*>(Count);
-  EnumChildWindows(Window, CountOurs, Count);
-  return TRUE;
-}
-
-int OurWindows() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), CountOurs, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
+using namespace kiv::test;
 
 constexpr std::uint32_t kBand2Gain = 9;
 constexpr std::uint32_t kStereoPorts = 34;  // 27 controls, latency, two levels, two in, two out
@@ -257,11 +240,9 @@ int main(int argc, char** argv) {
   if (argc == 3) {
     // Only the size, at the system's DPI the caller set.
     UiOpensAtTheSystemsScale(argv[1], std::atoi(argv[2]));
-    std::printf("%d passed, %d failed\n", gPassed, gFailed);
-    return gFailed == 0 ? 0 : 1;
+    return Report();
   }
   RunsABlock(argv[1]);
   UiOpensAndWrites(argv[1]);
-  std::printf("%d passed, %d failed\n", gPassed, gFailed);
-  return gFailed == 0 ? 0 : 1;
+  return Report();
 }
